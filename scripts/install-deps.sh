@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on Debian 12, and nothing when
+# all of it is there already. Needs root (or sudo) only when it installs.
+set -euo pipefail
+
+packages=(
+    cmake
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+    binutils-mingw-w64-i686 mingw-w64-i686-dev
+    googletest
+    wine wine32:i386
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "installing: ${missing[*]}" >&2
+"${sudo[@]}" dpkg --add-architecture i386
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}" </dev/null >/dev/null
