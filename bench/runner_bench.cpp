@@ -1,0 +1,85 @@
+// Measures RunScanner against the least the platform needs for the same
+// job: pipe, a child in a hidden console of its own, wait, one read, handles
+// closed. Both run the same child, which writes two lines and ends,
+// alternately in one run.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "scan/runner.h"
+
+namespace {
+
+std::string ChildCommand() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.resize(folder.find_last_of('\\') + 1);
+    std::string command(1, '"');
+    command += folder + "scan_child.exe\" out one two";
+    return command;
+}
+
+bool PlainRun(char* commandLine, char* output) {
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &attributes, 0)) return false;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdOutput = startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, &startup, &process)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD bytesRead = 0;
+    ReadFile(readEnd, output, SCAN_OUTPUT_MAX - 1, &bytesRead, nullptr);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return true;
+}
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * (to.QuadPart - from.QuadPart) / frequency.QuadPart;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
+    std::string command = ChildCommand();
+    double runnerTotal = 0, plainTotal = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ScanOutput output;
+        std::string a = command, b = command;
+        LARGE_INTEGER t0, t1, t2;
+        QueryPerformanceCounter(&t0);
+        bool ranRunner = RunScanner(a.data(), output);
+        QueryPerformanceCounter(&t1);
+        bool ranPlain = PlainRun(b.data(), output);
+        QueryPerformanceCounter(&t2);
+        if (!ranRunner || !ranPlain || std::strcmp(output, "one\r\ntwo\r\n") != 0) {
+            std::fprintf(stderr, "runner_bench: the child did not run as expected\n");
+            return 1;
+        }
+        runnerTotal += Milliseconds(t0, t1);
+        plainTotal += Milliseconds(t1, t2);
+    }
+    double runner = runnerTotal / rounds, plain = plainTotal / rounds;
+    std::printf("rounds: %d\n", rounds);
+    std::printf("RunScanner: %.2f ms per run\n", runner);
+    std::printf("plain:      %.2f ms per run\n", plain);
+    std::printf("ratio:      %.3f\n", runner / plain);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs a benchmark under Wine: scripts/bench.sh runner [ROUNDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QVR_BUILD_DIR:-$root/build}
+which=${1:-runner}
+shift || true
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+"$root/tests/wine-server.sh" start
+case $which in
+runner) wine "$build/bin/runner_bench.exe" "$@" ;;
+*) echo "usage: $0 runner [ROUNDS]" >&2; exit 2 ;;
+esac

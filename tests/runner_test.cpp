@@ -1,0 +1,135 @@
+// The runner against a real child process under Wine.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "handle_count.h"
+#include "scan/runner.h"
+#include "test_paths.h"
+
+namespace {
+
+std::string ChildCommand(const std::string& arguments) {
+    std::string command(1, '"');
+    command += BinaryFolder() + "scan_child.exe\" " + arguments;
+    return command;
+}
+
+struct ChildRun {
+    bool started;
+    std::string text;     // up to the first NUL
+    std::string raw;      // every byte of the buffer
+    DWORD milliseconds;
+};
+
+ChildRun RunChild(const std::string& commandLine) {
+    std::string writable = commandLine;
+    ScanOutput output;
+    std::memset(output, 0xCC, sizeof output);
+    DWORD start = GetTickCount();
+    bool started = RunScanner(writable.data(), output);
+    DWORD elapsed = GetTickCount() - start;
+    return {started, std::string(output, strnlen(output, sizeof output)),
+            std::string(output, sizeof output), elapsed};
+}
+
+// Bytes of the buffer from `from` on are all zero.
+bool ZeroFrom(const std::string& raw, size_t from) {
+    return raw.find_first_not_of('\0', from) == std::string::npos;
+}
+
+TEST(RunScannerTest, ProgramThatDoesNotExistGivesFalseAndLeavesBufferAlone) {
+    ChildRun run = RunChild("\"C:\\no such folder\\no-such-program.exe\" one");
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.raw, std::string(SCAN_OUTPUT_MAX, '\xCC'));
+}
+
+TEST(RunScannerTest, StandardOutputAndErrorArriveInOneBuffer) {
+    struct Case {
+        const char* arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"out one two", "one\r\ntwo\r\n"},
+        {"err one two", "one\r\ntwo\r\n"},
+        {"both", "out1\r\nerr1\r\nout2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ChildRun run = RunChild(ChildCommand(c.arguments));
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.text, c.expected);
+        EXPECT_TRUE(ZeroFrom(run.raw, run.text.size())) << "zeros behind the text";
+        EXPECT_LT(run.milliseconds, SCAN_WAIT_MS / 2) << "did not wait for a child that ended";
+    }
+}
+
+TEST(RunScannerTest, ChildThatWritesNothingGivesEmptyTextAtOnce) {
+    ChildRun run = RunChild(ChildCommand("none"));
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(ZeroFrom(run.raw, 0));
+    EXPECT_LT(run.milliseconds, SCAN_WAIT_MS / 2) << "the read saw the end of the pipe";
+}
+
+TEST(RunScannerTest, NulInTheOutputEndsTheText) {
+    ChildRun run = RunChild(ChildCommand("nul"));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.text, "ab");
+    EXPECT_EQ(run.raw.substr(0, 7), std::string("ab\0cd\r\n", 7));
+}
+
+TEST(RunScannerTest, ChildThatSleepsPastTheWaitIsReadWhenItWrites) {
+    ChildRun run = RunChild(ChildCommand("sleep 4000 late"));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.text, "late\r\n");
+    EXPECT_GE(run.milliseconds, SCAN_WAIT_MS);
+}
+
+TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string marker = std::string(temp) + "scan_child_flood.done";
+    DeleteFileA(marker.c_str());
+
+    ChildRun run = RunChild(ChildCommand("flood 4000000 \"" + marker + "\""));
+    ASSERT_TRUE(run.started);
+    EXPECT_GT(run.text.size(), 0u);
+    EXPECT_LE(run.text.size(), SCAN_OUTPUT_MAX - 1);
+    EXPECT_EQ(run.raw.back(), '\0') << "terminated inside the buffer";
+    EXPECT_EQ(run.text.find_first_not_of('x'), std::string::npos);
+
+    // Its next write fails once the runner let go of the pipe, so it ends.
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetTickCount() - start < 10000)
+        Sleep(20);
+    EXPECT_NE(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the child is still blocked in its write";
+    DeleteFileA(marker.c_str());
+}
+
+TEST(RunScannerTest, LeavesNoHandleOpenOnEitherPath) {
+    const std::string good = ChildCommand("out one");
+    const std::string bad = "\"C:\\no such folder\\no-such-program.exe\"";
+    RunChild(good);  // first calls may load what the platform keeps for good
+    RunChild(bad);
+    int before = CountOpenHandles();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(RunChild(good).started);
+        EXPECT_FALSE(RunChild(bad).started);
+    }
+    EXPECT_EQ(CountOpenHandles(), before);
+}
+
+TEST(HandleCountTest, CatchesALeakedHandle) {
+    int before = CountOpenHandles();
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(CountOpenHandles(), before + 1);
+    CloseHandle(thread);
+    EXPECT_EQ(CountOpenHandles(), before);
+}
+
+}  // namespace
