@@ -1,6 +1,42 @@
 #include "scan/command.h"
 
-// Placeholder until the scan command lands.
-extern "C" int32_t __cdecl ScanEntry(const EntryRecord*) {
+#include "host/gateway.h"
+#include "scan/command_line.h"
+#include "scan/runner.h"
+#include "scan/splitter.h"
+
+namespace {
+
+// Runs the scanner on `filePath`; false when it could not be started.
+bool Scan(const char* filePath, ScanOutput& output) {
+    ModuleFolder folder;
+    if (!GetModuleFolder(folder)) return false;
+    CommandLine commandLine;
+    BuildScannerCommand(commandLine, folder, filePath);
+    return RunScanner(commandLine, output);
+}
+
+}  // namespace
+
+extern "C" int32_t __cdecl ScanEntry(const EntryRecord* record) {
+    if (record->size < ENTRY_RECORD_MIN) return -1;
+
+    // Cleared, so that a host that answers without filling it gives an
+    // empty path rather than stale bytes.
+    GateDataRecord data{};
+    int32_t result = GateGetData(&data);
+    if (result < 0) return result;
+
+    GateWaitShow(SCAN_WAIT_TEXT);
+    ScanOutput output;
+    if (Scan(data.payload, output)) {
+        ResultLines lines;
+        int32_t count = SplitLines(output, lines);
+        GateWaitClose();
+        GateList(SCAN_RESULT_TITLE, lines, count, 0, nullptr, nullptr);
+    } else {
+        GateWaitClose();
+        GateMessage(SCAN_ERROR_TITLE, SCAN_ERROR_TEXT);
+    }
     return 0;
 }

@@ -1,0 +1,79 @@
+// Fresh folders holding a copy of the built module and, where asked, a
+// scanner at qvr\qvrc.exe beside it. Wide calls with the \\?\ prefix so that
+// folders past MAX_PATH can be made and removed too.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "test_paths.h"
+
+inline std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());  // test paths are ASCII
+}
+
+inline std::wstring Long(const std::string& path) { return L"\\\\?\\" + Wide(path); }
+
+inline void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(Long(folder + "*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::string child = folder + std::string(name.begin(), name.end());
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child + "\\");
+            else
+                DeleteFileW(Long(child).c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(Long(folder).c_str());
+}
+
+// A folder of the test's own under the temporary folder, removed at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path_ = std::string(temp) + name + "-" + std::to_string(GetCurrentProcessId()) + "\\";
+        RemoveTree(path_);
+        CreateDirectoryW(Long(path_).c_str(), nullptr);
+    }
+    ~TempFolder() { RemoveTree(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Makes `folder` (and its parents below an existing one) and returns it.
+inline std::string MakeFolder(const std::string& folder) {
+    for (size_t at = folder.find('\\', 3); at != std::string::npos;
+         at = folder.find('\\', at + 1))
+        CreateDirectoryW(Long(folder.substr(0, at)).c_str(), nullptr);
+    return folder;
+}
+
+inline bool CopyFromBuild(const std::string& builtName, const std::string& target) {
+    return CopyFileW(Long(BinaryFolder() + builtName).c_str(), Long(target).c_str(), FALSE);
+}
+
+// The module in `folder`, with the stand-in scanner beside it when asked.
+inline void LayOutModule(const std::string& folder, bool withScanner) {
+    MakeFolder(folder);
+    CopyFromBuild("QVR_Hem.hem", folder + "QVR_Hem.hem");
+    if (!withScanner) return;
+    MakeFolder(folder + "qvr\\");
+    CopyFromBuild("stand_in_scanner.exe", folder + "qvr\\qvrc.exe");
+}
+
+// As a host loads it: by its plain path, or with the prefix past MAX_PATH.
+inline HMODULE LoadModuleIn(const std::string& folder) {
+    std::string path = folder + "QVR_Hem.hem";
+    if (path.size() < MAX_PATH) return LoadLibraryA(path.c_str());
+    return LoadLibraryW(Long(path).c_str());
+}

@@ -1,0 +1,270 @@
+// The scan command end to end: the built module, copied into fresh folders,
+// loaded and invoked as a host would, with a stand-in scanner that reports
+// the command line and arguments it received.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "module_folder.h"
+#include "scan/command_line.h"
+
+namespace {
+
+constexpr uint32_t kCookie = 0x5CA11ED;
+
+struct Request {
+    uint32_t kind;
+    Bytes bytes;                      // as the module sent it
+    std::string title, text;          // texts the record points to
+    std::vector<std::string> lines;   // of a list request
+};
+
+uint32_t Field(const Request& request, uint32_t offset) {
+    uint32_t value;
+    std::memcpy(&value, request.bytes.data() + offset, 4);
+    return value;
+}
+
+std::string TextAt(const uint8_t* record, uint32_t offset) {
+    uint32_t address;
+    std::memcpy(&address, record + offset, 4);
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+}
+
+// A host that serves the data request with a chosen path and records every
+// request, reading the texts while they are valid.
+struct ScanHost {
+    std::string filePath;             // may fill the whole payload, NUL-less
+    int32_t dataResult = 0, listResult = 0, messageResult = 0;
+    std::vector<Request> requests;
+
+    static ScanHost& Instance() {
+        static ScanHost host;
+        return host;
+    }
+
+    static int32_t __cdecl Serve(void* record) {
+        ScanHost& host = Instance();
+        auto* bytes = static_cast<uint8_t*>(record);
+        uint32_t size, kind;
+        std::memcpy(&size, bytes, 4);
+        std::memcpy(&kind, bytes + 4, 4);
+        Request request{kind, Bytes(bytes, bytes + size), {}, {}, {}};
+        int32_t result = 0;
+        if (kind == GATE_GET_DATA) {
+            std::memcpy(bytes + 12, host.filePath.data(), host.filePath.size());
+            if (host.filePath.size() < 300) bytes[12 + host.filePath.size()] = 0;
+            result = host.dataResult;
+        } else if (kind == GATE_WAIT_SHOW) {
+            request.text = TextAt(bytes, 12);
+        } else if (kind == GATE_MESSAGE) {
+            request.title = TextAt(bytes, 12);
+            request.text = TextAt(bytes, 16);
+            result = host.messageResult;
+        } else if (kind == GATE_LIST) {
+            request.title = TextAt(bytes, 12);
+            uint32_t lines, count;
+            std::memcpy(&lines, bytes + 16, 4);
+            std::memcpy(&count, bytes + 20, 4);
+            for (uint32_t i = 0; i < count; ++i)
+                request.lines.push_back(TextAt(reinterpret_cast<const uint8_t*>(
+                    static_cast<uintptr_t>(lines)), 4 * i));
+            result = host.listResult;
+        }
+        host.requests.push_back(request);
+        return result;
+    }
+};
+
+typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord*);
+
+class ScanEntryTest : public testing::Test {
+protected:
+    ScanEntryTest() : temp("qvr-e2e") { ScanHost::Instance() = ScanHost(); }
+    ~ScanEntryTest() override {
+        if (module) FreeLibrary(module);
+    }
+
+    // Loads the module laid out in `folder` and registers with `function`.
+    void Load(const std::string& folder, GateFunctionPtr function = &ScanHost::Serve) {
+        module = LoadModuleIn(folder);
+        ASSERT_NE(module, nullptr) << folder << ": error " << GetLastError();
+        auto load = reinterpret_cast<HemLoadFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module, "Hem_Load")));
+        ASSERT_NE(load, nullptr);
+        HemLoadRecord record{};
+        record.requestFunction = GateAddress(reinterpret_cast<const void*>(function));
+        record.hostCookie = kCookie;
+        load(&record);
+        auto* info = reinterpret_cast<const HemInfo*>(static_cast<uintptr_t>(record.hemInfo));
+        entry = info->entry;
+    }
+
+    int32_t Invoke(uint32_t recordSize = 140) {
+        uint8_t record[256] = {};
+        std::memcpy(record, &recordSize, 4);
+        return entry(reinterpret_cast<const EntryRecord*>(record));
+    }
+
+    std::vector<uint32_t> Kinds() const {
+        std::vector<uint32_t> kinds;
+        for (const Request& r : ScanHost::Instance().requests) kinds.push_back(r.kind);
+        return kinds;
+    }
+    const Request& Last() const { return ScanHost::Instance().requests.back(); }
+
+    // What the stand-in scanner reports for a run from `folder` on `path`.
+    static std::vector<std::string> ScannerLines(const std::string& folder,
+                                                 const std::string& quotedPath,
+                                                 const std::string& path) {
+        return {"cmdline:\"" + folder + "qvr\\qvrc.exe\" " + quotedPath +
+                    " -showerrors:no -showentropy:yes",
+                "argc:4", "arg1:" + path, "arg2:-showerrors:no", "arg3:-showentropy:yes"};
+    }
+
+    TempFolder temp;
+    HMODULE module = nullptr;
+    ScanEntryFunction entry = nullptr;
+    ScanHost& host = ScanHost::Instance();
+};
+
+TEST_F(ScanEntryTest, ShowsTheScannerLinesUnderResult) {
+    std::string folder = temp.path() + "module folder with blanks\\";
+    LayOutModule(folder, true);
+    Load(folder);
+    host.filePath = "C:\\data folder\\file with blanks.bin";
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 9}));
+    const std::vector<Request>& requests = host.requests;
+    EXPECT_EQ(requests[0].bytes, Image(312, 1, kCookie).bytes);
+    EXPECT_EQ(requests[1].bytes, Image(16, 12, kCookie).U32(12, Field(requests[1], 12)).bytes);
+    EXPECT_EQ(requests[1].text, "Reading from QVR, please wait...");
+    EXPECT_EQ(requests[2].bytes, Image(12, 13, kCookie).bytes);
+
+    const Request& list = requests[3];
+    EXPECT_EQ(list.title, "Result");
+    EXPECT_EQ(list.lines, ScannerLines(folder, "\"" + host.filePath + "\"", host.filePath));
+    Image expected(52, 9, kCookie);
+    expected.U32(12, Field(list, 12)).U32(16, Field(list, 16)).U32(20, list.lines.size());
+    EXPECT_EQ(list.bytes, expected.bytes) << "count 5, value 0, no block, no slot";
+}
+
+TEST_F(ScanEntryTest, WithoutScannerShowsTheErrorMessage) {
+    LayOutModule(temp.path(), false);
+    Load(temp.path());
+    host.filePath = "C:\\file.bin";
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
+    EXPECT_EQ(Last().title, "Error");
+    EXPECT_EQ(Last().text, "Unable read from QVR");
+    EXPECT_EQ(Last().bytes.size(), 20u);
+}
+
+TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
+    LayOutModule(temp.path(), true);
+    Load(temp.path());
+    struct Case {
+        uint32_t size;
+        int32_t result;
+        size_t requests;
+    };
+    for (const Case& c : {Case{0, -1, 0}, Case{139, -1, 0}, Case{140, 0, 4},
+                          Case{0xFFFFFFFF, 0, 4}}) {
+        SCOPED_TRACE(c.size);
+        host.requests.clear();
+        EXPECT_EQ(Invoke(c.size), c.result);
+        EXPECT_EQ(host.requests.size(), c.requests);
+    }
+}
+
+TEST_F(ScanEntryTest, WithoutRequestFunctionReturnsNoHost) {
+    LayOutModule(temp.path(), true);
+    Load(temp.path(), nullptr);
+    EXPECT_EQ(Invoke(), GATE_NO_HOST);
+}
+
+TEST_F(ScanEntryTest, DataResultNegativeIsReturnedPositiveGoesOn) {
+    LayOutModule(temp.path(), true);
+    Load(temp.path());
+    host.dataResult = -5;
+    EXPECT_EQ(Invoke(), -5);
+    EXPECT_EQ(Kinds(), std::vector<uint32_t>{1}) << "no notice, no scanner";
+
+    host.requests.clear();
+    host.dataResult = 3;
+    EXPECT_EQ(Invoke(), 0);
+    EXPECT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 9}));
+}
+
+TEST_F(ScanEntryTest, RefusedListOrMessageStillGivesZero) {
+    std::string withScanner = temp.path() + "with\\", without = temp.path() + "without\\";
+    LayOutModule(withScanner, true);
+    LayOutModule(without, false);
+    Load(withScanner);
+    host.listResult = -1;
+    EXPECT_EQ(Invoke(), 0);
+    FreeLibrary(module);
+
+    Load(without);
+    host.messageResult = -1;
+    EXPECT_EQ(Invoke(), 0);
+    EXPECT_EQ(Last().kind, GATE_MESSAGE);
+}
+
+TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
+    LayOutModule(temp.path(), true);
+    Load(temp.path());
+    struct Case {
+        std::string path, quoted;
+    };
+    const Case cases[] = {
+        {"C:\\a \"quoted\" name.bin", "\"C:\\a \\\"quoted\\\" name.bin\""},
+        {"C:\\folder\\", "\"C:\\folder\\\\\""},
+        {std::string(299, 'p'), "\"" + std::string(299, 'p') + "\""},
+        {std::string(300, 'q'), "\"" + std::string(300, 'q') + "\""},  // no NUL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        host.requests.clear();
+        host.filePath = c.path;
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(Last().kind, GATE_LIST);
+        EXPECT_EQ(Last().lines, ScannerLines(temp.path(), c.quoted, c.path));
+    }
+}
+
+TEST_F(ScanEntryTest, ModulePathNearTheLimitStillRuns) {
+    // The scanner's own path must stay below MAX_PATH for the platform to
+    // start it: the module folder may then have 259 - 12 characters.
+    size_t room = MAX_PATH - 1 - (sizeof(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
+    std::string folder = temp.path() + std::string(room, 'n') + "\\";
+    ASSERT_EQ(folder.size() + 12, MAX_PATH - 1u);
+    LayOutModule(folder, true);
+    Load(folder);
+    host.filePath = std::string(299, 'f');
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Last().kind, GATE_LIST);
+    EXPECT_EQ(Last().lines, ScannerLines(folder, "\"" + host.filePath + "\"", host.filePath));
+}
+
+TEST_F(ScanEntryTest, TruncatedModulePathTakesTheFailurePath) {
+    // Cut at MAX_PATH inside the long folder name, the module's path would
+    // lead to the decoy scanner of the folder above.
+    LayOutModule(temp.path(), true);
+    std::string folder = temp.path() + std::string(240, 'l') + "\\";
+    ASSERT_GT(folder.size() + 11, MAX_PATH);
+    LayOutModule(folder, false);
+    Load(folder);
+    host.filePath = "C:\\file.bin";
+
+    EXPECT_EQ(Invoke(), 0);
+    EXPECT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
+}
+
+}  // namespace
