@@ -10,7 +10,7 @@ shift || true
 "$root/scripts/build.sh"
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-"$root/tests/wine-server.sh" start
+"$root/scripts/wine-server.sh" start
 case $which in
 runner) wine "$build/bin/runner_bench.exe" "$@" ;;
 *) echo "usage: $0 runner [ROUNDS]" >&2; exit 2 ;;

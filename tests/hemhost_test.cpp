@@ -1,0 +1,87 @@
+// The reference host, run as a program on real modules.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "module_folder.h"
+#include "run_program.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string HostCommand(const std::string& arguments) {
+    return Quote(BinaryFolder() + "hemhost.exe") + " " + arguments;
+}
+
+class HemhostTest : public testing::Test {
+protected:
+    HemhostTest() : temp("qvr-hemhost") { LayOutModule(temp.path(), true); }
+    std::string Module() const { return Quote(temp.path() + "QVR_Hem.hem"); }
+    std::string SomeFile() const { return Quote(BinaryFolder() + "hemhost.exe"); }
+    TempFolder temp;
+};
+
+TEST_F(HemhostTest, ShowsTheRegistrationAndTheResultLines) {
+    ProgramRun run = RunProgram(HostCommand(Module() + " " + SomeFile()));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("short name:   QVR\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("display name: Quivarro\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("credits:      Hem Author: Brannix\r\n"
+                                   "              Quivarro Authors: Tolvane, Oskerd\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("version fields 0x4 0x13000 0x3fd7 0x0"));
+    EXPECT_THAT(run.out, HasSubstr("Result\r\n  cmdline:"));
+    EXPECT_THAT(run.out, HasSubstr("  arg1:" + BinaryFolder() + "hemhost.exe\r\n"
+                                   "  arg2:-showerrors:no\r\n  arg3:-showentropy:yes\r\n"));
+    EXPECT_THAT(run.err, HasSubstr("notice: Reading from QVR, please wait...\r\nnotice closed"));
+}
+
+TEST_F(HemhostTest, TraceDecodesEveryRequest) {
+    ProgramRun run = RunProgram(HostCommand("--trace " + Module() + " " + SomeFile()));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("trace: kind 1 get-data size=312 cookie=0x48454d31 payload=\"\""));
+    EXPECT_THAT(run.err, HasSubstr("trace: kind 12 wait-show size=16 cookie=0x48454d31 "
+                                   "text=\"Reading from QVR, please wait...\""));
+    EXPECT_THAT(run.err, HasSubstr("trace: kind 13 wait-close size=12 cookie=0x48454d31\r\n"));
+    EXPECT_THAT(run.err, HasSubstr("trace: kind 9 list size=52 cookie=0x48454d31 title=\"Result\""));
+    EXPECT_THAT(run.err, HasSubstr(" count=0x5 value=0x0 reserved=0x0 "
+                                   "block=[0x0,0x0,0x0,0x0] answer=0x0\r\n"));
+}
+
+TEST_F(HemhostTest, RefusesUnknownKindsAndWrongSizes) {
+    ProgramRun run = RunProgram(
+        HostCommand(Quote(BinaryFolder() + "probe_requests.hem") + " " + SomeFile()));
+    EXPECT_EQ(run.exitCode, 0u) << "the probe got -1, -1 and -2:\n" << run.err;
+    EXPECT_THAT(run.err, HasSubstr("request of kind 31, size 12: unknown kind"));
+    EXPECT_THAT(run.err, HasSubstr("request of kind 9, size 40: wrong size for its kind"));
+}
+
+TEST_F(HemhostTest, BadUseExitsNonZeroWithOneLine) {
+    struct Case {
+        std::string arguments, message;
+    };
+    const Case cases[] = {
+        {"", "hemhost: usage: hemhost [--trace] MODULE FILE\r\n"},
+        {Module(), "hemhost: usage: hemhost [--trace] MODULE FILE\r\n"},
+        {Module() + " " + Quote(temp.path() + "missing.bin"),
+         "hemhost: no such file: " + temp.path() + "missing.bin\r\n"},
+        {Quote(temp.path() + "missing.hem") + " " + SomeFile(),
+         "hemhost: cannot load module " + temp.path() + "missing.hem (error 126)\r\n"},
+        {"C:\\windows\\system32\\kernel32.dll " + SomeFile(),
+         "hemhost: C:\\windows\\system32\\kernel32.dll has no export Hem_Load\r\n"},
+        {Quote(BinaryFolder() + "probe_no_info.hem") + " " + SomeFile(),
+         "hemhost: Hem_Load returned 0 and gave no HemInfo\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run = RunProgram(HostCommand(c.arguments));
+        EXPECT_NE(run.exitCode, 0u);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Runs a program to its end with standard output and standard error caught
+// apart, in files, so that neither stream can block the other.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+struct ProgramRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out, err;
+};
+
+inline HANDLE InheritableFile(const std::string& path) {
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline ProgramRun RunProgram(std::string commandLine, DWORD timeoutMs = 30000) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    // A name per run: a grandchild that inherited the files may hold them
+    // a moment longer than the program itself.
+    static int runs = 0;
+    std::string base = std::string(temp) + "run-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(++runs);
+    std::string outPath = base + ".out", errPath = base + ".err";
+    HANDLE out = InheritableFile(outPath), err = InheritableFile(errPath);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process = {};
+    ProgramRun run;
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 0xDEAD);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = ReadWhole(outPath);
+    run.err = ReadWhole(errPath);
+    DeleteFileA(outPath.c_str());
+    DeleteFileA(errPath.c_str());
+    return run;
+}

@@ -1,0 +1,116 @@
+// hemhost: loads a module of this host interface and acts as its host, so
+// that a module can be run and checked without the host application.
+//
+//   hemhost [--trace] MODULE FILE
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/gateway.h"
+#include "host/registration.h"
+#include "host_service.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_BAD_MODULE = 3;
+constexpr uint32_t ENTRY_RECORD_SIZE = 140;
+
+typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord*);
+
+struct Arguments {
+    bool trace = false;
+    std::string module, file;
+};
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "hemhost: %s\n", message.c_str());
+    return code;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& arguments) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--trace") {
+            arguments.trace = true;
+        } else if (positional == 0) {
+            arguments.module = argument, ++positional;
+        } else if (positional == 1) {
+            arguments.file = argument, ++positional;
+        } else {
+            return false;
+        }
+    }
+    return positional == 2;
+}
+
+// The field's text, never read past the field.
+std::string Field(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
+
+void PrintRegistration(const std::string& module, const HemInfo& info) {
+    std::printf("module:       %s\n", module.c_str());
+    std::printf("short name:   %s\n", Field(info.shortName, sizeof info.shortName).c_str());
+    std::printf("display name: %s\n", Field(info.displayName, sizeof info.displayName).c_str());
+    std::printf("credits:      %s\n", Field(info.credit1, sizeof info.credit1).c_str());
+    std::printf("              %s\n", Field(info.credit2, sizeof info.credit2).c_str());
+    std::printf("record:       size %u, version fields 0x%x 0x%x 0x%x 0x%x\n\n", info.size,
+                info.version[0], info.version[1], info.version[2], info.version[3]);
+    std::fflush(stdout);
+}
+
+// The file's full path as the host would hand it over, or a reason why not.
+bool ResolveFile(const std::string& file, std::string& fullPath, std::string& problem) {
+    DWORD attributes = GetFileAttributesA(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return problem = "no such file: " + file, false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return problem = "not a file: " + file, false;
+    char path[MAX_PATH * 4];
+    DWORD length = GetFullPathNameA(file.c_str(), sizeof path, path, nullptr);
+    if (length == 0 || length >= sizeof path) return problem = "cannot resolve " + file, false;
+    if (length > HOST_FILE_PATH_MAX)
+        return problem = "the file's path is longer than 299 characters: " + file, false;
+    fullPath.assign(path, length);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments arguments;
+    if (!ParseArguments(argc, argv, arguments))
+        return Fail(EXIT_USAGE, "usage: hemhost [--trace] MODULE FILE");
+    std::string filePath, problem;
+    if (!ResolveFile(arguments.file, filePath, problem)) return Fail(EXIT_USAGE, problem);
+    ConfigureHost({filePath, arguments.trace});
+
+    HMODULE module = LoadLibraryA(arguments.module.c_str());
+    if (!module)
+        return Fail(EXIT_BAD_MODULE, "cannot load module " + arguments.module +
+                                         " (error " + std::to_string(GetLastError()) + ")");
+    auto load = reinterpret_cast<HemLoadFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "Hem_Load")));
+    if (!load) return Fail(EXIT_BAD_MODULE, arguments.module + " has no export Hem_Load");
+
+    uint8_t loadBytes[512] = {};  // more than the 280 the interface needs
+    auto* loadRecord = reinterpret_cast<HemLoadRecord*>(loadBytes);
+    loadRecord->requestFunction = GateAddress(reinterpret_cast<const void*>(&ServeRequest));
+    loadRecord->hostCookie = HOST_COOKIE;
+    int32_t loaded = load(loadRecord);
+    auto* info = reinterpret_cast<const HemInfo*>(static_cast<uintptr_t>(loadRecord->hemInfo));
+    if (!info)
+        return Fail(EXIT_BAD_MODULE, "Hem_Load returned " + std::to_string(loaded) +
+                                         " and gave no HemInfo");
+    PrintRegistration(arguments.module, *info);
+    if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
+
+    uint8_t entryBytes[ENTRY_RECORD_SIZE] = {};
+    std::memcpy(entryBytes, &ENTRY_RECORD_SIZE, sizeof ENTRY_RECORD_SIZE);
+    int32_t result = info->entry(reinterpret_cast<const EntryRecord*>(entryBytes));
+    std::fflush(stdout);
+    std::fprintf(stderr, "entry result: %d\n", result);
+    return result;
+}
