@@ -9,6 +9,7 @@ packages=(
     binutils-mingw-w64-i686 mingw-w64-i686-dev
     googletest
     wine wine32:i386
+    clang libclang-rt-14-dev
 )
 
 missing=()

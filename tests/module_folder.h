@@ -62,13 +62,15 @@ inline bool CopyFromBuild(const std::string& builtName, const std::string& targe
     return CopyFileW(Long(BinaryFolder() + builtName).c_str(), Long(target).c_str(), FALSE);
 }
 
-// The module in `folder`, with the stand-in scanner beside it when asked.
-inline void LayOutModule(const std::string& folder, bool withScanner) {
+// The module in `folder`, with a scanner beside it when asked: by default
+// the stand-in that reports what it received.
+inline void LayOutModule(const std::string& folder, bool withScanner,
+                         const std::string& scanner = "stand_in_scanner.exe") {
     MakeFolder(folder);
     CopyFromBuild("QVR_Hem.hem", folder + "QVR_Hem.hem");
     if (!withScanner) return;
     MakeFolder(folder + "qvr\\");
-    CopyFromBuild("stand_in_scanner.exe", folder + "qvr\\qvrc.exe");
+    CopyFromBuild(scanner, folder + "qvr\\qvrc.exe");
 }
 
 // As a host loads it: by its plain path, or with the prefix past MAX_PATH.

@@ -1,0 +1,24 @@
+// The format parsers. Each returns false when the file is not of its format
+// (it then adds nothing) and true when it identified the file.
+#pragma once
+
+#include "reader.h"
+#include "report.h"
+
+namespace qvrc {
+
+bool IdentifyMz(Reader& file, Report& report);       // PE images and other MZ
+bool IdentifyElf(Reader& file, Report& report);
+bool IdentifyMachO(Reader& file, Report& report);    // thin and universal
+bool IdentifyArchive(Reader& file, Report& report);  // ZIP and the compressors
+bool IdentifyCompound(Reader& file, Report& report); // OLE compound files
+bool IdentifyMedia(Reader& file, Report& report);    // PDF and images
+bool IdentifyText(Reader& file, Report& report);
+
+// Runs the parsers in order; a file none of them knows is unknown data.
+void Identify(Reader& file, Report& report);
+
+// "YYYY-MM-DD HH:MM:SS UTC" for seconds since 1970.
+std::string UtcTime(uint64_t seconds);
+
+}  // namespace qvrc

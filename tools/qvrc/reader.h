@@ -1,0 +1,44 @@
+// Bounds-checked reads of the file's structures. Every offset and size comes
+// from the file and is never trusted: a read outside the file fails, and
+// the value read is then zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+
+namespace qvrc {
+
+class Reader {
+public:
+    explicit Reader(ByteSource& source);
+
+    uint64_t Size() const { return size_; }
+    // True when [offset, offset + count) lies inside the file.
+    bool Has(uint64_t offset, uint64_t count) const {
+        return offset <= size_ && count <= size_ - offset;
+    }
+
+    bool Bytes(uint64_t offset, void* out, size_t count);
+    uint8_t U8(uint64_t offset);
+    uint16_t U16(uint64_t offset, bool bigEndian = false);
+    uint32_t U32(uint64_t offset, bool bigEndian = false);
+    uint64_t U64(uint64_t offset, bool bigEndian = false);
+    // Whether the bytes at `offset` are exactly `magic`.
+    bool Matches(uint64_t offset, const char* magic, size_t count);
+    // Up to `limit` bytes at `offset`, fewer at the end of the file.
+    std::vector<uint8_t> Block(uint64_t offset, size_t limit);
+
+private:
+    uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
+
+    static constexpr size_t WINDOW = 64 * 1024;
+    ByteSource& source_;
+    uint64_t size_;
+    uint64_t windowStart_ = 0;
+    std::vector<uint8_t> window_;
+};
+
+}  // namespace qvrc
