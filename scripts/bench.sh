@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs a benchmark under Wine: scripts/bench.sh runner [ROUNDS]
+# Builds and runs a benchmark under Wine:
+#   scripts/bench.sh runner [ROUNDS]     the process runner against plain calls
+#   scripts/bench.sh scanner [MiB ...]   the scanner against a plain read
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QVR_BUILD_DIR:-$root/build}
@@ -13,5 +15,6 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$root/scripts/wine-server.sh" start
 case $which in
 runner) wine "$build/bin/runner_bench.exe" "$@" ;;
-*) echo "usage: $0 runner [ROUNDS]" >&2; exit 2 ;;
+scanner) wine "$build/bin/scanner_bench.exe" "$@" ;;
+*) echo "usage: $0 runner [ROUNDS] | scanner [MiB ...]" >&2; exit 2 ;;
 esac
