@@ -116,6 +116,15 @@ protected:
     }
     const Request& Last() const { return ScanHost::Instance().requests.back(); }
 
+    // The data request, the notice and its closing, exactly as sent.
+    void ExpectDataRequestAndNotice() const {
+        const std::vector<Request>& requests = ScanHost::Instance().requests;
+        EXPECT_EQ(requests[0].bytes, Image(312, 1, kCookie).bytes);
+        EXPECT_EQ(requests[1].bytes, Image(16, 12, kCookie).U32(12, Field(requests[1], 12)).bytes);
+        EXPECT_EQ(requests[1].text, "Reading from QVR, please wait...");
+        EXPECT_EQ(requests[2].bytes, Image(12, 13, kCookie).bytes);
+    }
+
     // What the stand-in scanner reports for a run from `folder` on `path`.
     static std::vector<std::string> ScannerLines(const std::string& folder,
                                                  const std::string& quotedPath,
@@ -139,13 +148,9 @@ TEST_F(ScanEntryTest, ShowsTheScannerLinesUnderResult) {
 
     EXPECT_EQ(Invoke(), 0);
     ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 9}));
-    const std::vector<Request>& requests = host.requests;
-    EXPECT_EQ(requests[0].bytes, Image(312, 1, kCookie).bytes);
-    EXPECT_EQ(requests[1].bytes, Image(16, 12, kCookie).U32(12, Field(requests[1], 12)).bytes);
-    EXPECT_EQ(requests[1].text, "Reading from QVR, please wait...");
-    EXPECT_EQ(requests[2].bytes, Image(12, 13, kCookie).bytes);
+    ExpectDataRequestAndNotice();
 
-    const Request& list = requests[3];
+    const Request& list = host.requests[3];
     EXPECT_EQ(list.title, "Result");
     EXPECT_EQ(list.lines, ScannerLines(folder, "\"" + host.filePath + "\"", host.filePath));
     Image expected(52, 9, kCookie);
@@ -160,9 +165,11 @@ TEST_F(ScanEntryTest, WithoutScannerShowsTheErrorMessage) {
 
     EXPECT_EQ(Invoke(), 0);
     ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
+    ExpectDataRequestAndNotice();
     EXPECT_EQ(Last().title, "Error");
     EXPECT_EQ(Last().text, "Unable read from QVR");
-    EXPECT_EQ(Last().bytes.size(), 20u);
+    EXPECT_EQ(Last().bytes,
+              Image(20, 8, kCookie).U32(12, Field(Last(), 12)).U32(16, Field(Last(), 16)).bytes);
 }
 
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {

@@ -36,6 +36,10 @@ int32_t ServeList(const uint8_t* record) {
     std::printf("%s\n", Text(record, 12));
     auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(Word(record, 16)));
     uint32_t count = Word(record, 20);
+    if (count && IsBadReadPtr(lines, uint64_t(count) * sizeof(*lines))) {
+        std::printf("  (unreadable array of %u lines)\n", count);
+        count = 0;
+    }
     for (uint32_t i = 0; i < count; ++i)
         std::printf("  %s\n", Text(reinterpret_cast<const uint8_t*>(lines + i), 0));
     std::fflush(stdout);

@@ -103,8 +103,10 @@ std::string DecodeField(const FieldLayout& field, const uint8_t* record) {
         return Quoted(reinterpret_cast<const char*>(at), field.width);
     case F::Words: {
         std::string words = "[";
-        for (uint32_t i = 0; i < field.width; i += 4)
-            words += (i ? "," : "") + Hex(ReadValue(at + i, 4));
+        for (uint32_t i = 0; i < field.width; i += 4) {
+            if (i) words += ',';
+            words += Hex(ReadValue(at + i, 4));
+        }
         return words + "]";
     }
     }
