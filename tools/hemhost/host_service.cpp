@@ -36,7 +36,8 @@ int32_t ServeList(const uint8_t* record) {
     std::printf("%s\n", Text(record, 12));
     auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(Word(record, 16)));
     uint32_t count = Word(record, 20);
-    if (count && IsBadReadPtr(lines, uint64_t(count) * sizeof(*lines))) {
+    uint64_t bytes = uint64_t(count) * sizeof(*lines);
+    if (count && (bytes > 0x7FFFFFFF || IsBadReadPtr(lines, static_cast<UINT_PTR>(bytes)))) {
         std::printf("  (unreadable array of %u lines)\n", count);
         count = 0;
     }
