@@ -9,16 +9,13 @@
 #include <string>
 
 #include "scan/runner.h"
+#include "test_paths.h"
 
 namespace {
 
 std::string ChildCommand() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    folder.resize(folder.find_last_of('\\') + 1);
     std::string command(1, '"');
-    command += folder + "scan_child.exe\" out one two";
+    command += BinaryFolder() + "scan_child.exe\" out one two";
     return command;
 }
 

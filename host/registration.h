@@ -49,3 +49,6 @@ static_assert(offsetof(HemInfo, credit2) == 220);
 extern HemInfo g_hemInfo;
 
 extern "C" int32_t __cdecl Hem_Load(HemLoadRecord* loadRecord);
+
+// The export's type, as a host finds it with GetProcAddress.
+typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord* loadRecord);

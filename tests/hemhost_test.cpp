@@ -11,8 +11,6 @@ namespace {
 
 using testing::HasSubstr;
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
 std::string HostCommand(const std::string& arguments) {
     return Quote(BinaryFolder() + "hemhost.exe") + " " + arguments;
 }

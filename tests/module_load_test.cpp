@@ -9,8 +9,6 @@
 
 namespace {
 
-typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord*);
-
 class ModuleLoadTest : public testing::Test {
 protected:
     void SetUp() override {

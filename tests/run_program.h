@@ -13,6 +13,9 @@ struct ProgramRun {
     std::string out, err;
 };
 
+// One command-line argument in double quotes (test paths hold none).
+inline std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
 inline HANDLE InheritableFile(const std::string& path) {
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,

@@ -79,8 +79,6 @@ struct ScanHost {
     }
 };
 
-typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord*);
-
 class ScanEntryTest : public testing::Test {
 protected:
     ScanEntryTest() : temp("qvr-e2e") { ScanHost::Instance() = ScanHost(); }

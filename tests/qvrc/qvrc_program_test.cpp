@@ -14,13 +14,11 @@ namespace {
 
 using testing::HasSubstr;
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
 ProgramRun Qvrc(const std::string& arguments) {
     return RunProgram(Quote(BinaryFolder() + "qvrc.exe") + " " + arguments);
 }
 
-void WriteFile(const std::string& path, const fixtures::Bytes& bytes) {
+void WriteBytes(const std::string& path, const fixtures::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -34,10 +32,10 @@ protected:
 TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
     std::string missing = temp.path() + "missing.bin", empty = temp.path() + "empty.bin";
     std::string folder = temp.path() + "folder";
-    WriteFile(empty, {});
+    WriteBytes(empty, {});
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string locked = temp.path() + "locked.bin";
-    WriteFile(locked, {1, 2, 3});
+    WriteBytes(locked, {1, 2, 3});
     HANDLE exclusive = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
@@ -96,7 +94,7 @@ TEST_F(QvrcProgramTest, ModuleShowsTheScannersLinesThroughTheReferenceHost) {
     LayOutModule(temp.path(), true, "qvrc.exe");
     std::string image = temp.path() + "picture.png";
     for (const fixtures::Fixture& f : fixtures::AllFixtures())
-        if (f.name == "png") WriteFile(image, f.bytes);
+        if (f.name == "png") WriteBytes(image, f.bytes);
 
     ProgramRun run = RunProgram(Quote(BinaryFolder() + "hemhost.exe") + " " +
                                 Quote(temp.path() + "QVR_Hem.hem") + " " + Quote(image));

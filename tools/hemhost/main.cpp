@@ -18,8 +18,6 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_BAD_MODULE = 3;
 constexpr uint32_t ENTRY_RECORD_SIZE = 140;
 
-typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord*);
-
 struct Arguments {
     bool trace = false;
     std::string module, file;
