@@ -2,6 +2,7 @@
 # Builds and runs a benchmark under Wine:
 #   scripts/bench.sh runner [ROUNDS]     the process runner against plain calls
 #   scripts/bench.sh scanner [MiB ...]   the scanner against a plain read
+#   scripts/bench.sh rules [FILE [N]]    a scan with N user rules more (300)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QVR_BUILD_DIR:-$root/build}
@@ -16,5 +17,9 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 case $which in
 runner) wine "$build/bin/runner_bench.exe" "$@" ;;
 scanner) wine "$build/bin/scanner_bench.exe" "$@" ;;
-*) echo "usage: $0 runner [ROUNDS] | scanner [MiB ...]" >&2; exit 2 ;;
+rules)
+    cmake --build "$build" --target installer_fixtures >/dev/null
+    file=${1:-$build/fixtures/installers/nsis-setup.exe}
+    wine "$build/bin/rules_bench.exe" "$(winepath -w "$file")" "${@:2}" ;;
+*) echo "usage: $0 runner [ROUNDS] | scanner [MiB ...] | rules [FILE [N]]" >&2; exit 2 ;;
 esac

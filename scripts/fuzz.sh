@@ -28,6 +28,12 @@ clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_co
 rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
 "$work/write_corpus" "$work/seeds"
+# Rules and a file in one input, for the rules' parser and matcher.
+for file in "$work/seeds"/pe* "$work/../fixtures/installers"/*.exe; do
+    [[ -f $file ]] || continue
+    { cat "$root/tests/qvrc/example.rules"; printf '\xffRULES\xff'; cat "$file"; } \
+        >"$work/seeds/rules-$(basename "$file")"
+done
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 corpus seeds 2>&1 | tail -n 25

@@ -10,6 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
+    nsis p7zip-full gcab wixl zip unzip
 )
 
 missing=()
@@ -23,6 +24,6 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null

@@ -38,7 +38,7 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"pe-upx-overlay", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
                            "linked: 2020-09-13 12:26:40 UTC\r\nsections: UPX0 UPX1\r\n"
                            "overlay: 256 bytes after the last section\r\n"
-                           "packer hint: UPX (section names UPX0, UPX1)\r\n"},
+                           "packer: UPX (signature match)\r\n"},
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},

@@ -9,6 +9,7 @@
 
 #include "file_source.h"
 #include "scan.h"
+#include "user_rules_file.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::string problem;
     if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, problem))
         return Finish(OutputLine("qvrc: " + problem + "; " + USAGE), EXIT_USAGE);
+    options.userRules = ReadUserRules(options.userRulesProblem);
     FileSource file;
     if (!file.Open(options.file, problem))
         return Finish(OutputLine("error: " + problem), EXIT_FILE_ERROR);

@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include "entropy.h"
 #include "formats.h"
+#include "packing_verdict.h"
+#include "pe_imports.h"
 
 namespace qvrc {
 namespace {
@@ -38,28 +41,17 @@ std::string SubsystemName(uint16_t subsystem) {
     return found != names.end() ? found->second : "subsystem " + std::to_string(subsystem);
 }
 
-// Section names that executable packers leave behind. A hint, never proof:
-// anyone may name a section anything.
-const char* PackerOf(const std::string& section) {
-    static const std::map<std::string, const char*> packers = {
-        {"UPX0", "UPX"},         {"UPX1", "UPX"},          {"UPX2", "UPX"},
-        {".UPX0", "UPX"},        {".UPX1", "UPX"},         {".aspack", "ASPack"},
-        {".adata", "ASPack"},    {".MPRESS1", "MPRESS"},   {".MPRESS2", "MPRESS"},
-        {".petite", "Petite"},   {".nsp0", "NsPack"},      {".nsp1", "NsPack"},
-        {".themida", "Themida"}, {".winlice", "WinLicense"}, {".vmp0", "VMProtect"},
-        {".vmp1", "VMProtect"},  {".enigma1", "Enigma"},   {".enigma2", "Enigma"},
-        {"PEC2", "PECompact"},   {"PEC2TO", "PECompact"},  {".packed", "RLPack"},
-        {".RLPack", "RLPack"},   {"MEW", "MEW"},           {".perplex", "Perplex"},
-        {".yP", "Y0da"},         {".spack", "Simple Pack"},
-    };
-    auto found = packers.find(section);
-    return found != packers.end() ? found->second : nullptr;
-}
-
 struct Section {
     std::string name;
     uint32_t rawSize, rawOffset;
+    uint32_t virtualSize, virtualAddress;
+    uint32_t characteristics;
 };
+
+constexpr uint32_t SCN_MEM_EXECUTE = 0x20000000;
+constexpr uint32_t SCN_MEM_WRITE = 0x80000000;
+constexpr uint32_t IMPORT_DIRECTORY = 1;
+constexpr size_t CODE_SAMPLE = 1 << 20;  // entropy of the entry section's start
 
 std::string SectionName(Reader& file, uint64_t at) {
     char name[8] = {};
@@ -81,7 +73,8 @@ std::vector<Section> ReadSections(Reader& file, uint64_t table, uint32_t count, 
             report.Problem("section table truncated");
             break;
         }
-        sections.push_back({SectionName(file, at), file.U32(at + 16), file.U32(at + 20)});
+        sections.push_back({SectionName(file, at), file.U32(at + 16), file.U32(at + 20),
+                            file.U32(at + 8), file.U32(at + 12), file.U32(at + 36)});
     }
     return sections;
 }
@@ -100,22 +93,64 @@ void ReportLayout(Reader& file, const std::vector<Section>& sections, Report& re
         if (start < stop) report.regions.push_back({s.name, start, stop - start});
         end = std::max(end, stop);
     }
-    if (end > 0 && file.Size() > end)
+    if (end > 0 && file.Size() > end) {
         report.Add("overlay: " + Plural(file.Size() - end, "byte") + " after the last section");
+        report.places.hasOverlay = true;
+        report.places.overlay = end;
+    }
 }
 
-void ReportPackers(const std::vector<Section>& sections, Report& report) {
-    std::vector<std::string> packers, names;
+// Where the detection rules may look: the entry point's file offset and
+// every section's raw data, clipped to the file.
+void RecordPlaces(Reader& file, const std::vector<Section>& sections, uint32_t entryRva,
+                  Report& report) {
     for (const Section& s : sections) {
-        const char* packer = PackerOf(s.name);
-        if (!packer) continue;
-        names.push_back(s.name);
-        if (std::find(packers.begin(), packers.end(), packer) == packers.end())
-            packers.push_back(packer);
+        uint64_t start = std::min<uint64_t>(s.rawOffset, file.Size());
+        uint64_t stop = std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size());
+        report.places.sections.push_back({s.name, start, stop - start});
+        uint32_t delta = entryRva - s.virtualAddress;
+        if (!report.places.hasEntryPoint && entryRva >= s.virtualAddress && delta < s.rawSize) {
+            report.places.hasEntryPoint = true;
+            report.places.entryPoint = uint64_t(s.rawOffset) + delta;
+        }
     }
-    if (packers.empty()) return;
-    report.Add("packer hint: " + JoinLimited(packers, 40, ", ") + " (section names " +
-               JoinLimited(names, 40, ", ") + ")");
+}
+
+uint32_t DirectoryRva(Reader& file, uint64_t optional, bool plus, uint16_t optionalSize,
+                      uint32_t index) {
+    uint32_t countOffset = plus ? 108 : 92, directories = plus ? 112 : 96;
+    uint32_t entry = directories + index * 8;
+    if (optionalSize < entry + 8 || file.U32(optional + countOffset) <= index) return 0;
+    return file.U32(optional + entry);
+}
+
+// What the packing verdict weighs, and the imports the rules look at.
+void WeighPacking(Reader& file, const std::vector<Section>& sections, uint32_t entryRva,
+                  uint32_t importRva, bool plus, Report& report) {
+    PackingEvidence evidence;
+    evidence.sectionCount = sections.size();
+    std::vector<PeSectionSpan> spans;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Section& s = sections[i];
+        spans.push_back({s.virtualAddress, s.virtualSize, s.rawOffset, s.rawSize});
+        if ((s.characteristics & SCN_MEM_EXECUTE) && (s.characteristics & SCN_MEM_WRITE))
+            evidence.writableExecutable.push_back(s.name);
+        uint32_t extent = std::max(s.virtualSize, s.rawSize);
+        if (entryRva == 0 || !evidence.codeSection.empty() || entryRva < s.virtualAddress ||
+            entryRva - s.virtualAddress >= extent)
+            continue;
+        evidence.entryInLastSection = i + 1 == sections.size();
+        Histogram code;
+        std::vector<uint8_t> bytes = file.Block(s.rawOffset, std::min<size_t>(s.rawSize, CODE_SAMPLE));
+        code.Add(bytes.data(), bytes.size());
+        evidence.codeEntropyKnown = code.total > 0;
+        evidence.codeEntropy = code.BitsPerByte();
+        evidence.codeSection = s.name;
+    }
+    report.places.imports = ReadPeImports(file, importRva, spans, plus, report);
+    evidence.importsKnown = !evidence.codeSection.empty();  // no entry point, no loader to judge
+    evidence.imports = report.places.imports;
+    ReportPackingVerdict(evidence, report);
 }
 
 bool HasClrHeader(Reader& file, uint64_t optional, bool plus, uint16_t optionalSize) {
@@ -149,7 +184,8 @@ void IdentifyPe(Reader& file, uint64_t header, Report& report) {
     else
         report.Problem("optional header truncated");
     if (magic != 0x10B && !plus) report.Problem("unknown optional header magic " + Hex(magic));
-    if (HasClrHeader(file, optional, plus, optionalSize)) line += ", .NET assembly";
+    bool managed = HasClrHeader(file, optional, plus, optionalSize);
+    if (managed) line += ", .NET assembly";
     report.Add(line);
     report.Add(timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");
 
@@ -159,7 +195,11 @@ void IdentifyPe(Reader& file, uint64_t header, Report& report) {
     for (const Section& s : sections) names.push_back(s.name);
     report.Add(names.empty() ? "sections: none" : "sections: " + JoinLimited(names, 90));
     ReportLayout(file, sections, report);
-    ReportPackers(sections, report);
+    uint32_t entryRva = optionalSize >= 20 ? file.U32(optional + 16) : 0;
+    RecordPlaces(file, sections, entryRva, report);
+    if (!managed)
+        WeighPacking(file, sections, entryRva,
+                     DirectoryRva(file, optional, plus, optionalSize, IMPORT_DIRECTORY), plus, report);
 }
 
 }  // namespace

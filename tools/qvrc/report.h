@@ -14,12 +14,29 @@ struct Region {
     uint64_t size;
 };
 
+// Where an identity line stands in the output, most telling first; when
+// there is no room, the later kinds give way first.
+enum class LineKind { Format, BuiltWith, Packer, Installer, Product, Signature, DebugFile, Hardening, Linked, Sections, Detail };
+
+// What a format parser knows of where things are, for the detection rules.
+struct Places {
+    bool hasEntryPoint = false;
+    uint64_t entryPoint = 0;            // file offset
+    bool hasOverlay = false;
+    uint64_t overlay = 0;               // file offset of the data behind the image
+    std::vector<Region> sections;       // raw data, by name
+    std::vector<std::string> imports;   // "dll!function"
+    std::vector<Region> resources;      // "TYPE/NAME", the type by its name or number
+};
+
 struct Report {
     std::vector<std::string> identity;  // most important first
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
+    Places places;
 
     void Add(std::string line) { identity.push_back(std::move(line)); }
+    void Add(LineKind, std::string line) { Add(std::move(line)); }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "detections.h"
 #include "entropy.h"
 #include "formats.h"
+#include "rules.h"
 
 namespace qvrc {
 
@@ -87,6 +89,11 @@ ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     Reader reader(source);
     Report report;
     Identify(reader, report);
+    RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
+    if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
+    for (const std::string& problem : userRules.problems) report.Problem(problem);
+    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
+                     source.Size(), report);
 
     std::vector<std::string> lines(report.identity.begin(),
                                    report.identity.begin() +

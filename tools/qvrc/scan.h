@@ -21,6 +21,10 @@ struct ScanOptions {
     std::string file;
     bool showErrors = true;
     bool showEntropy = false;
+    // The user's rules file, read beside the scanner; empty when there is none.
+    std::string userRules;
+    std::string userRulesName = "qvrc.rules";
+    std::string userRulesProblem;  // why a rules file that is there was not read
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or

@@ -1,4 +1,5 @@
 // ELF and Mach-O executables.
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -73,6 +74,27 @@ bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
     return true;
 }
 
+// Where the image ends: the furthest of the section table and of every
+// segment's file data. What lies behind it was appended (an archive, say).
+void RecordElfOverlay(Reader& file, bool wide, bool big, Report& report) {
+    uint64_t sectionTable = wide ? file.U64(40, big) : file.U32(32, big);
+    uint16_t sectionEntry = file.U16(wide ? 58 : 46, big), sectionCount = file.U16(wide ? 60 : 48, big);
+    uint64_t programTable = wide ? file.U64(32, big) : file.U32(28, big);
+    uint16_t programEntry = file.U16(wide ? 54 : 42, big), programCount = file.U16(wide ? 56 : 44, big);
+    uint64_t end = std::max<uint64_t>(wide ? 64 : 52, sectionTable + uint64_t(sectionEntry) * sectionCount);
+    for (uint16_t i = 0; i < programCount; ++i) {
+        uint64_t at = programTable + uint64_t(i) * programEntry;
+        uint64_t offset = wide ? file.U64(at + 8, big) : file.U32(at + 4, big);
+        uint64_t size = wide ? file.U64(at + 32, big) : file.U32(at + 16, big);
+        if (!file.Has(offset, size)) continue;
+        end = std::max(end, offset + size);
+    }
+    if (end < file.Size()) {
+        report.places.hasOverlay = true;
+        report.places.overlay = end;
+    }
+}
+
 }  // namespace
 
 bool IdentifyElf(Reader& file, Report& report) {
@@ -89,6 +111,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     }
     line += " " + ElfType(file.U16(16, big)) + ", " + ElfMachine(file.U16(18, big));
     report.Add(line);
+    RecordElfOverlay(file, cls == 2, big, report);
     if (cls != 1 && cls != 2) report.Problem("unknown ELF class " + std::to_string(cls));
     return true;
 }
