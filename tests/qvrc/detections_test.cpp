@@ -10,7 +10,9 @@
 #include <string>
 
 #include "fixtures.h"
+#include "module_folder.h"
 #include "rules.h"
+#include "run_program.h"
 #include "scan.h"
 #include "test_paths.h"
 
@@ -249,6 +251,53 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
     EXPECT_THAT(text, HasSubstr("\r\nproblem: rule \"Broken\" (qvrc.rules line 3) skipped: "
                                 "unterminated text in pattern\r\n"));
     EXPECT_THAT(text, Not(HasSubstr("Long"))) << "a pattern longer than the overlay matches nothing";
+}
+
+// Every program the tests' tools made, of any kind: none looks packed.
+TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
+    std::vector<std::string> folders = {BinaryFolder() + "..\\fixtures\\"};
+    size_t seen = 0;
+    while (!folders.empty()) {
+        std::string folder = folders.back();
+        folders.pop_back();
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                folders.push_back(folder + name + "\\");
+                continue;
+            }
+            std::ifstream in(folder + name, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            std::string data = bytes.str();
+            if (data.empty()) continue;
+            SCOPED_TRACE(folder + name);
+            ++seen;
+            std::string text = Scan(Bytes(data.begin(), data.end()));
+            EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
+            EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
+            EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    EXPECT_GT(seen, 5u);
+}
+
+// The scanner reads qvrc.rules beside its own file.
+TEST(DetectionsTest, TheRulesFileBesideTheScannerIsRead) {
+    TempFolder temp("qvrc-rules");
+    ASSERT_TRUE(CopyFromBuild("qvrc.exe", temp.path() + "qvrc.exe"));
+    std::ofstream(temp.path() + "qvrc.rules", std::ios::binary)
+        << "# mine\r\ncompiler | Example Lang | head:64 | \"EXLANG/\" | +7:4\r\nbad line\r\n";
+    std::ofstream(temp.path() + "sample.bin", std::ios::binary) << "\x01\x02 EXLANG/7.1 \x03\x04";
+    ProgramRun run = RunProgram(Quote(temp.path() + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_THAT(run.out, HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("\r\nproblem: rule (qvrc.rules line 3) skipped: want 4 or 5 fields"));
 }
 
 }  // namespace
