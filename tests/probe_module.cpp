@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/registration.h"
+#include "host/hem_records.h"
 
 namespace {
 
-typedef int32_t(__cdecl* RequestFunction)(void*);
-RequestFunction g_request = nullptr;
+HemRequestFunction g_request = nullptr;
 uint32_t g_cookie = 0;
 
 int32_t Send(uint32_t size, uint32_t kind) {
@@ -33,7 +32,7 @@ int32_t __cdecl ProbeEntry(const EntryRecord*) {
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __cdecl Hem_Load(HemLoadRecord* record) {
-    g_request = reinterpret_cast<RequestFunction>(static_cast<uintptr_t>(record->requestFunction));
+    g_request = reinterpret_cast<HemRequestFunction>(static_cast<uintptr_t>(record->requestFunction));
     g_cookie = record->hostCookie;
 #ifndef PROBE_NO_INFO
     record->hemInfo = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&g_info));
