@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/gate_kinds.h"
+#include "host/gate_records.h"
 #include "host/hem_records.h"
 
 namespace {
@@ -20,9 +22,9 @@ int32_t Send(uint32_t size, uint32_t kind) {
 }
 
 int32_t __cdecl ProbeEntry(const EntryRecord*) {
-    bool asExpected = Send(12, 31) == -1      // unknown kind
-                      && Send(40, 9) == -1    // wrong size for a list
-                      && Send(20, 3) == -2;   // a kind the host does not serve
+    bool asExpected = Send(12, 31) == -1          // unknown kind
+                      && Send(40, GATE_LIST) == -1  // wrong size for a list
+                      && Send(sizeof(GateKind3Record), GATE_KIND_3) == -2;  // not served
     return asExpected ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/gate_kinds.h"
@@ -19,8 +20,17 @@ using F = FieldType;
     FieldLayout { #member, offsetof(Record, member), sizeof(Record::member), type }
 #define NUMBER(Record, member) FIELD(Record, member, F::Number)
 
+// The fields must cover the record from the header to its end, one after
+// the other, so that a field added to a record cannot go untraced.
 template <typename Record>
 RequestLayout Layout(uint32_t kind, const char* name, std::vector<FieldLayout> fields) {
+    uint32_t next = sizeof(GateRequest);
+    for (const FieldLayout& field : fields) next = field.offset == next ? next + field.width : 0;
+    if (next != sizeof(Record)) {
+        std::fprintf(stderr, "hemhost: the trace's fields of kind %u do not cover its record\n",
+                     kind);
+        std::exit(EXIT_FAILURE);
+    }
     return {kind, name, sizeof(Record), std::move(fields)};
 }
 
