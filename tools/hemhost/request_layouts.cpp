@@ -115,7 +115,8 @@ uint64_t ReadValue(const uint8_t* at, uint32_t width) {
     return value;
 }
 
-std::string HexText(uint64_t value) {
+// Every number of the trace: 0x and lower-case digits.
+std::string LowerHex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
     return text;
@@ -141,7 +142,7 @@ std::string Quoted(const char* text, size_t limit) {
 std::string TextAtAddress(uint32_t address) {
     const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
     if (!text) return "null";
-    if (IsBadStringPtrA(text, 4096)) return HexText(address) + " (unreadable)";
+    if (IsBadStringPtrA(text, 4096)) return LowerHex(address) + " (unreadable)";
     return Quoted(text, 200);
 }
 
@@ -150,7 +151,7 @@ std::string Words(const uint8_t* at, uint32_t width) {
     for (uint32_t i = 0; i < width; i += sizeof(uint32_t)) {
         if (i) words += ',';
         uint32_t left = width - i;
-        words += HexText(ReadValue(at + i, left < sizeof(uint32_t) ? left : sizeof(uint32_t)));
+        words += LowerHex(ReadValue(at + i, left < sizeof(uint32_t) ? left : sizeof(uint32_t)));
     }
     return words + "]";
 }
@@ -160,7 +161,7 @@ std::string DecodeField(const FieldLayout& field, const uint8_t* record) {
     switch (field.type) {
     case F::Number:
     case F::Address:
-        return HexText(ReadValue(at, field.width));
+        return LowerHex(ReadValue(at, field.width));
     case F::TextAddress:
         return TextAtAddress(static_cast<uint32_t>(ReadValue(at, field.width)));
     case F::InlineText:
@@ -183,7 +184,7 @@ std::string DecodeRequest(const RequestLayout& layout, const uint8_t* record) {
     GateRequest header;
     std::memcpy(&header, record, sizeof header);
     std::string line = "kind " + std::to_string(layout.kind) + " " + layout.name +
-                       " size=" + std::to_string(layout.size) + " cookie=" + HexText(header.cookie);
+                       " size=" + std::to_string(layout.size) + " cookie=" + LowerHex(header.cookie);
     for (const FieldLayout& field : layout.fields)
         line += std::string(" ") + field.name + "=" + DecodeField(field, record);
     return line;
