@@ -4,6 +4,7 @@
 set(QVR_PRODUCT_NAME "Quivarro")
 set(QVR_AUTHORS "The Quivarro Authors")
 set(QVR_COPYRIGHT "Copyright (c) 2026 ${QVR_AUTHORS}. MIT License.")
+set(QVR_ARCHIVE_NAME QVR_Hem-${PROJECT_VERSION}-win32.zip)
 set(QVR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/release/qvr_version.h.in ${QVR_GENERATED_DIR}/qvr_version.h
     @ONLY)
