@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include <iterator>
+
 #include "scan.h"
 
 namespace qvrc {
