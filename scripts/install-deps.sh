@@ -10,6 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
+    zip unzip git
 )
 
 missing=()

@@ -2,12 +2,14 @@
 // the file, print the whole output with one write, exit with its code.
 //
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc --help | --version
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "file_source.h"
+#include "qvr_version.h"
 #include "scan.h"
 
 namespace {
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     std::string problem;
     if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, problem))
         return Finish(OutputLine("qvrc: " + problem + "; " + USAGE), EXIT_USAGE);
+    if (options.request != Request::Scan)
+        return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
     FileSource file;
     if (!file.Open(options.file, problem))
         return Finish(OutputLine("error: " + problem), EXIT_FILE_ERROR);

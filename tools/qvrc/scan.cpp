@@ -57,6 +57,8 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem) {
+    options.request = AboutRequest(arguments);
+    if (options.request != Request::Scan) return true;
     bool errorsSeen = false, entropySeen = false, fileSeen = false;
     for (const std::string& argument : arguments) {
         if (ParseSwitch(argument, "showerrors", options.showErrors, errorsSeen, problem) ||

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "about.h"
 #include "byte_source.h"
 
 namespace qvrc {
@@ -21,10 +22,11 @@ struct ScanOptions {
     std::string file;
     bool showErrors = true;
     bool showEntropy = false;
+    Request request = Request::Scan;  // --help and --version stand alone
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or
-// second FILE.
+// second FILE. A lone --help or --version is a request of its own.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
