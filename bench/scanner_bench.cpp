@@ -70,7 +70,7 @@ double Scan(const std::string& path, std::string& text) {
     double start = Now();
     qvrc::FileSource file;
     std::string problem;
-    if (!file.Open(path, problem)) return -1;
+    if (!file.Open(std::wstring(path.begin(), path.end()), problem)) return -1;  // ASCII
     qvrc::ScanOptions options;
     options.showErrors = false;
     options.showEntropy = true;

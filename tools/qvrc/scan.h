@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "entropy.h"
 
 namespace qvrc {
 
@@ -21,6 +22,7 @@ struct ScanOptions {
     std::string file;
     bool showErrors = true;
     bool showEntropy = false;
+    uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or
