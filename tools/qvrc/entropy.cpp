@@ -9,23 +9,32 @@
 
 namespace qvrc {
 
-// Four tables break the dependency between neighbouring equal bytes; one
-// load feeds four counts. The tables are 32-bit: `count` stays far below.
+// Eight tables break the dependency between nearby equal bytes (runs of
+// zeros, say); one 64-bit load feeds eight counts. The tables are 32-bit:
+// `count` stays far below.
 void Histogram::Add(const uint8_t* bytes, size_t count) {
-    uint32_t tables[4][256] = {};
+    constexpr int TABLES = 8;
+    uint32_t tables[TABLES][256] = {};
     size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        uint32_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        ++tables[0][word & 0xFF];
-        ++tables[1][(word >> 8) & 0xFF];
-        ++tables[2][(word >> 16) & 0xFF];
-        ++tables[3][word >> 24];
+    for (; i + TABLES <= count; i += TABLES) {
+        uint32_t low, high;  // one 64-bit load, as the 32-bit target takes it
+        std::memcpy(&low, bytes + i, sizeof low);
+        std::memcpy(&high, bytes + i + 4, sizeof high);
+        ++tables[0][low & 0xFF];
+        ++tables[1][(low >> 8) & 0xFF];
+        ++tables[2][(low >> 16) & 0xFF];
+        ++tables[3][low >> 24];
+        ++tables[4][high & 0xFF];
+        ++tables[5][(high >> 8) & 0xFF];
+        ++tables[6][(high >> 16) & 0xFF];
+        ++tables[7][high >> 24];
     }
     for (; i < count; ++i) ++tables[0][bytes[i]];
-    for (int value = 0; value < 256; ++value)
-        counts[value] += uint64_t(tables[0][value]) + tables[1][value] + tables[2][value] +
-                         tables[3][value];
+    for (int value = 0; value < 256; ++value) {
+        uint64_t sum = 0;
+        for (int t = 0; t < TABLES; ++t) sum += tables[t][value];
+        counts[value] += sum;
+    }
     total += count;
 }
 
