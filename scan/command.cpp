@@ -6,13 +6,14 @@
 
 namespace {
 
-// Runs the scanner on `filePath`; false when it could not be started.
+// Runs the scanner on `filePath`; false when it could not be started or
+// was given up.
 bool Scan(const FilePath& filePath, ScanOutput& output) {
     ModuleFolder folder;
     if (!GetModuleFolder(folder)) return false;
     CommandLine commandLine;
     BuildScannerCommand(commandLine, folder, filePath);
-    return RunScanner(commandLine, output);
+    return RunScanner(commandLine, output, SCAN_GIVE_UP_MS);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "fake_host.h"
 #include "host/hem_records.h"
+#include "hung_child.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -170,6 +171,21 @@ TEST_F(ScanEntryTest, WithoutScannerShowsTheErrorMessage) {
     EXPECT_EQ(Last().text, "Unable read from QVR");
     EXPECT_EQ(Last().bytes,
               Image(20, 8, kCookie).U32(12, Field(Last(), 12)).U32(16, Field(Last(), 16)).bytes);
+}
+
+// Waits the whole SCAN_GIVE_UP_MS: the one test of the real limit.
+TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage) {
+    LayOutModule(temp.path(), true, "scan_child.exe");
+    Load(temp.path());
+    host.filePath = TempFile("qvr-e2e-hang.id");  // where the scanner leaves its id
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
+    EXPECT_EQ(Last().title, "Error");
+    EXPECT_EQ(Last().text, "Unable read from QVR");
+    ASSERT_TRUE(LeftItsId(host.filePath)) << "the scanner did not start";
+    EXPECT_FALSE(StillRunning(host.filePath)) << "the scanner was left running";
+    DeleteFileA(host.filePath.c_str());
 }
 
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {

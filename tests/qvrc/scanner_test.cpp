@@ -1,6 +1,7 @@
 // The scanner's identification, entropy and output, on fixtures built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -153,6 +154,77 @@ TEST(EntropyTest, PeSectionsAreMeasuredOnTheirOwn) {
     EXPECT_NE(text.find("section entropy: .text 8.00, .data 0.00\r\n"), std::string::npos) << text;
 }
 
+// `head`, then zeros, and bytes of every value in the last READ_BLOCK: a
+// file too large to hold, made up as it is read (from several threads).
+class LargeSource : public qvrc::ByteSource {
+public:
+    LargeSource(Bytes head, uint64_t size) : head_(std::move(head)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        size_t n = offset >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t at = offset + i;
+            bytes[i] = at < head_.size() ? head_[at]
+                       : at >= size_ - qvrc::READ_BLOCK ? static_cast<uint8_t>(at) : 0;
+        }
+        return n;
+    }
+
+private:
+    Bytes head_;
+    uint64_t size_;
+};
+
+std::string ScanEntropy(qvrc::ByteSource& source, uint32_t budgetMs = qvrc::ENTROPY_BUDGET_MS) {
+    qvrc::ScanOptions options;
+    options.showErrors = false;
+    options.showEntropy = true;
+    options.entropyBudgetMs = budgetMs;
+    return qvrc::ScanSource(source, "file", options).text;
+}
+
+// A PE whose .text holds every byte value equally often.
+Bytes PeWithSections(const std::vector<fixtures::PeSection>& sections, size_t fileSize) {
+    fixtures::PeOptions options;
+    options.fileSize = fileSize;
+    options.sections = sections;
+    Bytes pe = fixtures::Pe(options);
+    for (size_t i = 0; i < sections[0].rawSize; ++i)
+        pe[sections[0].rawOffset + i] = static_cast<uint8_t>(i);
+    return pe;
+}
+
+TEST(EntropyTest, AboveTheThresholdEvenlySpacedSamplesWithExactSections) {
+    const uint64_t size = qvrc::WHOLE_COUNT_MAX * 4;
+    LargeSource source(PeWithSections({{".text", 0x200, 0x400}, {".data", 0x600, 0x200}}, 0x800),
+                       size);
+    std::string text = ScanEntropy(source);
+    const std::string note = " bits per byte (sampled 256 of 4096 MiB), not packed\r\n";
+    size_t at = text.find("\r\nentropy: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + 11, 4 + note.size()).substr(4), note) << text;
+    EXPECT_NE(text.substr(at + 11, 4), "0.00") << "the last block was not sampled";
+    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(ScanEntropy(source), text) << "the same file gives the same output";
+}
+
+TEST(EntropyTest, SpentBudgetStopsCountingAndTheLinesSaySo) {
+    const size_t mib = qvrc::READ_BLOCK;
+    Bytes pe = PeWithSections(
+        {{".text", 0x200, 0x400}, {".data", mib - 0x200, 0x400}, {".rsrc", 2 * mib, 0x200}},
+        3 * mib);
+    qvrc::MemorySource source(pe);
+    std::string text = ScanEntropy(source, 0);
+    EXPECT_NE(text.find(" bits per byte (read 1 of 3 MiB, time ran out), "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00 (partly read), .rsrc unread\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ScanEntropy(source).find("time ran out"), std::string::npos) << "in time, all of it";
+}
+
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {
     struct Case {
         std::vector<std::string> arguments;
@@ -188,7 +260,7 @@ TEST(ScannerTest, EmptyInputIsAFileError) {
     qvrc::MemorySource source(nullptr, 0);
     qvrc::ScanOutput output = qvrc::ScanSource(source, "x.bin", {});
     EXPECT_EQ(output.exitCode, qvrc::EXIT_FILE_ERROR);
-    EXPECT_EQ(output.text, "error: x.bin is empty\r\n");
+    EXPECT_EQ(output.text, "error: cannot scan (empty file): x.bin\r\n");
 }
 
 }  // namespace

@@ -30,15 +30,35 @@ bool ParseSwitch(const std::string& argument, const char* name, bool& value, boo
     return true;
 }
 
-std::string EntropyLine(const Histogram& whole) {
-    double bits = whole.BitsPerByte();
-    return "entropy: " + FormatBits(bits) + " bits per byte, " + EntropyVerdict(bits);
+constexpr int MIB_SHIFT = 20;
+
+// How much of the file the figure stands for, unless it is all of it:
+// " (sampled 256 of 65536 MiB)", " (read 300 of 900 MiB, time ran out)".
+std::string CoverageNote(const EntropyResult& entropy, uint64_t size) {
+    if (!entropy.sampled && !entropy.timedOut) return "";
+    std::string note = entropy.sampled ? " (sampled " : " (read ";
+    note += std::to_string(entropy.whole.total >> MIB_SHIFT) + " of " +
+            std::to_string(size >> MIB_SHIFT) + " MiB";
+    return note + (entropy.timedOut ? ", time ran out)" : ")");
+}
+
+std::string EntropyLine(const EntropyResult& entropy, uint64_t size) {
+    double bits = entropy.whole.BitsPerByte();
+    return "entropy: " + FormatBits(bits) + " bits per byte" + CoverageNote(entropy, size) + ", " +
+           EntropyVerdict(bits);
+}
+
+// A region that the budget cut short says so: ".rsrc 7.91 (partly read)".
+std::string RegionFigure(const Region& region, const Histogram& counted) {
+    if (counted.total == 0) return region.name + " unread";
+    std::string figure = region.name + " " + FormatBits(counted.BitsPerByte());
+    return counted.total < region.size ? figure + " (partly read)" : figure;
 }
 
 std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& entropy) {
     std::vector<std::string> parts;
     for (size_t i = 0; i < regions.size(); ++i)
-        parts.push_back(regions[i].name + " " + FormatBits(entropy.regions[i].BitsPerByte()));
+        parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
     return "section entropy: " + JoinLimited(parts, MAX_LINE_LENGTH - 20, ", ");
 }
 
@@ -85,7 +105,8 @@ std::string OutputLine(const std::string& line) {
 }
 
 ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
-    if (source.Size() == 0) return {OutputLine("error: " + name + " is empty"), EXIT_FILE_ERROR};
+    if (source.Size() == 0)
+        return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
     Reader reader(source);
     Report report;
     Identify(reader, report);
@@ -94,10 +115,10 @@ ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOpt
                                    report.identity.begin() +
                                        std::min(report.identity.size(), MAX_IDENTITY_LINES));
     if (options.showEntropy) {
-        EntropyResult entropy = MeasureEntropy(source, report.regions);
+        EntropyResult entropy = MeasureEntropy(source, report.regions, options.entropyBudgetMs);
         if (!entropy.complete)
-            return {OutputLine("error: cannot read " + name), EXIT_FILE_ERROR};
-        lines.push_back(EntropyLine(entropy.whole));
+            return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
+        lines.push_back(EntropyLine(entropy, source.Size()));
         if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
     }
     if (options.showErrors) AppendProblems(report.problems, lines);

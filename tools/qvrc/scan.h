@@ -6,6 +6,7 @@
 
 #include "about.h"
 #include "byte_source.h"
+#include "entropy.h"
 
 namespace qvrc {
 
@@ -23,6 +24,7 @@ struct ScanOptions {
     bool showErrors = true;
     bool showEntropy = false;
     Request request = Request::Scan;  // --help and --version stand alone
+    uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or
