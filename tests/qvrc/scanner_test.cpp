@@ -7,6 +7,7 @@
 
 #include "entropy.h"
 #include "fixtures.h"
+#include "output.h"
 #include "scan.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = 
     qvrc::ScanOptions options;
     options.showErrors = showErrors;
     options.showEntropy = showEntropy;
-    qvrc::ScanOutput output = qvrc::ScanSource(source, "file", options);
+    qvrc::ScanResult output = qvrc::ScanSource(source, "file", options);
     EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
     return output.text;
 }
@@ -153,6 +154,73 @@ TEST(EntropyTest, PeSectionsAreMeasuredOnTheirOwn) {
     EXPECT_NE(text.find("section entropy: .text 8.00, .data 0.00\r\n"), std::string::npos) << text;
 }
 
+// Lines as `OutputText` prints them, without their CR LF ends.
+std::vector<std::string> Printed(const qvrc::Report& report, bool entropy, bool showErrors) {
+    qvrc::EntropyResult measured;
+    std::string text = qvrc::OutputText(report, entropy ? &measured : nullptr, showErrors);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+TEST(OutputTest, LinesComeOrderedByKindStableWithinAKind) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    report.Add(LineKind::Detail, "detail 1");
+    report.Add(LineKind::Sections, "sections");
+    report.Add(LineKind::Format, "format");
+    report.Add(LineKind::Linked, "linked");
+    report.Add(LineKind::BuiltWith, "built with");
+    report.Add(LineKind::Detail, "detail 2");
+    report.Add(LineKind::Packer, "packer");
+    EXPECT_EQ(Printed(report, false, true),
+              (std::vector<std::string>{"format", "built with", "packer", "linked", "sections",
+                                        "detail 1", "detail 2"}));
+
+    qvrc::Report unconverted;  // the first line is the format, later ones details
+    unconverted.Add("first");
+    unconverted.Add(LineKind::Hardening, "hardening");
+    unconverted.Add("second");
+    EXPECT_EQ(Printed(unconverted, false, true),
+              (std::vector<std::string>{"first", "hardening", "second"}));
+}
+
+TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    for (const char* line : {"detail 9", "detail 8", "detail 7", "detail 6", "detail 5",
+                             "detail 4", "detail 3", "detail 2", "detail 1"})
+        report.Add(LineKind::Detail, line);
+    for (const char* line : {"sections 3", "sections 2", "sections 1"})
+        report.Add(LineKind::Sections, line);
+    report.Add(LineKind::Format, "format");
+    for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
+
+    struct Case {
+        bool entropy, showErrors;
+        size_t reportLines;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {false, false, 10, {}},
+        {true, false, 9, {"entropy: 0.00 bits per byte, not packed"}},
+        {false, true, 7, {"problem: p1", "problem: p2", "problem: 3 more problems"}},
+        {true, true, 7,
+         {"entropy: 0.00 bits per byte, not packed", "problem: p1", "problem: 4 more problems"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entropy << c.showErrors);
+        std::vector<std::string> lines = Printed(report, c.entropy, c.showErrors);
+        ASSERT_EQ(lines.size(), c.reportLines + c.rest.size());
+        EXPECT_EQ(lines[0], "format");
+        EXPECT_EQ(lines[1], "sections 3");  // stable: in the order added
+        EXPECT_EQ(lines[c.reportLines - 1],
+                  c.reportLines == 10 ? "detail 4" : c.reportLines == 9 ? "detail 5" : "detail 7");
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + c.reportLines, lines.end()), c.rest);
+    }
+}
+
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {
     struct Case {
         std::vector<std::string> arguments;
@@ -186,7 +254,7 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
 
 TEST(ScannerTest, EmptyInputIsAFileError) {
     qvrc::MemorySource source(nullptr, 0);
-    qvrc::ScanOutput output = qvrc::ScanSource(source, "x.bin", {});
+    qvrc::ScanResult output = qvrc::ScanSource(source, "x.bin", {});
     EXPECT_EQ(output.exitCode, qvrc::EXIT_FILE_ERROR);
     EXPECT_EQ(output.text, "error: x.bin is empty\r\n");
 }

@@ -100,7 +100,7 @@ bool IdentifyZip(Reader& file, Report& report) {
     }
     std::string kind = kinds.Kind();
     std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
-    report.Add(kind.empty() ? zip : kind + ", " + zip);
+    report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
     return true;
 }
 
@@ -121,27 +121,27 @@ bool IdentifyGzip(Reader& file, Report& report) {
         else
             line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
     }
-    report.Add(line);
+    report.Add(LineKind::Format, line);
     return true;
 }
 
 bool IdentifySignature(Reader& file, Report& report) {
     if (file.Matches(0, "BZh", 3) && file.U8(3) >= '1' && file.U8(3) <= '9') {
-        report.Add("bzip2 compressed data, " + std::to_string(file.U8(3) - '0') + "00k blocks");
+        report.Add(LineKind::Format, "bzip2 compressed data, " + std::to_string(file.U8(3) - '0') + "00k blocks");
     } else if (file.Matches(0, "\xFD" "7zXZ\0", 6)) {
         static const char* checks[16] = {"no check", "CRC32", "", "", "CRC64", "", "", "",
                                           "", "", "SHA-256", "", "", "", "", ""};
         const char* check = checks[file.U8(7) & 0x0F];
-        report.Add(std::string("xz compressed data") + (*check ? std::string(", ") + check : ""));
+        report.Add(LineKind::Format, std::string("xz compressed data") + (*check ? std::string(", ") + check : ""));
     } else if (file.Matches(0, "7z\xBC\xAF\x27\x1C", 6)) {
-        report.Add("7-Zip archive, format version " + std::to_string(file.U8(6)) + "." +
+        report.Add(LineKind::Format, "7-Zip archive, format version " + std::to_string(file.U8(6)) + "." +
                    std::to_string(file.U8(7)));
     } else if (file.Matches(0, "Rar!\x1A\x07\x01\x00", 8)) {
-        report.Add("RAR archive, version 5");
+        report.Add(LineKind::Format, "RAR archive, version 5");
     } else if (file.Matches(0, "Rar!\x1A\x07\x00", 7)) {
-        report.Add("RAR archive, version 4");
+        report.Add(LineKind::Format, "RAR archive, version 4");
     } else if (file.Matches(0, "MSCF\0\0\0\0", 8)) {
-        report.Add("Microsoft Cabinet archive, " + Plural(file.U16(28), "file"));
+        report.Add(LineKind::Format, "Microsoft Cabinet archive, " + Plural(file.U16(28), "file"));
         if (!file.Has(0, 36)) report.Problem("cabinet header truncated");
         else if (file.U32(8) > file.Size()) report.Problem("cabinet truncated");
     } else {

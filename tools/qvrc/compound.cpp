@@ -64,7 +64,7 @@ bool IdentifyCompound(Reader& file, Report& report) {
                 kind = KindOfStream(EntryName(file, at));
         }
     }
-    report.Add(kind.empty() ? "OLE compound file" : "OLE compound file: " + kind);
+    report.Add(LineKind::Format, kind.empty() ? "OLE compound file" : "OLE compound file: " + kind);
     return true;
 }
 

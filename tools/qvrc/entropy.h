@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "report.h"
 
 namespace qvrc {
 
 constexpr size_t READ_BLOCK = 1 << 20;  // the file is read in blocks this large
 
-// Verdict thresholds, on the value as printed (two decimals).
-constexpr double PACKED_FROM = 7.20;
-constexpr double COMPRESSED_FROM = 6.80;
+// A part of the file whose entropy is measured on its own (PE sections).
+struct Region {
+    std::string name;
+    uint64_t offset;
+    uint64_t size;
+};
 
 struct Histogram {
     uint64_t counts[256] = {};
@@ -33,10 +35,5 @@ struct EntropyResult {
 // Reads the whole source once, in READ_BLOCK blocks; large sources on
 // several threads at once, so `source` must allow concurrent reads.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions);
-
-// "packed or encrypted", "compressed" or "not packed".
-const char* EntropyVerdict(double bitsPerByte);
-// Two decimals, as shown.
-std::string FormatBits(double bitsPerByte);
 
 }  // namespace qvrc

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     FileSource file;
     if (!file.Open(options.file, problem))
         return Finish(OutputLine("error: " + problem), EXIT_FILE_ERROR);
-    ScanOutput output = ScanSource(file, options.file, options);
+    ScanResult output = ScanSource(file, options.file, options);
     if (file.Failed())
         return Finish(OutputLine("error: cannot read " + options.file), EXIT_FILE_ERROR);
     return Finish(output.text, output.exitCode);

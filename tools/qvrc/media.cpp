@@ -20,7 +20,7 @@ bool IdentifyPdf(Reader& file, Report& report) {
         if ((c < '0' || c > '9') && c != '.') break;
         version += static_cast<char>(c);
     }
-    report.Add("PDF document" + (version.empty() ? "" : ", version " + version));
+    report.Add(LineKind::Format, "PDF document" + (version.empty() ? "" : ", version " + version));
     uint64_t tail = file.Size() > 1024 ? file.Size() - 1024 : 0;
     std::vector<uint8_t> end = file.Block(tail, 1024);
     if (std::string(end.begin(), end.end()).find("%%EOF") == std::string::npos)
@@ -31,7 +31,7 @@ bool IdentifyPdf(Reader& file, Report& report) {
 bool IdentifyPng(Reader& file, Report& report) {
     if (!file.Matches(0, "\x89PNG\r\n\x1A\n", 8)) return false;
     if (!file.Has(0, 26) || !file.Matches(12, "IHDR", 4)) {
-        report.Add("PNG image");
+        report.Add(LineKind::Format, "PNG image");
         report.Problem("PNG header truncated or missing");
         return true;
     }
@@ -40,7 +40,7 @@ bool IdentifyPng(Reader& file, Report& report) {
     std::string line = "PNG image, " + Size(file.U32(16, true), file.U32(20, true)) + ", " +
                        std::to_string(depth) + "-bit";
     if (colour < 7 && *colours[colour]) line += std::string(" ") + colours[colour];
-    report.Add(line);
+    report.Add(LineKind::Format, line);
     return true;
 }
 
@@ -82,7 +82,7 @@ bool IdentifyJpeg(Reader& file, Report& report) {
             line += " with EXIF data";
         at += 2ull + length;
     }
-    report.Add(line);
+    report.Add(LineKind::Format, line);
     return true;
 }
 
@@ -90,11 +90,11 @@ bool IdentifyGif(Reader& file, Report& report) {
     if (!file.Matches(0, "GIF87a", 6) && !file.Matches(0, "GIF89a", 6)) return false;
     std::string version = file.Matches(3, "87a", 3) ? "87a" : "89a";
     if (!file.Has(0, 10)) {
-        report.Add("GIF image, version " + version);
+        report.Add(LineKind::Format, "GIF image, version " + version);
         report.Problem("GIF header truncated");
         return true;
     }
-    report.Add("GIF image, version " + version + ", " + Size(file.U16(6), file.U16(8)));
+    report.Add(LineKind::Format, "GIF image, version " + version + ", " + Size(file.U16(6), file.U16(8)));
     return true;
 }
 
@@ -103,7 +103,7 @@ bool IdentifyBmp(Reader& file, Report& report) {
     if (!file.Matches(0, "BM", 2)) return false;
     uint32_t header = file.U32(14);
     if (header == 12 && file.Has(0, 26)) {
-        report.Add("BMP image, " + Size(file.U16(18), file.U16(20)) + ", " +
+        report.Add(LineKind::Format, "BMP image, " + Size(file.U16(18), file.U16(20)) + ", " +
                    std::to_string(file.U16(24)) + " bits per pixel");
         return true;
     }
@@ -111,13 +111,13 @@ bool IdentifyBmp(Reader& file, Report& report) {
         header != 124)
         return false;
     if (!file.Has(0, 30)) {
-        report.Add("BMP image");
+        report.Add(LineKind::Format, "BMP image");
         report.Problem("BMP header truncated");
         return true;
     }
     int32_t width = static_cast<int32_t>(file.U32(18)), height = static_cast<int32_t>(file.U32(22));
     uint64_t absoluteHeight = height < 0 ? -static_cast<int64_t>(height) : height;
-    report.Add("BMP image, " + Size(width < 0 ? 0 : width, absoluteHeight) + ", " +
+    report.Add(LineKind::Format, "BMP image, " + Size(width < 0 ? 0 : width, absoluteHeight) + ", " +
                std::to_string(file.U16(28)) + " bits per pixel");
     return true;
 }

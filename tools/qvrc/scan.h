@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "output.h"
 
 namespace qvrc {
 
 constexpr int EXIT_SCANNED = 0;
 constexpr int EXIT_FILE_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
-constexpr size_t MAX_IDENTITY_LINES = 7; // leaves room for entropy and problems
-constexpr size_t MAX_LINE_LENGTH = 120;
 
 extern const char USAGE[];
 
@@ -28,16 +26,13 @@ struct ScanOptions {
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
-struct ScanOutput {
+struct ScanResult {
     std::string text;  // CR LF lines
     int exitCode;
 };
 
-// One line with CR LF, cut to MAX_LINE_LENGTH.
-std::string OutputLine(const std::string& line);
-
 // Identifies `source` and, as asked, measures its entropy and lists the
 // problems found. `name` is used in messages only.
-ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
 
 }  // namespace qvrc
