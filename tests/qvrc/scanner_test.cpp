@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "built_fixtures.h"
 #include "entropy.h"
 #include "fixtures.h"
 #include "output.h"
@@ -84,6 +85,33 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(all.count(name));
         EXPECT_EQ(Scan(all[name]), text);
+    }
+}
+
+// The real tools' output, made by the build: a wrong offset in a parser's
+// layout shows here, where the bytes are not laid out by the same offsets.
+TEST(ScannerTest, NamesWhatRealArchiversWrite) {
+    const std::map<std::string, std::string> expected = {
+        {"real.zip", "ZIP archive, 2 entries\r\n"},
+        {"real-comment.zip", "ZIP archive, 1 entry\r\n"},
+        {"real-zip64.zip", "ZIP64 archive, 2 entries\r\n"},
+        {"real.jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
+        {"real.docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
+        {"real.gz", "gzip compressed data, original name \"notes.txt\"\r\n"},
+        {"real-no-name.gz", "gzip compressed data\r\n"},
+        {"real-1.bz2", "bzip2 compressed data, 100k blocks\r\n"},
+        {"real-9.bz2", "bzip2 compressed data, 900k blocks\r\n"},
+        {"real-crc32.xz", "xz compressed data, CRC32\r\n"},
+        {"real-sha256.xz", "xz compressed data, SHA-256\r\n"},
+        {"real.7z", "7-Zip archive, format version 0.4\r\n"},
+        {"real.cab", "Microsoft Cabinet archive, 2 files\r\n"},
+        {"real-compressed.cab", "Microsoft Cabinet archive, 1 file\r\n"},
+    };
+    for (const auto& [name, text] : expected) {
+        SCOPED_TRACE(BuiltFixturePath(name));
+        Bytes bytes = BuiltFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(Scan(bytes), text);
     }
 }
 
