@@ -32,7 +32,8 @@ function(qvr_archive_fixture name command)
 endfunction()
 
 qvr_archive_fixture(real.zip "zip -q -X \"$OUT\" notes.txt data/table.csv")
-qvr_archive_fixture(real-comment.zip "echo 'a comment after the end record' | zip -q -X -z \"$OUT\" notes.txt")
+qvr_archive_fixture(real-comment.zip
+    "echo 'a comment after the end record' | zip -q -X -z \"$OUT\" notes.txt")
 qvr_archive_fixture(real-zip64.zip "zip -q -X -fz \"$OUT\" notes.txt data/table.csv")
 # With the extra fields zip writes by default, so that the walk steps over them.
 qvr_archive_fixture(real.jar "zip -q \"$OUT\" notes.txt META-INF/MANIFEST.MF")

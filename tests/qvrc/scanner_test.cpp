@@ -115,6 +115,28 @@ TEST(ScannerTest, NamesWhatRealArchiversWrite) {
     }
 }
 
+TEST(ScannerTest, RealArchivesCutShortSayWhatIsMissing) {
+    struct Case {
+        const char* name;
+        size_t size;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"real.zip", 200,
+         "ZIP archive, entry count unknown\r\nproblem: ZIP central directory not found\r\n"},
+        {"real.gz", 15, "gzip compressed data\r\nproblem: gzip file name not terminated\r\n"},
+        {"real.cab", 100, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet truncated\r\n"},
+        {"real.cab", 30, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet header truncated\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " cut to " << c.size);
+        Bytes bytes = BuiltFixture(c.name);
+        ASSERT_GT(bytes.size(), c.size);
+        bytes.resize(c.size);
+        EXPECT_EQ(Scan(bytes), c.text);
+    }
+}
+
 TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     const std::map<std::string, std::string> expected = {
         {"pe-truncated-table", "sections: (unnamed) (unnamed)\r\nproblem: section table truncated\r\n"},

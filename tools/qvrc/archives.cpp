@@ -95,9 +95,8 @@ ZipDirectory FindDirectory(Reader& file) {
     ZipDirectory directory;
     uint64_t from = file.Size() > EOCD_SEARCH ? file.Size() - EOCD_SEARCH : 0;
     std::vector<uint8_t> tail = file.Block(from, static_cast<size_t>(file.Size() - from));
-    constexpr size_t SIGNATURE = sizeof ZIP_END_SIGNATURE - 1;
-    for (size_t i = tail.size() >= sizeof(ZipEndRecord) ? tail.size() - sizeof(ZipEndRecord) + 1 : 0;
-         i-- > 0;) {
+    constexpr size_t SIGNATURE = sizeof ZIP_END_SIGNATURE - 1, RECORD = sizeof(ZipEndRecord);
+    for (size_t i = tail.size() >= RECORD ? tail.size() - RECORD + 1 : 0; i-- > 0;) {
         if (std::memcmp(tail.data() + i, ZIP_END_SIGNATURE, SIGNATURE) != 0) continue;
         ZipEndRecord end;
         file.Read(from + i, end);
@@ -199,7 +198,8 @@ static_assert(offsetof(GzipHeader, flags) == 3);
 bool IdentifyGzip(Reader& file, Report& report) {
     if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
-    uint8_t method = file.U8(offsetof(GzipHeader, method)), flags = file.U8(offsetof(GzipHeader, flags));
+    uint8_t method = file.U8(offsetof(GzipHeader, method));
+    uint8_t flags = file.U8(offsetof(GzipHeader, flags));
     if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
     if (!file.Has(0, sizeof(GzipHeader))) report.Problem("gzip header truncated");
     uint64_t at = sizeof(GzipHeader);

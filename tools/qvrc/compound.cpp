@@ -79,8 +79,8 @@ std::string KindOfDirectory(Reader& file, uint64_t directory, uint64_t sectorSiz
     if (std::memcmp(entry.classId, MSI_CLASS, 16) == 0) return "Windows Installer package (MSI)";
     if (std::memcmp(entry.classId, MSP_CLASS, 16) == 0) return "Windows Installer patch (MSP)";
     std::string kind;
-    for (uint64_t at = directory; kind.empty() && at < directory + sectorSize && file.Read(at, entry);
-         at += sizeof entry)
+    uint64_t end = directory + sectorSize;
+    for (uint64_t at = directory; kind.empty() && at < end && file.Read(at, entry); at += sizeof entry)
         kind = KindOfStream(EntryName(entry));
     return kind;
 }

@@ -104,8 +104,10 @@ bool IsFrameMarker(uint8_t marker) {
 
 std::string FrameDetails(const JpegFrame& frame) {
     uint8_t marker = frame.segment.marker;
-    return ", " + Size(frame.width.Value(), frame.height.Value()) +
-           (marker == JPEG_PROGRESSIVE ? ", progressive" : marker == JPEG_BASELINE ? ", baseline" : "");
+    const char* coding = marker == JPEG_PROGRESSIVE ? ", progressive"
+                         : marker == JPEG_BASELINE  ? ", baseline"
+                                                    : "";
+    return ", " + Size(frame.width.Value(), frame.height.Value()) + coding;
 }
 
 // Walks the segments up to the frame header; every step moves forward.
@@ -227,8 +229,8 @@ bool IdentifyBmp(Reader& file, Report& report) {
     int32_t width = static_cast<int32_t>(info.width.Value());
     int32_t height = static_cast<int32_t>(info.height.Value());
     uint64_t absoluteHeight = height < 0 ? -static_cast<int64_t>(height) : height;
-    report.Add(LineKind::Format, "BMP image, " + Size(width < 0 ? 0 : width, absoluteHeight) + ", " +
-                                     BitsPerPixel(info.bitCount.Value()));
+    report.Add(LineKind::Format, "BMP image, " + Size(width < 0 ? 0 : width, absoluteHeight) +
+                                     ", " + BitsPerPixel(info.bitCount.Value()));
     return true;
 }
 
