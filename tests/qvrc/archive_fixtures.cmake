@@ -1,6 +1,6 @@
-# Archives and compressed files made by the real tools at build time, into
-# ${CMAKE_BINARY_DIR}/fixtures/: the scanner's tests read them from there
-# (beside bin/), and the fuzzer takes them as seeds.
+# Archives, compressed and compound files made by the real tools at build
+# time, into ${CMAKE_BINARY_DIR}/fixtures/: the scanner's tests read them
+# from there (beside bin/), and the fuzzer takes them as seeds.
 set(QVR_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
 set(qvr_input ${QVR_FIXTURES}/input)
 string(REPEAT "notes for the scanner's tests\n" 40 qvr_notes)
@@ -9,7 +9,9 @@ set(qvr_inputs
     "data/table.csv|name,size\nnotes.txt,1160\n"
     "META-INF/MANIFEST.MF|Manifest-Version: 1.0\n"
     "[Content_Types].xml|<Types/>\n"
-    "word/document.xml|<document/>\n")
+    "word/document.xml|<document/>\n"
+    "WordDocument|a legacy Word document's main stream\n"
+    "Workbook|a legacy Excel workbook's main stream\n")
 foreach(entry IN LISTS qvr_inputs)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 path)
@@ -47,4 +49,10 @@ qvr_archive_fixture(real-sha256.xz "xz --check=sha256 -c notes.txt > \"$OUT\"")
 qvr_archive_fixture(real.7z "7z a -bd -bso0 -bsp0 \"$OUT\" notes.txt data/table.csv")
 qvr_archive_fixture(real.cab "gcab -c \"$OUT\" notes.txt data/table.csv")
 qvr_archive_fixture(real-compressed.cab "gcab -c -z \"$OUT\" notes.txt")
+# Compound files: streams named as Office names them, and an installer
+# package with its summary information.
+qvr_archive_fixture(real.doc "gsf createole \"$OUT\" WordDocument notes.txt >/dev/null")
+qvr_archive_fixture(real.xls "gsf createole \"$OUT\" notes.txt Workbook >/dev/null")
+qvr_archive_fixture(real.msi
+    "msibuild \"$OUT\" -s 'Fixture' 'Quivarro' ';1033' '{6C1D3F0A-6E0B-4C55-9E33-5A1C2D3E4F50}'")
 add_custom_target(qvrc_archive_fixtures ALL DEPENDS ${qvr_archive_fixtures})

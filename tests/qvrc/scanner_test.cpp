@@ -106,6 +106,9 @@ TEST(ScannerTest, NamesWhatRealArchiversWrite) {
         {"real.7z", "7-Zip archive, format version 0.4\r\n"},
         {"real.cab", "Microsoft Cabinet archive, 2 files\r\n"},
         {"real-compressed.cab", "Microsoft Cabinet archive, 1 file\r\n"},
+        {"real.doc", "OLE compound file: Word document (legacy Office)\r\n"},
+        {"real.xls", "OLE compound file: Excel workbook (legacy Office)\r\n"},
+        {"real.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
     };
     for (const auto& [name, text] : expected) {
         SCOPED_TRACE(BuiltFixturePath(name));
