@@ -10,7 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
-    zip gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools
+    zip gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
 )
 
 missing=()

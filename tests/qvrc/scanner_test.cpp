@@ -90,7 +90,7 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
 
 // The real tools' output, made by the build: a wrong offset in a parser's
 // layout shows here, where the bytes are not laid out by the same offsets.
-TEST(ScannerTest, NamesWhatRealArchiversWrite) {
+TEST(ScannerTest, NamesWhatRealToolsWrite) {
     const std::map<std::string, std::string> expected = {
         {"real.zip", "ZIP archive, 2 entries\r\n"},
         {"real-comment.zip", "ZIP archive, 1 entry\r\n"},
@@ -109,6 +109,13 @@ TEST(ScannerTest, NamesWhatRealArchiversWrite) {
         {"real.doc", "OLE compound file: Word document (legacy Office)\r\n"},
         {"real.xls", "OLE compound file: Excel workbook (legacy Office)\r\n"},
         {"real.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
+        {"real-palette.png", "PNG image, 64 x 48, 1-bit palette\r\n"},
+        {"real-rgb.png", "PNG image, 64 x 48, 8-bit RGB\r\n"},
+        {"real.jpg", "JPEG image, 64 x 48, baseline\r\n"},
+        {"real-progressive.jpg", "JPEG image, 64 x 48, progressive\r\n"},
+        {"real.gif", "GIF image, version 87a, 64 x 48\r\n"},
+        {"real.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
+        {"real-os2.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
     };
     for (const auto& [name, text] : expected) {
         SCOPED_TRACE(BuiltFixturePath(name));
