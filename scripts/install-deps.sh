@@ -10,7 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
-    zip unzip git
+    zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
 )
 
 missing=()
@@ -25,5 +25,5 @@ sudo=()
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -180,21 +179,9 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     EntropyResult result;
     result.regions.resize(regions.size());
     result.sampled = sampled;
+    result.sourceSize = size;
     for (const EntropyResult& part : parts) MergeInto(result, part);
     return result;
-}
-
-std::string FormatBits(double bitsPerByte) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", bitsPerByte);
-    return text;
-}
-
-const char* EntropyVerdict(double bitsPerByte) {
-    double shown = std::round(bitsPerByte * 100) / 100;
-    if (shown >= PACKED_FROM - 1e-9) return "packed or encrypted";
-    if (shown >= COMPRESSED_FROM - 1e-9) return "compressed";
-    return "not packed";
 }
 
 }  // namespace qvrc

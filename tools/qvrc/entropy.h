@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "report.h"
 
 namespace qvrc {
 
 constexpr size_t READ_BLOCK = 1 << 20;  // the file is read in blocks this large
+
+// A part of the file whose entropy is measured on its own (PE sections).
+struct Region {
+    std::string name;
+    uint64_t offset;
+    uint64_t size;
+};
 
 // Sources up to this size are counted whole, which takes well under the
 // budget from the page cache. Larger ones are estimated from SAMPLE_BLOCKS
@@ -21,10 +27,6 @@ constexpr uint32_t SAMPLE_BLOCKS = 256;
 // A safety net for slow media: no block is begun once it is spent (the
 // first block of the source is always counted).
 constexpr uint32_t ENTROPY_BUDGET_MS = 2000;
-
-// Verdict thresholds, on the value as printed (two decimals).
-constexpr double PACKED_FROM = 7.20;
-constexpr double COMPRESSED_FROM = 6.80;
 
 struct Histogram {
     uint64_t counts[256] = {};
@@ -41,6 +43,7 @@ struct EntropyResult {
     bool sampled = false;            // `whole` holds the evenly spaced samples only
     bool timedOut = false;           // the budget ran out before `whole` was counted
     bool complete = true;            // false when a read failed
+    uint64_t sourceSize = 0;         // bytes of the whole source
 };
 
 // Counts the whole source, or its samples and then each region on its own;
@@ -48,10 +51,5 @@ struct EntropyResult {
 // concurrent reads.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
                              uint32_t budgetMs = ENTROPY_BUDGET_MS);
-
-// "packed or encrypted", "compressed" or "not packed".
-const char* EntropyVerdict(double bitsPerByte);
-// Two decimals, as shown.
-std::string FormatBits(double bitsPerByte);
 
 }  // namespace qvrc

@@ -84,7 +84,7 @@ int main() {
     std::string shownPath = Printed(options.file);
     FileSource file;
     if (!file.Open(Widen(CP_UTF8, options.file), problem)) return FileError(problem, shownPath);
-    ScanOutput output = ScanSource(file, shownPath, options);
+    ScanResult output = ScanSource(file, shownPath, options);
     if (file.Failed()) return FileError(file.ReadProblem(), shownPath);
     return Finish(output.text, output.exitCode);
 }

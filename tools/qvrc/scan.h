@@ -7,15 +7,13 @@
 #include "about.h"
 #include "byte_source.h"
 #include "entropy.h"
+#include "output.h"
 
 namespace qvrc {
 
 constexpr int EXIT_SCANNED = 0;
 constexpr int EXIT_FILE_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
-constexpr size_t MAX_IDENTITY_LINES = 7; // leaves room for entropy and problems
-constexpr size_t MAX_LINE_LENGTH = 120;
 
 extern const char USAGE[];
 
@@ -32,16 +30,13 @@ struct ScanOptions {
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
-struct ScanOutput {
+struct ScanResult {
     std::string text;  // CR LF lines
     int exitCode;
 };
 
-// One line with CR LF, cut to MAX_LINE_LENGTH.
-std::string OutputLine(const std::string& line);
-
 // Identifies `source` and, as asked, measures its entropy and lists the
 // problems found. `name` is used in messages only.
-ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
 
 }  // namespace qvrc

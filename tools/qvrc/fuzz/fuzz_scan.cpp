@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvrc::MemorySource source(data, size);
     qvrc::ScanOptions options;
     options.showEntropy = true;
-    qvrc::ScanOutput output = qvrc::ScanSource(source, "input", options);
+    qvrc::ScanResult output = qvrc::ScanSource(source, "input", options);
 
     size_t lines = 0, lineLength = 0;
     for (size_t i = 0; i < output.text.size(); ++i) {
