@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::string a = command, b = command;
         LARGE_INTEGER t0, t1, t2;
         QueryPerformanceCounter(&t0);
-        bool ranRunner = RunScanner(a.data(), output);
+        bool ranRunner = RunScanner(a.data(), output, SCAN_GIVE_UP_MS);
         QueryPerformanceCounter(&t1);
         bool ranPlain = PlainRun(b.data(), output);
         QueryPerformanceCounter(&t2);

@@ -1,6 +1,8 @@
 // Measures the scanner with entropy on large files against a plain loop
 // that only reads the same file in the same block size, and the peak
-// memory after each size: it must stay flat as the file grows.
+// memory after each size: it must stay flat as the file grows. Then times
+// the program itself, `qvrc FILE -showentropy:yes`, on sparse files of 1, 8
+// and 64 GiB, which it must answer in under 2.5 s.
 //
 //   scanner_bench [MiB ...]     (default: 256 768)
 #include <windows.h>
@@ -15,10 +17,13 @@
 #include "entropy.h"
 #include "file_source.h"
 #include "scan.h"
+#include "test_paths.h"
 
 namespace {
 
 constexpr int ROUNDS = 5;  // best of
+constexpr uint64_t SPARSE_GIB[] = {1, 8, 64};
+constexpr double ANSWER_GOAL_S = 2.5;
 
 double Now() {
     LARGE_INTEGER counter, frequency;
@@ -70,12 +75,80 @@ double Scan(const std::string& path, std::string& text) {
     double start = Now();
     qvrc::FileSource file;
     std::string problem;
-    if (!file.Open(path, problem)) return -1;
+    if (!file.Open(std::wstring(path.begin(), path.end()), problem)) return -1;  // ASCII
     qvrc::ScanOptions options;
     options.showErrors = false;
     options.showEntropy = true;
     text = qvrc::ScanSource(file, path, options).text;
     return Now() - start;
+}
+
+bool MakeSparseFile(const std::string& path, uint64_t gib) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    size.QuadPart = static_cast<LONGLONG>(gib << 30);
+    bool ok = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+}
+
+// Runs qvrc.exe on `path` to its end, its output into `text`; the seconds
+// from its start to its end, or -1.
+double RunQvrc(const std::string& path, std::string& text) {
+    std::string outPath = path + ".out";
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    std::string command(1, '"');
+    command += BinaryFolder() + "qvrc.exe\" \"" + path + "\" -showentropy:yes";
+    double start = Now(), seconds = -1;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        seconds = Now() - start;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    HANDLE in = CreateFileA(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char buffer[4096];
+    DWORD got = 0;
+    ReadFile(in, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(in);
+    DeleteFileA(outPath.c_str());
+    text.assign(buffer, got);
+    return seconds;
+}
+
+// The program's answer time on sparse files (holes read as zeros), best of
+// ROUNDS; false when one missed the goal or gave no entropy line.
+bool TimeTheProgram(const std::string& folder) {
+    std::printf("\n%8s %12s  %s\n", "GiB", "qvrc s", "entropy line");
+    bool allInTime = true;
+    for (uint64_t gib : SPARSE_GIB) {
+        std::string path = folder + "scanner_bench_sparse_" + std::to_string(gib) + ".bin";
+        if (!MakeSparseFile(path, gib)) {
+            std::fprintf(stderr, "scanner_bench: cannot make %s\n", path.c_str());
+            return false;
+        }
+        double best = 1e9;
+        std::string text;
+        for (int round = 0; round < ROUNDS; ++round) best = std::min(best, RunQvrc(path, text));
+        DeleteFileA(path.c_str());
+        size_t at = text.find("entropy: ");
+        std::string line = at == std::string::npos ? "(none)" : text.substr(at, text.find('\r', at) - at);
+        std::printf("%8llu %12.3f  %s\n", static_cast<unsigned long long>(gib), best, line.c_str());
+        allInTime &= best >= 0 && best < ANSWER_GOAL_S && at != std::string::npos;
+    }
+    return allInTime;
 }
 
 }  // namespace
@@ -108,6 +181,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "scanner_bench: unexpected scan:\n%s", text.c_str());
             return 1;
         }
+    }
+    if (!TimeTheProgram(temp)) {
+        std::fprintf(stderr, "scanner_bench: qvrc missed %.1f s\n", ANSWER_GOAL_S);
+        return 1;
     }
     return 0;
 }

@@ -16,7 +16,7 @@ struct Control {
 };
 
 int32_t SendControl(const Control& control) {
-    GateControlRecord record{};
+    GateKind20Record record{};
     GateStart(record, GATE_KIND_20);
     record.subCode = control.subCode;
     record.value64 = control.value64;
@@ -79,7 +79,7 @@ uint32_t GateKind20Sub37Bit1(uint64_t value64, uint32_t value, uint32_t extra) {
 }
 
 uint64_t GateKind20Sub38(uint32_t value, int32_t* flagOut) {
-    GateControlRecord record{};
+    GateKind20Record record{};
     GateStart(record, GATE_KIND_20);
     record.subCode = 38;
     record.value64 = ~0ull;

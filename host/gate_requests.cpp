@@ -9,35 +9,27 @@ int32_t SendHeaderOnly(uint32_t kind) {
     return GateCall(&record);
 }
 
-int32_t SendWord(uint32_t kind, uint32_t value) {
+int32_t SendWord(uint32_t kind, uint32_t arg1) {
     GateWordRecord record{};
     GateStart(record, kind);
-    record.value = value;
+    record.arg1 = arg1;
     return GateSend(record);
 }
 
-int32_t SendPair(uint32_t kind, uint32_t first, uint32_t second) {
-    GatePairRecord record{};
+int32_t SendWideWords(uint32_t kind, uint64_t arg1, uint32_t arg2,
+                      uint32_t arg3) {
+    GateWideWordsRecord record{};
     GateStart(record, kind);
-    record.first = first;
-    record.second = second;
+    record.arg1 = arg1;
+    record.arg3 = arg3;    // the arg3 parameter comes arg1 in the record
+    record.arg2 = arg2;
     return GateSend(record);
 }
 
-int32_t SendSpan(uint32_t kind, uint64_t position, uint32_t second,
-                 uint32_t third) {
-    GateSpanRecord record{};
+uint64_t SendWideQuery(uint32_t kind, uint64_t arg1) {
+    GateWideQueryRecord record{};
     GateStart(record, kind);
-    record.position = position;
-    record.third = third;    // the third parameter comes first in the record
-    record.second = second;
-    return GateSend(record);
-}
-
-uint64_t SendLookup(uint32_t kind, uint64_t value) {
-    GateLookupRecord record{};
-    GateStart(record, kind);
-    record.value = value;
+    record.arg1 = arg1;
     record.answer = ~0ull;
     GateSend(record);
     return record.answer;
@@ -54,34 +46,38 @@ int32_t GateGetData(GateDataRecord* record) {
 }
 
 // The caller owns the record: only the header and the text field are ours.
-int32_t GateKind2SetText(GateTextRecord* record, const char* text) {
+int32_t GateKind2SetText(GateKind2Record* record, const char* text) {
     GateStart(*record, GATE_KIND_2);
     GateCopyText(record->text, text, sizeof(record->text));
     return GateSend(*record);
 }
 
-uint32_t GateKind3Query(uint32_t value) {
-    GateQueryRecord record{};
+uint32_t GateKind3Query(uint32_t arg1) {
+    GateKind3Record record{};
     GateStart(record, GATE_KIND_3);
-    record.value = value;
+    record.arg1 = arg1;
     GateSend(record);
     return record.answer;
 }
 
-int32_t GateKind4(uint32_t value) { return SendWord(GATE_KIND_4, value); }
+int32_t GateKind4(uint32_t arg1) { return SendWord(GATE_KIND_4, arg1); }
 
 int32_t GateKind5() { return SendHeaderOnly(GATE_KIND_5); }
 
-int32_t GateKind6(uint64_t position, uint32_t second, uint32_t third) {
-    return SendSpan(GATE_KIND_6, position, second, third);
+int32_t GateKind6(uint64_t arg1, uint32_t arg2, uint32_t arg3) {
+    return SendWideWords(GATE_KIND_6, arg1, arg2, arg3);
 }
 
-int32_t GateKind7(uint64_t position, uint32_t second, uint32_t third) {
-    return SendSpan(GATE_KIND_7, position, second, third);
+int32_t GateKind7(uint64_t arg1, uint32_t arg2, uint32_t arg3) {
+    return SendWideWords(GATE_KIND_7, arg1, arg2, arg3);
 }
 
 int32_t GateMessage(const char* title, const char* text) {
-    return SendPair(GATE_MESSAGE, GateAddress(title), GateAddress(text));
+    GateMessageRecord record{};
+    GateStart(record, GATE_MESSAGE);
+    record.title = GateAddress(title);
+    record.text = GateAddress(text);
+    return GateSend(record);
 }
 
 int32_t GateList(const char* title, const char* const* lines, uint32_t count,
@@ -98,98 +94,105 @@ int32_t GateList(const char* title, const char* const* lines, uint32_t count,
     return result;
 }
 
-int32_t GateKind10(uint32_t first, uint32_t second, uint32_t third,
-                   uint32_t fourth, uint32_t fifth, const uint32_t* block,
-                   uint32_t* resultSlot, uint32_t eighth, uint32_t ninth) {
-    GateListExRecord record{};
+int32_t GateKind10(uint32_t arg1, uint32_t arg2, uint32_t arg3,
+                   uint32_t arg4, uint32_t arg5, const uint32_t* block,
+                   uint32_t* resultSlot, uint32_t arg8, uint32_t arg9) {
+    GateKind10Record record{};
     GateStart(record, GATE_KIND_10);
-    record.first = first;
-    record.second = second;
-    record.third = third;
-    record.fourth = fourth;
-    record.fifth = fifth;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    record.arg3 = arg3;
+    record.arg4 = arg4;
+    record.arg5 = arg5;
     GateCopyBlock(record.block, block);
-    record.eighth = eighth;
-    record.ninth = ninth;
+    record.arg8 = arg8;
+    record.arg9 = arg9;
     int32_t result = GateSend(record);
     if (resultSlot) *resultSlot = record.answer;
     return result;
 }
 
-int32_t GateKind11(uint32_t first, uint32_t second, uint32_t third) {
-    GateTripleRecord record{};
+int32_t GateKind11(uint32_t arg1, uint32_t arg2, uint32_t arg3) {
+    GateKind11Record record{};
     GateStart(record, GATE_KIND_11);
-    record.first = first;
-    record.second = second;
-    record.third = third;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    record.arg3 = arg3;
     return GateSend(record);
 }
 
 int32_t GateWaitShow(const char* text) {
-    return SendWord(GATE_WAIT_SHOW, GateAddress(text));
+    GateWaitShowRecord record{};
+    GateStart(record, GATE_WAIT_SHOW);
+    record.text = GateAddress(text);
+    return GateSend(record);
 }
 
 int32_t GateWaitClose() { return SendHeaderOnly(GATE_WAIT_CLOSE); }
 
 int32_t GateKind14() { return SendHeaderOnly(GATE_KIND_14); }
 
-int32_t GateKind15(uint32_t value) { return SendWord(GATE_KIND_15, value); }
+int32_t GateKind15(uint32_t arg1) { return SendWord(GATE_KIND_15, arg1); }
 
 // `inOut` is required: it is read before and written after, whatever the result.
-int32_t GateKind16Exchange(uint32_t first, uint32_t second, uint32_t third,
-                           uint32_t fourth, uint32_t* inOut) {
-    GateExchangeRecord record{};
+int32_t GateKind16Exchange(uint32_t arg1, uint32_t arg2, uint32_t arg3,
+                           uint32_t arg4, uint32_t* inOut) {
+    GateKind16Record record{};
     GateStart(record, GATE_KIND_16);
-    record.first = first;
-    record.second = second;
-    record.third = third;
-    record.fourth = fourth;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    record.arg3 = arg3;
+    record.arg4 = arg4;
     record.inOut = *inOut;
     int32_t result = GateSend(record);
     *inOut = record.inOut;
     return result;
 }
 
-int32_t GateKind17(uint32_t first, uint32_t second) {
-    return SendPair(GATE_KIND_17, first, second);
+int32_t GateKind17(uint32_t arg1, uint32_t arg2) {
+    GateKind17Record record{};
+    GateStart(record, GATE_KIND_17);
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    return GateSend(record);
 }
 
-uint32_t GateKind18Query(uint32_t first, uint32_t second) {
-    GatePairQueryRecord record{};
+uint32_t GateKind18Query(uint32_t arg1, uint32_t arg2) {
+    GateKind18Record record{};
     GateStart(record, GATE_KIND_18);
-    record.first = first;
-    record.second = second;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
     GateSend(record);
     return record.answer;
 }
 
-int32_t GateKind19Range(uint64_t first, uint64_t second) {
-    GateRangeRecord record{};
+int32_t GateKind19Range(uint64_t arg1, uint64_t arg2) {
+    GateKind19Record record{};
     GateStart(record, GATE_KIND_19);
-    record.first = first;
-    record.second = second;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
     return GateSend(record);
 }
 
 int32_t GateKind19AllOnes() { return GateKind19Range(~0ull, ~0ull); }
 
-uint64_t GateKind21Query(uint64_t value) {
-    return SendLookup(GATE_KIND_21, value);
+uint64_t GateKind21Query(uint64_t arg1) {
+    return SendWideQuery(GATE_KIND_21, arg1);
 }
 
-uint64_t GateKind22Query(uint64_t value) {
-    return SendLookup(GATE_KIND_22, value);
+uint64_t GateKind22Query(uint64_t arg1) {
+    return SendWideQuery(GATE_KIND_22, arg1);
 }
 
-uint64_t GateKind23Query(uint32_t first, uint64_t second, uint32_t third,
-                         uint32_t fourth, uint32_t fifth) {
-    GateLocateRecord record{};
+uint64_t GateKind23Query(uint32_t arg1, uint64_t arg2, uint32_t arg3,
+                         uint32_t arg4, uint32_t arg5) {
+    GateKind23Record record{};
     GateStart(record, GATE_KIND_23);
-    record.first = first;
-    record.second = second;
-    record.third = third;
-    record.fourth = fourth;
-    record.fifth = fifth;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    record.arg3 = arg3;
+    record.arg4 = arg4;
+    record.arg5 = arg5;
     record.answer = ~0ull;
     GateSend(record);
     return record.answer;
@@ -197,11 +200,11 @@ uint64_t GateKind23Query(uint32_t first, uint64_t second, uint32_t third,
 
 uint64_t GateKind23Default() { return GateKind23Query(1, 0, 0, 0, 0); }
 
-int32_t GateKind24(uint64_t position, uint32_t value, uint8_t byte) {
-    GateByteRecord record{};
+int32_t GateKind24(uint64_t arg1, uint32_t arg2, uint8_t arg3) {
+    GateKind24Record record{};
     GateStart(record, GATE_KIND_24);
-    record.position = position;
-    record.value = value;
-    record.byte = byte;
+    record.arg1 = arg1;
+    record.arg2 = arg2;
+    record.arg3 = arg3;
     return GateSend(record);
 }

@@ -1,12 +1,10 @@
 #include "host/gateway.h"
 
-#include "host/registration.h"
-
 namespace {
 
 // The three module-wide values. Plain static data, constant-initialised;
 // the host calls in one call at a time, so no synchronisation.
-GateFunctionPtr g_gateFunction = nullptr;
+HemRequestFunction g_gateFunction = nullptr;
 uint32_t g_hostCookie = 0;
 int32_t g_lastResult = 0;
 
@@ -19,10 +17,9 @@ int32_t GateCall(GateRequest* record) {
     return result;
 }
 
-int32_t GateAttach(const HemLoadRecord* loadRecord) {
-    g_gateFunction = reinterpret_cast<GateFunctionPtr>(
-        static_cast<uintptr_t>(loadRecord->requestFunction));
-    g_hostCookie = loadRecord->hostCookie;
+int32_t GateAttach(HemRequestFunction function, uint32_t cookie) {
+    g_gateFunction = function;
+    g_hostCookie = cookie;
     return 0;
 }
 

@@ -1,19 +1,19 @@
 #include "scan/command.h"
 
 #include "host/gateway.h"
-#include "scan/command_line.h"
 #include "scan/runner.h"
 #include "scan/splitter.h"
 
 namespace {
 
-// Runs the scanner on `filePath`; false when it could not be started.
-bool Scan(const char* filePath, ScanOutput& output) {
+// Runs the scanner on `filePath`; false when it could not be started or
+// was given up.
+bool Scan(const FilePath& filePath, ScanOutput& output) {
     ModuleFolder folder;
     if (!GetModuleFolder(folder)) return false;
     CommandLine commandLine;
     BuildScannerCommand(commandLine, folder, filePath);
-    return RunScanner(commandLine, output);
+    return RunScanner(commandLine, output, SCAN_GIVE_UP_MS);
 }
 
 }  // namespace
@@ -26,10 +26,12 @@ extern "C" int32_t __cdecl ScanEntry(const EntryRecord* record) {
     GateDataRecord data{};
     int32_t result = GateGetData(&data);
     if (result < 0) return result;
+    FilePath filePath;
+    TakeFilePath(data, filePath);
 
     GateWaitShow(SCAN_WAIT_TEXT);
     ScanOutput output;
-    if (Scan(data.payload, output)) {
+    if (Scan(filePath, output)) {
         ResultLines lines;
         int32_t count = SplitLines(output, lines);
         GateWaitClose();
@@ -39,4 +41,8 @@ extern "C" int32_t __cdecl ScanEntry(const EntryRecord* record) {
         GateMessage(SCAN_ERROR_TITLE, SCAN_ERROR_TEXT);
     }
     return 0;
+}
+
+void TakeFilePath(const GateDataRecord& data, FilePath& path) {
+    GateCopyText(path, data.payload, sizeof(path));
 }

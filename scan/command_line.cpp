@@ -1,7 +1,5 @@
 #include "scan/command_line.h"
 
-#include "host/gateway.h"
-
 namespace {
 
 char* Repeat(char* out, char c, int32_t count) {
@@ -37,16 +35,12 @@ void AppendQuotedArgument(char* destination, const char* argument) {
 }
 
 void BuildScannerCommand(CommandLine& commandLine, const ModuleFolder& folder,
-                         const char* filePath) {
-    // Never read past the host's payload: a path without a NUL is cut there.
-    char path[FILE_PATH_MAX + 1];
-    GateCopyText(path, filePath, sizeof(path));
-
+                         const FilePath& filePath) {
     lstrcpyA(commandLine, "\"");
     lstrcatA(commandLine, folder);
     lstrcatA(commandLine, SCAN_SCANNER_PATH);
     lstrcatA(commandLine, "\" ");
-    AppendQuotedArgument(commandLine, path);
+    AppendQuotedArgument(commandLine, filePath);
     lstrcatA(commandLine, SCAN_OPTION_ERRORS);
     lstrcatA(commandLine, SCAN_OPTION_ENTROPY);
 }

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-constexpr uint32_t SCAN_WAIT_MS = 3000;     // waited for the scanner to end
-constexpr uint32_t SCAN_OUTPUT_MAX = 4096;  // capture buffer, terminator included
-constexpr int32_t MAX_RESULT_LINES = 10;    // lines shown at most
+constexpr uint32_t SCAN_WAIT_MS = 3000;      // waited for the scanner to end
+constexpr uint32_t SCAN_GIVE_UP_MS = 30000;  // from its start, for output or its end
+constexpr uint32_t SCAN_OUTPUT_MAX = 4096;   // capture buffer, terminator included
+constexpr int32_t MAX_RESULT_LINES = 10;     // lines shown at most
 
 // The caller's capture buffer. The runner reads at most SCAN_OUTPUT_MAX - 1
 // bytes into it, so the text always ends with a NUL inside these bytes.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the scanner's parser natively with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, seeds it with the tests' fixtures and fuzzes
-# it for a bounded time. Any crash, leak or undefined behaviour fails.
+# UndefinedBehaviorSanitizer, seeds it with the tests' fixtures (those built
+# in code, and the real tools' files in the build's fixtures folder beside
+# WORK_FOLDER) and fuzzes it for a bounded time. Any crash, leak or
+# undefined behaviour fails.
 #
 #   scripts/fuzz.sh [SECONDS] [WORK_FOLDER]
 set -euo pipefail
@@ -10,6 +12,7 @@ seconds=${1:-30}
 work=${2:-${QVR_BUILD_DIR:-$root/build}/fuzz}
 
 mkdir -p "$work/objects"
+built=$(cd "$work/.." && pwd)/fixtures
 flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc")
 sanitize=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 
@@ -29,11 +32,13 @@ rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
 "$work/write_corpus" "$work/seeds"
 # Rules and a file in one input, for the rules' parser and matcher.
-for file in "$work/seeds"/pe* "$work/../fixtures/installers"/*.exe; do
+for file in "$work/seeds"/pe* "$built/installers"/*.exe; do
     [[ -f $file ]] || continue
     { cat "$root/tests/qvrc/example.rules"; printf '\xffRULES\xff'; cat "$file"; } \
         >"$work/seeds/rules-$(basename "$file")"
 done
+seeds=(seeds)
+[[ -d $built ]] && seeds+=("$built")
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 corpus seeds 2>&1 | tail -n 25
+    -print_final_stats=1 corpus "${seeds[@]}" 2>&1 | tail -n 25

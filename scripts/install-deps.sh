@@ -10,7 +10,8 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
-    nsis p7zip-full gcab wixl zip unzip
+    zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
+    nsis wixl
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/command.h"
 #include "scan/command_line.h"
 
 namespace {
@@ -23,9 +24,17 @@ std::vector<std::string> SplitByPlatform(const std::string& commandLine) {
     return split;
 }
 
-std::string Build(const char* folderText, const char* filePath) {
+std::string Repeat(const std::string& text, size_t times) {
+    std::string repeated;
+    for (size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+std::string Build(const std::string& folderText, const std::string& filePathText) {
     ModuleFolder folder;
-    lstrcpyA(folder, folderText);
+    lstrcpynA(folder, folderText.c_str(), sizeof folder);
+    FilePath filePath;
+    lstrcpynA(filePath, filePathText.c_str(), sizeof filePath);
     CommandLine commandLine;
     BuildScannerCommand(commandLine, folder, filePath);
     return commandLine;
@@ -49,14 +58,14 @@ TEST(BuildScannerCommandTest, ScannerReceivesExactlyThePathAndTheTwoOptions) {
         "ends with quote\"",
         "\\\\server\\share\\x",
         "",
-        std::string(299, 'p'),
-        std::string(299, '"'),
-        std::string(150, '\\') + std::string(149, '"'),
-        std::string(299, '\\'),
+        std::string(GATE_FILE_PATH_MAX, 'p'),
+        std::string(GATE_FILE_PATH_MAX, '"'),
+        std::string(150, '\\') + std::string(GATE_FILE_PATH_MAX - 150, '"'),
+        std::string(GATE_FILE_PATH_MAX, '\\'),
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        std::string commandLine = Build("C:\\m\\", path.c_str());
+        std::string commandLine = Build("C:\\m\\", path);
         ASSERT_LT(commandLine.size(), COMMAND_LINE_MAX);
         std::vector<std::string> split = SplitByPlatform(commandLine);
         ASSERT_EQ(split.size(), 4u) << commandLine;
@@ -67,23 +76,59 @@ TEST(BuildScannerCommandTest, ScannerReceivesExactlyThePathAndTheTwoOptions) {
     }
 }
 
-TEST(BuildScannerCommandTest, LongestPathsFitAndAPathWithoutNulIsCutAtThePayload) {
-    ModuleFolder folder;
-    std::string longFolder = "C:\\" + std::string(MODULE_PATH_MAX - 5, 'f') + "\\";
-    lstrcpyA(folder, longFolder.c_str());
-    ASSERT_EQ(lstrlenA(folder), static_cast<int>(MODULE_PATH_MAX - 1));
+// The longest command line, built and measured: the longest module folder
+// the path buffer holds and a path that fills the whole payload with
+// characters that quoting doubles, in each of the ways it doubles them.
+TEST(BuildScannerCommandTest, LongestCaseFitsAndIsTheLongestThatCanBeBuilt) {
+    const std::string folder = "C:\\" + std::string(MODULE_PATH_MAX - 5, 'f') + "\\";
+    ASSERT_EQ(folder.size(), MODULE_PATH_MAX - 1) << "the longest folder the buffer holds";
+    const size_t payload = sizeof(GateDataRecord::payload);
+    struct Case {
+        std::string path, quoted;  // the path, and it as the platform's rules quote it
+    };
+    const Case cases[] = {
+        {std::string(payload, '"'), Repeat("\\\"", payload)},
+        {std::string(payload, '\\'), std::string(2 * payload, '\\')},
+        {std::string(payload / 2, '\\') + std::string(payload / 2, '"'),
+         std::string(payload + 1, '\\') + '"' + Repeat("\\\"", payload / 2 - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string expected = "\"" + folder + "qvr\\qvrc.exe\" \"" + c.quoted +
+                               "\" -showerrors:no -showentropy:yes";
+        std::string commandLine = Build(folder, c.path);
+        EXPECT_EQ(commandLine, expected);
+        EXPECT_EQ(expected.size() + 1, SCAN_COMMAND_LONGEST) << "the bound is exact";
+        EXPECT_LT(expected.size(), COMMAND_LINE_MAX);
+        EXPECT_EQ(SplitByPlatform(commandLine).at(1), c.path);
+    }
+}
 
-    char payload[FILE_PATH_MAX + 8];
-    std::memset(payload, '"', sizeof payload);  // no NUL within the payload
-    payload[FILE_PATH_MAX] = 'X';                // behind it: never read
-    CommandLine commandLine;
-    std::memset(commandLine, '#', sizeof commandLine);
-    BuildScannerCommand(commandLine, folder, payload);
-
-    EXPECT_EQ(static_cast<uint32_t>(lstrlenA(commandLine)) + 1, SCAN_COMMAND_LONGEST);
-    std::vector<std::string> split = SplitByPlatform(commandLine);
-    ASSERT_EQ(split.size(), 4u);
-    EXPECT_EQ(split[1], std::string(FILE_PATH_MAX, '"'));
+TEST(TakeFilePathTest, ReadsToTheNulOrToTheEndOfThePayloadAndTerminates) {
+    // The record inside a larger block whose bytes behind it must not be read.
+    struct Block {
+        GateDataRecord data;
+        char behind[8];
+    } block;
+    const size_t payload = sizeof block.data.payload;
+    struct Case {
+        std::string written, taken;  // into the payload; out of it
+    };
+    const Case cases[] = {
+        {std::string("C:\\a.bin\0rest", 14), "C:\\a.bin"},
+        {std::string(payload - 1, 'p') + '\0', std::string(payload - 1, 'p')},
+        {std::string(payload, 'q'), std::string(payload, 'q')},  // no NUL: cut at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taken);
+        std::memset(&block, 'X', sizeof block);
+        std::memcpy(block.data.payload, c.written.data(), c.written.size());
+        FilePath path;
+        std::memset(path, '#', sizeof path);
+        TakeFilePath(block.data, path);
+        EXPECT_EQ(std::string(path, strnlen(path, sizeof path)), c.taken);
+        EXPECT_LT(strnlen(path, sizeof path), sizeof path) << "terminated";
+    }
 }
 
 TEST(StripFileNameTest, CutsAfterTheLastBackslashFromTheSecondCharacterOn) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/gateway.h"
-#include "host/registration.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -43,13 +42,6 @@ struct FakeHost {
         seen.clear();
     }
 };
-
-inline void AttachHost(GateFunctionPtr function, uint32_t cookie) {
-    HemLoadRecord load{};
-    load.requestFunction = GateAddress(reinterpret_cast<const void*>(function));
-    load.hostCookie = cookie;
-    GateAttach(&load);
-}
 
 // Little-endian value as bytes, for expected images and host writes.
 inline Bytes LittleEndian(uint64_t value, int width) {

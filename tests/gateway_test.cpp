@@ -77,7 +77,7 @@ WrapperCase Checked(std::string name, std::function<int64_t()> call,
 
 std::vector<WrapperCase> AllWrappers() {
     static GateDataRecord data;
-    static GateTextRecord text;
+    static GateKind2Record text;
     static uint32_t slot, inOut;
     static int32_t flag;
     const HostWrite answer48 = Write(48, 0x9A9A9A9A, 4);
@@ -219,7 +219,7 @@ std::vector<WrapperCase> AllWrappers() {
 
 class GatewayTest : public testing::Test {
 protected:
-    void SetUp() override { AttachHost(&FakeHost::Serve, kCookie); }
+    void SetUp() override { GateAttach(&FakeHost::Serve, kCookie); }
     FakeHost& host = FakeHost::Instance();
 };
 
@@ -241,7 +241,7 @@ TEST_F(GatewayTest, EveryWrapperSendsItsExactRecordAndReturnsWhatItShould) {
 }
 
 TEST_F(GatewayTest, WithoutRequestFunctionEveryWrapperYieldsNoHostAndPresets) {
-    AttachHost(nullptr, kCookie);
+    GateAttach(nullptr, kCookie);
     for (const WrapperCase& row : AllWrappers()) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.call(), row.noHost);
@@ -297,7 +297,7 @@ TEST_F(GatewayTest, TextRecordHoldsAtMostFifteenCharactersAndTouchesNothingBehin
         SCOPED_TRACE(c.text);
         uint8_t buffer[40];
         std::memset(buffer, '.', sizeof buffer);
-        auto* record = reinterpret_cast<GateTextRecord*>(buffer);
+        auto* record = reinterpret_cast<GateKind2Record*>(buffer);
         host.Reset(0);
         GateKind2SetText(record, c.text);
         EXPECT_EQ(Bytes(buffer + 12, buffer + 28), Bytes(c.field, c.field + 16));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/interface_limits.h"
 #include "module_folder.h"
 #include "run_program.h"
 
@@ -80,6 +81,50 @@ TEST_F(HemhostTest, BadUseExitsNonZeroWithOneLine) {
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// A file at a full path of exactly `length` characters under `folder`, made
+// through the wide calls so that it may lie past MAX_PATH.
+std::string FileOfLength(const std::string& folder, size_t length) {
+    std::string path = folder;
+    while (length - path.size() > 200) path = MakeFolder(path + std::string(150, 'd') + "\\");
+    path += std::string(length - path.size(), 'f');
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+TEST_F(HemhostTest, HandsOverPathsUpToWhatTheDataRecordHolds) {
+    for (size_t length : {size_t{MAX_PATH} - 1, size_t{MAX_PATH}, size_t{GATE_FILE_PATH_MAX}}) {
+        SCOPED_TRACE(length);
+        std::string file = FileOfLength(temp.path(), length);
+        ASSERT_EQ(file.size(), length);
+        ProgramRun run = RunProgram(HostCommand(Module() + " " + Quote(file)));
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("  arg1:" + file + "\r\n"));
+    }
+    std::string tooLong = FileOfLength(temp.path(), GATE_FILE_PATH_MAX + 1);
+    ProgramRun run = RunProgram(HostCommand(Module() + " " + Quote(tooLong)));
+    EXPECT_NE(run.exitCode, 0u);
+    EXPECT_EQ(run.err, "hemhost: the file's path is longer than " +
+                           std::to_string(GATE_FILE_PATH_MAX) + " characters: " + tooLong +
+                           "\r\n");
+}
+
+// The file is there, so the reason is never "no such file". A file held
+// open without sharing is the one such file a test can count on making:
+// when the tests run as root, no read is refused for want of permission.
+TEST_F(HemhostTest, FileThatExistsButCannotBeOpenedIsAccessDenied) {
+    std::string file = temp.path() + "held.bin";
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    ProgramRun run = RunProgram(HostCommand(Module() + " " + Quote(file)));
+    CloseHandle(held);
+    EXPECT_NE(run.exitCode, 0u);
+    EXPECT_EQ(run.err, "hemhost: access denied (in use by another program): " + file + "\r\n");
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

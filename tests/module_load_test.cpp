@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_host.h"
+#include "host/hem_records.h"
 #include "test_paths.h"
 
 namespace {

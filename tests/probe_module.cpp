@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/registration.h"
+#include "host/gate_kinds.h"
+#include "host/gate_records.h"
+#include "host/hem_records.h"
 
 namespace {
 
-typedef int32_t(__cdecl* RequestFunction)(void*);
-RequestFunction g_request = nullptr;
+HemRequestFunction g_request = nullptr;
 uint32_t g_cookie = 0;
 
 int32_t Send(uint32_t size, uint32_t kind) {
@@ -21,9 +22,9 @@ int32_t Send(uint32_t size, uint32_t kind) {
 }
 
 int32_t __cdecl ProbeEntry(const EntryRecord*) {
-    bool asExpected = Send(12, 31) == -1      // unknown kind
-                      && Send(40, 9) == -1    // wrong size for a list
-                      && Send(20, 3) == -2;   // a kind the host does not serve
+    bool asExpected = Send(12, 31) == -1          // unknown kind
+                      && Send(40, GATE_LIST) == -1  // wrong size for a list
+                      && Send(sizeof(GateKind3Record), GATE_KIND_3) == -2;  // not served
     return asExpected ? 0 : 1;
 }
 
@@ -33,7 +34,7 @@ int32_t __cdecl ProbeEntry(const EntryRecord*) {
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __cdecl Hem_Load(HemLoadRecord* record) {
-    g_request = reinterpret_cast<RequestFunction>(static_cast<uintptr_t>(record->requestFunction));
+    g_request = reinterpret_cast<HemRequestFunction>(static_cast<uintptr_t>(record->requestFunction));
     g_cookie = record->hostCookie;
 #ifndef PROBE_NO_INFO
     record->hemInfo = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&g_info));

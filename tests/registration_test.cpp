@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "module/registration.h"
 
 namespace {
 
 // A load record full of sentinels, with the three fields the module uses.
 struct LoadRecordImage {
     uint8_t bytes[300];
-    LoadRecordImage(GateFunctionPtr function, uint32_t cookie) {
+    LoadRecordImage(HemRequestFunction function, uint32_t cookie) {
         std::memset(bytes, 0xAB, sizeof bytes);
         auto* record = reinterpret_cast<HemLoadRecord*>(bytes);
         record->requestFunction = GateAddress(reinterpret_cast<const void*>(function));

@@ -29,7 +29,8 @@ inline std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
-inline ProgramRun RunProgram(std::string commandLine, DWORD timeoutMs = 30000) {
+// The wide command line carries names in any script.
+inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     // A name per run: a grandchild that inherited the files may hold them
@@ -40,14 +41,14 @@ inline ProgramRun RunProgram(std::string commandLine, DWORD timeoutMs = 30000) {
     std::string outPath = base + ".out", errPath = base + ".err";
     HANDLE out = InheritableFile(outPath), err = InheritableFile(errPath);
 
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
     ProgramRun run;
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        nullptr, &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0)
             TerminateProcess(process.hProcess, 0xDEAD);
@@ -62,4 +63,13 @@ inline ProgramRun RunProgram(std::string commandLine, DWORD timeoutMs = 30000) {
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return run;
+}
+
+// As the platform's 8-bit calls take it: in the system's code page.
+inline ProgramRun RunProgram(const std::string& commandLine, DWORD timeoutMs = 30000) {
+    int size = MultiByteToWideChar(CP_ACP, 0, commandLine.c_str(), -1, nullptr, 0);
+    std::wstring wide(size, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, commandLine.c_str(), -1, wide.data(), size);
+    wide.resize(size - 1);
+    return RunProgram(wide, timeoutMs);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "handle_count.h"
+#include "hung_child.h"
 #include "scan/runner.h"
 #include "test_paths.h"
 
@@ -24,12 +25,12 @@ struct ChildRun {
     DWORD milliseconds;
 };
 
-ChildRun RunChild(const std::string& commandLine) {
+ChildRun RunChild(const std::string& commandLine, uint32_t giveUpMs = SCAN_GIVE_UP_MS) {
     std::string writable = commandLine;
     ScanOutput output;
     std::memset(output, 0xCC, sizeof output);
     DWORD start = GetTickCount();
-    bool started = RunScanner(writable.data(), output);
+    bool started = RunScanner(writable.data(), output, giveUpMs);
     DWORD elapsed = GetTickCount() - start;
     return {started, std::string(output, strnlen(output, sizeof output)),
             std::string(output, sizeof output), elapsed};
@@ -81,16 +82,31 @@ TEST(RunScannerTest, NulInTheOutputEndsTheText) {
 }
 
 TEST(RunScannerTest, ChildThatSleepsPastTheWaitIsReadWhenItWrites) {
-    ChildRun run = RunChild(ChildCommand("sleep 4000 late"));
+    ChildRun run = RunChild(ChildCommand("sleep 4000 late"), SCAN_WAIT_MS + 3000);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.text, "late\r\n");
     EXPECT_GE(run.milliseconds, SCAN_WAIT_MS);
 }
 
+TEST(RunScannerTest, SilentChildThatNeverEndsIsGivenUpAtTheLimitAndEnded) {
+    const uint32_t limit = SCAN_WAIT_MS + 1500;
+    const std::string idFile = TempFile("scan_child_hang.id");
+    RunChild(ChildCommand("out one"));  // what the platform keeps for good
+    int before = CountOpenHandles();
+
+    ChildRun run = RunChild(ChildCommand("hang \"" + idFile + "\""), limit);
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.raw, std::string(SCAN_OUTPUT_MAX, '\xCC')) << "buffer untouched";
+    EXPECT_GE(run.milliseconds, limit) << "given up before the limit";
+    EXPECT_LT(run.milliseconds, limit + SCAN_WAIT_MS) << "not given up at the limit";
+    ASSERT_TRUE(LeftItsId(idFile)) << "the child did not start";
+    EXPECT_FALSE(StillRunning(idFile)) << "the child was left running";
+    EXPECT_EQ(CountOpenHandles(), before);
+    DeleteFileA(idFile.c_str());
+}
+
 TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string marker = std::string(temp) + "scan_child_flood.done";
+    std::string marker = TempFile("scan_child_flood.done");
     DeleteFileA(marker.c_str());
 
     ChildRun run = RunChild(ChildCommand("flood 4000000 \"" + marker + "\""));

@@ -1,6 +1,8 @@
 // The child process of the runner tests: what it writes, and when, is chosen
-// by its first argument. Every mode ends by itself: a watchdog ends the
-// process if it is still there after a while, whatever it is doing.
+// by its first argument. Copied as qvrc.exe, it is a scanner that hangs: the
+// mode "hang", with the scanned file's path as where to leave its id. Every
+// mode ends by itself: a watchdog ends the process if it is still there
+// after a while (past the module's give-up time), whatever it is doing.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD WATCHDOG_MS = 30000;
+constexpr DWORD WATCHDOG_MS = 60000;
 
 bool Write(HANDLE handle, const std::string& text) {
     DWORD written = 0;
@@ -36,6 +38,24 @@ void Flood(long total, const char* marker) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
+// Leaves its process id in `path`, then neither writes nor ends.
+void Hang(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string id = std::to_string(GetCurrentProcessId());
+    Write(file, id);
+    CloseHandle(file);
+    Sleep(INFINITE);
+}
+
+bool CalledAsScanner() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length);
+    name = name.substr(name.find_last_of('\\') + 1);
+    return lstrcmpiA(name.c_str(), "qvrc.exe") == 0;
+}
+
 DWORD WINAPI Watchdog(void*) {
     Sleep(WATCHDOG_MS);
     ExitProcess(99);
@@ -45,6 +65,7 @@ DWORD WINAPI Watchdog(void*) {
 
 int main(int argc, char** argv) {
     CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
+    if (CalledAsScanner() && argc > 1) Hang(argv[1]);
     std::string mode = argc > 1 ? argv[1] : "";
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
@@ -62,6 +83,8 @@ int main(int argc, char** argv) {
     } else if (mode == "sleep" && argc > 3) {
         Sleep(std::atoi(argv[2]));
         WriteLines(out, argc - 3, argv + 3);
+    } else if (mode == "hang" && argc > 2) {
+        Hang(argv[2]);
     } else if (mode == "flood" && argc > 3) {
         Flood(std::atol(argv[2]), argv[3]);
     } else {

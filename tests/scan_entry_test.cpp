@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "host/hem_records.h"
+#include "hung_child.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -55,8 +57,9 @@ struct ScanHost {
         Request request{kind, Bytes(bytes, bytes + size), {}, {}, {}};
         int32_t result = 0;
         if (kind == GATE_GET_DATA) {
-            std::memcpy(bytes + 12, host.filePath.data(), host.filePath.size());
-            if (host.filePath.size() < 300) bytes[12 + host.filePath.size()] = 0;
+            char* payload = static_cast<GateDataRecord*>(record)->payload;
+            std::memcpy(payload, host.filePath.data(), host.filePath.size());
+            if (host.filePath.size() < GATE_DATA_PAYLOAD) payload[host.filePath.size()] = 0;
             result = host.dataResult;
         } else if (kind == GATE_WAIT_SHOW) {
             request.text = TextAt(bytes, 12);
@@ -87,7 +90,7 @@ protected:
     }
 
     // Loads the module laid out in `folder` and registers with `function`.
-    void Load(const std::string& folder, GateFunctionPtr function = &ScanHost::Serve) {
+    void Load(const std::string& folder, HemRequestFunction function = &ScanHost::Serve) {
         module = LoadModuleIn(folder);
         ASSERT_NE(module, nullptr) << folder << ": error " << GetLastError();
         auto load = reinterpret_cast<HemLoadFunction>(
@@ -101,7 +104,7 @@ protected:
         entry = info->entry;
     }
 
-    int32_t Invoke(uint32_t recordSize = 140) {
+    int32_t Invoke(uint32_t recordSize = ENTRY_RECORD_MIN) {
         uint8_t record[256] = {};
         std::memcpy(record, &recordSize, 4);
         return entry(reinterpret_cast<const EntryRecord*>(record));
@@ -134,7 +137,7 @@ protected:
 
     TempFolder temp;
     HMODULE module = nullptr;
-    ScanEntryFunction entry = nullptr;
+    HemEntryFunction entry = nullptr;
     ScanHost& host = ScanHost::Instance();
 };
 
@@ -170,6 +173,21 @@ TEST_F(ScanEntryTest, WithoutScannerShowsTheErrorMessage) {
               Image(20, 8, kCookie).U32(12, Field(Last(), 12)).U32(16, Field(Last(), 16)).bytes);
 }
 
+// Waits the whole SCAN_GIVE_UP_MS: the one test of the real limit.
+TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage) {
+    LayOutModule(temp.path(), true, "scan_child.exe");
+    Load(temp.path());
+    host.filePath = TempFile("qvr-e2e-hang.id");  // where the scanner leaves its id
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
+    EXPECT_EQ(Last().title, "Error");
+    EXPECT_EQ(Last().text, "Unable read from QVR");
+    ASSERT_TRUE(LeftItsId(host.filePath)) << "the scanner did not start";
+    EXPECT_FALSE(StillRunning(host.filePath)) << "the scanner was left running";
+    DeleteFileA(host.filePath.c_str());
+}
+
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
@@ -178,7 +196,8 @@ TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
         int32_t result;
         size_t requests;
     };
-    for (const Case& c : {Case{0, -1, 0}, Case{139, -1, 0}, Case{140, 0, 4},
+    for (const Case& c : {Case{0, -1, 0}, Case{ENTRY_RECORD_MIN - 1, -1, 0},
+                          Case{ENTRY_RECORD_MIN, 0, 4},
                           Case{0xFFFFFFFF, 0, 4}}) {
         SCOPED_TRACE(c.size);
         host.requests.clear();
@@ -230,8 +249,8 @@ TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
     const Case cases[] = {
         {"C:\\a \"quoted\" name.bin", "\"C:\\a \\\"quoted\\\" name.bin\""},
         {"C:\\folder\\", "\"C:\\folder\\\\\""},
-        {std::string(299, 'p'), "\"" + std::string(299, 'p') + "\""},
-        {std::string(300, 'q'), "\"" + std::string(300, 'q') + "\""},  // no NUL
+        {std::string(GATE_FILE_PATH_MAX, 'p'), "\"" + std::string(GATE_FILE_PATH_MAX, 'p') + "\""},
+        {std::string(GATE_DATA_PAYLOAD, 'q'), "\"" + std::string(GATE_DATA_PAYLOAD, 'q') + "\""},  // no NUL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -251,7 +270,7 @@ TEST_F(ScanEntryTest, ModulePathNearTheLimitStillRuns) {
     ASSERT_EQ(folder.size() + 12, MAX_PATH - 1u);
     LayOutModule(folder, true);
     Load(folder);
-    host.filePath = std::string(299, 'f');
+    host.filePath = std::string(GATE_FILE_PATH_MAX, 'f');
 
     EXPECT_EQ(Invoke(), 0);
     ASSERT_EQ(Last().kind, GATE_LIST);

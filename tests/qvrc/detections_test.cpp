@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "built_fixtures.h"
 #include "fixtures.h"
 #include "module_folder.h"
 #include "rules.h"
@@ -29,13 +30,7 @@ std::string Scan(const Bytes& bytes, const std::string& userRules = "") {
     return qvrc::ScanSource(source, "file", options).text;
 }
 
-Bytes ReadFixture(const std::string& name) {
-    std::ifstream in(BinaryFolder() + "..\\fixtures\\installers\\" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
-    return Bytes(text.begin(), text.end());
-}
+Bytes ReadFixture(const std::string& name) { return BuiltFixture("installers\\" + name); }
 
 TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
     const std::string text =
@@ -255,7 +250,7 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
 
 // Every program the tests' tools made, of any kind: none looks packed.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
-    std::vector<std::string> folders = {BinaryFolder() + "..\\fixtures\\"};
+    std::vector<std::string> folders = {BuiltFixturePath("")};
     size_t seen = 0;
     while (!folders.empty()) {
         std::string folder = folders.back();

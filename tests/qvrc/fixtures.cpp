@@ -32,42 +32,73 @@ Bytes Pe(const PeOptions& options) {
     return bytes;
 }
 
+// ZIP's records field by field, in the order its application note gives.
+namespace zip {
+constexpr uint32_t LOCAL_HEADER = 0x04034B50;    // "PK\3\4"
+constexpr uint32_t CENTRAL_HEADER = 0x02014B50;  // "PK\1\2"
+constexpr uint32_t END_RECORD = 0x06054B50;      // "PK\5\6"
+constexpr uint16_t VERSION_2_0 = 20;
+constexpr uint16_t STORED = 0;
+}  // namespace zip
+
 Bytes Zip(const std::vector<std::string>& names, bool withDirectory) {
     Builder b;
     std::vector<size_t> locals;
-    size_t at = 0;
     for (const std::string& name : names) {
-        locals.push_back(at);
-        b.At(at).Text("PK\x03\x04").U16(20).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0)
-            .U16(name.size()).U16(0).Text(name);
-        at += 30 + name.size();
+        locals.push_back(b.Offset());
+        b.U32(zip::LOCAL_HEADER).U16(zip::VERSION_2_0)  // version needed
+            .U16(0).U16(zip::STORED)                  // flags, method
+            .U16(0).U16(0)                            // time, date
+            .U32(0).U32(0).U32(0)                     // CRC-32, compressed and full size
+            .U16(name.size()).U16(0)                  // name and extra field lengths
+            .Text(name);
     }
     if (!withDirectory) return b.Done();
-    size_t directory = at;
+    size_t directory = b.Offset();
     for (size_t i = 0; i < names.size(); ++i) {
-        b.At(at).Text("PK\x01\x02").U16(20).U16(20).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0)
-            .U16(names[i].size()).U16(0).U16(0).U16(0).U16(0).U32(0).U32(locals[i])
+        b.U32(zip::CENTRAL_HEADER).U16(zip::VERSION_2_0).U16(zip::VERSION_2_0)  // made by, needed
+            .U16(0).U16(zip::STORED).U16(0).U16(0)  // flags, method, time, date
+            .U32(0).U32(0).U32(0)                   // CRC-32, compressed and full size
+            .U16(names[i].size()).U16(0).U16(0)     // name, extra field, comment lengths
+            .U16(0).U16(0).U32(0)                   // disk, internal and external attributes
+            .U32(locals[i])                         // the local header's offset
             .Text(names[i]);
-        at += 46 + names[i].size();
     }
-    b.At(at).Text("PK\x05\x06").U16(0).U16(0).U16(names.size()).U16(names.size())
-        .U32(at - directory).U32(directory).U16(0);
+    size_t end = b.Offset();
+    b.U32(zip::END_RECORD).U16(0).U16(0)       // this disk, the directory's disk
+        .U16(names.size()).U16(names.size())  // entries on this disk, in all
+        .U32(end - directory).U32(directory)  // the directory's size and offset
+        .U16(0);                              // comment length
     return b.Done();
 }
 
-Bytes Ole(const uint8_t* rootClass, const std::vector<std::string>& streams) {
-    Builder b(512 * 3);
-    b.At(0).Text("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1").At(0x1A).U16(3).U16(0xFFFE).U16(9)
-        .At(0x30).U32(0);  // directory in sector 0, at offset 512
+// The compound file's header and directory entries field by field, as
+// published; the fields the fixtures need no value in stay zero.
+namespace cfb {
+constexpr char SIGNATURE[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr uint16_t VERSION_3 = 3, LITTLE_ENDIAN_MARK = 0xFFFE, SECTOR_SHIFT_512 = 9;
+constexpr size_t SECTOR = 512, ENTRY = 128, NAME_BYTES = 64;
+constexpr uint8_t STORAGE_ROOT = 5, STREAM = 2;
+}  // namespace cfb
+
+Bytes Ole(const Guid* rootClass, const std::vector<std::string>& streams) {
+    Builder b(cfb::SECTOR * 3);
+    b.At(0).Text(std::string(cfb::SIGNATURE, 8)).Fill(0, 16)  // signature, class
+        .U16(0).U16(cfb::VERSION_3)                        // minor and major version
+        .U16(cfb::LITTLE_ENDIAN_MARK).U16(cfb::SECTOR_SHIFT_512)
+        .U16(0).Fill(0, 6)                                 // mini sector shift, reserved
+        .U32(0).U32(0)                                     // directory and FAT sector counts
+        .U32(0);                                           // directory: sector 0, after the header
     std::vector<std::string> names = {"Root Entry"};
     names.insert(names.end(), streams.begin(), streams.end());
-    for (size_t i = 0; i < names.size() && i < 4; ++i) {
-        size_t entry = 512 + 128 * i;
-        b.At(entry);
+    for (size_t i = 0; i < names.size() && i < cfb::SECTOR / cfb::ENTRY; ++i) {
+        b.At(cfb::SECTOR + cfb::ENTRY * i);
         for (char c : names[i]) b.U16(static_cast<uint8_t>(c));
-        b.At(entry + 0x40).U16(2 * (names[i].size() + 1)).U8(i == 0 ? 5 : 2);
-        if (i == 0 && rootClass)
-            for (int k = 0; k < 16; ++k) b.At(entry + 0x50 + k).U8(rootClass[k]);
+        b.Fill(0, cfb::NAME_BYTES - 2 * names[i].size())
+            .U16(2 * (names[i].size() + 1))               // name length, its NUL included
+            .U8(i == 0 ? cfb::STORAGE_ROOT : cfb::STREAM)
+            .U8(0).U32(0).U32(0).U32(0);                  // colour, siblings, child
+        if (i == 0 && rootClass) b.ClassId(*rootClass);
     }
     return b.Done();
 }
@@ -85,6 +116,69 @@ Bytes Elf(bool wide, bool big, uint16_t type, uint16_t machine) {
     return b.Done();
 }
 
+// gzip's member header (RFC 1952), then what its flags announce.
+Bytes Gzip(const std::string& name, size_t dataSize) {
+    constexpr uint8_t ID1 = 0x1F, ID2 = 0x8B, DEFLATE = 8, FLAG_NAME = 0x08, OS_UNIX = 3;
+    return Builder().U8(ID1).U8(ID2).U8(DEFLATE).U8(FLAG_NAME)
+        .U32(0).U8(0).U8(OS_UNIX)  // modification time, extra flags, system
+        .Text(name).Fill(0x55, dataSize).Done();
+}
+
+// The cabinet header (CFHEADER), padded to `size` bytes.
+Bytes Cab(uint32_t size, uint16_t files) {
+    return Builder(size).Text("MSCF").U32(0)  // signature, reserved
+        .U32(size).U32(0)                     // the cabinet's size, reserved
+        .U32(0).U32(0)                        // first file entry's offset, reserved
+        .U8(0).U8(0)                          // format version minor and major
+        .U16(0).U16(files)                    // folder and file counts
+        .Done();
+}
+
+// The signature and the image header chunk up to its colour type.
+Bytes Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
+    constexpr uint32_t IHDR_LENGTH = 13;
+    return Builder().Text("\x89PNG\r\n\x1A\n").U32BE(IHDR_LENGTH).Text("IHDR")
+        .U32BE(width).U32BE(height).U8(depth).U8(colourType).Done();
+}
+
+// JPEG markers; each segment's big-endian length counts itself.
+namespace jpeg {
+constexpr uint8_t PREFIX = 0xFF, START = 0xD8, APP0 = 0xE0, BASELINE_FRAME = 0xC0;
+}  // namespace jpeg
+
+// A JFIF segment, then a baseline frame header for one component.
+Bytes Jpeg(uint16_t width, uint16_t height) {
+    constexpr uint16_t JFIF_LENGTH = 2 + 14, FRAME_LENGTH = 2 + 6 + 3;
+    return Builder().U8(jpeg::PREFIX).U8(jpeg::START)
+        .U8(jpeg::PREFIX).U8(jpeg::APP0).U16BE(JFIF_LENGTH)
+        .Text(std::string("JFIF\0", 5)).Fill(0, 9)  // version, units, density, thumbnail
+        .U8(jpeg::PREFIX).U8(jpeg::BASELINE_FRAME).U16BE(FRAME_LENGTH)
+        .U8(8).U16BE(height).U16BE(width).U8(1)    // precision, size, components
+        .Fill(0, 3)                                // the component's id, sampling, table
+        .Done();
+}
+
+// The header and the logical screen descriptor.
+Bytes Gif(uint16_t width, uint16_t height) {
+    return Builder().Text("GIF89a").U16(width).U16(height)
+        .U8(0).U8(0).U8(0)  // flags, background colour, aspect ratio
+        .Done();
+}
+
+// The file header and a BITMAPINFOHEADER's first fields.
+Bytes Bmp(int32_t width, int32_t height, uint16_t bitsPerPixel) {
+    constexpr uint32_t FILE_HEADER = 14, INFO_HEADER = 40;
+    return Builder(FILE_HEADER + INFO_HEADER).Text("BM")
+        .U32(FILE_HEADER + INFO_HEADER).U16(0).U16(0)  // file size, reserved
+        .U32(0)                                        // pixel data offset: none here
+        .U32(INFO_HEADER).U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height))
+        .U16(1).U16(bitsPerPixel)                      // planes, bits per pixel
+        .Done();
+}
+
+// {000C1084-0000-0000-C000-000000000046}, the class of installer packages.
+constexpr Guid MSI_PACKAGE = {0x000C1084, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 Bytes Cycle(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -94,7 +188,6 @@ Bytes Cycle(size_t size) {
 }  // namespace
 
 std::vector<Fixture> AllFixtures() {
-    static const uint8_t msi[16] = {0x84, 0x10, 0x0C, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     PeOptions upx;
     upx.sections = {{"UPX0", 0x200, 0}, {"UPX1", 0x200, 0x200}};
     upx.fileSize = 0x500;
@@ -137,31 +230,26 @@ std::vector<Fixture> AllFixtures() {
         {"xlsx", Zip({"[Content_Types].xml", "xl/workbook.xml"})},
         {"pptx", Zip({"[Content_Types].xml", "ppt/presentation.xml"})},
         {"zip-no-directory", Zip({"META-INF/MANIFEST.MF"}, false)},
-        {"gzip", Builder().At(0).U8(0x1F).U8(0x8B).U8(8).U8(0x08).U32(0).U8(0).U8(3)
-                     .Text(std::string("notes.txt\0", 10)).Fill(0x55, 20).Done()},
-        {"gzip-unterminated-name", Builder().At(0).U8(0x1F).U8(0x8B).U8(8).U8(0x08).U32(0).U8(0)
-                                       .U8(3).Text("abc").Done()},
+        {"gzip", Gzip(std::string("notes.txt\0", 10), 20)},
+        {"gzip-unterminated-name", Gzip("abc", 0)},
         {"bzip2", Text("BZh91AY&SY")},
         {"xz", Builder().At(0).Text(std::string("\xFD" "7zXZ\0\0\x04", 8)).Done()},
         {"7z", Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8))},
         {"rar4", Text(std::string("Rar!\x1A\x07\x00", 7))},
         {"rar5", Text(std::string("Rar!\x1A\x07\x01\x00", 8))},
-        {"cab", Builder(40).At(0).Text("MSCF").U32(0).U32(40).At(28).U16(3).Done()},
+        {"cab", Cab(40, 3)},
         {"ole-word", Ole(nullptr, {"WordDocument", "1Table"})},
-        {"ole-msi", Ole(msi, {"x"})},
+        {"ole-msi", Ole(&MSI_PACKAGE, {"x"})},
         {"ole-other", Ole(nullptr, {"Contents"})},
         {"ole-truncated", Text("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")},
         {"pdf", Text("%PDF-1.7\n1 0 obj\n<<>>\nendobj\ntrailer\n%%EOF\n")},
         {"pdf-truncated", Text("%PDF-1.4\n1 0 obj\n")},
-        {"png", Builder().At(0).Text("\x89PNG\r\n\x1A\n").U32BE(13).Text("IHDR").U32BE(640)
-                    .U32BE(480).U8(8).U8(6).Done()},
-        {"jpeg", Builder().At(0).U8(0xFF).U8(0xD8).U8(0xFF).U8(0xE0).U16BE(16).Text("JFIF")
-                     .Fill(0, 10).U8(0xFF).U8(0xC0).U16BE(11).U8(8).U16BE(768).U16BE(1024)
-                     .U8(1).Fill(0, 3).Done()},
-        {"jpeg-bad-segment", Builder().At(0).U8(0xFF).U8(0xD8).U8(0xFF).U8(0xE0).U16BE(0).Done()},
-        {"gif", Builder(13).At(0).Text("GIF89a").U16(320).U16(200).Done()},
-        {"bmp", Builder(54).At(0).Text("BM").U32(54).At(14).U32(40).U32(16).U32(0xFFFFFFF8)
-                    .U16(1).U16(24).Done()},
+        {"png", Png(640, 480, 8, 6)},  // colour type 6: RGB with alpha
+        {"jpeg", Jpeg(1024, 768)},
+        {"jpeg-bad-segment", Builder().U8(jpeg::PREFIX).U8(jpeg::START).U8(jpeg::PREFIX)
+                                 .U8(jpeg::APP0).U16BE(0).Done()},
+        {"gif", Gif(320, 200)},
+        {"bmp", Bmp(16, -8, 24)},  // a negative height: rows stored top-down
         {"ascii", Text("plain words\nand lines\n")},
         {"utf8", Text("gr\xC3\xBC\xC3\x9F" "e\r\n")},
         {"utf8-bom", Text("\xEF\xBB\xBFhello")},

@@ -11,6 +11,13 @@ namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
+// A class identifier in its written form {data1-data2-data3-data4}.
+struct Guid {
+    uint32_t data1;
+    uint16_t data2, data3;
+    uint8_t data4[8];
+};
+
 // Little- and big-endian building of a file at chosen offsets.
 class Builder {
 public:
@@ -33,6 +40,13 @@ public:
         for (size_t i = 0; i < count; ++i) bytes_[at_++] = value;
         return *this;
     }
+    // A class identifier as stored: the first three fields little-endian.
+    Builder& ClassId(const Guid& id) {
+        U32(id.data1).U16(id.data2).U16(id.data3);
+        for (uint8_t byte : id.data4) U8(byte);
+        return *this;
+    }
+    size_t Offset() const { return at_; }
     Bytes Done() const { return bytes_; }
 
 private:
@@ -67,7 +81,7 @@ struct PeOptions {
 
 Bytes Pe(const PeOptions& options);
 Bytes Zip(const std::vector<std::string>& names, bool withDirectory = true);
-Bytes Ole(const uint8_t* rootClass, const std::vector<std::string>& streams);
+Bytes Ole(const Guid* rootClass, const std::vector<std::string>& streams);
 
 struct Fixture {
     std::string name;

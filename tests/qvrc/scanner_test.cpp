@@ -1,12 +1,15 @@
 // The scanner's identification, entropy and output, on fixtures built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
+#include "built_fixtures.h"
 #include "entropy.h"
 #include "fixtures.h"
+#include "output.h"
 #include "scan.h"
 
 namespace {
@@ -18,7 +21,7 @@ std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = 
     qvrc::ScanOptions options;
     options.showErrors = showErrors;
     options.showEntropy = showEntropy;
-    qvrc::ScanOutput output = qvrc::ScanSource(source, "file", options);
+    qvrc::ScanResult output = qvrc::ScanSource(source, "file", options);
     EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
     return output.text;
 }
@@ -36,9 +39,9 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"pe32plus-net-dll", "PE32+ executable (DLL) for AMD64, console subsystem, .NET assembly\r\n"
                              "linked: 2020-09-13 12:26:40 UTC\r\nsections: .text .data\r\n"},
         {"pe-upx-overlay", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
+                           "packer: UPX (signature match)\r\n"
                            "linked: 2020-09-13 12:26:40 UTC\r\nsections: UPX0 UPX1\r\n"
-                           "overlay: 256 bytes after the last section\r\n"
-                           "packer: UPX (signature match)\r\n"},
+                           "overlay: 256 bytes after the last section\r\n"},
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
@@ -83,6 +86,65 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(all.count(name));
         EXPECT_EQ(Scan(all[name]), text);
+    }
+}
+
+// The real tools' output, made by the build: a wrong offset in a parser's
+// layout shows here, where the bytes are not laid out by the same offsets.
+TEST(ScannerTest, NamesWhatRealToolsWrite) {
+    const std::map<std::string, std::string> expected = {
+        {"real.zip", "ZIP archive, 2 entries\r\n"},
+        {"real-comment.zip", "ZIP archive, 1 entry\r\n"},
+        {"real-zip64.zip", "ZIP64 archive, 2 entries\r\n"},
+        {"real.jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
+        {"real.docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
+        {"real.gz", "gzip compressed data, original name \"notes.txt\"\r\n"},
+        {"real-no-name.gz", "gzip compressed data\r\n"},
+        {"real-1.bz2", "bzip2 compressed data, 100k blocks\r\n"},
+        {"real-9.bz2", "bzip2 compressed data, 900k blocks\r\n"},
+        {"real-crc32.xz", "xz compressed data, CRC32\r\n"},
+        {"real-sha256.xz", "xz compressed data, SHA-256\r\n"},
+        {"real.7z", "7-Zip archive, format version 0.4\r\n"},
+        {"real.cab", "Microsoft Cabinet archive, 2 files\r\n"},
+        {"real-compressed.cab", "Microsoft Cabinet archive, 1 file\r\n"},
+        {"real.doc", "OLE compound file: Word document (legacy Office)\r\n"},
+        {"real.xls", "OLE compound file: Excel workbook (legacy Office)\r\n"},
+        {"real.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
+        {"real-palette.png", "PNG image, 64 x 48, 1-bit palette\r\n"},
+        {"real-rgb.png", "PNG image, 64 x 48, 8-bit RGB\r\n"},
+        {"real.jpg", "JPEG image, 64 x 48, baseline\r\n"},
+        {"real-progressive.jpg", "JPEG image, 64 x 48, progressive\r\n"},
+        {"real.gif", "GIF image, version 87a, 64 x 48\r\n"},
+        {"real.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
+        {"real-os2.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
+    };
+    for (const auto& [name, text] : expected) {
+        SCOPED_TRACE(BuiltFixturePath(name));
+        Bytes bytes = BuiltFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(Scan(bytes), text);
+    }
+}
+
+TEST(ScannerTest, RealArchivesCutShortSayWhatIsMissing) {
+    struct Case {
+        const char* name;
+        size_t size;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"real.zip", 200,
+         "ZIP archive, entry count unknown\r\nproblem: ZIP central directory not found\r\n"},
+        {"real.gz", 15, "gzip compressed data\r\nproblem: gzip file name not terminated\r\n"},
+        {"real.cab", 100, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet truncated\r\n"},
+        {"real.cab", 30, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet header truncated\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " cut to " << c.size);
+        Bytes bytes = BuiltFixture(c.name);
+        ASSERT_GT(bytes.size(), c.size);
+        bytes.resize(c.size);
+        EXPECT_EQ(Scan(bytes), c.text);
     }
 }
 
@@ -153,6 +215,144 @@ TEST(EntropyTest, PeSectionsAreMeasuredOnTheirOwn) {
     EXPECT_NE(text.find("section entropy: .text 8.00, .data 0.00\r\n"), std::string::npos) << text;
 }
 
+// `head`, then zeros, and bytes of every value in the last READ_BLOCK: a
+// file too large to hold, made up as it is read (from several threads).
+class LargeSource : public qvrc::ByteSource {
+public:
+    LargeSource(Bytes head, uint64_t size) : head_(std::move(head)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        size_t n = offset >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t at = offset + i;
+            bytes[i] = at < head_.size() ? head_[at]
+                       : at >= size_ - qvrc::READ_BLOCK ? static_cast<uint8_t>(at) : 0;
+        }
+        return n;
+    }
+
+private:
+    Bytes head_;
+    uint64_t size_;
+};
+
+std::string ScanEntropy(qvrc::ByteSource& source, uint32_t budgetMs = qvrc::ENTROPY_BUDGET_MS) {
+    qvrc::ScanOptions options;
+    options.showErrors = false;
+    options.showEntropy = true;
+    options.entropyBudgetMs = budgetMs;
+    return qvrc::ScanSource(source, "file", options).text;
+}
+
+// A PE whose .text holds every byte value equally often.
+Bytes PeWithSections(const std::vector<fixtures::PeSection>& sections, size_t fileSize) {
+    fixtures::PeOptions options;
+    options.fileSize = fileSize;
+    options.sections = sections;
+    Bytes pe = fixtures::Pe(options);
+    for (size_t i = 0; i < sections[0].rawSize; ++i)
+        pe[sections[0].rawOffset + i] = static_cast<uint8_t>(i);
+    return pe;
+}
+
+TEST(EntropyTest, AboveTheThresholdEvenlySpacedSamplesWithExactSections) {
+    const uint64_t size = qvrc::WHOLE_COUNT_MAX * 4;
+    LargeSource source(PeWithSections({{".text", 0x200, 0x400}, {".data", 0x600, 0x200}}, 0x800),
+                       size);
+    std::string text = ScanEntropy(source);
+    const std::string note = " bits per byte (sampled 256 of 4096 MiB), not packed\r\n";
+    size_t at = text.find("\r\nentropy: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + 11, 4 + note.size()).substr(4), note) << text;
+    EXPECT_NE(text.substr(at + 11, 4), "0.00") << "the last block was not sampled";
+    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(ScanEntropy(source), text) << "the same file gives the same output";
+}
+
+TEST(EntropyTest, SpentBudgetStopsCountingAndTheLinesSaySo) {
+    const size_t mib = qvrc::READ_BLOCK;
+    Bytes pe = PeWithSections(
+        {{".text", 0x200, 0x400}, {".data", mib - 0x200, 0x400}, {".rsrc", 2 * mib, 0x200}},
+        3 * mib);
+    qvrc::MemorySource source(pe);
+    std::string text = ScanEntropy(source, 0);
+    EXPECT_NE(text.find(" bits per byte (read 1 of 3 MiB, time ran out), "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00 (partly read), .rsrc unread\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ScanEntropy(source).find("time ran out"), std::string::npos) << "in time, all of it";
+}
+
+// Lines as `OutputText` prints them, without their CR LF ends.
+std::vector<std::string> Printed(const qvrc::Report& report, bool entropy, bool showErrors) {
+    qvrc::EntropyResult measured;
+    std::string text = qvrc::OutputText(report, entropy ? &measured : nullptr, showErrors);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+TEST(OutputTest, LinesComeOrderedByKindStableWithinAKind) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    report.Add(LineKind::Detail, "detail 1");
+    report.Add(LineKind::Sections, "sections");
+    report.Add(LineKind::Format, "format");
+    report.Add(LineKind::Linked, "linked");
+    report.Add(LineKind::BuiltWith, "built with");
+    report.Add(LineKind::Detail, "detail 2");
+    report.Add(LineKind::Packer, "packer");
+    EXPECT_EQ(Printed(report, false, true),
+              (std::vector<std::string>{"format", "built with", "packer", "linked", "sections",
+                                        "detail 1", "detail 2"}));
+
+    qvrc::Report unconverted;  // the first line is the format, later ones details
+    unconverted.Add("first");
+    unconverted.Add(LineKind::Hardening, "hardening");
+    unconverted.Add("second");
+    EXPECT_EQ(Printed(unconverted, false, true),
+              (std::vector<std::string>{"first", "hardening", "second"}));
+}
+
+TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    for (const char* line : {"detail 9", "detail 8", "detail 7", "detail 6", "detail 5",
+                             "detail 4", "detail 3", "detail 2", "detail 1"})
+        report.Add(LineKind::Detail, line);
+    for (const char* line : {"sections 3", "sections 2", "sections 1"})
+        report.Add(LineKind::Sections, line);
+    report.Add(LineKind::Format, "format");
+    for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
+
+    struct Case {
+        bool entropy, showErrors;
+        size_t reportLines;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {false, false, 10, {}},
+        {true, false, 9, {"entropy: 0.00 bits per byte, not packed"}},
+        {false, true, 7, {"problem: p1", "problem: p2", "problem: 3 more problems"}},
+        {true, true, 7,
+         {"entropy: 0.00 bits per byte, not packed", "problem: p1", "problem: 4 more problems"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entropy << c.showErrors);
+        std::vector<std::string> lines = Printed(report, c.entropy, c.showErrors);
+        ASSERT_EQ(lines.size(), c.reportLines + c.rest.size());
+        EXPECT_EQ(lines[0], "format");
+        EXPECT_EQ(lines[1], "sections 3");  // stable: in the order added
+        EXPECT_EQ(lines[c.reportLines - 1],
+                  c.reportLines == 10 ? "detail 4" : c.reportLines == 9 ? "detail 5" : "detail 7");
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + c.reportLines, lines.end()), c.rest);
+    }
+}
+
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {
     struct Case {
         std::vector<std::string> arguments;
@@ -186,9 +386,9 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
 
 TEST(ScannerTest, EmptyInputIsAFileError) {
     qvrc::MemorySource source(nullptr, 0);
-    qvrc::ScanOutput output = qvrc::ScanSource(source, "x.bin", {});
+    qvrc::ScanResult output = qvrc::ScanSource(source, "x.bin", {});
     EXPECT_EQ(output.exitCode, qvrc::EXIT_FILE_ERROR);
-    EXPECT_EQ(output.text, "error: x.bin is empty\r\n");
+    EXPECT_EQ(output.text, "error: cannot scan (empty file): x.bin\r\n");
 }
 
 }  // namespace

@@ -5,20 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/gate_kinds.h"
+#include "host/gate_records.h"
 #include "request_layouts.h"
 
 namespace {
 
 HostSettings g_settings;
 
-uint32_t Word(const uint8_t* record, uint32_t offset) {
-    uint32_t value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
-
-const char* Text(const uint8_t* record, uint32_t offset) {
-    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(Word(record, offset)));
+// A module may hand over any address; a text it names is checked first.
+const char* TextAt(uint32_t address) {
+    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
     return text && !IsBadStringPtrA(text, 4096) ? text : "(unreadable text)";
 }
 
@@ -27,40 +24,55 @@ int32_t Reject(const char* why, uint32_t kind, uint32_t size) {
     return HOST_BAD_REQUEST;
 }
 
-int32_t ServeGetData(uint8_t* record) {
-    std::memcpy(record + 12, g_settings.filePath.c_str(), g_settings.filePath.size() + 1);
+// The path was checked to fit the payload with its NUL when the host started.
+int32_t ServeGetData(GateDataRecord& record) {
+    std::memcpy(record.payload, g_settings.filePath.c_str(), g_settings.filePath.size() + 1);
     return HOST_OK;
 }
 
-int32_t ServeList(const uint8_t* record) {
-    std::printf("%s\n", Text(record, 12));
-    auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(Word(record, 16)));
-    uint32_t count = Word(record, 20);
+int32_t ServeMessage(const GateMessageRecord& record) {
+    std::printf("%s: %s\n", TextAt(record.title), TextAt(record.text));
+    std::fflush(stdout);
+    return HOST_OK;
+}
+
+int32_t ServeList(const GateListRecord& record) {
+    std::printf("%s\n", TextAt(record.title));
+    auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(record.lines));
+    uint32_t count = record.count;
     uint64_t bytes = uint64_t(count) * sizeof(*lines);
     if (count && (bytes > 0x7FFFFFFF || IsBadReadPtr(lines, static_cast<UINT_PTR>(bytes)))) {
         std::printf("  (unreadable array of %u lines)\n", count);
         count = 0;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        std::printf("  %s\n", Text(reinterpret_cast<const uint8_t*>(lines + i), 0));
+    for (uint32_t i = 0; i < count; ++i) std::printf("  %s\n", TextAt(lines[i]));
     std::fflush(stdout);
     return HOST_OK;
 }
 
-int32_t Answer(uint32_t kind, uint8_t* record) {
+int32_t ServeWaitShow(const GateWaitShowRecord& record) {
+    std::fprintf(stderr, "notice: %s\n", TextAt(record.text));
+    return HOST_OK;
+}
+
+// The record's size has been checked against its kind's, so the record can
+// be read as its kind's struct.
+template <typename Record>
+Record& As(void* record) {
+    return *static_cast<Record*>(record);
+}
+
+int32_t Answer(uint32_t kind, void* record) {
     switch (kind) {
-    case 1:
-        return ServeGetData(record);
-    case 8:
-        std::printf("%s: %s\n", Text(record, 12), Text(record, 16));
-        std::fflush(stdout);
-        return HOST_OK;
-    case 9:
-        return ServeList(record);
-    case 12:
-        std::fprintf(stderr, "notice: %s\n", Text(record, 12));
-        return HOST_OK;
-    case 13:
+    case GATE_GET_DATA:
+        return ServeGetData(As<GateDataRecord>(record));
+    case GATE_MESSAGE:
+        return ServeMessage(As<GateMessageRecord>(record));
+    case GATE_LIST:
+        return ServeList(As<GateListRecord>(record));
+    case GATE_WAIT_SHOW:
+        return ServeWaitShow(As<GateWaitShowRecord>(record));
+    case GATE_WAIT_CLOSE:
         std::fprintf(stderr, "notice closed\n");
         return HOST_OK;
     default:
@@ -75,16 +87,17 @@ void ConfigureHost(const HostSettings& settings) {
 }
 
 int32_t __cdecl ServeRequest(void* address) {
-    auto* record = static_cast<uint8_t*>(address);
-    if (!record) return Reject("null record", 0, 0);
-    uint32_t size = Word(record, 0), kind = Word(record, 4);
-    const RequestLayout* layout = FindLayout(kind);
-    if (!layout) return Reject("unknown kind", kind, size);
-    if (size != layout->size) return Reject("wrong size for its kind", kind, size);
+    if (!address) return Reject("null record", 0, 0);
+    GateRequest header;
+    std::memcpy(&header, address, sizeof header);
+    const RequestLayout* layout = FindLayout(header.kind);
+    if (!layout) return Reject("unknown kind", header.kind, header.size);
+    if (header.size != layout->size) return Reject("wrong size for its kind", header.kind, header.size);
     if (g_settings.trace)
-        std::fprintf(stderr, "trace: %s\n", DecodeRequest(*layout, record).c_str());
-    if (Word(record, 8) != HOST_COOKIE) return Reject("wrong cookie", kind, size);
-    int32_t result = Answer(kind, record);
+        std::fprintf(stderr, "trace: %s\n",
+                     DecodeRequest(*layout, static_cast<const uint8_t*>(address)).c_str());
+    if (header.cookie != HOST_COOKIE) return Reject("wrong cookie", header.kind, header.size);
+    int32_t result = Answer(header.kind, address);
     if (g_settings.trace) std::fprintf(stderr, "trace: answer %d\n", result);
     return result;
 }

@@ -8,15 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "host/gateway.h"
-#include "host/registration.h"
+#include "file_path.h"
+#include "host/gate_records.h"
+#include "host/hem_records.h"
+#include "host/interface_limits.h"
 #include "host_service.h"
 
 namespace {
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_BAD_MODULE = 3;
-constexpr uint32_t ENTRY_RECORD_SIZE = 140;
 
 struct Arguments {
     bool trace = false;
@@ -61,20 +62,6 @@ void PrintRegistration(const std::string& module, const HemInfo& info) {
     std::fflush(stdout);
 }
 
-// The file's full path as the host would hand it over, or a reason why not.
-bool ResolveFile(const std::string& file, std::string& fullPath, std::string& problem) {
-    DWORD attributes = GetFileAttributesA(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return problem = "no such file: " + file, false;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return problem = "not a file: " + file, false;
-    char path[MAX_PATH * 4];
-    DWORD length = GetFullPathNameA(file.c_str(), sizeof path, path, nullptr);
-    if (length == 0 || length >= sizeof path) return problem = "cannot resolve " + file, false;
-    if (length > HOST_FILE_PATH_MAX)
-        return problem = "the file's path is longer than 299 characters: " + file, false;
-    fullPath.assign(path, length);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,21 +80,22 @@ int main(int argc, char** argv) {
         reinterpret_cast<void*>(GetProcAddress(module, "Hem_Load")));
     if (!load) return Fail(EXIT_BAD_MODULE, arguments.module + " has no export Hem_Load");
 
-    uint8_t loadBytes[512] = {};  // more than the 280 the interface needs
-    auto* loadRecord = reinterpret_cast<HemLoadRecord*>(loadBytes);
-    loadRecord->requestFunction = GateAddress(reinterpret_cast<const void*>(&ServeRequest));
-    loadRecord->hostCookie = HOST_COOKIE;
-    int32_t loaded = load(loadRecord);
-    auto* info = reinterpret_cast<const HemInfo*>(static_cast<uintptr_t>(loadRecord->hemInfo));
+    HemLoadRecord loadRecord{};
+    loadRecord.requestFunction = GateAddress(reinterpret_cast<const void*>(&ServeRequest));
+    loadRecord.hostCookie = HOST_COOKIE;
+    int32_t loaded = load(&loadRecord);
+    auto* info = reinterpret_cast<const HemInfo*>(static_cast<uintptr_t>(loadRecord.hemInfo));
     if (!info)
         return Fail(EXIT_BAD_MODULE, "Hem_Load returned " + std::to_string(loaded) +
                                          " and gave no HemInfo");
     PrintRegistration(arguments.module, *info);
     if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
 
-    uint8_t entryBytes[ENTRY_RECORD_SIZE] = {};
-    std::memcpy(entryBytes, &ENTRY_RECORD_SIZE, sizeof ENTRY_RECORD_SIZE);
-    int32_t result = info->entry(reinterpret_cast<const EntryRecord*>(entryBytes));
+    // The least record a module must accept: its size field, zeros behind.
+    uint8_t entryBytes[ENTRY_RECORD_MIN] = {};
+    auto* entryRecord = reinterpret_cast<EntryRecord*>(entryBytes);
+    entryRecord->size = sizeof entryBytes;
+    int32_t result = info->entry(entryRecord);
     std::fflush(stdout);
     std::fprintf(stderr, "entry result: %d\n", result);
     return result;

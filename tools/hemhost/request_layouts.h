@@ -1,4 +1,6 @@
-// The layout of every request kind, as the host decodes and checks it.
+// The layout of every request kind, as the host checks and traces it. The
+// table is made from the pinned records of host/gate_records.h: every size,
+// offset, width and field name comes from the record itself.
 #pragma once
 
 #include <cstdint>
@@ -6,13 +8,11 @@
 #include <vector>
 
 enum class FieldType {
-    U8,
-    U32,
-    U64,
+    Number,       // little-endian, as wide as the field
     Address,      // an address the host does not follow
     TextAddress,  // address of a NUL-terminated text
-    InlineText,   // the text itself, `width` bytes
-    Words,        // `width` bytes shown as 32-bit words
+    InlineText,   // the text itself, as wide as the field
+    Words,        // the field's bytes shown as 32-bit words
 };
 
 struct FieldLayout {

@@ -1,13 +1,74 @@
 // ZIP (and what its entries reveal: JAR, APK, Office Open XML), and the
 // compressed and archive formats known by their signature alone.
+#include <cstring>
 #include <string>
 
 #include "formats.h"
+#include "layout.h"
 
 namespace qvrc {
 namespace {
 
-constexpr uint64_t EOCD_SEARCH = 22 + 65535;  // record plus the longest comment
+// ZIP's records, as its application note lays them out.
+constexpr char ZIP_LOCAL_SIGNATURE[] = "PK\x03\x04";
+constexpr char ZIP_CENTRAL_SIGNATURE[] = "PK\x01\x02";
+constexpr char ZIP_END_SIGNATURE[] = "PK\x05\x06";
+constexpr char ZIP64_LOCATOR_SIGNATURE[] = "PK\x06\x07";
+constexpr char ZIP64_END_SIGNATURE[] = "PK\x06\x06";
+
+struct ZipLocalHeader {
+    char signature[4];
+    Le16 versionNeeded, flags, method, time, date;
+    Le32 crc, compressedSize, size;
+    Le16 nameLength, extraLength;  // the name follows the header
+};
+static_assert(sizeof(ZipLocalHeader) == 30);
+static_assert(offsetof(ZipLocalHeader, nameLength) == 26);
+
+struct ZipCentralHeader {
+    char signature[4];
+    Le16 versionMadeBy, versionNeeded, flags, method, time, date;
+    Le32 crc, compressedSize, size;
+    Le16 nameLength, extraLength, commentLength;  // name, extra, comment follow
+    Le16 disk, internalAttributes;
+    Le32 externalAttributes, localHeaderOffset;
+};
+static_assert(sizeof(ZipCentralHeader) == 46);
+static_assert(offsetof(ZipCentralHeader, nameLength) == 28);
+static_assert(offsetof(ZipCentralHeader, commentLength) == 32);
+static_assert(offsetof(ZipCentralHeader, localHeaderOffset) == 42);
+
+struct ZipEndRecord {  // end of central directory
+    char signature[4];
+    Le16 disk, directoryDisk, diskEntries, entries;
+    Le32 directorySize, directoryOffset;
+    Le16 commentLength;  // the comment follows, at most 65535 bytes
+};
+static_assert(sizeof(ZipEndRecord) == 22);
+static_assert(offsetof(ZipEndRecord, entries) == 10);
+static_assert(offsetof(ZipEndRecord, directoryOffset) == 16);
+
+struct Zip64Locator {  // just before the end record
+    char signature[4];
+    Le32 endRecordDisk;
+    Le64 endRecordOffset;
+    Le32 disks;
+};
+static_assert(sizeof(Zip64Locator) == 20);
+static_assert(offsetof(Zip64Locator, endRecordOffset) == 8);
+
+struct Zip64EndRecord {
+    char signature[4];
+    Le64 recordSize;
+    Le16 versionMadeBy, versionNeeded;
+    Le32 disk, directoryDisk;
+    Le64 diskEntries, entries, directorySize, directoryOffset;
+};
+static_assert(sizeof(Zip64EndRecord) == 56);
+static_assert(offsetof(Zip64EndRecord, entries) == 32);
+static_assert(offsetof(Zip64EndRecord, directoryOffset) == 48);
+
+constexpr uint64_t EOCD_SEARCH = sizeof(ZipEndRecord) + 65535;  // the longest comment
 constexpr uint32_t ZIP_ENTRY_LIMIT = 1000000;
 constexpr size_t ZIP_NAME_LIMIT = 1024;
 
@@ -16,21 +77,32 @@ struct ZipDirectory {
     bool found = false, zip64 = false;
 };
 
+// ZIP64's end record, when the locator before the end record points to one.
+void FindZip64(Reader& file, uint64_t end, ZipDirectory& directory) {
+    Zip64Locator locator;
+    Zip64EndRecord record;
+    if (end < sizeof locator || !file.Read(end - sizeof locator, locator) ||
+        !file.Matches(end - sizeof locator, ZIP64_LOCATOR_SIGNATURE))
+        return;
+    uint64_t at = locator.endRecordOffset.Value();
+    if (file.Read(at, record) && file.Matches(at, ZIP64_END_SIGNATURE))
+        directory = {record.entries.Value(), record.directoryOffset.Value(),
+                     record.directorySize.Value(), true, true};
+}
+
 // The end-of-central-directory record, searched backwards from the end.
 ZipDirectory FindDirectory(Reader& file) {
     ZipDirectory directory;
     uint64_t from = file.Size() > EOCD_SEARCH ? file.Size() - EOCD_SEARCH : 0;
     std::vector<uint8_t> tail = file.Block(from, static_cast<size_t>(file.Size() - from));
-    for (size_t i = tail.size() >= 22 ? tail.size() - 22 + 1 : 0; i-- > 0;) {
-        if (tail[i] != 'P' || tail[i + 1] != 'K' || tail[i + 2] != 5 || tail[i + 3] != 6) continue;
-        uint64_t at = from + i;
-        directory = {file.U16(at + 10), file.U32(at + 16), file.U32(at + 12), true, false};
-        if (at >= 20 && file.Matches(at - 20, "PK\x06\x07", 4)) {
-            uint64_t record = file.U64(at - 20 + 8);
-            if (file.Matches(record, "PK\x06\x06", 4))
-                directory = {file.U64(record + 32), file.U64(record + 48), file.U64(record + 40),
-                             true, true};
-        }
+    constexpr size_t SIGNATURE = sizeof ZIP_END_SIGNATURE - 1, RECORD = sizeof(ZipEndRecord);
+    for (size_t i = tail.size() >= RECORD ? tail.size() - RECORD + 1 : 0; i-- > 0;) {
+        if (std::memcmp(tail.data() + i, ZIP_END_SIGNATURE, SIGNATURE) != 0) continue;
+        ZipEndRecord end;
+        file.Read(from + i, end);
+        directory = {end.entries.Value(), end.directoryOffset.Value(), end.directorySize.Value(),
+                     true, false};
+        FindZip64(file, from + i, directory);
         break;
     }
     return directory;
@@ -73,20 +145,22 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
                        Report& report) {
     uint64_t at = directory.offset, seen = 0;
     for (; seen < directory.entries && seen < ZIP_ENTRY_LIMIT; ++seen) {
-        if (!file.Has(at, 46) || !file.Matches(at, "PK\x01\x02", 4)) {
+        ZipCentralHeader header;
+        if (!file.Read(at, header) || !file.Matches(at, ZIP_CENTRAL_SIGNATURE)) {
             report.Problem("ZIP central directory truncated or corrupt at entry " +
                            std::to_string(seen));
             break;
         }
-        uint16_t nameLength = file.U16(at + 28);
-        kinds.See(NameAt(file, at + 46, nameLength), seen == 0);
-        at += 46ull + nameLength + file.U16(at + 30) + file.U16(at + 32);
+        uint16_t nameLength = header.nameLength.Value();
+        kinds.See(NameAt(file, at + sizeof header, nameLength), seen == 0);
+        at += sizeof header + uint64_t(nameLength) + header.extraLength.Value() +
+              header.commentLength.Value();
     }
     return seen;
 }
 
 bool IdentifyZip(Reader& file, Report& report) {
-    if (!file.Matches(0, "PK\x03\x04", 4) && !file.Matches(0, "PK\x05\x06", 4)) return false;
+    if (!file.Matches(0, ZIP_LOCAL_SIGNATURE) && !file.Matches(0, ZIP_END_SIGNATURE)) return false;
     ZipKinds kinds;
     ZipDirectory directory = FindDirectory(file);
     std::string count;
@@ -95,24 +169,42 @@ bool IdentifyZip(Reader& file, Report& report) {
         count = Plural(directory.entries, "entry");
     } else {
         report.Problem("ZIP central directory not found");
-        if (file.Has(0, 30)) kinds.See(NameAt(file, 30, file.U16(26)), true);
+        ZipLocalHeader first;
+        if (file.Read(0, first))
+            kinds.See(NameAt(file, sizeof first, first.nameLength.Value()), true);
         count = "entry count unknown";
     }
     std::string kind = kinds.Kind();
     std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
-    report.Add(kind.empty() ? zip : kind + ", " + zip);
+    report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
     return true;
 }
 
+// gzip's member header; optional fields follow it as its flags say.
+constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
+constexpr uint8_t GZIP_DEFLATE = 8;
+constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;  // a 16-bit length, then the field
+constexpr uint8_t GZIP_FLAG_NAME = 0x08;   // the original name, NUL-terminated
+
+struct GzipHeader {
+    char signature[2];
+    uint8_t method, flags;
+    Le32 modified;
+    uint8_t extraFlags, system;
+};
+static_assert(sizeof(GzipHeader) == 10);
+static_assert(offsetof(GzipHeader, flags) == 3);
+
 bool IdentifyGzip(Reader& file, Report& report) {
-    if (!file.Matches(0, "\x1F\x8B", 2)) return false;
+    if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
-    uint8_t method = file.U8(2), flags = file.U8(3);
-    if (method != 8) line += ", method " + std::to_string(method);
-    if (!file.Has(0, 10)) report.Problem("gzip header truncated");
-    uint64_t at = 10;
-    if (flags & 0x04) at += 2 + file.U16(10);  // extra field
-    if (flags & 0x08) {                         // original file name
+    uint8_t method = file.U8(offsetof(GzipHeader, method));
+    uint8_t flags = file.U8(offsetof(GzipHeader, flags));
+    if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
+    if (!file.Has(0, sizeof(GzipHeader))) report.Problem("gzip header truncated");
+    uint64_t at = sizeof(GzipHeader);
+    if (flags & GZIP_FLAG_EXTRA) at += 2 + file.U16(at);
+    if (flags & GZIP_FLAG_NAME) {
         std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
         std::string name(tail.begin(), tail.end());
         size_t end = name.find('\0');
@@ -121,29 +213,89 @@ bool IdentifyGzip(Reader& file, Report& report) {
         else
             line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
     }
-    report.Add(line);
+    report.Add(LineKind::Format, line);
     return true;
 }
 
+// The formats below are named by their signatures and a field or two of
+// their first header.
+constexpr char BZIP2_SIGNATURE[] = "BZh";  // then the block size, '1' to '9'
+struct Bzip2Header {
+    char signature[3];
+    char blockSize;  // in units of 100 kB
+};
+
+constexpr char XZ_SIGNATURE[] = "\xFD" "7zXZ\0";
+constexpr uint8_t XZ_CHECK_MASK = 0x0F;
+struct XzStreamHeader {
+    char signature[6];
+    uint8_t reservedFlags, checkFlags;  // the check type in the low bits
+    Le32 crc;
+};
+static_assert(sizeof(XzStreamHeader) == 12);
+static_assert(offsetof(XzStreamHeader, checkFlags) == 7);
+
+constexpr char SEVEN_ZIP_SIGNATURE[] = "7z\xBC\xAF\x27\x1C";
+struct SevenZipHeader {
+    char signature[6];
+    uint8_t majorVersion, minorVersion;
+    Le32 startHeaderCrc;
+    Le64 nextHeaderOffset, nextHeaderSize;
+    Le32 nextHeaderCrc;
+};
+static_assert(sizeof(SevenZipHeader) == 32);
+static_assert(offsetof(SevenZipHeader, minorVersion) == 7);
+
+constexpr char RAR5_SIGNATURE[] = "Rar!\x1A\x07\x01\x00";
+constexpr char RAR4_SIGNATURE[] = "Rar!\x1A\x07\x00";
+
+constexpr char CAB_SIGNATURE[] = "MSCF\0\0\0\0";  // with the first reserved field
+struct CabHeader {
+    char signature[4];
+    Le32 reserved1, cabinetSize, reserved2, firstFileOffset, reserved3;
+    uint8_t minorVersion, majorVersion;
+    Le16 folderCount, fileCount, flags, setId, cabinetIndex;
+};
+static_assert(sizeof(CabHeader) == 36);
+static_assert(offsetof(CabHeader, cabinetSize) == 8);
+static_assert(offsetof(CabHeader, fileCount) == 28);
+
+std::string XzLine(Reader& file) {
+    static const char* checks[XZ_CHECK_MASK + 1] = {
+        "no check", "CRC32", "", "", "CRC64", "", "", "", "", "", "SHA-256", "", "", "", "", ""};
+    const char* check = checks[file.U8(offsetof(XzStreamHeader, checkFlags)) & XZ_CHECK_MASK];
+    return std::string("xz compressed data") + (*check ? std::string(", ") + check : "");
+}
+
+std::string SevenZipLine(Reader& file) {
+    return "7-Zip archive, format version " +
+           std::to_string(file.U8(offsetof(SevenZipHeader, majorVersion))) + "." +
+           std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
+}
+
+void IdentifyCab(Reader& file, Report& report) {
+    report.Add(LineKind::Format, "Microsoft Cabinet archive, " +
+                                     Plural(file.U16(offsetof(CabHeader, fileCount)), "file"));
+    CabHeader header;
+    if (!file.Read(0, header)) report.Problem("cabinet header truncated");
+    else if (header.cabinetSize.Value() > file.Size()) report.Problem("cabinet truncated");
+}
+
 bool IdentifySignature(Reader& file, Report& report) {
-    if (file.Matches(0, "BZh", 3) && file.U8(3) >= '1' && file.U8(3) <= '9') {
-        report.Add("bzip2 compressed data, " + std::to_string(file.U8(3) - '0') + "00k blocks");
-    } else if (file.Matches(0, "\xFD" "7zXZ\0", 6)) {
-        static const char* checks[16] = {"no check", "CRC32", "", "", "CRC64", "", "", "",
-                                          "", "", "SHA-256", "", "", "", "", ""};
-        const char* check = checks[file.U8(7) & 0x0F];
-        report.Add(std::string("xz compressed data") + (*check ? std::string(", ") + check : ""));
-    } else if (file.Matches(0, "7z\xBC\xAF\x27\x1C", 6)) {
-        report.Add("7-Zip archive, format version " + std::to_string(file.U8(6)) + "." +
-                   std::to_string(file.U8(7)));
-    } else if (file.Matches(0, "Rar!\x1A\x07\x01\x00", 8)) {
-        report.Add("RAR archive, version 5");
-    } else if (file.Matches(0, "Rar!\x1A\x07\x00", 7)) {
-        report.Add("RAR archive, version 4");
-    } else if (file.Matches(0, "MSCF\0\0\0\0", 8)) {
-        report.Add("Microsoft Cabinet archive, " + Plural(file.U16(28), "file"));
-        if (!file.Has(0, 36)) report.Problem("cabinet header truncated");
-        else if (file.U32(8) > file.Size()) report.Problem("cabinet truncated");
+    char blockSize = static_cast<char>(file.U8(offsetof(Bzip2Header, blockSize)));
+    if (file.Matches(0, BZIP2_SIGNATURE) && blockSize >= '1' && blockSize <= '9') {
+        report.Add(LineKind::Format,
+                   "bzip2 compressed data, " + std::to_string(blockSize - '0') + "00k blocks");
+    } else if (file.Matches(0, XZ_SIGNATURE)) {
+        report.Add(LineKind::Format, XzLine(file));
+    } else if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) {
+        report.Add(LineKind::Format, SevenZipLine(file));
+    } else if (file.Matches(0, RAR5_SIGNATURE)) {
+        report.Add(LineKind::Format, "RAR archive, version 5");
+    } else if (file.Matches(0, RAR4_SIGNATURE)) {
+        report.Add(LineKind::Format, "RAR archive, version 4");
+    } else if (file.Matches(0, CAB_SIGNATURE)) {
+        IdentifyCab(file, report);
     } else {
         return false;
     }

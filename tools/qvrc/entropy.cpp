@@ -1,30 +1,39 @@
 #include "entropy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace qvrc {
 
-// Four tables break the dependency between neighbouring equal bytes; one
-// load feeds four counts. The tables are 32-bit: `count` stays far below.
+// Eight tables break the dependency between nearby equal bytes (runs of
+// zeros, say); one 64-bit load feeds eight counts. The tables are 32-bit:
+// `count` stays far below.
 void Histogram::Add(const uint8_t* bytes, size_t count) {
-    uint32_t tables[4][256] = {};
+    constexpr int TABLES = 8;
+    uint32_t tables[TABLES][256] = {};
     size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        uint32_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        ++tables[0][word & 0xFF];
-        ++tables[1][(word >> 8) & 0xFF];
-        ++tables[2][(word >> 16) & 0xFF];
-        ++tables[3][word >> 24];
+    for (; i + TABLES <= count; i += TABLES) {
+        uint32_t low, high;  // one 64-bit load, as the 32-bit target takes it
+        std::memcpy(&low, bytes + i, sizeof low);
+        std::memcpy(&high, bytes + i + 4, sizeof high);
+        ++tables[0][low & 0xFF];
+        ++tables[1][(low >> 8) & 0xFF];
+        ++tables[2][(low >> 16) & 0xFF];
+        ++tables[3][low >> 24];
+        ++tables[4][high & 0xFF];
+        ++tables[5][(high >> 8) & 0xFF];
+        ++tables[6][(high >> 16) & 0xFF];
+        ++tables[7][high >> 24];
     }
     for (; i < count; ++i) ++tables[0][bytes[i]];
-    for (int value = 0; value < 256; ++value)
-        counts[value] += uint64_t(tables[0][value]) + tables[1][value] + tables[2][value] +
-                         tables[3][value];
+    for (int value = 0; value < 256; ++value) {
+        uint64_t sum = 0;
+        for (int t = 0; t < TABLES; ++t) sum += tables[t][value];
+        counts[value] += sum;
+    }
     total += count;
 }
 
@@ -41,81 +50,138 @@ double Histogram::BitsPerByte() const {
 
 namespace {
 
-constexpr uint64_t PARALLEL_FROM = 8 * READ_BLOCK;  // smaller files: one thread
-constexpr unsigned THREAD_LIMIT = 8;
+constexpr uint64_t PARALLEL_FROM = 8 * READ_BLOCK;  // less to count: one thread
+constexpr uint64_t SAMPLE_ALIGN = 4096;             // samples start on page boundaries
+
+using Clock = std::chrono::steady_clock;
+
+// A piece of the source to count, at most READ_BLOCK bytes: into the whole
+// and every region it overlaps (a whole count), into the whole only (a
+// sample), or into region `target` only.
+struct Span {
+    uint64_t offset, size;
+    int target;
+};
+constexpr int WHOLE_AND_REGIONS = -1, WHOLE_ONLY = -2;
 
 void Merge(Histogram& into, const Histogram& from) {
     for (int value = 0; value < 256; ++value) into.counts[value] += from.counts[value];
     into.total += from.total;
 }
 
-// Reads [begin, end) in blocks and counts each block into the whole and
-// into every region it overlaps.
-EntropyResult MeasureRange(ByteSource& source, uint64_t begin, uint64_t end,
-                           const std::vector<Region>& regions) {
+void CutIntoSpans(uint64_t begin, uint64_t end, int target, std::vector<Span>& spans) {
+    for (uint64_t at = begin; at < end; at += READ_BLOCK)
+        spans.push_back({at, std::min<uint64_t>(READ_BLOCK, end - at), target});
+}
+
+// Sample `i` starts at (size - READ_BLOCK) * i / (SAMPLE_BLOCKS - 1), taken
+// down to a page boundary: the first at 0, the last near the end. Computed
+// so that it cannot overflow.
+uint64_t SampleOffset(uint64_t size, uint32_t i) {
+    uint64_t room = size - READ_BLOCK, steps = SAMPLE_BLOCKS - 1;
+    uint64_t offset = room / steps * i + room % steps * i / steps;
+    return offset / SAMPLE_ALIGN * SAMPLE_ALIGN;
+}
+
+// Every block of the source, or the samples and then each region, clipped
+// to the source, on its own.
+std::vector<Span> PlanSpans(uint64_t size, const std::vector<Region>& regions, bool sampled) {
+    std::vector<Span> spans;
+    if (!sampled) {
+        CutIntoSpans(0, size, WHOLE_AND_REGIONS, spans);
+        return spans;
+    }
+    for (uint32_t i = 0; i < SAMPLE_BLOCKS; ++i)
+        spans.push_back({SampleOffset(size, i), READ_BLOCK, WHOLE_ONLY});
+    for (size_t r = 0; r < regions.size(); ++r) {
+        if (regions[r].offset >= size) continue;
+        uint64_t end = regions[r].offset + std::min(regions[r].size, size - regions[r].offset);
+        CutIntoSpans(regions[r].offset, end, static_cast<int>(r), spans);
+    }
+    return spans;
+}
+
+void Count(const Span& span, const uint8_t* bytes, size_t got,
+           const std::vector<Region>& regions, EntropyResult& result) {
+    if (span.target >= 0) {
+        result.regions[span.target].Add(bytes, got);
+        return;
+    }
+    result.whole.Add(bytes, got);
+    if (span.target == WHOLE_ONLY) return;
+    for (size_t r = 0; r < regions.size(); ++r) {
+        uint64_t from = std::max(regions[r].offset, span.offset);
+        uint64_t to = std::min(regions[r].offset + regions[r].size, span.offset + got);
+        if (from < to)
+            result.regions[r].Add(bytes + (from - span.offset), static_cast<size_t>(to - from));
+    }
+}
+
+// Counts spans [first, last). No span is begun once the deadline has
+// passed, except the source's first one, so that there is a figure at all.
+EntropyResult CountSpans(ByteSource& source, const std::vector<Span>& spans, size_t first,
+                         size_t last, const std::vector<Region>& regions,
+                         Clock::time_point deadline) {
     EntropyResult result;
     result.regions.resize(regions.size());
-    std::vector<uint8_t> block(end - begin < READ_BLOCK ? static_cast<size_t>(end - begin) : READ_BLOCK);
-    for (uint64_t offset = begin; offset < end;) {
-        size_t wanted = end - offset < READ_BLOCK ? static_cast<size_t>(end - offset) : READ_BLOCK;
-        size_t got = source.ReadAt(offset, block.data(), wanted);
-        result.whole.Add(block.data(), got);
-        for (size_t r = 0; r < regions.size(); ++r) {
-            uint64_t from = regions[r].offset > offset ? regions[r].offset : offset;
-            uint64_t to = regions[r].offset + regions[r].size;
-            if (to > offset + got) to = offset + got;
-            if (from < to)
-                result.regions[r].Add(block.data() + (from - offset), static_cast<size_t>(to - from));
+    uint64_t largest = 0;
+    for (size_t i = first; i < last; ++i) largest = std::max(largest, spans[i].size);
+    std::vector<uint8_t> block(static_cast<size_t>(largest));
+    for (size_t i = first; i < last; ++i) {
+        if (i > 0 && Clock::now() >= deadline) {
+            for (size_t j = i; j < last; ++j) result.timedOut |= spans[j].target < 0;
+            break;
         }
+        size_t wanted = static_cast<size_t>(spans[i].size);
+        size_t got = source.ReadAt(spans[i].offset, block.data(), wanted);
+        Count(spans[i], block.data(), got, regions, result);
         if (got < wanted) {
             result.complete = false;
             break;
         }
-        offset += got;
     }
     return result;
+}
+
+void MergeInto(EntropyResult& into, const EntropyResult& part) {
+    Merge(into.whole, part.whole);
+    for (size_t r = 0; r < into.regions.size(); ++r) Merge(into.regions[r], part.regions[r]);
+    into.timedOut |= part.timedOut;
+    into.complete &= part.complete;
 }
 
 }  // namespace
 
-// Counting is slower than reading from the page cache, so a large file is
-// cut into one contiguous range per thread; each byte is still read once.
-EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions) {
+// Counting is slower than reading from the page cache, so when there is
+// much to count the spans are cut into one contiguous run per core; each
+// span is still read once. Sums do not depend on the order of counting.
+EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
+                             uint32_t budgetMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
     uint64_t size = source.Size();
-    unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), THREAD_LIMIT);
-    if (size < PARALLEL_FROM || threads == 1) return MeasureRange(source, 0, size, regions);
+    bool sampled = size > WHOLE_COUNT_MAX;
+    std::vector<Span> spans = PlanSpans(size, regions, sampled);
+    uint64_t bytes = 0;
+    for (const Span& span : spans) bytes += span.size;
+    size_t threads = bytes < PARALLEL_FROM ? 1 : std::max(std::thread::hardware_concurrency(), 1u);
+    threads = std::max<size_t>(std::min(threads, spans.size()), 1);
 
-    uint64_t blocks = (size + READ_BLOCK - 1) / READ_BLOCK;
     std::vector<EntropyResult> parts(threads);
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        uint64_t begin = std::min(size, blocks * t / threads * READ_BLOCK);
-        uint64_t end = std::min(size, blocks * (t + 1) / threads * READ_BLOCK);
-        workers.emplace_back([&, t, begin, end] { parts[t] = MeasureRange(source, begin, end, regions); });
-    }
+    auto run = [&](size_t t) {
+        parts[t] = CountSpans(source, spans, spans.size() * t / threads,
+                              spans.size() * (t + 1) / threads, regions, deadline);
+    };
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+    run(0);
     for (std::thread& worker : workers) worker.join();
 
     EntropyResult result;
     result.regions.resize(regions.size());
-    for (const EntropyResult& part : parts) {
-        Merge(result.whole, part.whole);
-        for (size_t r = 0; r < regions.size(); ++r) Merge(result.regions[r], part.regions[r]);
-        result.complete &= part.complete;
-    }
+    result.sampled = sampled;
+    result.sourceSize = size;
+    for (const EntropyResult& part : parts) MergeInto(result, part);
     return result;
-}
-
-std::string FormatBits(double bitsPerByte) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", bitsPerByte);
-    return text;
-}
-
-const char* EntropyVerdict(double bitsPerByte) {
-    double shown = std::round(bitsPerByte * 100) / 100;
-    if (shown >= PACKED_FROM - 1e-9) return "packed or encrypted";
-    if (shown >= COMPRESSED_FROM - 1e-9) return "compressed";
-    return "not packed";
 }
 
 }  // namespace qvrc

@@ -1,4 +1,4 @@
-// Shannon entropy of the whole file and of chosen regions, in one pass.
+// Shannon entropy of a file and of chosen regions, within a time budget.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,27 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "report.h"
 
 namespace qvrc {
 
 constexpr size_t READ_BLOCK = 1 << 20;  // the file is read in blocks this large
 
-// Verdict thresholds, on the value as printed (two decimals).
-constexpr double PACKED_FROM = 7.20;
-constexpr double COMPRESSED_FROM = 6.80;
+// A part of the file whose entropy is measured on its own (PE sections).
+struct Region {
+    std::string name;
+    uint64_t offset;
+    uint64_t size;
+};
+
+// Sources up to this size are counted whole, which takes well under the
+// budget from the page cache. Larger ones are estimated from SAMPLE_BLOCKS
+// blocks of READ_BLOCK bytes, evenly spaced from the first byte to the last,
+// so the same file always gives the same figure.
+constexpr uint64_t WHOLE_COUNT_MAX = uint64_t(1) << 30;
+constexpr uint32_t SAMPLE_BLOCKS = 256;
+// A safety net for slow media: no block is begun once it is spent (the
+// first block of the source is always counted).
+constexpr uint32_t ENTROPY_BUDGET_MS = 2000;
 
 struct Histogram {
     uint64_t counts[256] = {};
@@ -25,18 +37,19 @@ struct Histogram {
 };
 
 struct EntropyResult {
-    Histogram whole;
-    std::vector<Histogram> regions;  // one per region asked for
+    Histogram whole;                 // every byte, the samples, or what was read in time
+    std::vector<Histogram> regions;  // one per region asked for; cut short by the
+                                     // budget when fewer bytes than the region's
+    bool sampled = false;            // `whole` holds the evenly spaced samples only
+    bool timedOut = false;           // the budget ran out before `whole` was counted
     bool complete = true;            // false when a read failed
+    uint64_t sourceSize = 0;         // bytes of the whole source
 };
 
-// Reads the whole source once, in READ_BLOCK blocks; large sources on
-// several threads at once, so `source` must allow concurrent reads.
-EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions);
-
-// "packed or encrypted", "compressed" or "not packed".
-const char* EntropyVerdict(double bitsPerByte);
-// Two decimals, as shown.
-std::string FormatBits(double bitsPerByte);
+// Counts the whole source, or its samples and then each region on its own;
+// large sources on several threads at once, so `source` must allow
+// concurrent reads.
+EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
+                             uint32_t budgetMs = ENTROPY_BUDGET_MS);
 
 }  // namespace qvrc

@@ -9,7 +9,7 @@ void Identify(Reader& file, Report& report) {
                  IdentifyMachO(file, report) || IdentifyArchive(file, report) ||
                  IdentifyCompound(file, report) || IdentifyMedia(file, report) ||
                  IdentifyText(file, report);
-    if (!known) report.Add("unknown binary data, " + Plural(file.Size(), "byte"));
+    if (!known) report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
 }
 
 // Civil date from days since 1970-01-01, for any 64-bit count of seconds.

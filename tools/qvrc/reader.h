@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "byte_source.h"
@@ -28,6 +29,19 @@ public:
     uint64_t U64(uint64_t offset, bool bigEndian = false);
     // Whether the bytes at `offset` are exactly `magic`.
     bool Matches(uint64_t offset, const char* magic, size_t count);
+    // Whether the bytes at `offset` are the signature `magic`, a literal
+    // whose every character counts (embedded NULs too, the final one not).
+    template <size_t N>
+    bool Matches(uint64_t offset, const char (&magic)[N]) { return Matches(offset, magic, N - 1); }
+    // The whole record (a layout of layout.h's fields) at `offset`; false,
+    // and the record zeroed, when it does not lie wholly inside the file.
+    template <typename Record>
+    bool Read(uint64_t offset, Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+        if (Bytes(offset, &record, sizeof record)) return true;
+        record = Record{};
+        return false;
+    }
     // Up to `limit` bytes at `offset`, fewer at the end of the file.
     std::vector<uint8_t> Block(uint64_t offset, size_t limit);
 

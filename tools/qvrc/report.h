@@ -1,22 +1,27 @@
-// What the scanner found, and how it becomes the lines it prints.
+// What the parsers found: lines by kind, problems, and the regions whose
+// entropy is measured on their own. How they become the printed lines is
+// output.h's concern alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "entropy.h"
+
 namespace qvrc {
 
-// A part of the file whose entropy is reported on its own (PE sections).
-struct Region {
-    std::string name;
-    uint64_t offset;
-    uint64_t size;
+// What a line tells, in the order lines are shown: the format first, the
+// least telling last; when room runs out, the later kinds give way first.
+enum class LineKind {
+    Format, BuiltWith, Packer, Installer, Product, Signature, DebugFile, Hardening, Linked,
+    Sections, Detail
 };
 
-// Where an identity line stands in the output, most telling first; when
-// there is no room, the later kinds give way first.
-enum class LineKind { Format, BuiltWith, Packer, Installer, Product, Signature, DebugFile, Hardening, Linked, Sections, Detail };
+struct Line {
+    LineKind kind;
+    std::string text;
+};
 
 // What a format parser knows of where things are, for the detection rules.
 struct Places {
@@ -30,13 +35,17 @@ struct Places {
 };
 
 struct Report {
-    std::vector<std::string> identity;  // most important first
+    std::vector<Line> lines;            // in the order added
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
     Places places;
 
-    void Add(std::string line) { identity.push_back(std::move(line)); }
-    void Add(LineKind, std::string line) { Add(std::move(line)); }
+    void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
+    // For the parsers not yet converted to kinds: their first line is the
+    // format, the later ones details, kept in the order added.
+    void Add(std::string line) {
+        Add(lines.empty() ? LineKind::Format : LineKind::Detail, std::move(line));
+    }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
 

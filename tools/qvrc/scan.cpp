@@ -1,6 +1,5 @@
 #include "scan.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "detections.h"
@@ -32,33 +31,12 @@ bool ParseSwitch(const std::string& argument, const char* name, bool& value, boo
     return true;
 }
 
-std::string EntropyLine(const Histogram& whole) {
-    double bits = whole.BitsPerByte();
-    return "entropy: " + FormatBits(bits) + " bits per byte, " + EntropyVerdict(bits);
-}
-
-std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& entropy) {
-    std::vector<std::string> parts;
-    for (size_t i = 0; i < regions.size(); ++i)
-        parts.push_back(regions[i].name + " " + FormatBits(entropy.regions[i].BitsPerByte()));
-    return "section entropy: " + JoinLimited(parts, MAX_LINE_LENGTH - 20, ", ");
-}
-
-void AppendProblems(const std::vector<std::string>& problems, std::vector<std::string>& lines) {
-    size_t room = lines.size() < MAX_OUTPUT_LINES ? MAX_OUTPUT_LINES - lines.size() : 0;
-    for (size_t i = 0; i < problems.size() && room > 0; ++i, --room) {
-        if (room == 1 && problems.size() - i > 1) {
-            lines.push_back("problem: " + Plural(problems.size() - i, "more problem"));
-            break;
-        }
-        lines.push_back("problem: " + problems[i]);
-    }
-}
-
 }  // namespace
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem) {
+    options.request = AboutRequest(arguments);
+    if (options.request != Request::Scan) return true;
     bool errorsSeen = false, entropySeen = false, fileSeen = false;
     for (const std::string& argument : arguments) {
         if (ParseSwitch(argument, "showerrors", options.showErrors, errorsSeen, problem) ||
@@ -79,13 +57,9 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
     return fileSeen;
 }
 
-std::string OutputLine(const std::string& line) {
-    std::string shown = line.size() > MAX_LINE_LENGTH ? line.substr(0, MAX_LINE_LENGTH - 3) + "..." : line;
-    return shown + "\r\n";
-}
-
-ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
-    if (source.Size() == 0) return {OutputLine("error: " + name + " is empty"), EXIT_FILE_ERROR};
+ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
+    if (source.Size() == 0)
+        return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
     Reader reader(source);
     Report report;
     Identify(reader, report);
@@ -94,22 +68,11 @@ ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     for (const std::string& problem : userRules.problems) report.Problem(problem);
     ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
                      source.Size(), report);
+    if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
-    std::vector<std::string> lines(report.identity.begin(),
-                                   report.identity.begin() +
-                                       std::min(report.identity.size(), MAX_IDENTITY_LINES));
-    if (options.showEntropy) {
-        EntropyResult entropy = MeasureEntropy(source, report.regions);
-        if (!entropy.complete)
-            return {OutputLine("error: cannot read " + name), EXIT_FILE_ERROR};
-        lines.push_back(EntropyLine(entropy.whole));
-        if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
-    }
-    if (options.showErrors) AppendProblems(report.problems, lines);
-
-    ScanOutput output{"", EXIT_SCANNED};
-    for (const std::string& line : lines) output.text += OutputLine(line);
-    return output;
+    EntropyResult entropy = MeasureEntropy(source, report.regions, options.entropyBudgetMs);
+    if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
+    return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
 }
 
 }  // namespace qvrc

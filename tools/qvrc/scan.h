@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "about.h"
 #include "byte_source.h"
+#include "entropy.h"
+#include "output.h"
 
 namespace qvrc {
 
 constexpr int EXIT_SCANNED = 0;
 constexpr int EXIT_FILE_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
-constexpr size_t MAX_IDENTITY_LINES = 7; // leaves room for entropy and problems
-constexpr size_t MAX_LINE_LENGTH = 120;
 
 extern const char USAGE[];
 
@@ -21,6 +21,8 @@ struct ScanOptions {
     std::string file;
     bool showErrors = true;
     bool showEntropy = false;
+    Request request = Request::Scan;  // --help and --version stand alone
+    uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
     // The user's rules file, read beside the scanner; empty when there is none.
     std::string userRules;
     std::string userRulesName = "qvrc.rules";
@@ -28,20 +30,17 @@ struct ScanOptions {
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or
-// second FILE.
+// second FILE. A lone --help or --version is a request of its own.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
-struct ScanOutput {
+struct ScanResult {
     std::string text;  // CR LF lines
     int exitCode;
 };
 
-// One line with CR LF, cut to MAX_LINE_LENGTH.
-std::string OutputLine(const std::string& line);
-
 // Identifies `source` and, as asked, measures its entropy and lists the
 // problems found. `name` is used in messages only.
-ScanOutput ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
 
 }  // namespace qvrc

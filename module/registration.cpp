@@ -1,6 +1,7 @@
-#include "host/registration.h"
+#include "module/registration.h"
 
 #include "host/gateway.h"
+#include "scan/command.h"
 
 // Constant-initialised: the module has no constructors to run it.
 constinit HemInfo g_hemInfo = {
@@ -15,7 +16,11 @@ constinit HemInfo g_hemInfo = {
 };
 
 extern "C" int32_t __cdecl Hem_Load(HemLoadRecord* loadRecord) {
-    GateAttach(loadRecord);
+    // The record holds the function's address as a 32-bit field, and the
+    // module is 32-bit, so it converts back without loss.
+    auto function = reinterpret_cast<HemRequestFunction>(
+        static_cast<uintptr_t>(loadRecord->requestFunction));
+    GateAttach(function, loadRecord->hostCookie);
     loadRecord->hemInfo = GateAddress(&g_hemInfo);
     return 0;
 }

@@ -1,0 +1,29 @@
+// The hanging scanner that scan_child plays ("hang" mode, or copied as
+// qvrc.exe) leaves its process id in a file: whether it still runs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "run_program.h"
+
+// A file name of this test process's own under the temporary folder.
+inline std::string TempFile(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + name + "-" + std::to_string(GetCurrentProcessId());
+}
+
+inline bool LeftItsId(const std::string& idFile) { return !ReadWhole(idFile).empty(); }
+
+// The process whose id the file holds is still running.
+inline bool StillRunning(const std::string& idFile) {
+    DWORD id = std::strtoul(ReadWhole(idFile).c_str(), nullptr, 10);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) return false;
+    bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}

@@ -1,0 +1,20 @@
+// Fixtures that the build makes with real tools, in the build's fixtures
+// folder beside the test programs' bin folder.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fixtures.h"
+#include "test_paths.h"
+
+inline std::string BuiltFixturePath(const std::string& name) {
+    return BinaryFolder() + "..\\fixtures\\" + name;
+}
+
+// The fixture's bytes; none when the build made no such file.
+inline fixtures::Bytes BuiltFixture(const std::string& name) {
+    std::ifstream in(BuiltFixturePath(name), std::ios::binary);
+    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
