@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "request_layouts.h"
 
@@ -33,17 +35,17 @@ int32_t ServeGetData(uint8_t* record) {
 }
 
 int32_t ServeList(const uint8_t* record) {
-    std::printf("%s\n", Text(record, 12));
     auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(Word(record, 16)));
     uint32_t count = Word(record, 20);
     uint64_t bytes = uint64_t(count) * sizeof(*lines);
+    std::vector<std::string> texts;
     if (count && (bytes > 0x7FFFFFFF || IsBadReadPtr(lines, static_cast<UINT_PTR>(bytes)))) {
-        std::printf("  (unreadable array of %u lines)\n", count);
+        texts.push_back("(unreadable array of " + std::to_string(count) + " lines)");
         count = 0;
     }
     for (uint32_t i = 0; i < count; ++i)
-        std::printf("  %s\n", Text(reinterpret_cast<const uint8_t*>(lines + i), 0));
-    std::fflush(stdout);
+        texts.push_back(Text(reinterpret_cast<const uint8_t*>(lines + i), 0));
+    g_settings.display->ShowList(Text(record, 12), texts);
     return HOST_OK;
 }
 
@@ -52,16 +54,15 @@ int32_t Answer(uint32_t kind, uint8_t* record) {
     case 1:
         return ServeGetData(record);
     case 8:
-        std::printf("%s: %s\n", Text(record, 12), Text(record, 16));
-        std::fflush(stdout);
+        g_settings.display->ShowMessage(Text(record, 12), Text(record, 16));
         return HOST_OK;
     case 9:
         return ServeList(record);
     case 12:
-        std::fprintf(stderr, "notice: %s\n", Text(record, 12));
+        g_settings.display->ShowNotice(Text(record, 12));
         return HOST_OK;
     case 13:
-        std::fprintf(stderr, "notice closed\n");
+        g_settings.display->CloseNotice();
         return HOST_OK;
     default:
         return HOST_NOT_SERVED;

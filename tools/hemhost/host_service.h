@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host_display.h"
+
 constexpr uint32_t HOST_COOKIE = 0x48454D31;   // handed to the module at load
 constexpr int32_t HOST_OK = 0;
 constexpr int32_t HOST_BAD_REQUEST = -1;       // unknown kind, wrong size or cookie
@@ -14,6 +16,7 @@ constexpr uint32_t HOST_FILE_PATH_MAX = 299;   // characters of the current file
 struct HostSettings {
     std::string filePath;  // full path of the "open" file
     bool trace = false;
+    HostDisplay* display = &ConsoleDisplay();  // shows kinds 8, 9, 12 and 13
 };
 
 void ConfigureHost(const HostSettings& settings);
