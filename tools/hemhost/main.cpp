@@ -1,7 +1,7 @@
 // hemhost: loads a module of this host interface and acts as its host, so
 // that a module can be run and checked without the host application.
 //
-//   hemhost [--trace] MODULE FILE
+//   hemhost [--trace] [--window] MODULE FILE
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "host/gateway.h"
 #include "host/registration.h"
 #include "host_service.h"
+#include "window_host.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int EXIT_BAD_MODULE = 3;
 constexpr uint32_t ENTRY_RECORD_SIZE = 140;
 
 struct Arguments {
-    bool trace = false;
+    bool trace = false, window = false;
     std::string module, file;
 };
 
@@ -34,6 +35,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments) {
         std::string argument = argv[i];
         if (argument == "--trace") {
             arguments.trace = true;
+        } else if (argument == "--window") {
+            arguments.window = true;
         } else if (positional == 0) {
             arguments.module = argument, ++positional;
         } else if (positional == 1) {
@@ -75,15 +78,31 @@ bool ResolveFile(const std::string& file, std::string& fullPath, std::string& pr
     return true;
 }
 
+int32_t CallEntry(ScanEntryFunction entry) {
+    uint8_t entryBytes[ENTRY_RECORD_SIZE] = {};
+    std::memcpy(entryBytes, &ENTRY_RECORD_SIZE, sizeof ENTRY_RECORD_SIZE);
+    return entry(reinterpret_cast<const EntryRecord*>(entryBytes));
+}
+
+int RunInWindows(const Arguments& arguments, const std::string& filePath, const HemInfo& info) {
+    return RunWindowHost({arguments.module, filePath,
+                          Field(info.shortName, sizeof info.shortName),
+                          Field(info.displayName, sizeof info.displayName),
+                          Field(info.credit1, sizeof info.credit1),
+                          Field(info.credit2, sizeof info.credit2),
+                          [&info] { return CallEntry(info.entry); }});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!ParseArguments(argc, argv, arguments))
-        return Fail(EXIT_USAGE, "usage: hemhost [--trace] MODULE FILE");
+        return Fail(EXIT_USAGE, "usage: hemhost [--trace] [--window] MODULE FILE");
     std::string filePath, problem;
     if (!ResolveFile(arguments.file, filePath, problem)) return Fail(EXIT_USAGE, problem);
-    ConfigureHost({filePath, arguments.trace});
+    ConfigureHost({filePath, arguments.trace,
+                   arguments.window ? &WindowDisplay() : &ConsoleDisplay()});
 
     HMODULE module = LoadLibraryA(arguments.module.c_str());
     if (!module)
@@ -105,9 +124,9 @@ int main(int argc, char** argv) {
     PrintRegistration(arguments.module, *info);
     if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
 
-    uint8_t entryBytes[ENTRY_RECORD_SIZE] = {};
-    std::memcpy(entryBytes, &ENTRY_RECORD_SIZE, sizeof ENTRY_RECORD_SIZE);
-    int32_t result = info->entry(reinterpret_cast<const EntryRecord*>(entryBytes));
+    if (arguments.window) return RunInWindows(arguments, filePath, *info);
+
+    int32_t result = CallEntry(info->entry);
     std::fflush(stdout);
     std::fprintf(stderr, "entry result: %d\n", result);
     return result;
