@@ -122,7 +122,10 @@ std::string CopyText(HWND list) {
 }
 
 void CopyToClipboard(HWND window, const std::string& text) {
-    if (!OpenClipboard(window)) return;
+    // Another program may hold the clipboard for a moment.
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !(opened = OpenClipboard(window)); ++attempt) Sleep(20);
+    if (!opened) return;
     EmptyClipboard();
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (void* bytes = memory ? GlobalLock(memory) : nullptr) {
