@@ -107,28 +107,52 @@ void PressControlC() {
     SendInput(4, keys, sizeof(INPUT));
 }
 
-// What the screen shows of `window`, frame included, as a PNG file.
-bool Screenshot(HWND window, const std::string& path) {
-    RECT area;
-    if (!GetWindowRect(window, &area)) return false;
-    int width = area.right - area.left, height = area.bottom - area.top;
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // top row first
+};
+
+// What the screen shows inside `area`.
+Picture Capture(const RECT& area) {
+    Picture picture;
+    picture.width = area.right - area.left, picture.height = area.bottom - area.top;
     BITMAPINFO format = {};
-    format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB,
+                        0, 0, 0, 0, 0};
     HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    bool copied = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    std::vector<uint8_t> rgb;
-    for (int i = 0; copied && i < width * height; ++i) {
-        const uint8_t* pixel = static_cast<const uint8_t*>(bits) + i * 4;  // B, G, R, unused
-        rgb.insert(rgb.end(), {pixel[2], pixel[1], pixel[0]});
+    if (bits && BitBlt(memory, 0, 0, picture.width, picture.height, screen, area.left, area.top,
+                       SRCCOPY)) {
+        for (int i = 0; i < picture.width * picture.height; ++i) {
+            const uint8_t* pixel = static_cast<const uint8_t*>(bits) + i * 4;  // B, G, R, unused
+            picture.rgb.insert(picture.rgb.end(), {pixel[2], pixel[1], pixel[0]});
+        }
     }
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return copied && png::Write(path, width, height, rgb);
+    return picture;
+}
+
+bool OneColour(const Picture& picture) {
+    for (size_t i = 3; i < picture.rgb.size(); ++i)
+        if (picture.rgb[i] != picture.rgb[i % 3]) return false;
+    return true;
+}
+
+// The window, frame included, as a PNG file, once the host has put its
+// contents on the screen: the host draws, then hands the picture to the X
+// display on its own time.
+bool Screenshot(HWND window, HWND contents, const std::string& path) {
+    RECT area, inner;
+    if (!GetWindowRect(window, &area) || !GetClientRect(contents, &inner)) return false;
+    MapWindowPoints(contents, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    WaitUntil([&] { return !OneColour(Capture(inner)); });
+    Picture picture = Capture(area);
+    return !picture.rgb.empty() && png::Write(path, picture.width, picture.height, picture.rgb);
 }
 
 // The host in a desktop of this test's own; ended if it outlives the test.
@@ -304,11 +328,9 @@ TEST_F(WindowHostTest, ScreenshotOfARealScan) {
     HWND result = WaitForResult();
     ASSERT_NE(list, nullptr);
     EXPECT_GT(ListEntries(list).size(), 1u);
-    RedrawWindow(result, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     std::string path = BinaryFolder() + "..\\result-window.png";
     DeleteFileA(path.c_str());
-    EXPECT_TRUE(Screenshot(result, path));
+    EXPECT_TRUE(Screenshot(result, list, path));
     EXPECT_GT(ReadWhole(path).size(), 1000u);
     Dismiss(result);
     EXPECT_EQ(host.Close(), 0u);

@@ -61,6 +61,7 @@ void FitToLines(HWND window, HWND list, const std::vector<std::string>& lines) {
     SendMessageA(list, LB_SETHORIZONTALEXTENT, widest, 0);
     int rows = std::clamp(static_cast<int>(lines.size()), MIN_ROWS, MAX_ROWS);
     LONG itemHeight = std::max<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 1);
+    // Room for both scroll bars, which the list shows only when the lines need them.
     RECT size = {0, 0,
                  std::clamp(widest, MIN_WIDTH, MAX_WIDTH) + GetSystemMetrics(SM_CXVSCROLL),
                  rows * itemHeight + GetSystemMetrics(SM_CYHSCROLL)};

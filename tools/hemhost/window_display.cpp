@@ -58,7 +58,7 @@ HWND OpenNotice(const std::string& text) {
     return notice;
 }
 
-class Windows : public HostDisplay {
+class WindowedDisplay : public HostDisplay {
 public:
     void ShowMessage(const std::string& title, const std::string& text) override {
         MessageBoxA(g_owner, text.c_str(), title.c_str(), MB_OK);
@@ -82,8 +82,8 @@ private:
 }  // namespace
 
 HostDisplay& WindowDisplay() {
-    static Windows windows;
-    return windows;
+    static WindowedDisplay display;
+    return display;
 }
 
 void SetDisplayOwner(HWND owner) { g_owner = owner; }
