@@ -155,6 +155,15 @@ bool Screenshot(HWND window, HWND contents, const std::string& path) {
     return !picture.rgb.empty() && png::Write(path, picture.width, picture.height, picture.rgb);
 }
 
+// An inheritable log file that lets others rewrite and delete it, should a
+// process that inherited it outlive the host.
+HANDLE SharedLog(const std::string& path) {
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // The host in a desktop of this test's own; ended if it outlives the test.
 class WindowHost {
 public:
@@ -170,26 +179,43 @@ public:
             RegCloseKey(sizes);
         }
         desktop_ = CreateDesktopA(DESKTOP, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        if (desktop_) SetThreadDesktop(desktop_);
+        // Asking for the desktop's window starts its process from here, so
+        // that it inherits this program's standard handles, not a host's logs.
+        if (desktop_ && SetThreadDesktop(desktop_)) GetDesktopWindow();
     }
     ~WindowHost() {
         if (process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(process_.hProcess, 0xDEAD);
             WaitForSingleObject(process_.hProcess, WAIT_LIMIT_MS);
         }
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
+        for (HANDLE handle : {process_.hThread, process_.hProcess, out_, err_})
+            if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        DeleteFileA(Log(".out").c_str());
+        DeleteFileA(Log(".err").c_str());
         if (desktop_) CloseDesktop(desktop_);
     }
-    bool Start(const std::string& module, const std::string& file) {
-        std::string command = Quote(BinaryFolder() + "hemhost.exe") + " --window " +
-                              Quote(module) + " " + Quote(file);
+    // Standard output and standard error go to the files Log(".out") and
+    // Log(".err"), which outlast the host until this object ends.
+    bool Start(const std::string& options, const std::string& module, const std::string& file) {
+        std::string command = Quote(BinaryFolder() + "hemhost.exe") + " --window " + options +
+                              " " + Quote(module) + " " + Quote(file);
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string desktop = DESKTOP;
         startup.lpDesktop = desktop.data();
-        return desktop_ && CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out_ = SharedLog(Log(".out"));
+        startup.hStdError = err_ = SharedLog(Log(".err"));
+        return desktop_ && CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                                           nullptr, nullptr, &startup, &process_);
+    }
+    // Beside the module's folder, not in it: the scanners inherit the host's
+    // handles and may hold the files a moment after it ends.
+    static std::string Log(const char* extension) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        return std::string(temp) + "qvr-window-host-" + std::to_string(GetCurrentProcessId()) +
+               extension;
     }
     // Closes the main window and returns the host's exit code.
     DWORD Close() {
@@ -204,15 +230,17 @@ private:
     static constexpr char DESKTOP[] = "qvr-window-test", DESKTOP_SIZE[] = "1024x768";
     HDESK desktop_ = nullptr;
     PROCESS_INFORMATION process_ = {};
+    HANDLE out_ = nullptr, err_ = nullptr;
 };
 
 class WindowHostTest : public testing::Test {
 protected:
     WindowHostTest() : temp("qvr-window") {}
 
-    void Start(bool withScanner, const std::string& scanner = "stand_in_scanner.exe") {
+    void Start(bool withScanner, const std::string& scanner = "stand_in_scanner.exe",
+               const std::string& options = "") {
         LayOutModule(temp.path(), withScanner, scanner);
-        ASSERT_TRUE(host.Start(Module(), File())) << GetLastError();
+        ASSERT_TRUE(host.Start(options, Module(), File())) << GetLastError();
         main = WaitForWindow("HemhostMain", nullptr);
         ASSERT_NE(main, nullptr) << "no main window";
     }
@@ -292,8 +320,8 @@ TEST_F(WindowHostTest, ControlCCopiesTheSelectedLinesOrAll) {
     EXPECT_EQ(host.Close(), 0u);
 }
 
-TEST_F(WindowHostTest, NoScannerShowsTheErrorMessage) {
-    ASSERT_NO_FATAL_FAILURE(Start(false));
+TEST_F(WindowHostTest, NoScannerShowsTheErrorMessageAndTracesAsTheConsoleDoes) {
+    ASSERT_NO_FATAL_FAILURE(Start(false, "", "--trace"));
     HWND box = WaitForWindow("#32770", "Error");
     ASSERT_NE(box, nullptr) << "no Error message";
     EXPECT_NE(ChildWithText(box, "Unable read from QVR"), nullptr);
@@ -301,6 +329,13 @@ TEST_F(WindowHostTest, NoScannerShowsTheErrorMessage) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(CommandEnded());
     EXPECT_EQ(host.Close(), 0u);
+    std::string errors = ReadWhole(WindowHost::Log(".err"));
+    EXPECT_THAT(errors, testing::HasSubstr("trace: kind 8 message size=20 cookie=0x48454d31 "
+                                           "title=\"Error\" text=\"Unable read from QVR\"\r\n"
+                                           "trace: answer 0\r\n"));
+    EXPECT_THAT(errors, testing::HasSubstr("entry result: 0\r\n"));
+    EXPECT_THAT(ReadWhole(WindowHost::Log(".out")),
+                testing::HasSubstr("display name: Quivarro\r\n"));
 }
 
 TEST_F(WindowHostTest, NoticeStaysWhileTheScannerRuns) {
