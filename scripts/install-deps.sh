@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-i686 mingw-w64-i686-dev
     googletest
-    wine wine32:i386
+    wine wine32:i386 fonts-wine xvfb
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl

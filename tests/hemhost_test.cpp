@@ -63,8 +63,8 @@ TEST_F(HemhostTest, BadUseExitsNonZeroWithOneLine) {
         std::string arguments, message;
     };
     const Case cases[] = {
-        {"", "hemhost: usage: hemhost [--trace] MODULE FILE\r\n"},
-        {Module(), "hemhost: usage: hemhost [--trace] MODULE FILE\r\n"},
+        {"", "hemhost: usage: hemhost [--trace] [--window] MODULE FILE\r\n"},
+        {Module(), "hemhost: usage: hemhost [--trace] [--window] MODULE FILE\r\n"},
         {Module() + " " + Quote(temp.path() + "missing.bin"),
          "hemhost: no such file: " + temp.path() + "missing.bin\r\n"},
         {Quote(temp.path() + "missing.hem") + " " + SomeFile(),

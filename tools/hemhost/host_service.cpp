@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/gate_kinds.h"
 #include "host/gate_records.h"
@@ -31,27 +33,26 @@ int32_t ServeGetData(GateDataRecord& record) {
 }
 
 int32_t ServeMessage(const GateMessageRecord& record) {
-    std::printf("%s: %s\n", TextAt(record.title), TextAt(record.text));
-    std::fflush(stdout);
+    g_settings.display->ShowMessage(TextAt(record.title), TextAt(record.text));
     return HOST_OK;
 }
 
 int32_t ServeList(const GateListRecord& record) {
-    std::printf("%s\n", TextAt(record.title));
     auto* lines = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(record.lines));
     uint32_t count = record.count;
     uint64_t bytes = uint64_t(count) * sizeof(*lines);
+    std::vector<std::string> texts;
     if (count && (bytes > 0x7FFFFFFF || IsBadReadPtr(lines, static_cast<UINT_PTR>(bytes)))) {
-        std::printf("  (unreadable array of %u lines)\n", count);
+        texts.push_back("(unreadable array of " + std::to_string(count) + " lines)");
         count = 0;
     }
-    for (uint32_t i = 0; i < count; ++i) std::printf("  %s\n", TextAt(lines[i]));
-    std::fflush(stdout);
+    for (uint32_t i = 0; i < count; ++i) texts.push_back(TextAt(lines[i]));
+    g_settings.display->ShowList(TextAt(record.title), texts);
     return HOST_OK;
 }
 
 int32_t ServeWaitShow(const GateWaitShowRecord& record) {
-    std::fprintf(stderr, "notice: %s\n", TextAt(record.text));
+    g_settings.display->ShowNotice(TextAt(record.text));
     return HOST_OK;
 }
 
@@ -73,7 +74,7 @@ int32_t Answer(uint32_t kind, void* record) {
     case GATE_WAIT_SHOW:
         return ServeWaitShow(As<GateWaitShowRecord>(record));
     case GATE_WAIT_CLOSE:
-        std::fprintf(stderr, "notice closed\n");
+        g_settings.display->CloseNotice();
         return HOST_OK;
     default:
         return HOST_NOT_SERVED;

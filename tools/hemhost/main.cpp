@@ -1,7 +1,7 @@
 // hemhost: loads a module of this host interface and acts as its host, so
 // that a module can be run and checked without the host application.
 //
-//   hemhost [--trace] MODULE FILE
+//   hemhost [--trace] [--window] MODULE FILE
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "host/hem_records.h"
 #include "host/interface_limits.h"
 #include "host_service.h"
+#include "window_host.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_BAD_MODULE = 3;
 
 struct Arguments {
-    bool trace = false;
+    bool trace = false, window = false;
     std::string module, file;
 };
 
@@ -35,6 +36,8 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments) {
         std::string argument = argv[i];
         if (argument == "--trace") {
             arguments.trace = true;
+        } else if (argument == "--window") {
+            arguments.window = true;
         } else if (positional == 0) {
             arguments.module = argument, ++positional;
         } else if (positional == 1) {
@@ -62,15 +65,33 @@ void PrintRegistration(const std::string& module, const HemInfo& info) {
     std::fflush(stdout);
 }
 
+// The least record a module must accept: its size field, zeros behind.
+int32_t CallEntry(HemEntryFunction entry) {
+    uint8_t entryBytes[ENTRY_RECORD_MIN] = {};
+    auto* entryRecord = reinterpret_cast<EntryRecord*>(entryBytes);
+    entryRecord->size = sizeof entryBytes;
+    return entry(entryRecord);
+}
+
+int RunInWindows(const Arguments& arguments, const std::string& filePath, const HemInfo& info) {
+    return RunWindowHost({arguments.module, filePath,
+                          Field(info.shortName, sizeof info.shortName),
+                          Field(info.displayName, sizeof info.displayName),
+                          Field(info.credit1, sizeof info.credit1),
+                          Field(info.credit2, sizeof info.credit2),
+                          [&info] { return CallEntry(info.entry); }});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!ParseArguments(argc, argv, arguments))
-        return Fail(EXIT_USAGE, "usage: hemhost [--trace] MODULE FILE");
+        return Fail(EXIT_USAGE, "usage: hemhost [--trace] [--window] MODULE FILE");
     std::string filePath, problem;
     if (!ResolveFile(arguments.file, filePath, problem)) return Fail(EXIT_USAGE, problem);
-    ConfigureHost({filePath, arguments.trace});
+    ConfigureHost({filePath, arguments.trace,
+                   arguments.window ? &WindowDisplay() : &ConsoleDisplay()});
 
     HMODULE module = LoadLibraryA(arguments.module.c_str());
     if (!module)
@@ -91,11 +112,9 @@ int main(int argc, char** argv) {
     PrintRegistration(arguments.module, *info);
     if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
 
-    // The least record a module must accept: its size field, zeros behind.
-    uint8_t entryBytes[ENTRY_RECORD_MIN] = {};
-    auto* entryRecord = reinterpret_cast<EntryRecord*>(entryBytes);
-    entryRecord->size = sizeof entryBytes;
-    int32_t result = info->entry(entryRecord);
+    if (arguments.window) return RunInWindows(arguments, filePath, *info);
+
+    int32_t result = CallEntry(info->entry);
     std::fflush(stdout);
     std::fprintf(stderr, "entry result: %d\n", result);
     return result;
