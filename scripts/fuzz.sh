@@ -28,6 +28,9 @@ clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_co
 rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
 "$work/write_corpus" "$work/seeds"
+# The real toolchains' fixtures that the build made, where there are any.
+fixtures=$(dirname "$work")/fixtures
+[[ -d $fixtures ]] && find "$fixtures" -maxdepth 1 -type f -size -64k -exec cp {} "$work/seeds/" \;
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 corpus seeds 2>&1 | tail -n 25

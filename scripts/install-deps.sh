@@ -10,6 +10,8 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    lld mono-mcs osslsigncode openssl libssl-dev
 )
 
 missing=()
@@ -23,6 +25,6 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null

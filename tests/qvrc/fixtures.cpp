@@ -1,35 +1,99 @@
 #include "fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace fixtures {
 
-Bytes Pe(const PeOptions& options) {
-    const uint32_t header = 0x80;
-    const uint16_t optionalSize = options.plus ? 240 : 224;
-    uint16_t count = options.sectionCount == 0xFFFF
-                         ? static_cast<uint16_t>(options.sections.size())
-                         : options.sectionCount;
-    Builder b(options.fileSize);
-    b.At(0).Text("MZ").At(0x3C).U32(header);
-    b.At(header).Text(std::string("PE\0\0", 4)).U16(options.machine).U16(count)
-        .U32(options.timestamp).U32(0).U32(0).U16(optionalSize)
-        .U16(options.dll ? 0x2102 : 0x0102);
-    size_t optional = header + 24;
-    b.At(optional).U16(options.plus ? 0x20B : 0x10B);
-    b.At(optional + 68).U16(options.subsystem);
-    size_t countAt = optional + (options.plus ? 108 : 92);
-    b.At(countAt).U32(16);
-    if (options.clr) b.At(countAt + 4 + 14 * 8).U32(0x2000).U32(0x48);
-    size_t table = optional + optionalSize;
-    for (size_t i = 0; i < options.sections.size(); ++i) {
-        const PeSection& s = options.sections[i];
-        b.At(table + 40 * i).Text(s.name.substr(0, 8));
-        b.At(table + 40 * i + 16).U32(s.rawSize).U32(s.rawOffset);
-        if (s.rawOffset + s.rawSize <= options.fileSize)
-            b.At(s.rawOffset).Fill(static_cast<uint8_t>(0x90 + i), s.rawSize);
+namespace {
+
+// The PE layout as published, for the fixtures alone.
+constexpr size_t NEW_HEADER_FIELD = 0x3C;       // e_lfanew
+constexpr size_t SIGNATURE_AND_COFF = 4 + 20;   // "PE\0\0", COFF file header
+constexpr size_t COFF_SECTION_COUNT = 4 + 2;    // from the signature
+constexpr size_t COFF_OPTIONAL_SIZE = 4 + 16;
+constexpr size_t SECTION_ENTRY = 40;
+constexpr size_t SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
+constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
+
+uint32_t Rotate(uint32_t value, uint32_t by) {
+    by &= 31;
+    return by ? (value << by) | (value >> (32 - by)) : value;
+}
+
+}  // namespace
+
+uint32_t PeFile::Get32(size_t offset) const {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_.at(offset + i);
+    return v;
+}
+uint16_t PeFile::Get16(size_t offset) const {
+    return static_cast<uint16_t>(bytes_.at(offset) | bytes_.at(offset + 1) << 8);
+}
+void PeFile::Put32(size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+uint32_t PeFile::NewHeader() const { return Get32(NEW_HEADER_FIELD); }
+uint16_t PeFile::SectionCount() const { return Get16(NewHeader() + COFF_SECTION_COUNT); }
+size_t PeFile::SectionHeader(size_t index) const {
+    return NewHeader() + SIGNATURE_AND_COFF + Get16(NewHeader() + COFF_OPTIONAL_SIZE) +
+           SECTION_ENTRY * index;
+}
+std::string PeFile::SectionName(size_t index) const {
+    std::string name(bytes_.begin() + SectionHeader(index), bytes_.begin() + SectionHeader(index) + 8);
+    return name.substr(0, name.find('\0'));
+}
+uint32_t PeFile::SectionRawOffset(size_t index) const {
+    return Get32(SectionHeader(index) + SECTION_RAW_POINTER);
+}
+uint32_t PeFile::SectionRawSize(size_t index) const {
+    return Get32(SectionHeader(index) + SECTION_RAW_SIZE);
+}
+size_t PeFile::SectionIndex(const std::string& name) const {
+    for (size_t i = 0; i < SectionCount(); ++i)
+        if (SectionName(i) == name) return i;
+    return SectionCount();
+}
+void PeFile::SetNewHeader(uint32_t offset) { Put32(NEW_HEADER_FIELD, offset); }
+void PeFile::SetSectionCount(uint16_t count) {
+    bytes_.at(NewHeader() + COFF_SECTION_COUNT) = static_cast<uint8_t>(count);
+    bytes_.at(NewHeader() + COFF_SECTION_COUNT + 1) = static_cast<uint8_t>(count >> 8);
+}
+void PeFile::RenameSection(size_t index, const std::string& name) {
+    for (size_t i = 0; i < 8; ++i)
+        bytes_.at(SectionHeader(index) + i) = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
+}
+void PeFile::Resize(size_t size, uint8_t fill) { bytes_.resize(size, fill); }
+
+bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
+    const size_t dans = 0x80;  // where Microsoft's linker puts it, behind its stub
+    size_t richSize = 16 + 8 * entries.size() + 8, moved = dans + ((richSize + 15) / 16) * 16;
+    size_t headers = SectionHeader(SectionCount()) - NewHeader();
+    size_t firstRaw = SIZE_MAX;
+    for (size_t i = 0; i < SectionCount(); ++i)
+        if (SectionRawSize(i) != 0) firstRaw = std::min<size_t>(firstRaw, SectionRawOffset(i));
+    if (NewHeader() > dans || moved + headers > firstRaw) return false;
+    Bytes block(bytes_.begin() + NewHeader(), bytes_.begin() + NewHeader() + headers);
+    std::fill(bytes_.begin() + dans, bytes_.begin() + moved + headers, 0);
+    std::copy(block.begin(), block.end(), bytes_.begin() + moved);
+    SetNewHeader(static_cast<uint32_t>(moved));
+
+    uint32_t sum = static_cast<uint32_t>(dans);
+    for (size_t i = 0; i < dans; ++i)
+        if (i < NEW_HEADER_FIELD || i >= NEW_HEADER_FIELD + 4) sum += Rotate(bytes_[i], i);
+    for (const RichEntry& e : entries) sum += Rotate(uint32_t(e.productId) << 16 | e.build, e.count);
+    uint32_t key = rightChecksum ? sum : sum ^ 0x10;
+    size_t at = dans;
+    Put32(at, DANS ^ key);
+    for (int i = 0; i < 3; ++i) Put32(at += 4, key);
+    for (const RichEntry& e : entries) {
+        Put32(at += 4, (uint32_t(e.productId) << 16 | e.build) ^ key);
+        Put32(at += 4, e.count ^ key);
     }
-    Bytes bytes = b.Done();
-    bytes.resize(options.fileSize);
-    return bytes;
+    Put32(at += 4, RICH);
+    Put32(at += 4, key);
+    return true;
 }
 
 Bytes Zip(const std::vector<std::string>& names, bool withDirectory) {
@@ -95,28 +159,7 @@ Bytes Cycle(size_t size) {
 
 std::vector<Fixture> AllFixtures() {
     static const uint8_t msi[16] = {0x84, 0x10, 0x0C, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
-    PeOptions upx;
-    upx.sections = {{"UPX0", 0x200, 0}, {"UPX1", 0x200, 0x200}};
-    upx.fileSize = 0x500;
-    PeOptions net;
-    net.machine = 0x8664, net.plus = true, net.dll = true, net.subsystem = 3, net.clr = true;
-    PeOptions truncated;
-    truncated.sectionCount = 5;
-    truncated.fileSize = 0x80 + 24 + 224 + 40 * 2 + 10;
-    truncated.sections = {};
-    PeOptions huge;
-    huge.sectionCount = 0xFFFE;
-    PeOptions pastEnd;
-    pastEnd.sections = {{".text", 0x200, 0x10000}};
-    pastEnd.fileSize = 0x400;
-
     std::vector<Fixture> all = {
-        {"pe32-exe", Pe({})},
-        {"pe32plus-net-dll", Pe(net)},
-        {"pe-upx-overlay", Pe(upx)},
-        {"pe-truncated-table", Pe(truncated)},
-        {"pe-huge-count", Pe(huge)},
-        {"pe-section-past-end", Pe(pastEnd)},
         {"mz-dos", Builder(64).At(0).Text("MZ").Done()},
         {"mz-ne", Builder(0x90).At(0).Text("MZ").At(0x3C).U32(0x80).At(0x80).Text("NE").Done()},
         {"mz-short", Text("MZ\x90")},

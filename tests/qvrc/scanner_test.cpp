@@ -1,4 +1,5 @@
-// The scanner's identification, entropy and output, on fixtures built in code.
+// The scanner's identification, entropy and output, on fixtures built in
+// code (PE images: pe_scan_test.cpp, on real toolchains' output).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,14 +32,6 @@ std::map<std::string, Bytes> ByName() {
 
 TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
     const std::map<std::string, std::string> expected = {
-        {"pe32-exe", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
-                     "linked: 2020-09-13 12:26:40 UTC\r\nsections: .text .data\r\n"},
-        {"pe32plus-net-dll", "PE32+ executable (DLL) for AMD64, console subsystem, .NET assembly\r\n"
-                             "linked: 2020-09-13 12:26:40 UTC\r\nsections: .text .data\r\n"},
-        {"pe-upx-overlay", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
-                           "linked: 2020-09-13 12:26:40 UTC\r\nsections: UPX0 UPX1\r\n"
-                           "overlay: 256 bytes after the last section\r\n"
-                           "packer hint: UPX (section names UPX0, UPX1)\r\n"},
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
@@ -88,8 +81,6 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
 
 TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     const std::map<std::string, std::string> expected = {
-        {"pe-truncated-table", "sections: (unnamed) (unnamed)\r\nproblem: section table truncated\r\n"},
-        {"pe-section-past-end", "problem: section .text extends past the end of the file\r\n"},
         {"mz-short", "MS-DOS MZ executable\r\nproblem: MZ header truncated\r\n"},
         {"elf-truncated", "ELF 64-bit LSB\r\nproblem: ELF header truncated\r\n"},
         {"macho-universal", "Mach-O universal binary with 2 architectures: x86_64, ARM64\r\n"
@@ -109,15 +100,6 @@ TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
         EXPECT_EQ(hidden.find("problem:"), std::string::npos) << hidden;
         EXPECT_EQ(shown.substr(0, hidden.size()), hidden) << "problems come last";
     }
-}
-
-TEST(ScannerTest, HostileCountsStayWithinTenLines) {
-    std::string text = Scan(ByName()["pe-huge-count"], true, true);
-    size_t lines = 0;
-    for (char c : text) lines += c == '\n';
-    EXPECT_EQ(lines, qvrc::MAX_OUTPUT_LINES) << text;
-    EXPECT_NE(text.find("problem: section count 65534 exceeds 96\r\n"), std::string::npos);
-    EXPECT_NE(text.find(" more problems\r\n"), std::string::npos);
 }
 
 TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
@@ -141,16 +123,6 @@ TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
     const uint8_t pair[4] = {0, 1, 0, 1};
     half.Add(pair, 4);
     EXPECT_DOUBLE_EQ(half.BitsPerByte(), 1.0);
-}
-
-TEST(EntropyTest, PeSectionsAreMeasuredOnTheirOwn) {
-    fixtures::PeOptions options;
-    options.fileSize = 0x800;
-    options.sections = {{".text", 0x200, 0x400}, {".data", 0x600, 0x200}};
-    Bytes pe = fixtures::Pe(options);
-    for (size_t i = 0; i < 0x400; ++i) pe[0x200 + i] = static_cast<uint8_t>(i);  // 8 bits
-    std::string text = Scan(pe, true, true);
-    EXPECT_NE(text.find("section entropy: .text 8.00, .data 0.00\r\n"), std::string::npos) << text;
 }
 
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {

@@ -1,0 +1,246 @@
+// The scanner on PE images that real toolchains made at build time (in the
+// build's fixtures folder), and on variants of them patched in code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fixtures.h"
+#include "report.h"
+#include "scan.h"
+#include "test_paths.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::PeFile;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+Bytes Fixture(const std::string& name) {
+    std::ifstream in(BinaryFolder() + "..\\fixtures\\" + name, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << "fixture " << name << " missing";
+    return bytes;
+}
+
+std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = false) {
+    qvrc::MemorySource source(bytes);
+    qvrc::ScanOptions options;
+    options.showErrors = showErrors;
+    options.showEntropy = showEntropy;
+    qvrc::ScanOutput output = qvrc::ScanSource(source, "file", options);
+    EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
+    return output.text;
+}
+
+size_t LineCount(const std::string& text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+TEST(PeScanTest, RealToolchainsOutput) {
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> lines;  // each a whole line of the output
+    };
+    const Case cases[] = {
+        {"mingw32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH"}},
+        {"mingw64.dll",
+         {"PE32+ executable (DLL) for AMD64, console subsystem",
+          "hardening: ASLR (high-entropy VA), DEP, no CFG"}},
+        {"tool32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
+        {"net.exe", {"PE32 executable (EXE) for i386, console subsystem, .NET assembly"}},
+        {"net32.dll", {"PE32 executable (DLL) for i386, console subsystem, .NET assembly"}},
+        {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(Fixture(c.fixture));
+        EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
+        for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+        EXPECT_THAT(text, HasSubstr("\r\nlinked: "));
+    }
+}
+
+TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
+    std::string text = Scan(Fixture("mingw64-debug.exe"));
+    EXPECT_THAT(text, HasSubstr("sections: .text .data .rdata "));
+    EXPECT_THAT(text, HasSubstr(" .debug_aranges "));
+    EXPECT_THAT(text, Not(HasSubstr(" /4")));
+}
+
+// "{8-4-4-4-12}" in upper-case hexadecimal digits.
+bool IsGuid(const std::string& text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+                                        std::islower(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
+    struct Case {
+        const char* fixture;
+        std::string pathEnd;
+    };
+    for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"}}) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(Fixture(c.fixture));
+        size_t start = text.find("\r\ndebug file: "), end = text.find("\r\n", start + 2);
+        ASSERT_NE(start, std::string::npos) << text;
+        std::string line = text.substr(start + 2, end - start - 2);
+        size_t guid = line.find(", GUID ");
+        ASSERT_NE(guid, std::string::npos) << line;
+        EXPECT_THAT(line.substr(0, guid), testing::EndsWith(c.pathEnd));
+        EXPECT_TRUE(IsGuid(line.substr(guid + 7, 38))) << line;
+        EXPECT_EQ(line.substr(guid + 7 + 38), ", age 1");
+    }
+}
+
+TEST(PeScanTest, CertificateTableIsNotOverlay) {
+    Bytes signedFile = Fixture("signed32.exe");
+    EXPECT_THAT(Scan(signedFile), Not(HasSubstr("overlay:")));
+    signedFile.insert(signedFile.end(), 100, 0x55);  // appended after signing: not covered
+    EXPECT_THAT(Scan(signedFile), HasSubstr("\r\noverlay: 100 bytes after the last section\r\n"));
+}
+
+TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
+    PeFile pe(Fixture("mingw32.exe"));
+    Bytes bytes = pe.bytes();
+    for (uint32_t i = 0; i < pe.SectionRawSize(0); ++i)
+        bytes[pe.SectionRawOffset(0) + i] = static_cast<uint8_t>(i);  // 8 bits per byte
+    for (uint32_t i = 0; i < pe.SectionRawSize(1); ++i) bytes[pe.SectionRawOffset(1) + i] = 0;
+    ASSERT_EQ(pe.SectionRawSize(0) % 256, 0u);
+    EXPECT_THAT(Scan(bytes, true, true),
+                HasSubstr("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " +
+                          pe.SectionName(1) + " 0.00, "));
+}
+
+TEST(PeScanTest, PackerSectionNamesAndOverlay) {
+    PeFile pe(Fixture("mingw32.exe"));
+    ASSERT_THAT(Scan(pe.bytes()), Not(HasSubstr("overlay:")));
+    pe.RenameSection(0, "UPX0");
+    pe.RenameSection(1, "UPX1");
+    pe.Resize(pe.bytes().size() + 256, 0x11);
+    std::string text = Scan(pe.bytes());
+    EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
+    EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\npacker hint: UPX (section names UPX0, UPX1)\r\n"));
+}
+
+// A Rich header laid out from its published format in a MinGW program
+// (marked synthetic: no Microsoft toolchain is at hand here).
+TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
+    const std::vector<PeFile::RichEntry> entries = {
+        {0x0001, 0, 61},       // imports
+        {0x0104, 30040, 12},   // C, Visual Studio 2019 16.10
+        {0x0105, 30040, 30},   // C++
+        {0x0103, 30040, 4},    // MASM
+        {0x00FF, 30040, 1},    // resources (cvtres)
+        {0x0102, 30040, 1},    // linker
+    };
+    PeFile right(Fixture("mingw32.exe")), wrong(Fixture("mingw32.exe"));
+    ASSERT_TRUE(right.InsertRichHeader(entries, true));
+    ASSERT_TRUE(wrong.InsertRichHeader(entries, false));
+    const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
+                             "resources 14.29, linker 14.29";
+    std::string text = Scan(right.bytes());
+    EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n" + line +
+                                 "\r\n"));
+    EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    text = Scan(wrong.bytes());
+    EXPECT_THAT(text, HasSubstr("\r\n" + line + "; Rich header altered\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nproblem: Rich header checksum "));
+}
+
+TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
+    struct Case {
+        uint16_t productId, build;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x000B, 8168, "built with: MSVC 12.00 C++ (Visual C++ 6.0)"},
+        {0x005F, 3077, "built with: MSVC 13.10 C (Visual Studio .NET 2003)"},
+        {0x0084, 30729, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1)"},
+        {0x00AB, 40219, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1)"},
+        {0x00E1, 40629, "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5)"},
+        {0x0105, 24215, "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3)"},
+        {0x0105, 27051, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9)"},
+        {0x0105, 33140, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8)"},
+        {0x0102, 30040, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PeFile pe(Fixture("mingw32.exe"));
+        ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
+        EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
+}
+
+TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
+    PeFile base(Fixture("mingw32.exe"));
+    uint32_t size = static_cast<uint32_t>(base.bytes().size());
+    size_t last = base.SectionCount() - 1;
+
+    PeFile pastEnd = base;
+    pastEnd.SetNewHeader(size + 0x1000);
+    PeFile cutTable = base;
+    cutTable.Resize(base.NewHeader() + 24 + 224 + 40 + 10);
+    PeFile cutSection = base;
+    cutSection.Resize(base.SectionRawOffset(last) + 16);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string first, problem;
+    };
+    const Case cases[] = {
+        {"new header past the end", pastEnd.bytes(), "MS-DOS MZ executable, not PE",
+         "problem: new header offset " + std::string(qvrc::Hex(size + 0x1000)) +
+             " lies past the end of the file"},
+        {"section table cut", cutTable.bytes(), "PE32 executable (EXE) for i386, console subsystem",
+         "problem: section table truncated"},
+        {"last section cut", cutSection.bytes(), "PE32 executable (EXE) for i386, console subsystem",
+         "problem: section " + base.SectionName(last) + " extends past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = Scan(c.bytes, true), hidden = Scan(c.bytes, false);
+        EXPECT_THAT(shown, StartsWith(c.first + "\r\n"));
+        EXPECT_THAT(shown, HasSubstr("\r\n" + c.problem + "\r\n"));
+        EXPECT_THAT(hidden, Not(HasSubstr("problem:")));
+    }
+}
+
+TEST(PeScanTest, ResourceDirectoryThatLoopsIsAProblemNotAHang) {
+    PeFile pe(Fixture("tool32.exe"));
+    size_t rsrc = pe.SectionIndex(".rsrc");
+    ASSERT_LT(rsrc, pe.SectionCount());
+    // The root's first entry (after its 16-byte header) made to point back at the root.
+    pe.Put32(pe.SectionRawOffset(rsrc) + 16 + 4, 0x80000000);
+    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\nproblem: resource directory loops\r\n"));
+}
+
+TEST(PeScanTest, HostileCountsStayWithinTenLines) {
+    PeFile pe(Fixture("mingw32.exe"));
+    pe.SetSectionCount(0xFFFE);
+    std::string text = Scan(pe.bytes(), true, true);
+    EXPECT_EQ(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
+    EXPECT_THAT(text, HasSubstr("problem: section count 65534 exceeds 96\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Each PE detection: a small function over the parsed headers that adds
+// its line (or nothing) and its problems.
+#pragma once
+
+#include "pe_image.h"
+
+namespace qvrc {
+
+using PeDetection = void (*)(Reader& file, const PeImage& image, Report& report);
+
+void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // built with
+void ReportDebugFile(Reader& file, const PeImage& image, Report& report);    // CodeView
+void ReportHardening(Reader& file, const PeImage& image, Report& report);
+
+// In the order of the lines they add.
+inline const PeDetection PE_DETECTIONS[] = {
+    ReportRichHeader,
+    ReportDebugFile,
+    ReportHardening,
+};
+
+}  // namespace qvrc
