@@ -43,7 +43,10 @@ qvr_pe_fixture(clang64.exe SOURCES hello.c
     COMMAND ${QVR_CLANG} --target=x86_64-w64-windows-gnu -fuse-ld=lld -O2 -g -gcodeview
         -L${QVR_LIBGCC64_DIR} -Wl,--pdb=clang64.pdb ${hello} -o clang64.exe)
 qvr_pe_fixture(net.exe SOURCES Tool.cs
-    COMMAND ${QVR_MCS} -nologo -out:net.exe ${QVR_PE_SOURCES}/Tool.cs)
+    COMMAND ${QVR_MCS} -nologo -platform:anycpu32bitpreferred -out:net.exe
+        ${QVR_PE_SOURCES}/Tool.cs)
+qvr_pe_fixture(netany.dll SOURCES Tool.cs
+    COMMAND ${QVR_MCS} -nologo -target:library -out:netany.dll ${QVR_PE_SOURCES}/Tool.cs)
 qvr_pe_fixture(net32.dll SOURCES Tool.cs
     COMMAND ${QVR_MCS} -nologo -platform:x86 -target:library -out:net32.dll
         ${QVR_PE_SOURCES}/Tool.cs)

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "ansi_windows.h"
 #include "fixtures.h"
 #include "report.h"
 #include "scan.h"
@@ -58,9 +59,18 @@ TEST(PeScanTest, RealToolchainsOutput) {
           "hardening: ASLR (high-entropy VA), DEP, no CFG"}},
         {"tool32.exe",
          {"PE32 executable (EXE) for i386, console subsystem",
+          "product: Example Tool 2.1.0 (tool.exe, \"Example command-line tool\"), Example Corp",
           "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
-        {"net.exe", {"PE32 executable (EXE) for i386, console subsystem, .NET assembly"}},
-        {"net32.dll", {"PE32 executable (DLL) for i386, console subsystem, .NET assembly"}},
+        {"net.exe",
+         {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",
+          "hardening: ASLR, DEP, no CFG, no SEH"}},
+        {"net32.dll",
+         {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, 32-bit required), assembly net32 3.4.5.6"}},
+        {"netany.dll",
+         {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
         {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
     };
     for (const Case& c : cases) {
@@ -241,6 +251,53 @@ TEST(PeScanTest, HostileCountsStayWithinTenLines) {
     std::string text = Scan(pe.bytes(), true, true);
     EXPECT_EQ(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
     EXPECT_THAT(text, HasSubstr("problem: section count 65534 exceeds 96\r\n"));
+    EXPECT_THAT(text, HasSubstr(" more problems\r\n"));
+}
+
+// The "#~" stream of a real assembly, found by the published layout: the
+// metadata root's signature, then the stream header named "#~".
+size_t TablesStream(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    size_t root = text.find("BSJB"), header = text.find(std::string("#~\0", 3), root);
+    if (root == std::string::npos || header == std::string::npos) return 0;
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | bytes[header - 8 + i];
+    return root + offset;
+}
+
+TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
+    Bytes assembly = Fixture("net.exe");
+    size_t tables = TablesStream(assembly);
+    ASSERT_NE(tables, 0u);
+    const size_t firstCount = tables + 24;  // behind the tables header: Module's row count
+    struct Case {
+        uint32_t rows;
+        const char* problem;
+    };
+    for (const Case& c : {Case{0x7FFFFFFF, "problem: .NET metadata table 0x0 claims 2147483647 rows"},
+                          Case{200, "problem: .NET metadata tables claim more rows than their "
+                                    "stream holds"}}) {
+        SCOPED_TRACE(c.rows);
+        PeFile pe(assembly);
+        pe.Put32(firstCount, c.rows);
+        std::string text = Scan(pe.bytes());
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: .NET runtime v4.0.30319 (IL only, 32-bit preferred)\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
+    }
+}
+
+TEST(PeScanTest, VersionTextInTheAnsiCodePageWithQuestionMarks) {
+    std::u16string text = u"Caf\u00E9 \u0416 \u20AC";  // e acute, Cyrillic Zhe, euro sign
+    std::string windows = qvrc::WindowsUtf16ToAnsi(text);
+    if (GetACP() == 1252) {
+        EXPECT_EQ(windows, "Caf\xE9 ? \x80");
+    }
+    EXPECT_EQ(windows.substr(0, 3), "Caf");
+    qvrc::UseUtf16ToAnsi(nullptr);  // the plain builds' Latin-1
+    EXPECT_EQ(qvrc::AnsiText(text, 32), "Caf\xE9 ? ?");
+    EXPECT_EQ(qvrc::AnsiText(u"a\tb\x7F", 32), "a?b?");
+    EXPECT_EQ(qvrc::AnsiText(u"abcdef", 4), "abcd...");
+    qvrc::UseUtf16ToAnsi(qvrc::WindowsUtf16ToAnsi);
 }
 
 }  // namespace

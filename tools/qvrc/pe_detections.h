@@ -9,12 +9,16 @@ namespace qvrc {
 using PeDetection = void (*)(Reader& file, const PeImage& image, Report& report);
 
 void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // built with
+void ReportDotNet(Reader& file, const PeImage& image, Report& report);       // built with
+void ReportProduct(Reader& file, const PeImage& image, Report& report);      // version resource
 void ReportDebugFile(Reader& file, const PeImage& image, Report& report);    // CodeView
 void ReportHardening(Reader& file, const PeImage& image, Report& report);
 
 // In the order of the lines they add.
 inline const PeDetection PE_DETECTIONS[] = {
     ReportRichHeader,
+    ReportDotNet,
+    ReportProduct,
     ReportDebugFile,
     ReportHardening,
 };

@@ -106,6 +106,42 @@ struct WinCertificate {  // the certificate's bytes follow
 };
 static_assert(sizeof(WinCertificate) == 8);
 
+struct Cor20Header {  // the CLR directory's record
+    uint32_t cb;
+    uint16_t majorRuntimeVersion, minorRuntimeVersion;
+    DataDirectory metaData;
+    uint32_t flags;
+    uint32_t entryPointToken;
+    DataDirectory resources, strongNameSignature, codeManagerTable, vTableFixups,
+        exportAddressTableJumps, managedNativeHeader;
+};
+static_assert(sizeof(Cor20Header) == 72);
+static_assert(offsetof(Cor20Header, flags) == 16);
+
+struct MetadataRoot {  // the version string follows, then MetadataRootTail
+    uint32_t signature;  // "BSJB"
+    uint16_t majorVersion, minorVersion;
+    uint32_t reserved, versionLength;
+};
+static_assert(sizeof(MetadataRoot) == 16);
+
+struct MetadataRootTail {  // the stream headers follow
+    uint16_t flags, streams;
+};
+static_assert(sizeof(MetadataRootTail) == 4);
+
+struct StreamHeader {  // its NUL-terminated name follows, padded to four bytes
+    uint32_t offset, size;
+};
+static_assert(sizeof(StreamHeader) == 8);
+
+struct TablesHeader {  // the "#~" stream; one row count per present table follows
+    uint32_t reserved;
+    uint8_t majorVersion, minorVersion, heapSizes, reserved2;
+    uint64_t valid, sorted;
+};
+static_assert(sizeof(TablesHeader) == 24);
+
 struct ResourceDirectory {  // its entries follow, named ones first
     uint32_t characteristics, timeDateStamp;
     uint16_t majorVersion, minorVersion;
@@ -168,5 +204,14 @@ constexpr uint32_t LOAD_CONFIG64_GUARD_FLAGS = 144;
 constexpr uint32_t IMAGE_GUARD_CF_INSTRUMENTED = 0x100;
 
 constexpr uint16_t WIN_CERT_TYPE_PKCS_SIGNED_DATA = 2;
+
+// Cor20Header::flags
+constexpr uint32_t COMIMAGE_FLAGS_ILONLY = 0x00001;
+constexpr uint32_t COMIMAGE_FLAGS_32BITREQUIRED = 0x00002;
+constexpr uint32_t COMIMAGE_FLAGS_32BITPREFERRED = 0x20000;
+constexpr uint32_t METADATA_SIGNATURE = 0x424A5342;  // "BSJB"
+
+// TablesHeader::heapSizes: which heaps take four-byte indices
+constexpr uint8_t HEAP_STRINGS_WIDE = 0x01, HEAP_GUID_WIDE = 0x02, HEAP_BLOB_WIDE = 0x04;
 
 }  // namespace qvrc::pe
