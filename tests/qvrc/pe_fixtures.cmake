@@ -51,8 +51,8 @@ qvr_pe_fixture(net32.dll SOURCES Tool.cs
     COMMAND ${QVR_MCS} -nologo -platform:x86 -target:library -out:net32.dll
         ${QVR_PE_SOURCES}/Tool.cs)
 qvr_pe_fixture(signed32.exe SOURCES sign.sh
-    COMMAND ${QVR_PE_SOURCES}/sign.sh tool32.exe signed32.exe)
+    COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe signed32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/tool.res.o)
-add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/tool32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 
 add_custom_target(pe_fixtures DEPENDS ${QVR_PE_FIXTURE_FILES})

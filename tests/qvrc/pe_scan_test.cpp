@@ -54,6 +54,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
         {"mingw32.exe",
          {"PE32 executable (EXE) for i386, console subsystem",
           "hardening: ASLR, DEP, no CFG, no SafeSEH"}},
+
         {"mingw64.dll",
          {"PE32+ executable (DLL) for AMD64, console subsystem",
           "hardening: ASLR (high-entropy VA), DEP, no CFG"}},
@@ -64,6 +65,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
         {"net.exe",
          {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",
+          "product: 3.4.5.6 (net.exe, \"Example managed tool\")",
           "hardening: ASLR, DEP, no CFG, no SEH"}},
         {"net32.dll",
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
@@ -80,6 +82,76 @@ TEST(PeScanTest, RealToolchainsOutput) {
         for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
         EXPECT_THAT(text, HasSubstr("\r\nlinked: "));
+    }
+}
+
+// The built-with line of what carries no Rich header: the real MinGW-w64
+// and Clang output, and real programs patched to carry what other
+// toolchains and bundlers leave (their published markers).
+void Replace(Bytes& bytes, const std::string& from, const std::string& to) {
+    std::string text(bytes.begin(), bytes.end());
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    std::copy(to.begin(), to.end(), bytes.begin() + at);
+}
+
+void Append(Bytes& bytes, const std::string& tail) { bytes.insert(bytes.end(), tail.begin(), tail.end()); }
+
+std::string BigEndian32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+TEST(PeScanTest, ToolchainsWithoutRichHeader) {
+    std::string gcc = Scan(Fixture("mingw32.exe"));
+    EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
+    EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
+    std::string clang = Scan(Fixture("clang64.exe"));
+    EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
+    EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
+
+    struct Case {
+        const char* what;
+        void (*patch)(PeFile& pe, Bytes& bytes);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Visual Basic runtime import",
+         [](PeFile&, Bytes& b) { Replace(b, "KERNEL32.dll", "MSVBVM60.DLL"); },
+         "built with: Visual Basic 6.0, "},
+        {"Delphi section names",
+         [](PeFile& pe, Bytes& b) {
+             pe.RenameSection(pe.SectionIndex(".text"), "CODE");
+             pe.RenameSection(pe.SectionIndex(".data"), "DATA");
+             pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
+             b = pe.bytes();
+         },
+         "built with: Delphi (Borland), "},
+        {"Free Pascal identification",
+         [](PeFile& pe, Bytes& b) {
+             std::string id = std::string("FPC 3.2.2 [2021/05/16] for i386 - Win32") + '\0';
+             std::copy(id.begin(), id.end(), b.begin() + pe.SectionRawOffset(pe.SectionIndex(".rdata")));
+         },
+         "built with: Free Pascal 3.2.2, "},
+        {"PyInstaller archive trailer",
+         [](PeFile&, Bytes& b) {
+             std::string library = "python311.dll";
+             library.resize(64, '\0');
+             Append(b, std::string(1000, 'z') + "MEI\014\013\012\013\016" + BigEndian32(1088) +
+                           BigEndian32(0) + BigEndian32(0) + BigEndian32(311) + library);
+         },
+         "built with: PyInstaller bundle, Python 3.11"},
+        {"AutoIt script after the program",
+         [](PeFile&, Bytes& b) {
+             Append(b, "\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D" "AU3!EA06");
+         },
+         "built with: AutoIt v3 compiled script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeFile pe(Fixture("mingw32.exe"));
+        Bytes bytes = pe.bytes();
+        c.patch(pe, bytes);
+        EXPECT_THAT(Scan(bytes), HasSubstr("\r\n" + std::string(c.line)));
     }
 }
 

@@ -6,10 +6,14 @@
 
 namespace qvrc {
 
+// Whether a Rich header is there (Microsoft's linker made the image).
+bool HasRichHeader(Reader& file, const PeImage& image);
+
 using PeDetection = void (*)(Reader& file, const PeImage& image, Report& report);
 
 void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // built with
 void ReportDotNet(Reader& file, const PeImage& image, Report& report);       // built with
+void ReportToolchain(Reader& file, const PeImage& image, Report& report);    // without Rich header
 void ReportProduct(Reader& file, const PeImage& image, Report& report);      // version resource
 void ReportDebugFile(Reader& file, const PeImage& image, Report& report);    // CodeView
 void ReportHardening(Reader& file, const PeImage& image, Report& report);
@@ -18,6 +22,7 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report);
 inline const PeDetection PE_DETECTIONS[] = {
     ReportRichHeader,
     ReportDotNet,
+    ReportToolchain,
     ReportProduct,
     ReportDebugFile,
     ReportHardening,

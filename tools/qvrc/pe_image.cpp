@@ -123,6 +123,9 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
     else
         report.Problem("unknown optional header magic " + Hex(image.magic));
     ReadSections(file, optional + image.file.sizeOfOptionalHeader, image, report);
+    for (const PeSection& s : image.sections)
+        if (s.rawSize != 0)
+            image.rawEnd = std::max(image.rawEnd, std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size()));
     return true;
 }
 

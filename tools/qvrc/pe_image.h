@@ -39,6 +39,7 @@ struct PeImage {
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
     std::vector<PeResource> resources;  // only the types detections read
+    uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
     // The directory at `index`, or an empty one when it is absent.

@@ -142,6 +142,11 @@ struct TablesHeader {  // the "#~" stream; one row count per present table follo
 };
 static_assert(sizeof(TablesHeader) == 24);
 
+struct ImportDescriptor {  // one per imported library; a zeroed one ends the list
+    uint32_t originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
+};
+static_assert(sizeof(ImportDescriptor) == 20);
+
 struct ResourceDirectory {  // its entries follow, named ones first
     uint32_t characteristics, timeDateStamp;
     uint16_t majorVersion, minorVersion;
@@ -192,6 +197,7 @@ constexpr uint32_t IMAGE_DEBUG_TYPE_CODEVIEW = 2;
 
 constexpr uint32_t IMAGE_RESOURCE_DATA_IS_DIRECTORY = 0x80000000;
 constexpr uint32_t IMAGE_RESOURCE_NAME_IS_STRING = 0x80000000;
+constexpr uint32_t RT_RCDATA = 10;
 constexpr uint32_t RT_VERSION = 16;
 constexpr uint32_t RT_MANIFEST = 24;
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int TREE_DEPTH = 3;             // type, name, language
 constexpr uint32_t ENTRY_LIMIT = 1024;    // per walk: a directory cannot make the scan slow
 constexpr size_t RESULT_LIMIT = 4;  // of each type
-constexpr uint32_t WANTED[] = {pe::RT_VERSION, pe::RT_MANIFEST};
+constexpr uint32_t WANTED[] = {pe::RT_RCDATA, pe::RT_VERSION, pe::RT_MANIFEST};
 
 struct Walk {
     Reader& file;

@@ -135,11 +135,19 @@ std::string ToolchainLine(const std::vector<Described>& all) {
 
 }  // namespace
 
-void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
-    std::vector<uint8_t> stub =
-        file.Block(0, static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
+std::vector<uint8_t> Stub(Reader& file, const PeImage& image) {
+    return file.Block(0, static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
+}
+
+bool HasRichHeader(Reader& file, const PeImage& image) {
+    Report quiet;
     RichHeader rich;
-    if (!FindRich(stub, rich, report)) return;
+    return FindRich(Stub(file, image), rich, quiet);
+}
+
+void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
+    RichHeader rich;
+    if (!FindRich(Stub(file, image), rich, report)) return;
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     std::string line = ToolchainLine(all);

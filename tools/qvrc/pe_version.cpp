@@ -63,6 +63,11 @@ std::u16string ValueText(const std::vector<uint8_t>& bytes, const Block& block) 
     return text;
 }
 
+std::string Trimmed(const std::string& text) {
+    size_t start = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
+    return start == std::string::npos ? "" : text.substr(start, end - start + 1);
+}
+
 // The first string table's strings by key.
 std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes, Report& report) {
     std::map<std::u16string, std::string> strings;
@@ -76,7 +81,7 @@ std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes,
         std::vector<Block> tables = Children(bytes, info);
         if (tables.empty()) continue;
         for (const Block& s : Children(bytes, tables[0]))
-            strings[s.key] = AnsiText(ValueText(bytes, s), FIELD_LIMIT);
+            strings[s.key] = Trimmed(AnsiText(ValueText(bytes, s), FIELD_LIMIT));
         break;
     }
     return strings;
