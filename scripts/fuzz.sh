@@ -21,7 +21,7 @@ printf '%s\n' "${sources[@]}" "$root/tools/qvrc/fuzz/fuzz_scan.cpp" |
     xargs -P "$(nproc)" -I{} sh -c \
         'clang++ "$@" -c "{}" -o "'"$work"'/objects/$(basename "{}" .cpp).o"' _ \
         "${flags[@]}" "${sanitize[@]}"
-clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -o "$work/fuzz_scan"
+clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -lcrypto -o "$work/fuzz_scan"
 clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_corpus.cpp" \
     -o "$work/write_corpus"
 

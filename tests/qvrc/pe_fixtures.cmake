@@ -50,9 +50,13 @@ qvr_pe_fixture(netany.dll SOURCES Tool.cs
 qvr_pe_fixture(net32.dll SOURCES Tool.cs
     COMMAND ${QVR_MCS} -nologo -platform:x86 -target:library -out:net32.dll
         ${QVR_PE_SOURCES}/Tool.cs)
-qvr_pe_fixture(signed32.exe SOURCES sign.sh
+qvr_pe_fixture(signed32.exe SOURCES sign.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe signed32.exe)
+# The same program with one byte of its code changed after signing.
+qvr_pe_fixture(altered32.exe SOURCES alter.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/alter.sh signed32.exe altered32.exe 1280)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/tool.res.o)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/altered32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signed32.exe)
 
 add_custom_target(pe_fixtures DEPENDS ${QVR_PE_FIXTURE_FILES})

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "ansi_windows.h"
+#include "windows_layer.h"
 #include "fixtures.h"
 #include "report.h"
 #include "scan.h"
@@ -198,6 +198,64 @@ TEST(PeScanTest, CertificateTableIsNotOverlay) {
     EXPECT_THAT(Scan(signedFile), Not(HasSubstr("overlay:")));
     signedFile.insert(signedFile.end(), 100, 0x55);  // appended after signing: not covered
     EXPECT_THAT(Scan(signedFile), HasSubstr("\r\noverlay: 100 bytes after the last section\r\n"));
+}
+
+std::string FixtureText(const std::string& name) {
+    Bytes bytes = Fixture(name);
+    std::string text(bytes.begin(), bytes.end());
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Signed by osslsigncode under an openssl-made CA; what osslsigncode's own
+// verification said of each digest was kept beside it.
+TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
+    Bytes signedFile = Fixture("signed32.exe"), altered = Fixture("altered32.exe");
+    ASSERT_EQ(signedFile.size(), altered.size());
+    ASSERT_NE(signedFile, altered);
+    for (const char* name : {"signed32.exe", "altered32.exe"}) {
+        SCOPED_TRACE(name);
+        std::string verdict = FixtureText(std::string(name) + ".verify");
+        EXPECT_THAT(Scan(Fixture(name)),
+                    HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
+                              "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
+    }
+    EXPECT_EQ(FixtureText("signed32.exe.verify"), "digest matches");
+    EXPECT_EQ(FixtureText("altered32.exe.verify"), "digest does not match");
+}
+
+TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
+    Bytes signedFile = Fixture("signed32.exe");
+    PeFile pe(signedFile);
+    // The security directory: the fifth data directory, behind the PE32
+    // optional header's 96 bytes of fields.
+    size_t entry = pe.NewHeader() + 24 + 96 + 4 * 8;
+    uint32_t table = 0, size = 0;
+    for (int i = 3; i >= 0; --i) table = table << 8 | signedFile[entry + i];
+    for (int i = 3; i >= 0; --i) size = size << 8 | signedFile[entry + 4 + i];
+    ASSERT_EQ(table + size, signedFile.size());
+
+    PeFile cut = pe;
+    cut.Resize(signedFile.size() - 300);
+    PeFile shortDer = pe;  // the entry and the table claim less than the signed data needs
+    shortDer.Put32(entry + 4, 400);
+    shortDer.Put32(table, 400);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char *line, *problem;
+    };
+    const Case cases[] = {
+        {"file cut inside the table", cut.bytes(),
+         "signature: Authenticode, certificate table cut short", "problem: certificate table cut short"},
+        {"signed data cut short", shortDer.bytes(), "signature: Authenticode, damaged",
+         "problem: Authenticode signature damaged: its signed data cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Scan(c.bytes);
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
+    }
 }
 
 TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {

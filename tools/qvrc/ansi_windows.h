@@ -1,5 +1,5 @@
 // The Windows layer's UTF-16 conversion: the ANSI code page, '?' for what
-// it cannot hold (no best-fit look-alikes). Included once by main.cpp, it
+// it cannot hold (no best-fit look-alikes). Included through windows_layer.h, it
 // puts itself in use before main runs.
 #pragma once
 

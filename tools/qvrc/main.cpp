@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ansi_windows.h"
+#include "windows_layer.h"
 #include "file_source.h"
 #include "scan.h"
 

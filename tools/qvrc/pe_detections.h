@@ -15,6 +15,7 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // 
 void ReportDotNet(Reader& file, const PeImage& image, Report& report);       // built with
 void ReportToolchain(Reader& file, const PeImage& image, Report& report);    // without Rich header
 void ReportProduct(Reader& file, const PeImage& image, Report& report);      // version resource
+void ReportSignature(Reader& file, const PeImage& image, Report& report);    // Authenticode
 void ReportDebugFile(Reader& file, const PeImage& image, Report& report);    // CodeView
 void ReportHardening(Reader& file, const PeImage& image, Report& report);
 
@@ -24,6 +25,7 @@ inline const PeDetection PE_DETECTIONS[] = {
     ReportDotNet,
     ReportToolchain,
     ReportProduct,
+    ReportSignature,
     ReportDebugFile,
     ReportHardening,
 };
