@@ -27,10 +27,15 @@ clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_co
 
 rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
-"$work/write_corpus" "$work/seeds"
-# The real toolchains' fixtures that the build made, where there are any.
+# With the real toolchains' fixtures that the build made, where there are
+# any, and the hostile variants made of them.
 fixtures=$(dirname "$work")/fixtures
-[[ -d $fixtures ]] && find "$fixtures" -maxdepth 1 -type f -size -64k -exec cp {} "$work/seeds/" \;
+if [[ -d $fixtures ]]; then
+    "$work/write_corpus" "$work/seeds" "$fixtures/"
+    find "$fixtures" -maxdepth 1 -type f -size -64k -exec cp {} "$work/seeds/" \;
+else
+    "$work/write_corpus" "$work/seeds"
+fi
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 corpus seeds 2>&1 | tail -n 25

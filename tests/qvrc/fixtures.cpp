@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 namespace fixtures {
 
@@ -14,6 +16,9 @@ constexpr size_t COFF_SECTION_COUNT = 4 + 2;    // from the signature
 constexpr size_t COFF_OPTIONAL_SIZE = 4 + 16;
 constexpr size_t SECTION_ENTRY = 40;
 constexpr size_t SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
+constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
+constexpr size_t SECURITY_DIRECTORY = 4;
+constexpr size_t DIRECTORY_ENTRY = 8;
 constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
 
 uint32_t Rotate(uint32_t value, uint32_t by) {
@@ -65,6 +70,18 @@ void PeFile::RenameSection(size_t index, const std::string& name) {
         bytes_.at(SectionHeader(index) + i) = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
 }
 void PeFile::Resize(size_t size, uint8_t fill) { bytes_.resize(size, fill); }
+void PeFile::Cut(size_t count) { bytes_.resize(bytes_.size() > count ? bytes_.size() - count : 0); }
+void PeFile::Append(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+bool PeFile::Replace(const std::string& from, const std::string& to) {
+    std::string text(bytes_.begin(), bytes_.end());
+    size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    std::copy(to.begin(), to.end(), bytes_.begin() + at);
+    return true;
+}
+size_t PeFile::SecurityEntry() const {
+    return NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + SECURITY_DIRECTORY * DIRECTORY_ENTRY;
+}
 
 bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
     const size_t dans = 0x80;  // where Microsoft's linker puts it, behind its stub
@@ -218,6 +235,118 @@ std::vector<Fixture> AllFixtures() {
         {"every-byte", Cycle(256 * 64)},
     };
     return all;
+}
+
+const std::vector<PeFile::RichEntry> SYNTHETIC_RICH_ENTRIES = {
+    {0x0001, 0, 61},      // imports
+    {0x0104, 30040, 12},  // C
+    {0x0105, 30040, 30},  // C++
+    {0x0103, 30040, 4},   // MASM
+    {0x00FF, 30040, 1},   // resource converter
+    {0x0102, 30040, 1},   // linker
+};
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string BigEndian32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+uint32_t Little32(const Bytes& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | bytes.at(at + i);
+    return v;
+}
+
+// The "#~" stream of an assembly: the metadata root's signature, then the
+// stream header named "#~", whose offset counts from the root.
+size_t TablesStream(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    size_t root = text.find("BSJB"), header = text.find(std::string("#~\0", 3), root);
+    if (root == std::string::npos || header == std::string::npos) return 0;
+    return root + Little32(bytes, header - 8);
+}
+constexpr size_t TABLES_HEADER = 24;  // the row counts follow, Module's first
+
+using Patch = void (*)(PeFile& pe);
+struct Variant {
+    const char* name;
+    const char* base;
+    Patch patch;
+};
+
+const Variant VARIANTS[] = {
+    {"pe-new-header-past-end", "mingw32.exe",
+     [](PeFile& pe) { pe.SetNewHeader(static_cast<uint32_t>(pe.bytes().size()) + 0x1000); }},
+    {"pe-section-table-cut", "mingw32.exe",
+     [](PeFile& pe) { pe.Resize(pe.NewHeader() + SIGNATURE_AND_COFF + 224 + SECTION_ENTRY + 10); }},
+    {"pe-last-section-cut", "mingw32.exe",
+     [](PeFile& pe) { pe.Resize(pe.SectionRawOffset(pe.SectionCount() - 1) + 16); }},
+    {"pe-section-count-huge", "mingw32.exe", [](PeFile& pe) { pe.SetSectionCount(0xFFFE); }},
+    {"pe-packer-names-overlay", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(0, "UPX0");
+         pe.RenameSection(1, "UPX1");
+         pe.Resize(pe.bytes().size() + 256, 0x11);
+     }},
+    {"pe-rich-synthetic", "mingw32.exe",
+     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true); }},
+    {"pe-rich-altered", "mingw32.exe",
+     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false); }},
+    {"pe-vb6-import", "mingw32.exe", [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
+    {"pe-delphi-sections", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(pe.SectionIndex(".text"), "CODE");
+         pe.RenameSection(pe.SectionIndex(".data"), "DATA");
+         pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
+     }},
+    {"pe-fpc-string", "mingw32.exe",
+     [](PeFile& pe) { pe.Replace("Mingw-w64 runtime failure:", std::string("FPC 3.2.2 [2021/05/16] for i386", 32)); }},
+    {"pe-pyinstaller", "mingw32.exe",
+     [](PeFile& pe) {
+         std::string library = "python311.dll";
+         library.resize(64, '\0');
+         pe.Append(std::string(1000, 'z') + "MEI\014\013\012\013\016" + BigEndian32(1088) +
+                   BigEndian32(0) + BigEndian32(0) + BigEndian32(311) + library);
+     }},
+    {"pe-autoit", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Append("\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D" "AU3!EA06");
+     }},
+    // The resource root's first entry (behind its 16-byte header) made to
+    // point back at the root.
+    {"pe-resource-loop", "tool32.exe",
+     [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
+    {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
+    // The entry and the table's header claim less than the signed data needs.
+    {"pe-certificate-short", "signed32.exe",
+     [](PeFile& pe) {
+         pe.Put32(pe.SecurityEntry() + 4, 400);
+         pe.Put32(Little32(pe.bytes(), pe.SecurityEntry()), 400);
+     }},
+    {"net-rows-huge", "net.exe",
+     [](PeFile& pe) { pe.Put32(TablesStream(pe.bytes()) + TABLES_HEADER, 0x7FFFFFFF); }},
+    {"net-rows-overflow", "net.exe",
+     [](PeFile& pe) { pe.Put32(TablesStream(pe.bytes()) + TABLES_HEADER, 200); }},
+};
+
+}  // namespace
+
+std::vector<Fixture> PeVariants(const std::string& folder) {
+    std::vector<Fixture> variants;
+    for (const Variant& v : VARIANTS) {
+        Bytes base = ReadFile(folder + v.base);
+        if (base.empty()) continue;
+        PeFile pe(base);
+        v.patch(pe);
+        variants.push_back({v.name, pe.bytes()});
+    }
+    return variants;
 }
 
 }  // namespace fixtures

@@ -69,6 +69,12 @@ public:
     void RenameSection(size_t index, const std::string& name);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
+    void Cut(size_t count);  // from the end
+    void Append(const std::string& bytes);
+    // Overwrites the first `from` in the file with `to`; false if none.
+    bool Replace(const std::string& from, const std::string& to);
+    // Where the security directory's entry is (its offset, then its size).
+    size_t SecurityEntry() const;
 
     struct RichEntry {
         uint16_t productId, build;
@@ -96,5 +102,13 @@ struct Fixture {
 
 // Every fixture, named for the fuzzer's corpus.
 std::vector<Fixture> AllFixtures();
+
+// The real toolchains' PE fixtures in `folder` (the build's fixtures
+// folder) changed into hostile and synthetic variants, named; a variant
+// whose file is missing is left out.
+std::vector<Fixture> PeVariants(const std::string& folder);
+// The Rich header entries of the synthetic variants: Visual Studio 2019
+// 16.10's C, C++, MASM, resource converter and linker.
+extern const std::vector<PeFile::RichEntry> SYNTHETIC_RICH_ENTRIES;
 
 }  // namespace fixtures

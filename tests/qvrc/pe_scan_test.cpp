@@ -29,6 +29,15 @@ Bytes Fixture(const std::string& name) {
     return bytes;
 }
 
+Bytes Variant(const std::string& name) {
+    static const std::vector<fixtures::Fixture> all =
+        fixtures::PeVariants(BinaryFolder() + "..\\fixtures\\");
+    for (const fixtures::Fixture& f : all)
+        if (f.name == name) return f.bytes;
+    ADD_FAILURE() << "variant " << name << " missing";
+    return {};
+}
+
 std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = false) {
     qvrc::MemorySource source(bytes);
     qvrc::ScanOptions options;
@@ -88,19 +97,6 @@ TEST(PeScanTest, RealToolchainsOutput) {
 // The built-with line of what carries no Rich header: the real MinGW-w64
 // and Clang output, and real programs patched to carry what other
 // toolchains and bundlers leave (their published markers).
-void Replace(Bytes& bytes, const std::string& from, const std::string& to) {
-    std::string text(bytes.begin(), bytes.end());
-    size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    std::copy(to.begin(), to.end(), bytes.begin() + at);
-}
-
-void Append(Bytes& bytes, const std::string& tail) { bytes.insert(bytes.end(), tail.begin(), tail.end()); }
-
-std::string BigEndian32(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
 TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     std::string gcc = Scan(Fixture("mingw32.exe"));
     EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
@@ -110,48 +106,19 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
 
     struct Case {
-        const char* what;
-        void (*patch)(PeFile& pe, Bytes& bytes);
+        const char* variant;
         const char* line;
     };
     const Case cases[] = {
-        {"Visual Basic runtime import",
-         [](PeFile&, Bytes& b) { Replace(b, "KERNEL32.dll", "MSVBVM60.DLL"); },
-         "built with: Visual Basic 6.0, "},
-        {"Delphi section names",
-         [](PeFile& pe, Bytes& b) {
-             pe.RenameSection(pe.SectionIndex(".text"), "CODE");
-             pe.RenameSection(pe.SectionIndex(".data"), "DATA");
-             pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
-             b = pe.bytes();
-         },
-         "built with: Delphi (Borland), "},
-        {"Free Pascal identification",
-         [](PeFile& pe, Bytes& b) {
-             std::string id = std::string("FPC 3.2.2 [2021/05/16] for i386 - Win32") + '\0';
-             std::copy(id.begin(), id.end(), b.begin() + pe.SectionRawOffset(pe.SectionIndex(".rdata")));
-         },
-         "built with: Free Pascal 3.2.2, "},
-        {"PyInstaller archive trailer",
-         [](PeFile&, Bytes& b) {
-             std::string library = "python311.dll";
-             library.resize(64, '\0');
-             Append(b, std::string(1000, 'z') + "MEI\014\013\012\013\016" + BigEndian32(1088) +
-                           BigEndian32(0) + BigEndian32(0) + BigEndian32(311) + library);
-         },
-         "built with: PyInstaller bundle, Python 3.11"},
-        {"AutoIt script after the program",
-         [](PeFile&, Bytes& b) {
-             Append(b, "\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D" "AU3!EA06");
-         },
-         "built with: AutoIt v3 compiled script"},
+        {"pe-vb6-import", "built with: Visual Basic 6.0, "},
+        {"pe-delphi-sections", "built with: Delphi (Borland), "},
+        {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
+        {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
+        {"pe-autoit", "built with: AutoIt v3 compiled script\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PeFile pe(Fixture("mingw32.exe"));
-        Bytes bytes = pe.bytes();
-        c.patch(pe, bytes);
-        EXPECT_THAT(Scan(bytes), HasSubstr("\r\n" + std::string(c.line)));
+        SCOPED_TRACE(c.variant);
+        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + std::string(c.line)));
     }
 }
 
@@ -224,35 +191,18 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
 }
 
 TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
-    Bytes signedFile = Fixture("signed32.exe");
-    PeFile pe(signedFile);
-    // The security directory: the fifth data directory, behind the PE32
-    // optional header's 96 bytes of fields.
-    size_t entry = pe.NewHeader() + 24 + 96 + 4 * 8;
-    uint32_t table = 0, size = 0;
-    for (int i = 3; i >= 0; --i) table = table << 8 | signedFile[entry + i];
-    for (int i = 3; i >= 0; --i) size = size << 8 | signedFile[entry + 4 + i];
-    ASSERT_EQ(table + size, signedFile.size());
-
-    PeFile cut = pe;
-    cut.Resize(signedFile.size() - 300);
-    PeFile shortDer = pe;  // the entry and the table claim less than the signed data needs
-    shortDer.Put32(entry + 4, 400);
-    shortDer.Put32(table, 400);
     struct Case {
-        const char* what;
-        Bytes bytes;
-        const char *line, *problem;
+        const char *variant, *line, *problem;
     };
     const Case cases[] = {
-        {"file cut inside the table", cut.bytes(),
-         "signature: Authenticode, certificate table cut short", "problem: certificate table cut short"},
-        {"signed data cut short", shortDer.bytes(), "signature: Authenticode, damaged",
+        {"pe-certificate-cut", "signature: Authenticode, certificate table cut short",
+         "problem: certificate table cut short"},
+        {"pe-certificate-short", "signature: Authenticode, damaged",
          "problem: Authenticode signature damaged: its signed data cannot be read"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string text = Scan(c.bytes);
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
     }
@@ -271,12 +221,8 @@ TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
 }
 
 TEST(PeScanTest, PackerSectionNamesAndOverlay) {
-    PeFile pe(Fixture("mingw32.exe"));
-    ASSERT_THAT(Scan(pe.bytes()), Not(HasSubstr("overlay:")));
-    pe.RenameSection(0, "UPX0");
-    pe.RenameSection(1, "UPX1");
-    pe.Resize(pe.bytes().size() + 256, 0x11);
-    std::string text = Scan(pe.bytes());
+    ASSERT_THAT(Scan(Fixture("mingw32.exe")), Not(HasSubstr("overlay:")));
+    std::string text = Scan(Variant("pe-packer-names-overlay"));
     EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
     EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\npacker hint: UPX (section names UPX0, UPX1)\r\n"));
@@ -285,24 +231,15 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
 // A Rich header laid out from its published format in a MinGW program
 // (marked synthetic: no Microsoft toolchain is at hand here).
 TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
-    const std::vector<PeFile::RichEntry> entries = {
-        {0x0001, 0, 61},       // imports
-        {0x0104, 30040, 12},   // C, Visual Studio 2019 16.10
-        {0x0105, 30040, 30},   // C++
-        {0x0103, 30040, 4},    // MASM
-        {0x00FF, 30040, 1},    // resources (cvtres)
-        {0x0102, 30040, 1},    // linker
-    };
-    PeFile right(Fixture("mingw32.exe")), wrong(Fixture("mingw32.exe"));
-    ASSERT_TRUE(right.InsertRichHeader(entries, true));
-    ASSERT_TRUE(wrong.InsertRichHeader(entries, false));
+    PeFile pe(Fixture("mingw32.exe"));
+    ASSERT_TRUE(pe.InsertRichHeader(fixtures::SYNTHETIC_RICH_ENTRIES, true)) << "no room";
     const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
                              "resources 14.29, linker 14.29";
-    std::string text = Scan(right.bytes());
+    std::string text = Scan(Variant("pe-rich-synthetic"));
     EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n" + line +
                                  "\r\n"));
     EXPECT_THAT(text, Not(HasSubstr("problem:")));
-    text = Scan(wrong.bytes());
+    text = Scan(Variant("pe-rich-altered"));
     EXPECT_THAT(text, HasSubstr("\r\n" + line + "; Rich header altered\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nproblem: Rich header checksum "));
 }
@@ -336,25 +273,18 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
     uint32_t size = static_cast<uint32_t>(base.bytes().size());
     size_t last = base.SectionCount() - 1;
 
-    PeFile pastEnd = base;
-    pastEnd.SetNewHeader(size + 0x1000);
-    PeFile cutTable = base;
-    cutTable.Resize(base.NewHeader() + 24 + 224 + 40 + 10);
-    PeFile cutSection = base;
-    cutSection.Resize(base.SectionRawOffset(last) + 16);
-
     struct Case {
         const char* what;
         Bytes bytes;
         std::string first, problem;
     };
     const Case cases[] = {
-        {"new header past the end", pastEnd.bytes(), "MS-DOS MZ executable, not PE",
+        {"new header past the end", Variant("pe-new-header-past-end"), "MS-DOS MZ executable, not PE",
          "problem: new header offset " + std::string(qvrc::Hex(size + 0x1000)) +
              " lies past the end of the file"},
-        {"section table cut", cutTable.bytes(), "PE32 executable (EXE) for i386, console subsystem",
+        {"section table cut", Variant("pe-section-table-cut"), "PE32 executable (EXE) for i386, console subsystem",
          "problem: section table truncated"},
-        {"last section cut", cutSection.bytes(), "PE32 executable (EXE) for i386, console subsystem",
+        {"last section cut", Variant("pe-last-section-cut"), "PE32 executable (EXE) for i386, console subsystem",
          "problem: section " + base.SectionName(last) + " extends past the end of the file"},
     };
     for (const Case& c : cases) {
@@ -367,50 +297,28 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
 }
 
 TEST(PeScanTest, ResourceDirectoryThatLoopsIsAProblemNotAHang) {
-    PeFile pe(Fixture("tool32.exe"));
-    size_t rsrc = pe.SectionIndex(".rsrc");
-    ASSERT_LT(rsrc, pe.SectionCount());
-    // The root's first entry (after its 16-byte header) made to point back at the root.
-    pe.Put32(pe.SectionRawOffset(rsrc) + 16 + 4, 0x80000000);
-    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\nproblem: resource directory loops\r\n"));
+    EXPECT_THAT(Scan(Variant("pe-resource-loop")),
+                HasSubstr("\r\nproblem: resource directory loops\r\n"));
 }
 
 TEST(PeScanTest, HostileCountsStayWithinTenLines) {
-    PeFile pe(Fixture("mingw32.exe"));
-    pe.SetSectionCount(0xFFFE);
-    std::string text = Scan(pe.bytes(), true, true);
+    std::string text = Scan(Variant("pe-section-count-huge"), true, true);
     EXPECT_EQ(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
     EXPECT_THAT(text, HasSubstr("problem: section count 65534 exceeds 96\r\n"));
     EXPECT_THAT(text, HasSubstr(" more problems\r\n"));
 }
 
-// The "#~" stream of a real assembly, found by the published layout: the
-// metadata root's signature, then the stream header named "#~".
-size_t TablesStream(const Bytes& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    size_t root = text.find("BSJB"), header = text.find(std::string("#~\0", 3), root);
-    if (root == std::string::npos || header == std::string::npos) return 0;
-    uint32_t offset = 0;
-    for (int i = 3; i >= 0; --i) offset = offset << 8 | bytes[header - 8 + i];
-    return root + offset;
-}
-
 TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
-    Bytes assembly = Fixture("net.exe");
-    size_t tables = TablesStream(assembly);
-    ASSERT_NE(tables, 0u);
-    const size_t firstCount = tables + 24;  // behind the tables header: Module's row count
     struct Case {
-        uint32_t rows;
-        const char* problem;
+        const char *variant, *problem;
     };
-    for (const Case& c : {Case{0x7FFFFFFF, "problem: .NET metadata table 0x0 claims 2147483647 rows"},
-                          Case{200, "problem: .NET metadata tables claim more rows than their "
-                                    "stream holds"}}) {
-        SCOPED_TRACE(c.rows);
-        PeFile pe(assembly);
-        pe.Put32(firstCount, c.rows);
-        std::string text = Scan(pe.bytes());
+    const Case cases[] = {
+        {"net-rows-huge", "problem: .NET metadata table 0x0 claims 2147483647 rows"},
+        {"net-rows-overflow", "problem: .NET metadata tables claim more rows than their stream holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
         EXPECT_THAT(text, HasSubstr("\r\nbuilt with: .NET runtime v4.0.30319 (IL only, 32-bit preferred)\r\n"));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
     }
