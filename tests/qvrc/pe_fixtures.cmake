@@ -59,4 +59,7 @@ add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/altered32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signed32.exe)
 
+# A real Visual Studio program, checked in with its licence (msvc/README.md).
+configure_file(${QVR_PE_SOURCES}/msvc/notifu.exe ${QVR_PE_FIXTURES}/notifu.exe COPYONLY)
+
 add_custom_target(pe_fixtures DEPENDS ${QVR_PE_FIXTURE_FILES})

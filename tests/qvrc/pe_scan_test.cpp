@@ -83,6 +83,13 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
         {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
+        // Built with Visual Studio 2013 (checked in: msvc/README.md).
+        {"notifu.exe",
+         {"PE32 executable (EXE) for i386, GUI subsystem",
+          "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), MASM 12.00, resources 12.00, "
+          "linker 12.00",
+          "product: Notifu 1.7 (notifu.exe, \"Notification\"), Paralint.com",
+          "hardening: no ASLR, DEP, no CFG, SafeSEH (75 handlers)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -146,7 +153,8 @@ TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
         const char* fixture;
         std::string pathEnd;
     };
-    for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"}}) {
+    for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"},
+                          Case{"notifu.exe", "\\notifu_build\\notifu\\Release\\notifu.pdb"}}) {
         SCOPED_TRACE(c.fixture);
         std::string text = Scan(Fixture(c.fixture));
         size_t start = text.find("\r\ndebug file: "), end = text.find("\r\n", start + 2);

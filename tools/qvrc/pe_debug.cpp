@@ -9,7 +9,7 @@ namespace qvrc {
 namespace {
 
 constexpr uint32_t DEBUG_ENTRY_LIMIT = 32;
-constexpr size_t PDB_PATH_LIMIT = 56;  // leaves room for the GUID and age
+constexpr size_t PDB_PATH_LIMIT = 44;  // leaves room for the GUID and any age
 constexpr size_t PDB_PATH_READ = 260;
 
 std::string GuidText(const uint8_t (&g)[16]) {

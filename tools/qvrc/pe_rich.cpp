@@ -15,6 +15,9 @@ constexpr uint32_t DANS_MARK = 0x536E6144;   // "DanS", stored XOR-ed with the k
 constexpr size_t RICH_SEARCH_LIMIT = 8192;   // the header lies in the MS-DOS stub
 constexpr size_t DANS_PADDING = 3;           // zero words after "DanS"
 constexpr size_t RICH_ENTRY_LIMIT = 256;
+constexpr char ALTERED[] = "; Rich header altered";
+constexpr size_t TOOLCHAIN_ROOM = 108;  // behind "built with: "
+constexpr size_t ALTERED_ROOM = TOOLCHAIN_ROOM - (sizeof ALTERED - 1);
 
 struct RichEntry {
     uint16_t productId, build;
@@ -109,28 +112,38 @@ std::string Version(const MsvcProduct& product) {
     return product.version.empty() ? "" : " " + product.version;
 }
 
-std::string ToolchainLine(const std::vector<Described>& all) {
-    std::vector<std::string> parts;
+std::string CompilerPart(const std::vector<Described>& all, const Described& compiler) {
+    std::string part = "MSVC" + Version(compiler.product) + " " + Languages(all, compiler);
+    if (!compiler.product.release.empty()) part += " (" + compiler.product.release + ")";
+    return part;
+}
+
+std::string LinkerPart(const Described& linker, const Described* compiler) {
+    std::string part = "linker" + Version(linker.product);
+    if (!linker.product.release.empty() && (!compiler || compiler->product.release != linker.product.release))
+        part += " (" + linker.product.release + ")";
+    return part;
+}
+
+// Compiler, assembler, resource converter and linker, in that order; the
+// resource converter, then the assembler, give way when the line is full.
+std::string ToolchainLine(const std::vector<Described>& all, size_t room) {
     const Described* compiler = Newest(all, {MsvcTool::C, MsvcTool::Cpp, MsvcTool::Basic});
     const Described* linker = Newest(all, {MsvcTool::Linker});
-    if (compiler) {
-        std::string part = "MSVC" + Version(compiler->product) + " " + Languages(all, *compiler);
-        if (!compiler->product.release.empty()) part += " (" + compiler->product.release + ")";
-        parts.push_back(part);
+    const Described* masm = Newest(all, {MsvcTool::Assembler});
+    const Described* rc = Newest(all, {MsvcTool::Resources});
+    std::string line;
+    for (int dropped = 0; dropped <= 2; ++dropped) {
+        std::vector<std::string> parts;
+        if (compiler) parts.push_back(CompilerPart(all, *compiler));
+        if (masm && dropped < 2) parts.push_back("MASM" + Version(masm->product));
+        if (rc && dropped < 1) parts.push_back("resources" + Version(rc->product));
+        if (linker) parts.push_back(LinkerPart(*linker, compiler));
+        if (parts.empty()) return "";
+        line = (compiler ? "" : "Microsoft ") + JoinLimited(parts, room, ", ");
+        if (line.find("...") == std::string::npos) return line;
     }
-    if (const Described* masm = Newest(all, {MsvcTool::Assembler}))
-        parts.push_back("MASM" + Version(masm->product));
-    if (const Described* rc = Newest(all, {MsvcTool::Resources}))
-        parts.push_back("resources" + Version(rc->product));
-    if (linker) {
-        std::string part = "linker" + Version(linker->product);
-        if (!linker->product.release.empty() &&
-            (!compiler || compiler->product.release != linker->product.release))
-            part += " (" + linker->product.release + ")";
-        parts.push_back(part);
-    }
-    if (parts.empty()) return "";
-    return (compiler ? "" : "Microsoft ") + JoinLimited(parts, 86, ", ");
+    return line;
 }
 
 }  // namespace
@@ -150,10 +163,11 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
     if (!FindRich(Stub(file, image), rich, report)) return;
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
-    std::string line = ToolchainLine(all);
+    bool altered = rich.checksum != rich.key;
+    std::string line = ToolchainLine(all, altered ? ALTERED_ROOM : TOOLCHAIN_ROOM);
     if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
-    if (rich.checksum != rich.key) {
-        line += "; Rich header altered";
+    if (altered) {
+        line += ALTERED;
         report.Problem("Rich header checksum " + Hex(rich.checksum) + " does not match its key " +
                        Hex(rich.key));
     }

@@ -16,6 +16,9 @@ constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
 constexpr uint64_t DIGEST_FILE_LIMIT = uint64_t(1) << 30;  // larger files are not hashed
 constexpr size_t HASH_BLOCK = 1 << 20;
 constexpr size_t NAME_LIMIT = 32;
+constexpr size_t LINE_ROOM = 120 - 11;  // behind "signature: "
+constexpr size_t NAME_FRAME = 18;       // ' by ""' and ' (issuer "")'
+
 constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
@@ -110,6 +113,24 @@ bool ReadSignedData(Der pkcs7, Signature& s) {
     return true;
 }
 
+std::string Shortened(const std::string& name, size_t size) {
+    return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
+}
+
+// The signer's and issuer's names cut, the longer first, to fit in `room`.
+void FitNames(std::string& signer, std::string& issuer, size_t room) {
+    if (signer.size() + issuer.size() <= room) return;
+    size_t half = room / 2;
+    if (signer.size() <= half) {
+        issuer = Shortened(issuer, room - signer.size());
+    } else if (issuer.size() <= half) {
+        signer = Shortened(signer, room - issuer.size());
+    } else {
+        signer = Shortened(signer, half);
+        issuer = Shortened(issuer, room - half);
+    }
+}
+
 // The signer's certificate by issuer and serial number; else the first.
 const Certificate* SignerCertificate(const Signature& s) {
     for (const Certificate& c : s.certificates)
@@ -155,12 +176,15 @@ std::string SignatureLine(Reader& file, const PeImage& image, const std::vector<
     }
     std::string line = "Authenticode";
     if (s.digestKind) line += std::string(" ") + s.digestKind->name;
+    std::string verdict = ", " + DigestVerdict(file, image, s, certStart, certEnd) + ", chain not checked";
     if (const Certificate* signer = SignerCertificate(s)) {
         std::string subject = CommonName(signer->subject), issuer = CommonName(signer->issuer);
+        size_t room = LINE_ROOM - std::min(LINE_ROOM, line.size() + verdict.size() + NAME_FRAME);
+        FitNames(subject, issuer, room);
         if (!subject.empty()) line += " by \"" + subject + "\"";
         if (!issuer.empty()) line += " (issuer \"" + issuer + "\")";
     }
-    return line + ", " + DigestVerdict(file, image, s, certStart, certEnd) + ", chain not checked";
+    return line + verdict;
 }
 
 }  // namespace
