@@ -332,6 +332,29 @@ TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
     }
 }
 
+// Whatever a PE file holds, the output keeps its shape: at most ten CR LF
+// lines of at most 120 characters, no control characters.
+TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
+    std::vector<fixtures::Fixture> all = fixtures::PeVariants(BinaryFolder() + "..\\fixtures\\");
+    for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
+                             "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
+                             "altered32.exe", "notifu.exe"})
+        all.push_back({name, Fixture(name)});
+    for (const fixtures::Fixture& f : all) {
+        SCOPED_TRACE(f.name);
+        std::string text = Scan(f.bytes, true, true);
+        EXPECT_LE(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
+        size_t start = 0;
+        for (size_t end = text.find("\r\n"); end != std::string::npos;
+             start = end + 2, end = text.find("\r\n", start)) {
+            std::string line = text.substr(start, end - start);
+            EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH) << line;
+            for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+        }
+        EXPECT_EQ(start, text.size()) << "ends with CR LF";
+    }
+}
+
 TEST(PeScanTest, VersionTextInTheAnsiCodePageWithQuestionMarks) {
     std::u16string text = u"Caf\u00E9 \u0416 \u20AC";  // e acute, Cyrillic Zhe, euro sign
     std::string windows = qvrc::WindowsUtf16ToAnsi(text);
