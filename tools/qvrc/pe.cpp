@@ -55,11 +55,8 @@ const char* PackerOf(const std::string& section) {
     return found != packers.end() ? found->second : nullptr;
 }
 
-// Raw data of each section, clipped to the file; what lies behind the last
-// of them is the overlay, but for a certificate table that the security
-// directory places there (it belongs to the signature, not to the program).
-void ReportLayout(Reader& file, const PeImage& image, Report& report) {
-    uint64_t end = 0;
+// Raw data of each section, clipped to the file, for its entropy.
+void ReportRegions(Reader& file, const PeImage& image, Report& report) {
     for (const PeSection& s : image.sections) {
         if (s.rawSize == 0) continue;
         uint64_t start = s.rawOffset, stop = uint64_t(s.rawOffset) + s.rawSize;
@@ -68,8 +65,13 @@ void ReportLayout(Reader& file, const PeImage& image, Report& report) {
             stop = file.Size();
         }
         if (start < stop) report.regions.push_back({s.name, start, stop - start});
-        end = std::max(end, stop);
     }
+}
+
+// What lies behind the last section, but for a certificate table that the
+// security directory places there: it belongs to the signature.
+void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
+    uint64_t end = image.rawEnd;
     if (end == 0 || file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
     pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
@@ -124,7 +126,8 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
     report.Add(LineKind::Sections, names.empty() ? "sections: none" : "sections: " + JoinLimited(names, 90));
-    ReportLayout(file, image, report);
+    ReportRegions(file, image, report);
+    ReportOverlay(file, image, report);
     ReportPackers(image.sections, report);
 }
 
