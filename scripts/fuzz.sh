@@ -24,13 +24,19 @@ printf '%s\n' "${sources[@]}" "$root/tools/qvrc/fuzz/fuzz_scan.cpp" |
     xargs -P "$(nproc)" -I{} sh -c \
         'clang++ "$@" -c "{}" -o "'"$work"'/objects/$(basename "{}" .cpp).o"' _ \
         "${flags[@]}" "${sanitize[@]}"
-clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -o "$work/fuzz_scan"
+clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -lcrypto -o "$work/fuzz_scan"
 clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_corpus.cpp" \
     -o "$work/write_corpus"
 
 rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
-"$work/write_corpus" "$work/seeds"
+# With the real toolchains' fixtures that the build made, where there are
+# any, and the hostile variants made of them.
+if [[ -d $built ]]; then
+    "$work/write_corpus" "$work/seeds" "$built/"
+else
+    "$work/write_corpus" "$work/seeds"
+fi
 # Rules and a file in one input, for the rules' parser and matcher.
 for file in "$work/seeds"/pe* "$built/installers"/*.exe; do
     [[ -f $file ]] || continue

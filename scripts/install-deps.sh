@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    lld mono-mcs osslsigncode openssl libssl-dev
 )
 
 missing=()

@@ -1,35 +1,116 @@
 #include "fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
 namespace fixtures {
 
-Bytes Pe(const PeOptions& options) {
-    const uint32_t header = 0x80;
-    const uint16_t optionalSize = options.plus ? 240 : 224;
-    uint16_t count = options.sectionCount == 0xFFFF
-                         ? static_cast<uint16_t>(options.sections.size())
-                         : options.sectionCount;
-    Builder b(options.fileSize);
-    b.At(0).Text("MZ").At(0x3C).U32(header);
-    b.At(header).Text(std::string("PE\0\0", 4)).U16(options.machine).U16(count)
-        .U32(options.timestamp).U32(0).U32(0).U16(optionalSize)
-        .U16(options.dll ? 0x2102 : 0x0102);
-    size_t optional = header + 24;
-    b.At(optional).U16(options.plus ? 0x20B : 0x10B);
-    b.At(optional + 68).U16(options.subsystem);
-    size_t countAt = optional + (options.plus ? 108 : 92);
-    b.At(countAt).U32(16);
-    if (options.clr) b.At(countAt + 4 + 14 * 8).U32(0x2000).U32(0x48);
-    size_t table = optional + optionalSize;
-    for (size_t i = 0; i < options.sections.size(); ++i) {
-        const PeSection& s = options.sections[i];
-        b.At(table + 40 * i).Text(s.name.substr(0, 8));
-        b.At(table + 40 * i + 16).U32(s.rawSize).U32(s.rawOffset);
-        if (s.rawOffset + s.rawSize <= options.fileSize)
-            b.At(s.rawOffset).Fill(static_cast<uint8_t>(0x90 + i), s.rawSize);
+namespace {
+
+// The PE layout as published, for the fixtures alone.
+constexpr size_t NEW_HEADER_FIELD = 0x3C;       // e_lfanew
+constexpr size_t SIGNATURE_AND_COFF = 4 + 20;   // "PE\0\0", COFF file header
+constexpr size_t COFF_SECTION_COUNT = 4 + 2;    // from the signature
+constexpr size_t COFF_OPTIONAL_SIZE = 4 + 16;
+constexpr size_t SECTION_ENTRY = 40;
+constexpr size_t SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
+constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
+constexpr size_t SECURITY_DIRECTORY = 4;
+constexpr size_t DIRECTORY_ENTRY = 8;
+constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
+
+uint32_t Rotate(uint32_t value, uint32_t by) {
+    by &= 31;
+    return by ? (value << by) | (value >> (32 - by)) : value;
+}
+
+}  // namespace
+
+uint32_t PeFile::Get32(size_t offset) const {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_.at(offset + i);
+    return v;
+}
+uint16_t PeFile::Get16(size_t offset) const {
+    return static_cast<uint16_t>(bytes_.at(offset) | bytes_.at(offset + 1) << 8);
+}
+void PeFile::Put32(size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+uint32_t PeFile::NewHeader() const { return Get32(NEW_HEADER_FIELD); }
+uint16_t PeFile::SectionCount() const { return Get16(NewHeader() + COFF_SECTION_COUNT); }
+size_t PeFile::SectionHeader(size_t index) const {
+    return NewHeader() + SIGNATURE_AND_COFF + Get16(NewHeader() + COFF_OPTIONAL_SIZE) +
+           SECTION_ENTRY * index;
+}
+std::string PeFile::SectionName(size_t index) const {
+    std::string name(bytes_.begin() + SectionHeader(index), bytes_.begin() + SectionHeader(index) + 8);
+    return name.substr(0, name.find('\0'));
+}
+uint32_t PeFile::SectionRawOffset(size_t index) const {
+    return Get32(SectionHeader(index) + SECTION_RAW_POINTER);
+}
+uint32_t PeFile::SectionRawSize(size_t index) const {
+    return Get32(SectionHeader(index) + SECTION_RAW_SIZE);
+}
+size_t PeFile::SectionIndex(const std::string& name) const {
+    for (size_t i = 0; i < SectionCount(); ++i)
+        if (SectionName(i) == name) return i;
+    return SectionCount();
+}
+void PeFile::SetNewHeader(uint32_t offset) { Put32(NEW_HEADER_FIELD, offset); }
+void PeFile::SetSectionCount(uint16_t count) {
+    bytes_.at(NewHeader() + COFF_SECTION_COUNT) = static_cast<uint8_t>(count);
+    bytes_.at(NewHeader() + COFF_SECTION_COUNT + 1) = static_cast<uint8_t>(count >> 8);
+}
+void PeFile::RenameSection(size_t index, const std::string& name) {
+    for (size_t i = 0; i < 8; ++i)
+        bytes_.at(SectionHeader(index) + i) = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
+}
+void PeFile::Resize(size_t size, uint8_t fill) { bytes_.resize(size, fill); }
+void PeFile::Cut(size_t count) { bytes_.resize(bytes_.size() > count ? bytes_.size() - count : 0); }
+void PeFile::Append(const std::string& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+bool PeFile::Replace(const std::string& from, const std::string& to) {
+    std::string text(bytes_.begin(), bytes_.end());
+    size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    std::copy(to.begin(), to.end(), bytes_.begin() + at);
+    return true;
+}
+size_t PeFile::SecurityEntry() const {
+    return NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + SECURITY_DIRECTORY * DIRECTORY_ENTRY;
+}
+
+bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
+    const size_t dans = 0x80;  // where Microsoft's linker puts it, behind its stub
+    size_t richSize = 16 + 8 * entries.size() + 8, moved = dans + ((richSize + 15) / 16) * 16;
+    size_t headers = SectionHeader(SectionCount()) - NewHeader();
+    size_t firstRaw = SIZE_MAX;
+    for (size_t i = 0; i < SectionCount(); ++i)
+        if (SectionRawSize(i) != 0) firstRaw = std::min<size_t>(firstRaw, SectionRawOffset(i));
+    if (NewHeader() > dans || moved + headers > firstRaw) return false;
+    Bytes block(bytes_.begin() + NewHeader(), bytes_.begin() + NewHeader() + headers);
+    std::fill(bytes_.begin() + dans, bytes_.begin() + moved + headers, 0);
+    std::copy(block.begin(), block.end(), bytes_.begin() + moved);
+    SetNewHeader(static_cast<uint32_t>(moved));
+
+    uint32_t sum = static_cast<uint32_t>(dans);
+    for (size_t i = 0; i < dans; ++i)
+        if (i < NEW_HEADER_FIELD || i >= NEW_HEADER_FIELD + 4) sum += Rotate(bytes_[i], i);
+    for (const RichEntry& e : entries) sum += Rotate(uint32_t(e.productId) << 16 | e.build, e.count);
+    uint32_t key = rightChecksum ? sum : sum ^ 0x10;
+    size_t at = dans;
+    Put32(at, DANS ^ key);
+    for (int i = 0; i < 3; ++i) Put32(at += 4, key);
+    for (const RichEntry& e : entries) {
+        Put32(at += 4, (uint32_t(e.productId) << 16 | e.build) ^ key);
+        Put32(at += 4, e.count ^ key);
     }
-    Bytes bytes = b.Done();
-    bytes.resize(options.fileSize);
-    return bytes;
+    Put32(at += 4, RICH);
+    Put32(at += 4, key);
+    return true;
 }
 
 // ZIP's records field by field, in the order its application note gives.
@@ -188,28 +269,7 @@ Bytes Cycle(size_t size) {
 }  // namespace
 
 std::vector<Fixture> AllFixtures() {
-    PeOptions upx;
-    upx.sections = {{"UPX0", 0x200, 0}, {"UPX1", 0x200, 0x200}};
-    upx.fileSize = 0x500;
-    PeOptions net;
-    net.machine = 0x8664, net.plus = true, net.dll = true, net.subsystem = 3, net.clr = true;
-    PeOptions truncated;
-    truncated.sectionCount = 5;
-    truncated.fileSize = 0x80 + 24 + 224 + 40 * 2 + 10;
-    truncated.sections = {};
-    PeOptions huge;
-    huge.sectionCount = 0xFFFE;
-    PeOptions pastEnd;
-    pastEnd.sections = {{".text", 0x200, 0x10000}};
-    pastEnd.fileSize = 0x400;
-
     std::vector<Fixture> all = {
-        {"pe32-exe", Pe({})},
-        {"pe32plus-net-dll", Pe(net)},
-        {"pe-upx-overlay", Pe(upx)},
-        {"pe-truncated-table", Pe(truncated)},
-        {"pe-huge-count", Pe(huge)},
-        {"pe-section-past-end", Pe(pastEnd)},
         {"mz-dos", Builder(64).At(0).Text("MZ").Done()},
         {"mz-ne", Builder(0x90).At(0).Text("MZ").At(0x3C).U32(0x80).At(0x80).Text("NE").Done()},
         {"mz-short", Text("MZ\x90")},
@@ -263,6 +323,118 @@ std::vector<Fixture> AllFixtures() {
         {"every-byte", Cycle(256 * 64)},
     };
     return all;
+}
+
+const std::vector<PeFile::RichEntry> SYNTHETIC_RICH_ENTRIES = {
+    {0x0001, 0, 61},      // imports
+    {0x0104, 30040, 12},  // C
+    {0x0105, 30040, 30},  // C++
+    {0x0103, 30040, 4},   // MASM
+    {0x00FF, 30040, 1},   // resource converter
+    {0x0102, 30040, 1},   // linker
+};
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string BigEndian32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+uint32_t Little32(const Bytes& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | bytes.at(at + i);
+    return v;
+}
+
+// The "#~" stream of an assembly: the metadata root's signature, then the
+// stream header named "#~", whose offset counts from the root.
+size_t TablesStream(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    size_t root = text.find("BSJB"), header = text.find(std::string("#~\0", 3), root);
+    if (root == std::string::npos || header == std::string::npos) return 0;
+    return root + Little32(bytes, header - 8);
+}
+constexpr size_t TABLES_HEADER = 24;  // the row counts follow, Module's first
+
+using Patch = void (*)(PeFile& pe);
+struct Variant {
+    const char* name;
+    const char* base;
+    Patch patch;
+};
+
+const Variant VARIANTS[] = {
+    {"pe-new-header-past-end", "mingw32.exe",
+     [](PeFile& pe) { pe.SetNewHeader(static_cast<uint32_t>(pe.bytes().size()) + 0x1000); }},
+    {"pe-section-table-cut", "mingw32.exe",
+     [](PeFile& pe) { pe.Resize(pe.NewHeader() + SIGNATURE_AND_COFF + 224 + SECTION_ENTRY + 10); }},
+    {"pe-last-section-cut", "mingw32.exe",
+     [](PeFile& pe) { pe.Resize(pe.SectionRawOffset(pe.SectionCount() - 1) + 16); }},
+    {"pe-section-count-huge", "mingw32.exe", [](PeFile& pe) { pe.SetSectionCount(0xFFFE); }},
+    {"pe-packer-names-overlay", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(0, "UPX0");
+         pe.RenameSection(1, "UPX1");
+         pe.Resize(pe.bytes().size() + 256, 0x11);
+     }},
+    {"pe-rich-synthetic", "mingw32.exe",
+     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true); }},
+    {"pe-rich-altered", "mingw32.exe",
+     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false); }},
+    {"pe-vb6-import", "mingw32.exe", [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
+    {"pe-delphi-sections", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(pe.SectionIndex(".text"), "CODE");
+         pe.RenameSection(pe.SectionIndex(".data"), "DATA");
+         pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
+     }},
+    {"pe-fpc-string", "mingw32.exe",
+     [](PeFile& pe) { pe.Replace("Mingw-w64 runtime failure:", std::string("FPC 3.2.2 [2021/05/16] for i386", 32)); }},
+    {"pe-pyinstaller", "mingw32.exe",
+     [](PeFile& pe) {
+         std::string library = "python311.dll";
+         library.resize(64, '\0');
+         pe.Append(std::string(1000, 'z') + "MEI\014\013\012\013\016" + BigEndian32(1088) +
+                   BigEndian32(0) + BigEndian32(0) + BigEndian32(311) + library);
+     }},
+    {"pe-autoit", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Append("\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D" "AU3!EA06");
+     }},
+    // The resource root's first entry (behind its 16-byte header) made to
+    // point back at the root.
+    {"pe-resource-loop", "tool32.exe",
+     [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
+    {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
+    // The entry and the table's header claim less than the signed data needs.
+    {"pe-certificate-short", "signed32.exe",
+     [](PeFile& pe) {
+         pe.Put32(pe.SecurityEntry() + 4, 400);
+         pe.Put32(Little32(pe.bytes(), pe.SecurityEntry()), 400);
+     }},
+    {"net-rows-huge", "net.exe",
+     [](PeFile& pe) { pe.Put32(TablesStream(pe.bytes()) + TABLES_HEADER, 0x7FFFFFFF); }},
+    {"net-rows-overflow", "net.exe",
+     [](PeFile& pe) { pe.Put32(TablesStream(pe.bytes()) + TABLES_HEADER, 200); }},
+};
+
+}  // namespace
+
+std::vector<Fixture> PeVariants(const std::string& folder) {
+    std::vector<Fixture> variants;
+    for (const Variant& v : VARIANTS) {
+        Bytes base = ReadFile(folder + v.base);
+        if (base.empty()) continue;
+        PeFile pe(base);
+        v.patch(pe);
+        variants.push_back({v.name, pe.bytes()});
+    }
+    return variants;
 }
 
 }  // namespace fixtures

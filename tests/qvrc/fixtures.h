@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -62,24 +63,49 @@ private:
     size_t at_ = 0;
 };
 
-struct PeSection {
-    std::string name;
-    uint32_t rawOffset, rawSize;
+// A real PE file (a toolchain's output) changed through the format's
+// published layout, with constants of its own rather than the scanner's:
+// the hostile and synthetic variants of the tests.
+class PeFile {
+public:
+    explicit PeFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+    const Bytes& bytes() const { return bytes_; }
+
+    uint32_t NewHeader() const;
+    uint16_t SectionCount() const;
+    std::string SectionName(size_t index) const;
+    uint32_t SectionRawOffset(size_t index) const;
+    uint32_t SectionRawSize(size_t index) const;
+    size_t SectionIndex(const std::string& name) const;  // SectionCount() if none
+
+    void SetNewHeader(uint32_t offset);
+    void SetSectionCount(uint16_t count);
+    void RenameSection(size_t index, const std::string& name);
+    void Put32(size_t offset, uint32_t value);
+    void Resize(size_t size, uint8_t fill = 0);
+    void Cut(size_t count);  // from the end
+    void Append(const std::string& bytes);
+    // Overwrites the first `from` in the file with `to`; false if none.
+    bool Replace(const std::string& from, const std::string& to);
+    // Where the security directory's entry is (its offset, then its size).
+    size_t SecurityEntry() const;
+
+    struct RichEntry {
+        uint16_t productId, build;
+        uint32_t count;
+    };
+    // Lays a Rich header out after the MS-DOS header, moving the PE
+    // headers behind it; its key the right checksum, or one off. False
+    // when the headers have no room for it.
+    bool InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum);
+
+private:
+    uint32_t Get32(size_t offset) const;
+    uint16_t Get16(size_t offset) const;
+    size_t SectionHeader(size_t index) const;
+    Bytes bytes_;
 };
 
-struct PeOptions {
-    uint16_t machine = 0x14C;
-    bool plus = false;
-    bool dll = false;
-    uint16_t subsystem = 2;
-    uint32_t timestamp = 0x5F5E1000;  // 2020-09-13 12:26:40 UTC
-    bool clr = false;
-    std::vector<PeSection> sections = {{".text", 0x200, 0x200}, {".data", 0x400, 0x200}};
-    uint16_t sectionCount = 0xFFFF;   // 0xFFFF: the number of sections given
-    size_t fileSize = 0x600;
-};
-
-Bytes Pe(const PeOptions& options);
 Bytes Zip(const std::vector<std::string>& names, bool withDirectory = true);
 Bytes Ole(const Guid* rootClass, const std::vector<std::string>& streams);
 
@@ -90,5 +116,13 @@ struct Fixture {
 
 // Every fixture, named for the fuzzer's corpus.
 std::vector<Fixture> AllFixtures();
+
+// The real toolchains' PE fixtures in `folder` (the build's fixtures
+// folder) changed into hostile and synthetic variants, named; a variant
+// whose file is missing is left out.
+std::vector<Fixture> PeVariants(const std::string& folder);
+// The Rich header entries of the synthetic variants: Visual Studio 2019
+// 16.10's C, C++, MASM, resource converter and linker.
+extern const std::vector<PeFile::RichEntry> SYNTHETIC_RICH_ENTRIES;
 
 }  // namespace fixtures

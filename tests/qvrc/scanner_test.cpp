@@ -1,4 +1,5 @@
-// The scanner's identification, entropy and output, on fixtures built in code.
+// The scanner's identification, entropy and output, on fixtures built in
+// code (PE images: pe_scan_test.cpp, on real toolchains' output).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,14 +35,6 @@ std::map<std::string, Bytes> ByName() {
 
 TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
     const std::map<std::string, std::string> expected = {
-        {"pe32-exe", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
-                     "linked: 2020-09-13 12:26:40 UTC\r\nsections: .text .data\r\n"},
-        {"pe32plus-net-dll", "PE32+ executable (DLL) for AMD64, console subsystem, .NET assembly\r\n"
-                             "linked: 2020-09-13 12:26:40 UTC\r\nsections: .text .data\r\n"},
-        {"pe-upx-overlay", "PE32 executable (EXE) for i386, GUI subsystem\r\n"
-                           "packer: UPX (signature match)\r\n"
-                           "linked: 2020-09-13 12:26:40 UTC\r\nsections: UPX0 UPX1\r\n"
-                           "overlay: 256 bytes after the last section\r\n"},
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
@@ -150,8 +143,6 @@ TEST(ScannerTest, RealArchivesCutShortSayWhatIsMissing) {
 
 TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     const std::map<std::string, std::string> expected = {
-        {"pe-truncated-table", "sections: (unnamed) (unnamed)\r\nproblem: section table truncated\r\n"},
-        {"pe-section-past-end", "problem: section .text extends past the end of the file\r\n"},
         {"mz-short", "MS-DOS MZ executable\r\nproblem: MZ header truncated\r\n"},
         {"elf-truncated", "ELF 64-bit LSB\r\nproblem: ELF header truncated\r\n"},
         {"macho-universal", "Mach-O universal binary with 2 architectures: x86_64, ARM64\r\n"
@@ -171,15 +162,6 @@ TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
         EXPECT_EQ(hidden.find("problem:"), std::string::npos) << hidden;
         EXPECT_EQ(shown.substr(0, hidden.size()), hidden) << "problems come last";
     }
-}
-
-TEST(ScannerTest, HostileCountsStayWithinTenLines) {
-    std::string text = Scan(ByName()["pe-huge-count"], true, true);
-    size_t lines = 0;
-    for (char c : text) lines += c == '\n';
-    EXPECT_EQ(lines, qvrc::MAX_OUTPUT_LINES) << text;
-    EXPECT_NE(text.find("problem: section count 65534 exceeds 96\r\n"), std::string::npos);
-    EXPECT_NE(text.find(" more problems\r\n"), std::string::npos);
 }
 
 TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
@@ -203,16 +185,6 @@ TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
     const uint8_t pair[4] = {0, 1, 0, 1};
     half.Add(pair, 4);
     EXPECT_DOUBLE_EQ(half.BitsPerByte(), 1.0);
-}
-
-TEST(EntropyTest, PeSectionsAreMeasuredOnTheirOwn) {
-    fixtures::PeOptions options;
-    options.fileSize = 0x800;
-    options.sections = {{".text", 0x200, 0x400}, {".data", 0x600, 0x200}};
-    Bytes pe = fixtures::Pe(options);
-    for (size_t i = 0; i < 0x400; ++i) pe[0x200 + i] = static_cast<uint8_t>(i);  // 8 bits
-    std::string text = Scan(pe, true, true);
-    EXPECT_NE(text.find("section entropy: .text 8.00, .data 0.00\r\n"), std::string::npos) << text;
 }
 
 // `head`, then zeros, and bytes of every value in the last READ_BLOCK: a
@@ -245,42 +217,65 @@ std::string ScanEntropy(qvrc::ByteSource& source, uint32_t budgetMs = qvrc::ENTR
     return qvrc::ScanSource(source, "file", options).text;
 }
 
-// A PE whose .text holds every byte value equally often.
-Bytes PeWithSections(const std::vector<fixtures::PeSection>& sections, size_t fileSize) {
-    fixtures::PeOptions options;
-    options.fileSize = fileSize;
-    options.sections = sections;
-    Bytes pe = fixtures::Pe(options);
-    for (size_t i = 0; i < sections[0].rawSize; ++i)
-        pe[sections[0].rawOffset + i] = static_cast<uint8_t>(i);
-    return pe;
+// The published PE layout, to move a real program's sections about.
+constexpr size_t PE_OPTIONAL_SIZE_AT = 4 + 16;  // from the "PE\0\0" signature
+constexpr size_t PE_OPTIONAL_AT = 4 + 20;
+constexpr size_t SECTION_HEADER_SIZE = 40;
+constexpr size_t SECTION_RAW_SIZE_AT = 16, SECTION_RAW_OFFSET_AT = 20;
+
+size_t SectionHeaderAt(const fixtures::PeFile& pe, size_t index) {
+    const Bytes& b = pe.bytes();
+    size_t optionalSize = b[pe.NewHeader() + PE_OPTIONAL_SIZE_AT] |
+                          b[pe.NewHeader() + PE_OPTIONAL_SIZE_AT + 1] << 8;
+    return pe.NewHeader() + PE_OPTIONAL_AT + optionalSize + index * SECTION_HEADER_SIZE;
+}
+
+// A real program whose first section holds every byte value equally often
+// and whose second holds zeros, its sections moved to `placed` (offset and
+// size each) in a file of `fileSize` when given.
+fixtures::PeFile PeWithSections(const std::vector<std::pair<uint32_t, uint32_t>>& placed = {},
+                                size_t fileSize = 0) {
+    fixtures::PeFile pe(BuiltFixture("mingw32.exe"));
+    if (fileSize) pe.Resize(fileSize);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        pe.Put32(SectionHeaderAt(pe, i) + SECTION_RAW_OFFSET_AT, placed[i].first);
+        pe.Put32(SectionHeaderAt(pe, i) + SECTION_RAW_SIZE_AT, placed[i].second);
+    }
+    Bytes bytes = pe.bytes();
+    for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k)
+        bytes[pe.SectionRawOffset(0) + k] = static_cast<uint8_t>(k);
+    for (uint32_t k = 0; k < pe.SectionRawSize(1); ++k) bytes[pe.SectionRawOffset(1) + k] = 0;
+    return fixtures::PeFile(bytes);
 }
 
 TEST(EntropyTest, AboveTheThresholdEvenlySpacedSamplesWithExactSections) {
     const uint64_t size = qvrc::WHOLE_COUNT_MAX * 4;
-    LargeSource source(PeWithSections({{".text", 0x200, 0x400}, {".data", 0x600, 0x200}}, 0x800),
-                       size);
+    fixtures::PeFile pe = PeWithSections();
+    ASSERT_EQ(pe.SectionRawSize(0) % 256, 0u);
+    LargeSource source(pe.bytes(), size);
     std::string text = ScanEntropy(source);
     const std::string note = " bits per byte (sampled 256 of 4096 MiB), not packed\r\n";
     size_t at = text.find("\r\nentropy: ");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at + 11, 4 + note.size()).substr(4), note) << text;
     EXPECT_NE(text.substr(at + 11, 4), "0.00") << "the last block was not sampled";
-    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00\r\n"), std::string::npos)
+    EXPECT_NE(text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " + pe.SectionName(1) +
+                        " 0.00, "),
+              std::string::npos)
         << text;
     EXPECT_EQ(ScanEntropy(source), text) << "the same file gives the same output";
 }
 
 TEST(EntropyTest, SpentBudgetStopsCountingAndTheLinesSaySo) {
     const size_t mib = qvrc::READ_BLOCK;
-    Bytes pe = PeWithSections(
-        {{".text", 0x200, 0x400}, {".data", mib - 0x200, 0x400}, {".rsrc", 2 * mib, 0x200}},
-        3 * mib);
-    qvrc::MemorySource source(pe);
+    fixtures::PeFile pe = PeWithSections({{0x400, 0x400}, {mib - 0x200, 0x400}, {2 * mib, 0x200}},
+                                         3 * mib);
+    qvrc::MemorySource source(pe.bytes());
     std::string text = ScanEntropy(source, 0);
     EXPECT_NE(text.find(" bits per byte (read 1 of 3 MiB, time ran out), "), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\r\nsection entropy: .text 8.00, .data 0.00 (partly read), .rsrc unread\r\n"),
+    EXPECT_NE(text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " + pe.SectionName(1) +
+                        " 0.00 (partly read), " + pe.SectionName(2) + " unread"),
               std::string::npos)
         << text;
     EXPECT_EQ(ScanEntropy(source).find("time ran out"), std::string::npos) << "in time, all of it";

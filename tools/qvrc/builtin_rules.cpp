@@ -1,7 +1,9 @@
 // The scanner's own detections, one rule a row, in the same syntax as the
 // user's rules file (see rules.h): adding a detection is adding a row.
 // Section names are hints anyone can fake; entry-point code and markers are
-// stronger. A match is reported as a match, never as proof.
+// stronger. A match is reported as a match, never as proof. Toolchains and
+// bundlers (Visual Basic, AutoIt, PyInstaller) are named by the PE parser
+// itself, from what it has parsed; users may add rules of kind compiler.
 #include "rules.h"
 
 namespace qvrc {
@@ -65,12 +67,6 @@ const char* const BUILTIN_RULES[] = {
     "archive   | CAB          | overlay~64K        | 4D 53 43 46 00 00 00 00",
     "archive   | CAB          | resource:RCDATA    | 4D 53 43 46 00 00 00 00",
     "archive   | OLE compound file | overlay~64K   | D0 CF 11 E0 A1 B1 1A E1",
-    // Compilers and bundlers that leave their mark in the data.
-    "compiler  | AutoIt       | overlay~64         | A3 48 4B BE 98 6C 4A A9 99 4C 53 0A 86 D6 48 7D",
-    "compiler  | AutoIt       | resource:RCDATA/SCRIPT | \"AU3!\"",
-    "compiler  | PyInstaller  | tail:4K            | 4D 45 49 0C 0B 0A 0B 0E        | +24:16",
-    "compiler  | Visual Basic 6 | import:msvbvm60.dll |",
-    "compiler  | Visual Basic 5 | import:msvbvm50.dll |",
 };
 
 std::string JoinRows() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "windows_layer.h"
 #include "file_source.h"
 #include "qvr_version.h"
 #include "scan.h"

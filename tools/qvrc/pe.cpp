@@ -5,17 +5,13 @@
 #include <map>
 #include <string>
 
-#include "entropy.h"
 #include "formats.h"
-#include "packing_verdict.h"
-#include "pe_imports.h"
+#include "pe_detections.h"
+#include "pe_image.h"
+#include "pe_resources.h"
 
 namespace qvrc {
 namespace {
-
-constexpr uint32_t SECTION_HEADER_SIZE = 40;
-constexpr uint32_t SECTION_LIMIT = 96;  // the most the platform's loader accepts
-constexpr uint32_t CLR_DIRECTORY = 14;
 
 std::string MachineName(uint16_t machine) {
     static const std::map<uint16_t, const char*> names = {
@@ -41,49 +37,9 @@ std::string SubsystemName(uint16_t subsystem) {
     return found != names.end() ? found->second : "subsystem " + std::to_string(subsystem);
 }
 
-struct Section {
-    std::string name;
-    uint32_t rawSize, rawOffset;
-    uint32_t virtualSize, virtualAddress;
-    uint32_t characteristics;
-};
-
-constexpr uint32_t SCN_MEM_EXECUTE = 0x20000000;
-constexpr uint32_t SCN_MEM_WRITE = 0x80000000;
-constexpr uint32_t IMPORT_DIRECTORY = 1;
-constexpr size_t CODE_SAMPLE = 1 << 20;  // entropy of the entry section's start
-
-std::string SectionName(Reader& file, uint64_t at) {
-    char name[8] = {};
-    file.Bytes(at, name, sizeof name);
-    std::string text = Printable(std::string(name, strnlen(name, sizeof name)), 8);
-    return text.empty() ? "(unnamed)" : text;
-}
-
-std::vector<Section> ReadSections(Reader& file, uint64_t table, uint32_t count, Report& report) {
-    if (count > SECTION_LIMIT) {
-        report.Problem("section count " + std::to_string(count) + " exceeds " +
-                       std::to_string(SECTION_LIMIT));
-        count = SECTION_LIMIT;
-    }
-    std::vector<Section> sections;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t at = table + uint64_t(i) * SECTION_HEADER_SIZE;
-        if (!file.Has(at, SECTION_HEADER_SIZE)) {
-            report.Problem("section table truncated");
-            break;
-        }
-        sections.push_back({SectionName(file, at), file.U32(at + 16), file.U32(at + 20),
-                            file.U32(at + 8), file.U32(at + 12), file.U32(at + 36)});
-    }
-    return sections;
-}
-
-// Raw data of each section, clipped to the file; what lies behind the last
-// of them is the overlay.
-void ReportLayout(Reader& file, const std::vector<Section>& sections, Report& report) {
-    uint64_t end = 0;
-    for (const Section& s : sections) {
+// Raw data of each section, clipped to the file, for its entropy.
+void ReportRegions(Reader& file, const PeImage& image, Report& report) {
+    for (const PeSection& s : image.sections) {
         if (s.rawSize == 0) continue;
         uint64_t start = s.rawOffset, stop = uint64_t(s.rawOffset) + s.rawSize;
         if (stop > file.Size()) {
@@ -91,137 +47,80 @@ void ReportLayout(Reader& file, const std::vector<Section>& sections, Report& re
             stop = file.Size();
         }
         if (start < stop) report.regions.push_back({s.name, start, stop - start});
-        end = std::max(end, stop);
-    }
-    if (end > 0 && file.Size() > end) {
-        report.Add("overlay: " + Plural(file.Size() - end, "byte") + " after the last section");
-        report.places.hasOverlay = true;
-        report.places.overlay = end;
     }
 }
 
-// Where the detection rules may look: the entry point's file offset and
-// every section's raw data, clipped to the file.
-void RecordPlaces(Reader& file, const std::vector<Section>& sections, uint32_t entryRva,
-                  Report& report) {
-    for (const Section& s : sections) {
-        uint64_t start = std::min<uint64_t>(s.rawOffset, file.Size());
-        uint64_t stop = std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size());
-        report.places.sections.push_back({s.name, start, stop - start});
-        uint32_t delta = entryRva - s.virtualAddress;
-        if (!report.places.hasEntryPoint && entryRva >= s.virtualAddress && delta < s.rawSize) {
-            report.places.hasEntryPoint = true;
-            report.places.entryPoint = uint64_t(s.rawOffset) + delta;
-        }
-    }
+// What lies behind the last section, but for a certificate table that the
+// security directory places there: it belongs to the signature.
+void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
+    uint64_t end = image.rawEnd;
+    if (end == 0 || file.Size() <= end) return;
+    uint64_t overlay = file.Size() - end;
+    pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    uint64_t certStart = certificates.virtualAddress;
+    uint64_t certStop = std::min<uint64_t>(certStart + certificates.size, file.Size());
+    if (certificates.size != 0 && certStart >= end && certStart < certStop)
+        overlay -= certStop - certStart;
+    if (overlay == 0) return;
+    report.Add(LineKind::Sections, "overlay: " + Plural(overlay, "byte") + " after the last section");
+    report.places.hasOverlay = true;  // where appended data starts, for the rules
+    report.places.overlay = certificates.size != 0 && certStart == end ? certStop : end;
 }
 
-uint32_t DirectoryRva(Reader& file, uint64_t optional, bool plus, uint16_t optionalSize,
-                      uint32_t index) {
-    uint32_t countOffset = plus ? 108 : 92, directories = plus ? 112 : 96;
-    uint32_t entry = directories + index * 8;
-    if (optionalSize < entry + 8 || file.U32(optional + countOffset) <= index) return 0;
-    return file.U32(optional + entry);
+std::string FormatLine(const PeImage& image) {
+    std::string kind = image.magic == pe::OPTIONAL_MAGIC_PE32        ? "PE32"
+                       : image.magic == pe::OPTIONAL_MAGIC_PE32_PLUS ? "PE32+"
+                                                                     : "PE";
+    std::string role = image.IsDll() ? "DLL"
+                       : (image.file.characteristics & pe::IMAGE_FILE_EXECUTABLE_IMAGE) ? "EXE"
+                                                                                        : "object";
+    std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
+    if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
+    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    if (clr.virtualAddress != 0 && clr.size != 0) line += ", .NET assembly";
+    return line;
 }
 
-// What the packing verdict weighs, and the imports the rules look at.
-void WeighPacking(Reader& file, const std::vector<Section>& sections, uint32_t entryRva,
-                  uint32_t importRva, bool plus, Report& report) {
-    PackingEvidence evidence;
-    evidence.sectionCount = sections.size();
-    std::vector<PeSectionSpan> spans;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        const Section& s = sections[i];
-        spans.push_back({s.virtualAddress, s.virtualSize, s.rawOffset, s.rawSize});
-        if ((s.characteristics & SCN_MEM_EXECUTE) && (s.characteristics & SCN_MEM_WRITE))
-            evidence.writableExecutable.push_back(s.name);
-        uint32_t extent = std::max(s.virtualSize, s.rawSize);
-        if (entryRva == 0 || !evidence.codeSection.empty() || entryRva < s.virtualAddress ||
-            entryRva - s.virtualAddress >= extent)
-            continue;
-        evidence.entryInLastSection = i + 1 == sections.size();
-        Histogram code;
-        std::vector<uint8_t> bytes = file.Block(s.rawOffset, std::min<size_t>(s.rawSize, CODE_SAMPLE));
-        code.Add(bytes.data(), bytes.size());
-        evidence.codeEntropyKnown = code.total > 0;
-        evidence.codeEntropy = code.BitsPerByte();
-        evidence.codeSection = s.name;
-    }
-    report.places.imports = ReadPeImports(file, importRva, spans, plus, report);
-    evidence.importsKnown = !evidence.codeSection.empty();  // no entry point, no loader to judge
-    evidence.imports = report.places.imports;
-    ReportPackingVerdict(evidence, report);
-}
-
-bool HasClrHeader(Reader& file, uint64_t optional, bool plus, uint16_t optionalSize) {
-    uint32_t countOffset = plus ? 108 : 92, directories = plus ? 112 : 96;
-    if (optionalSize < countOffset + 4 || file.U32(optional + countOffset) <= CLR_DIRECTORY)
-        return false;
-    uint32_t entry = directories + CLR_DIRECTORY * 8;
-    if (optionalSize < entry + 8) return false;
-    return file.U32(optional + entry) != 0 && file.U32(optional + entry + 4) != 0;
-}
-
-void IdentifyPe(Reader& file, uint64_t header, Report& report) {
-    uint64_t coff = header + 4;
-    if (!file.Has(coff, 20)) {
-        report.Add("PE image");
-        report.Problem("COFF header truncated");
+void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
+    PeImage image;
+    if (!ReadPeImage(file, newHeader, image, report)) {
+        report.Add(LineKind::Format, "PE image");
         return;
     }
-    uint16_t machine = file.U16(coff), sectionCount = file.U16(coff + 2);
-    uint32_t timestamp = file.U32(coff + 4);
-    uint16_t optionalSize = file.U16(coff + 16), characteristics = file.U16(coff + 18);
-    uint64_t optional = coff + 20;
-    uint16_t magic = file.U16(optional);
-    bool plus = magic == 0x20B;
-
-    std::string kind = magic == 0x10B ? "PE32" : plus ? "PE32+" : "PE";
-    std::string role = (characteristics & 0x2000) ? "DLL" : (characteristics & 0x0002) ? "EXE" : "object";
-    std::string line = kind + " executable (" + role + ") for " + MachineName(machine);
-    if (optionalSize >= 70 && file.Has(optional, 70))
-        line += ", " + SubsystemName(file.U16(optional + 68)) + " subsystem";
-    else
-        report.Problem("optional header truncated");
-    if (magic != 0x10B && !plus) report.Problem("unknown optional header magic " + Hex(magic));
-    bool managed = HasClrHeader(file, optional, plus, optionalSize);
-    if (managed) line += ", .NET assembly";
-    report.Add(line);
-    report.Add(timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");
-
-    std::vector<Section> sections =
-        ReadSections(file, optional + optionalSize, sectionCount, report);
+    report.Add(LineKind::Format, FormatLine(image));
+    ReadResources(file, image, report);
+    for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
+    uint32_t timestamp = image.file.timeDateStamp;
+    report.Add(LineKind::Linked, timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");
     std::vector<std::string> names;
-    for (const Section& s : sections) names.push_back(s.name);
-    report.Add(names.empty() ? "sections: none" : "sections: " + JoinLimited(names, 90));
-    ReportLayout(file, sections, report);
-    uint32_t entryRva = optionalSize >= 20 ? file.U32(optional + 16) : 0;
-    RecordPlaces(file, sections, entryRva, report);
-    if (!managed)
-        WeighPacking(file, sections, entryRva,
-                     DirectoryRva(file, optional, plus, optionalSize, IMPORT_DIRECTORY), plus, report);
+    for (const PeSection& s : image.sections) names.push_back(s.name);
+    report.Add(LineKind::Sections, names.empty() ? "sections: none" : "sections: " + JoinLimited(names, 90));
+    ReportRegions(file, image, report);
+    ReportOverlay(file, image, report);
 }
 
 }  // namespace
 
 bool IdentifyMz(Reader& file, Report& report) {
     if (!file.Matches(0, "MZ", 2)) return false;
-    if (!file.Has(0, 64)) {
-        report.Add("MS-DOS MZ executable");
+    if (!file.Has(0, pe::DOS_HEADER_SIZE)) {
+        report.Add(LineKind::Format, "MS-DOS MZ executable");
         report.Problem("MZ header truncated");
         return true;
     }
-    uint32_t header = file.U32(0x3C);
-    if (file.Matches(header, "PE\0\0", 4)) {
+    uint32_t header = file.U32(pe::DOS_NEW_HEADER_OFFSET);
+    if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
         IdentifyPe(file, header, report);
     } else if (file.Matches(header, "NE", 2)) {
-        report.Add("NE executable (16-bit Windows or OS/2)");
+        report.Add(LineKind::Format, "NE executable (16-bit Windows or OS/2)");
     } else if (file.Matches(header, "LE", 2)) {
-        report.Add("LE executable (virtual device driver or DOS extender)");
+        report.Add(LineKind::Format, "LE executable (virtual device driver or DOS extender)");
     } else if (file.Matches(header, "LX", 2)) {
-        report.Add("LX executable (32-bit OS/2)");
+        report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
     } else {
-        report.Add("MS-DOS MZ executable, not PE");
+        report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
+        if (header >= file.Size())
+            report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
     }
     return true;
 }

@@ -1,0 +1,65 @@
+# Real toolchains' PE output for the scanner's tests, made at build time
+# into ${CMAKE_BINARY_DIR}/fixtures: MinGW-w64 GCC for i686 and x86-64,
+# Clang with lld for x86-64, windres for a version resource and a manifest,
+# Mono's C# compiler for .NET assemblies, osslsigncode for a signature.
+set(QVR_PE_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
+set(QVR_PE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/pe_fixtures)
+file(MAKE_DIRECTORY ${QVR_PE_FIXTURES})
+
+find_program(QVR_GCC32 i686-w64-mingw32-gcc REQUIRED)
+find_program(QVR_GCC64 x86_64-w64-mingw32-gcc REQUIRED)
+find_program(QVR_WINDRES32 i686-w64-mingw32-windres REQUIRED)
+find_program(QVR_CLANG clang REQUIRED)
+find_program(QVR_MCS mcs REQUIRED)
+find_program(QVR_OSSLSIGNCODE osslsigncode REQUIRED)
+execute_process(COMMAND ${QVR_GCC64} -print-libgcc-file-name
+    OUTPUT_VARIABLE QVR_LIBGCC64 OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(QVR_LIBGCC64_DIR ${QVR_LIBGCC64} DIRECTORY)
+
+set(QVR_PE_FIXTURE_FILES)
+# qvr_pe_fixture(NAME SOURCE... COMMAND ...): NAME made in the fixture folder.
+function(qvr_pe_fixture name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;COMMAND")
+    list(TRANSFORM arg_SOURCES PREPEND ${QVR_PE_SOURCES}/)
+    add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/${name}
+        COMMAND ${arg_COMMAND}
+        DEPENDS ${arg_SOURCES}
+        WORKING_DIRECTORY ${QVR_PE_FIXTURES} VERBATIM)
+    set(QVR_PE_FIXTURE_FILES ${QVR_PE_FIXTURE_FILES} ${QVR_PE_FIXTURES}/${name} PARENT_SCOPE)
+endfunction()
+
+set(hello ${QVR_PE_SOURCES}/hello.c)
+qvr_pe_fixture(mingw32.exe SOURCES hello.c
+    COMMAND ${QVR_GCC32} -O2 -s ${hello} -o mingw32.exe)
+qvr_pe_fixture(tool.res.o SOURCES tool.rc tool.manifest
+    COMMAND ${QVR_WINDRES32} -I ${QVR_PE_SOURCES} ${QVR_PE_SOURCES}/tool.rc -o tool.res.o)
+qvr_pe_fixture(tool32.exe SOURCES hello.c tool.rc tool.manifest
+    COMMAND ${QVR_GCC32} -O2 -s -Wl,--build-id ${hello} tool.res.o -o tool32.exe)
+qvr_pe_fixture(mingw64-debug.exe SOURCES hello.c
+    COMMAND ${QVR_GCC64} -O2 -g ${hello} -o mingw64-debug.exe)
+qvr_pe_fixture(mingw64.dll SOURCES hello.c
+    COMMAND ${QVR_GCC64} -O2 -s -shared -DLIBRARY ${hello} -o mingw64.dll)
+qvr_pe_fixture(clang64.exe SOURCES hello.c
+    COMMAND ${QVR_CLANG} --target=x86_64-w64-windows-gnu -fuse-ld=lld -O2 -g -gcodeview
+        -L${QVR_LIBGCC64_DIR} -Wl,--pdb=clang64.pdb ${hello} -o clang64.exe)
+qvr_pe_fixture(net.exe SOURCES Tool.cs
+    COMMAND ${QVR_MCS} -nologo -platform:anycpu32bitpreferred -out:net.exe
+        ${QVR_PE_SOURCES}/Tool.cs)
+qvr_pe_fixture(netany.dll SOURCES Tool.cs
+    COMMAND ${QVR_MCS} -nologo -target:library -out:netany.dll ${QVR_PE_SOURCES}/Tool.cs)
+qvr_pe_fixture(net32.dll SOURCES Tool.cs
+    COMMAND ${QVR_MCS} -nologo -platform:x86 -target:library -out:net32.dll
+        ${QVR_PE_SOURCES}/Tool.cs)
+qvr_pe_fixture(signed32.exe SOURCES sign.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe signed32.exe)
+# The same program with one byte of its code changed after signing.
+qvr_pe_fixture(altered32.exe SOURCES alter.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/alter.sh signed32.exe altered32.exe 1280)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/tool.res.o)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/altered32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signed32.exe)
+
+# A real Visual Studio program, checked in with its licence (msvc/README.md).
+configure_file(${QVR_PE_SOURCES}/msvc/notifu.exe ${QVR_PE_FIXTURES}/notifu.exe COPYONLY)
+
+add_custom_target(pe_fixtures DEPENDS ${QVR_PE_FIXTURE_FILES})

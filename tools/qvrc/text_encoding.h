@@ -1,0 +1,17 @@
+// UTF-16 text from a file, shown in the system's ANSI code page: the
+// Windows layer supplies the conversion (ansi_windows.h); plain builds use
+// Latin-1. Either way, characters the code page cannot hold become '?'.
+#pragma once
+
+#include <string>
+
+namespace qvrc {
+
+using Utf16ToAnsiFunction = std::string (*)(const std::u16string& text);
+
+void UseUtf16ToAnsi(Utf16ToAnsiFunction convert);
+
+// Converted, control characters made '?', cut to `limit` bytes with "...".
+std::string AnsiText(const std::u16string& text, size_t limit);
+
+}  // namespace qvrc
