@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 work=${2:-${QVR_BUILD_DIR:-$root/build}/fuzz}
 
+rm -rf "$work/objects"  # no object of a removed source may linger
 mkdir -p "$work/objects"
 flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc")
 sanitize=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)

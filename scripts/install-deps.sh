@@ -10,6 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
+    gcc lld golang-go rustc
 )
 
 missing=()
@@ -24,5 +25,5 @@ sudo=()
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null

@@ -1,4 +1,4 @@
-// ELF and Mach-O executables.
+// Mach-O executables, thin and universal.
 #include <map>
 #include <string>
 
@@ -11,23 +11,6 @@ template <typename Key>
 std::string Lookup(const std::map<Key, const char*>& names, Key key, const char* what) {
     auto found = names.find(key);
     return found != names.end() ? found->second : std::string(what) + " " + Hex(key);
-}
-
-std::string ElfMachine(uint16_t machine) {
-    static const std::map<uint16_t, const char*> names = {
-        {2, "SPARC"},     {3, "x86"},      {8, "MIPS"},    {20, "PowerPC"},
-        {21, "PowerPC64"}, {22, "S/390"},  {40, "ARM"},    {43, "SPARC V9"},
-        {50, "IA-64"},    {62, "x86-64"},  {183, "AArch64"}, {243, "RISC-V"},
-        {247, "BPF"},     {258, "LoongArch"},
-    };
-    return Lookup(names, machine, "machine");
-}
-
-std::string ElfType(uint16_t type) {
-    static const std::map<uint16_t, const char*> names = {
-        {1, "relocatable"}, {2, "executable"}, {3, "shared object"}, {4, "core file"},
-    };
-    return Lookup(names, type, "type");
 }
 
 constexpr uint32_t CPU_64 = 0x01000000;
@@ -74,24 +57,6 @@ bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
 }
 
 }  // namespace
-
-bool IdentifyElf(Reader& file, Report& report) {
-    if (!file.Matches(0, "\x7F" "ELF", 4)) return false;
-    uint8_t cls = file.U8(4), data = file.U8(5);
-    bool big = data == 2;
-    std::string line = "ELF ";
-    line += cls == 1 ? "32-bit" : cls == 2 ? "64-bit" : "unknown class";
-    line += data == 1 ? " LSB" : data == 2 ? " MSB" : " unknown byte order";
-    if (!file.Has(0, cls == 2 ? 64 : 52)) {
-        report.Add(line);
-        report.Problem("ELF header truncated");
-        return true;
-    }
-    line += " " + ElfType(file.U16(16, big)) + ", " + ElfMachine(file.U16(18, big));
-    report.Add(line);
-    if (cls != 1 && cls != 2) report.Problem("unknown ELF class " + std::to_string(cls));
-    return true;
-}
 
 bool IdentifyMachO(Reader& file, Report& report) {
     uint32_t magic = file.U32(0, true);
