@@ -10,7 +10,7 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
-    gcc lld golang-go rustc
+    gcc lld llvm-14 golang-go rustc
 )
 
 missing=()

@@ -10,11 +10,6 @@ namespace {
 
 std::string Count(uint64_t value) { return std::to_string(value); }
 
-template <typename Raw>
-bool ReadRecord(Reader& file, uint64_t at, Raw& raw) {
-    return file.Bytes(at, &raw, sizeof raw);
-}
-
 // How many records of `entrySize` bytes a table of `count` at `offset` may
 // be read, after its claims are checked: a wrong entry size reads none, a
 // count over `limit` or past the end of the file is cut.
