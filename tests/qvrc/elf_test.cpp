@@ -39,6 +39,8 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         {"gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
         {"gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                           "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
+        {"gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+                           "build id: ..., debug file gcc-debuglink.debug"}},
         {"gcc-shared", {"ELF 64-bit LSB shared object, x86-64, not stripped",
                         "hardening: NX stack, partial RELRO, no stack protector, no fortified calls",
                         "linked: dynamically as libgreet.so.1, needs libc.so.6"}},

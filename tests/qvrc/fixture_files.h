@@ -32,11 +32,15 @@ inline std::vector<std::string> ScanLines(const Bytes& bytes) {
     return lines;
 }
 
-// An expected line ending in "..." matches any line that starts with it.
+// "..." in an expected line stands for any text.
 inline bool Matches(const std::string& line, const std::string& expected) {
-    if (expected.size() >= 3 && expected.compare(expected.size() - 3, 3, "...") == 0)
-        return line.rfind(expected.substr(0, expected.size() - 3), 0) == 0;
-    return line == expected;
+    size_t cut = expected.find("...");
+    if (cut == std::string::npos) return line == expected;
+    std::string head = expected.substr(0, cut), rest = expected.substr(cut + 3);
+    if (line.compare(0, head.size(), head) != 0) return false;
+    for (size_t at = head.size(); at <= line.size(); ++at)
+        if (Matches(line.substr(at), rest)) return true;
+    return false;
 }
 
 inline void ExpectLines(const Bytes& bytes, const std::vector<std::string>& expected) {

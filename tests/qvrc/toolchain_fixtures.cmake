@@ -7,7 +7,7 @@ set(QVR_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/toolchain_sources)
 file(MAKE_DIRECTORY ${QVR_FIXTURES})
 
 # Debian's own tools, not whatever else is on the PATH.
-foreach(tool gcc clang go rustc strip)
+foreach(tool gcc clang go rustc strip objcopy)
     string(TOUPPER ${tool} name)
     find_program(QVR_${name} ${tool} PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 endforeach()
@@ -45,6 +45,9 @@ qvr_tool_fixture(gcc-default hello.c ${QVR_GCC} -O2 -fPIE -pie ${hello} -o OUT)
 qvr_tool_fixture(gcc-static hello.c ${QVR_GCC} -O2 -static ${hello} -o OUT)
 qvr_tool_fixture(gcc-stripped hello.c ${QVR_GCC} -O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong
     -fPIE -pie ${hello} -s -o OUT)
+qvr_tool_fixture(gcc-debuglink hello.c ${QVR_OBJCOPY} --only-keep-debug ${QVR_FIXTURES}/gcc-hardened
+    OUT.debug COMMAND ${QVR_OBJCOPY} --strip-debug --add-gnu-debuglink=OUT.debug
+    ${QVR_FIXTURES}/gcc-hardened OUT)
 qvr_tool_fixture(gcc-shared greet.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-soname,libgreet.so.1
     ${QVR_TOOL_SOURCES}/greet.c -o OUT)
 qvr_tool_fixture(gcc-object hello.c ${QVR_GCC} -O2 -c ${hello} -o OUT)

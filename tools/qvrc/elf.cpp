@@ -116,7 +116,8 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     std::vector<std::string> needed;
     std::string soname;
     for (const DynamicEntry& d : elf.dynamic) {
-        if (d.tag == DT_NEEDED) needed.push_back(Printable(TextAt(strings, d.value), 40));
+        if (d.tag == DT_NEEDED && !TextAt(strings, d.value).empty())
+            needed.push_back(Printable(TextAt(strings, d.value), 40));
         if (d.tag == DT_SONAME) soname = Printable(TextAt(strings, d.value), 40);
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
@@ -165,7 +166,15 @@ void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
     if (elf.FindSegment(PT_NOTE) == nullptr)
         for (const Section& s : elf.sections)
             if (id.empty() && s.type == SHT_NOTE) id = BuildIdIn(file, s.offset, s.size, elf.big, report);
-    if (!id.empty()) report.Add(LineKind::DebugFile, "build id: " + id);
+    std::string link;
+    if (const Section* debugLink = elf.FindSection(".gnu_debuglink")) {
+        std::vector<uint8_t> bytes = SectionBytes(file, *debugLink, INTERPRETER_LIMIT, report);
+        link = Printable(TextAt(bytes, 0), 60);
+    }
+    if (id.empty() && link.empty()) return;
+    std::string line = id.empty() ? "debug file: " + link : "build id: " + id;
+    if (!id.empty() && !link.empty()) line += ", debug file " + link;
+    report.Add(LineKind::DebugFile, line);
 }
 
 // Stack protector and fortified calls, from the functions a program

@@ -54,8 +54,8 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
     }
 }
 
-// Section 0 holds the real section count and name table index when the
-// header's fields cannot.
+// Section 0 holds the real counts and name table index when the header's
+// fields cannot.
 template <typename C>
 void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     Header& h = elf.header;
@@ -63,12 +63,13 @@ void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     if (h.shoff == 0 || !ReadRecord(file, h.shoff, first)) return;
     if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
                           InOrder(first.sh_size, elf.big), SECTION_LIMIT + 1ull));
+    if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
+                                InOrder(first.sh_info, elf.big), SEGMENT_LIMIT + 1ull));
     if (h.shstrndx == SHN_XINDEX) h.shstrndx = static_cast<uint16_t>(InOrder(first.sh_link, elf.big));
 }
 
 template <typename C>
 void ReadSections(Reader& file, ElfFile& elf, Report& report) {
-    ApplyExtendedNumbers<C>(file, elf);
     const Header& h = elf.header;
     uint64_t count = CheckedCount<typename C::Section>(file, "section header", h.shoff, h.shnum,
                                                        h.shentsize, SECTION_LIMIT, report);
@@ -122,6 +123,7 @@ ElfFile Load(Reader& file, ElfFile elf, Report& report) {
         report.Problem("ELF header truncated");
         return elf;
     }
+    ApplyExtendedNumbers<C>(file, elf);
     ReadSegments<C>(file, elf, report);
     ReadSections<C>(file, elf, report);
     ReadDynamic<C>(file, elf, report);

@@ -16,7 +16,7 @@ constexpr uint32_t SEGMENT_LIMIT = 256;
 constexpr uint32_t SECTION_LIMIT = 4096;
 constexpr uint32_t DYNAMIC_LIMIT = 1024;
 constexpr uint32_t SYMBOL_LIMIT = 65536;
-constexpr size_t NAME_TABLE_LIMIT = 1 << 20;  // bytes of a string table read
+constexpr size_t NAME_TABLE_LIMIT = 8 << 20;  // bytes of a string table read
 constexpr size_t NAME_LIMIT = 100;            // characters of one name kept
 
 struct Header {
