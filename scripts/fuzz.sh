@@ -29,8 +29,13 @@ clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_co
 rm -rf "$work/seeds" "$work/corpus"
 mkdir -p "$work/seeds" "$work/corpus"
 "$work/write_corpus" "$work/seeds"
-# Programs that real toolchains built, when the build has made them.
-if [[ -d $work/../fixtures ]]; then cp "$work"/../fixtures/* "$work/seeds/"; fi
+# Programs that real toolchains built, when the build has made them, and
+# damaged copies of them.
+if [[ -d $work/../fixtures ]]; then
+    cp "$work"/../fixtures/* "$work/seeds/"
+    clang++ "${flags[@]}" "$root/tests/qvrc/write_damaged.cpp" -o "$work/write_damaged"
+    "$work/write_damaged" "$work/../fixtures" "$work/seeds"
+fi
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 corpus seeds 2>&1 | tail -n 25

@@ -2,12 +2,13 @@
 // Go and Rust; PE from Go), and on damaged copies of one of them.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "language_markers.h"
+#include "damaged_copies.h"
 #include "fixture_files.h"
+#include "language_markers.h"
 
 namespace {
 
@@ -65,85 +66,41 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
     }
 }
 
-// ELF64 fields at their published offsets, for damaging a real file.
-constexpr size_t E_PHOFF = 32, E_SHOFF = 40, E_PHENTSIZE = 54, E_PHNUM = 56;
-constexpr size_t E_SHENTSIZE = 58, E_SHSTRNDX = 62;
-constexpr size_t P_TYPE = 0, P_OFFSET = 8, P_FILESZ = 32;
-constexpr uint32_t PT_DYNAMIC = 2, PT_INTERP = 3, PT_NOTE = 4;
-constexpr size_t DYNAMIC_ENTRY = 16, NOTE_DESCSZ = 4;
-constexpr uint64_t DT_DEBUG = 21;
-
-uint64_t Get(const Bytes& b, size_t at, size_t width) {
-    uint64_t value = 0;
-    for (size_t i = width; i-- > 0;) value = value << 8 | b.at(at + i);
-    return value;
-}
-
-void Put(Bytes& b, size_t at, size_t width, uint64_t value) {
-    for (size_t i = 0; i < width; ++i) b.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The file offset and size of the first segment of `type`.
-std::pair<size_t, size_t> SegmentOf(const Bytes& b, uint32_t type) {
-    size_t table = Get(b, E_PHOFF, 8), entry = Get(b, E_PHENTSIZE, 2);
-    for (size_t i = 0; i < Get(b, E_PHNUM, 2); ++i) {
-        size_t at = table + i * entry;
-        if (Get(b, at + P_TYPE, 4) == type) return {Get(b, at + P_OFFSET, 8), Get(b, at + P_FILESZ, 8)};
-    }
-    ADD_FAILURE() << "no segment of type " << type;
-    return {0, 0};
-}
-
-Bytes Damaged(const Bytes& good, void (*damage)(Bytes&)) {
-    Bytes bytes = good;
-    damage(bytes);
-    return bytes;
+// Looks up each damaged copy by its name.
+std::map<std::string, Bytes> ByName(const std::vector<damage::Copy>& copies) {
+    std::map<std::string, Bytes> all;
+    for (const damage::Copy& c : copies) all[c.name] = c.bytes;
+    return all;
 }
 
 TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
     const Bytes good = Fixture("gcc-hardened");
     ASSERT_GT(good.size(), 4096u);
+    std::map<std::string, Bytes> copies = ByName(damage::ElfCopies(good));
     const std::string pie = "ELF 64-bit LSB position-independent executable, x86-64, not stripped";
+    const std::string cut = "ELF 64-bit LSB shared object or position-independent executable, x86-64";
     struct Case {
         const char* damage;
-        Bytes bytes;
         std::string first, problem;
     };
     const Case cases[] = {
-        {"cut after 19 bytes", Bytes(good.begin(), good.begin() + 19), "ELF 64-bit LSB",
-         "problem: ELF header truncated"},
-        {"cut after 20 bytes", Bytes(good.begin(), good.begin() + 20),
-         "ELF 64-bit LSB shared object or position-independent executable, x86-64",
-         "problem: ELF header truncated"},
-        {"cut after 63 bytes", Bytes(good.begin(), good.begin() + 63),
-         "ELF 64-bit LSB shared object or position-independent executable, x86-64",
-         "problem: ELF header truncated"},
-        {"huge segment count", Damaged(good, [](Bytes& b) { Put(b, E_PHNUM, 2, 0x7FFF); }), "ELF 64-bit LSB ...",
-         "problem: program header count 32767 exceeds 256"},
-        {"wrong segment entry size", Damaged(good, [](Bytes& b) { Put(b, E_PHENTSIZE, 2, 32); }), "ELF 64-bit LSB ...",
-         "problem: program header entry size 32, expected 56"},
-        {"sections past the end", Damaged(good, [](Bytes& b) { Put(b, E_SHOFF, 8, ~0ull - 100); }), "ELF 64-bit LSB ...",
-         "problem: section header table truncated"},
-        {"wrong section entry size", Damaged(good, [](Bytes& b) { Put(b, E_SHENTSIZE, 2, 40); }), "ELF 64-bit LSB ...",
-         "problem: section header entry size 40, expected 64"},
-        {"name table out of range", Damaged(good, [](Bytes& b) { Put(b, E_SHSTRNDX, 2, 999); }), pie,
-         "problem: section name table index 999 out of range"},
-        {"dynamic table without end", Damaged(good, [](Bytes& b) {
-             auto [offset, size] = SegmentOf(b, PT_DYNAMIC);
-             for (size_t at = offset; at + DYNAMIC_ENTRY <= offset + size; at += DYNAMIC_ENTRY)
-                 if (Get(b, at, 8) == 0) Put(b, at, 8, DT_DEBUG);
-         }), pie, "problem: dynamic table not terminated by DT_NULL"},
-        {"note larger than its segment", Damaged(good, [](Bytes& b) {
-             Put(b, SegmentOf(b, PT_NOTE).first + NOTE_DESCSZ, 4, 0xFFFFFFF0);
-         }), pie, "problem: note at offset ..."},
-        {"interpreter without end", Damaged(good, [](Bytes& b) {
-             auto [offset, size] = SegmentOf(b, PT_INTERP);
-             std::memset(b.data() + offset, 'A', size);
-         }), pie, "problem: interpreter path truncated or not terminated"},
+        {"cut-19", "ELF 64-bit LSB", "problem: ELF header truncated"},
+        {"cut-20", cut, "problem: ELF header truncated"},
+        {"cut-63", cut, "problem: ELF header truncated"},
+        {"huge-segment-count", "ELF 64-bit LSB ...", "problem: program header count 32767 exceeds 256"},
+        {"wrong-segment-size", "ELF 64-bit LSB ...", "problem: program header entry size 32, expected 56"},
+        {"sections-past-end", "ELF 64-bit LSB ...", "problem: section header table truncated"},
+        {"wrong-section-size", "ELF 64-bit LSB ...", "problem: section header entry size 40, expected 64"},
+        {"names-out-of-range", pie, "problem: section name table index 999 out of range"},
+        {"dynamic-without-end", pie, "problem: dynamic table not terminated by DT_NULL"},
+        {"note-too-large", pie, "problem: note at offset ..."},
+        {"interpreter-without-end", pie, "problem: interpreter path truncated or not terminated"},
     };
+    ASSERT_EQ(copies.size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
-        ExpectLines(c.bytes, {c.first, c.problem});
+        ASSERT_TRUE(copies.count(c.damage));
+        ExpectLines(copies[c.damage], {c.first, c.problem});
     }
 }
 

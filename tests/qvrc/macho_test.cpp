@@ -3,9 +3,11 @@
 // damaged copies of one of them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "damaged_copies.h"
 #include "fixture_files.h"
 
 namespace {
@@ -40,59 +42,29 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     }
 }
 
-// The 64-bit header's fields and the load commands at their published
-// offsets, for damaging a real file.
-constexpr size_t NCMDS = 16, SIZEOFCMDS = 20, FIRST_COMMAND = 32;
-constexpr size_t CMDSIZE = 4, DATAOFF = 8;
-constexpr uint32_t LC_CODE_SIGNATURE = 0x1D;
-
-uint32_t Get32(const Bytes& b, size_t at) {
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | uint32_t(b.at(at + 3)) << 24;
-}
-
-void Put32(Bytes& b, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
-size_t CommandOf(const Bytes& b, uint32_t cmd) {
-    size_t at = FIRST_COMMAND;
-    for (uint32_t i = 0; i < Get32(b, NCMDS); ++i, at += Get32(b, at + CMDSIZE))
-        if (Get32(b, at) == cmd) return at;
-    ADD_FAILURE() << "no load command " << cmd;
-    return FIRST_COMMAND;
-}
-
-Bytes Damaged(const Bytes& good, void (*damage)(Bytes&)) {
-    Bytes bytes = good;
-    damage(bytes);
-    return bytes;
-}
-
 TEST(MachODamageTest, EachDamageGivesAProblemLine) {
     const Bytes good = Fixture("macho-arm64");
     ASSERT_GT(good.size(), 1024u);
+    std::map<std::string, Bytes> copies;
+    for (const damage::Copy& c : damage::MachOCopies(good)) copies[c.name] = c.bytes;
     const std::string format = "Mach-O 64-bit executable, ARM64...";
     struct Case {
         const char* damage;
-        Bytes bytes;
         std::string first, problem;
     };
     const Case cases[] = {
-        {"cut after 20 bytes", Bytes(good.begin(), good.begin() + 20), "Mach-O 64-bit",
-         "problem: Mach-O header truncated"},
-        {"huge command count", Damaged(good, [](Bytes& b) { Put32(b, NCMDS, 0xFFFFFFFF); }), format,
-         "problem: load command count 4294967295 exceeds 4096"},
-        {"commands past the end", Damaged(good, [](Bytes& b) { Put32(b, SIZEOFCMDS, 0xFFFFFF00); }), format,
-         "problem: load commands truncated"},
-        {"command of size zero", Damaged(good, [](Bytes& b) { Put32(b, FIRST_COMMAND + CMDSIZE, 0); }),
-         "Mach-O 64-bit executable, ARM64", "problem: load command 0 runs past the load commands"},
-        {"signature past the end", Damaged(good, [](Bytes& b) {
-             Put32(b, CommandOf(b, LC_CODE_SIGNATURE) + DATAOFF, 0xFFFFFF00);
-         }), format, "problem: code signature lies past the end of the file"},
+        {"cut-20", "Mach-O 64-bit", "problem: Mach-O header truncated"},
+        {"huge-command-count", format, "problem: load command count 4294967295 exceeds 4096"},
+        {"commands-past-end", format, "problem: load commands truncated"},
+        {"command-of-size-zero", "Mach-O 64-bit executable, ARM64",
+         "problem: load command 0 runs past the load commands"},
+        {"signature-past-end", format, "problem: code signature lies past the end of the file"},
     };
+    ASSERT_EQ(copies.size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
-        ExpectLines(c.bytes, {c.first, c.problem});
+        ASSERT_TRUE(copies.count(c.damage));
+        ExpectLines(copies[c.damage], {c.first, c.problem});
     }
 }
 
