@@ -39,6 +39,7 @@ Bytes With(const Bytes& good, Damage damage) {
 }
 
 namespace elf64 {  // little-endian ELF64
+constexpr size_t EI_CLASS = 4;
 constexpr size_t E_PHOFF = 32, E_SHOFF = 40, E_PHENTSIZE = 54, E_PHNUM = 56;
 constexpr size_t E_SHENTSIZE = 58, E_SHSTRNDX = 62;
 constexpr size_t P_TYPE = 0, P_OFFSET = 8, P_FILESZ = 32;
@@ -64,6 +65,7 @@ inline std::vector<Copy> ElfCopies(const Bytes& good) {
         {"cut-19", Cut(good, 19)},
         {"cut-20", Cut(good, 20)},
         {"cut-63", Cut(good, 63)},
+        {"unknown-class", With(good, [](Bytes& b) { Put(b, EI_CLASS, 1, 3); })},
         {"huge-segment-count", With(good, [](Bytes& b) { Put(b, E_PHNUM, 2, 0x7FFF); })},
         {"wrong-segment-size", With(good, [](Bytes& b) { Put(b, E_PHENTSIZE, 2, 32); })},
         {"sections-past-end", With(good, [](Bytes& b) { Put(b, E_SHOFF, 8, ~0ull - 100); })},

@@ -87,6 +87,8 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
         {"cut-19", "ELF 64-bit LSB", "problem: ELF header truncated"},
         {"cut-20", cut, "problem: ELF header truncated"},
         {"cut-63", cut, "problem: ELF header truncated"},
+        {"unknown-class", "ELF unknown class LSB shared object or position-independent executable, x86-64",
+         "problem: unknown ELF class 3"},
         {"huge-segment-count", "ELF 64-bit LSB ...", "problem: program header count 32767 exceeds 256"},
         {"wrong-segment-size", "ELF 64-bit LSB ...", "problem: program header entry size 32, expected 56"},
         {"sections-past-end", "ELF 64-bit LSB ...", "problem: section header table truncated"},

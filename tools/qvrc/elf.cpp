@@ -50,7 +50,7 @@ std::string TypeName(const ElfFile& elf) {
     case ET_EXEC: return "executable";
     case ET_DYN:
         // Without the tables behind the header, either may be meant.
-        if (!elf.headerComplete) return "shared object or position-independent executable";
+        if (!elf.headerComplete || !elf.known) return "shared object or position-independent executable";
         return IsPie(elf) ? "position-independent executable" : "shared object";
     case ET_CORE: return "core file";
     default: return "type " + Hex(elf.header.type);
@@ -219,7 +219,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     if (!file.Matches(0, "\x7F" "ELF", 4)) return false;
     ElfFile elf = LoadElf(file, report);
     report.Add(LineKind::Format, FormatLine(file, elf, report));
-    if (!elf.headerComplete) return true;
+    if (!elf.headerComplete || !elf.known) return true;
     AddBuiltWith(file, elf, report);
     AddBuildId(file, elf, report);
     if (!IsProgramOrLibrary(elf) || elf.segments.empty()) return true;

@@ -119,10 +119,8 @@ ElfFile Load(Reader& file, ElfFile elf, Report& report) {
     std::memcpy(&raw, start.data(), start.size());
     elf.header = ToHeader<C>(raw, elf.big);
     elf.headerComplete = start.size() == sizeof raw;
-    if (!elf.headerComplete) {
-        report.Problem("ELF header truncated");
-        return elf;
-    }
+    if (!elf.headerComplete) report.Problem("ELF header truncated");
+    if (!elf.headerComplete || !elf.known) return elf;
     ApplyExtendedNumbers<C>(file, elf);
     ReadSegments<C>(file, elf, report);
     ReadSections<C>(file, elf, report);
@@ -183,9 +181,10 @@ uint64_t ElfFile::DynamicValue(int64_t tag) const {
 
 ElfFile LoadElf(Reader& file, Report& report) {
     ElfFile elf;
-    uint8_t cls = file.U8(EI_CLASS);
+    uint8_t cls = file.U8(EI_CLASS), data = file.U8(EI_DATA);
     elf.wide = cls == ELFCLASS64;
-    elf.big = file.U8(EI_DATA) == ELFDATA2MSB;
+    elf.big = data == ELFDATA2MSB;
+    elf.known = (cls == ELFCLASS32 || cls == ELFCLASS64) && (data == ELFDATA2LSB || data == ELFDATA2MSB);
     return elf.wide ? Load<Class64>(file, elf, report) : Load<Class32>(file, elf, report);
 }
 

@@ -44,6 +44,7 @@ struct DynamicEntry {
 
 struct ElfFile {
     bool wide = false, big = false;
+    bool known = false;           // a class and byte order this parser reads
     bool headerComplete = false;
     Header header;
     std::vector<Segment> segments;
