@@ -11,6 +11,7 @@ packages=(
     wine wine32:i386
     clang libclang-rt-14-dev
     gcc lld llvm-14 golang-go rustc
+    libstd-rust-dev-windows gcc-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // The scanner on programs that real toolchains built (ELF from GCC, Clang,
-// Go and Rust; PE from Go), and on damaged copies of one of them.
+// Go and Rust; PE from Go and Rust), and on damaged copies of one of them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -57,6 +57,7 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
                             "linked: statically"}},
         {"go-windows-386.exe", {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
         {"go-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
+        {"rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + RUST}},
         {"rust-linux", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                         "built with: " + RUST + ", " + GCC + "...", interpreter + "..."}},
     };

@@ -73,6 +73,8 @@ endforeach()
 
 qvr_tool_fixture(rust-linux hello.rs ${QVR_RUSTC} -C opt-level=1 ${QVR_TOOL_SOURCES}/hello.rs -o OUT
     COMMAND ${QVR_STRIP} OUT)
+qvr_tool_fixture(rust-windows-amd64.exe hello.rs ${QVR_RUSTC} --target x86_64-pc-windows-gnu
+    -C opt-level=1 -C strip=symbols ${QVR_TOOL_SOURCES}/hello.rs -o OUT)
 
 # Mach-O: objects from Clang, linked by LLD's ld64 driver (which signs arm64
 # programs ad hoc, as Apple's linker does), and a universal file of two.
