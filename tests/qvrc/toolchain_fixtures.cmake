@@ -18,7 +18,7 @@ execute_process(COMMAND ${QVR_GCC} -dumpfullversion
     OUTPUT_VARIABLE QVR_GCC_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${QVR_CLANG} -dumpversion
     OUTPUT_VARIABLE QVR_CLANG_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env GOCACHE=${CMAKE_BINARY_DIR}/go/cache
+execute_process(COMMAND ${CMAKE_COMMAND} -E env GOENV=off GOCACHE=${CMAKE_BINARY_DIR}/go/cache
     ${QVR_GO} env GOVERSION OUTPUT_VARIABLE QVR_GO_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${QVR_RUSTC} --version
     OUTPUT_VARIABLE QVR_RUSTC_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -57,7 +57,7 @@ foreach(target mips-linux-gnu powerpc64-linux-gnu i386-linux-gnu)
         -fuse-ld=lld -Wl,-e,_start ${QVR_TOOL_SOURCES}/bare.c -o OUT)
 endforeach()
 
-set(go_env GOCACHE=${CMAKE_BINARY_DIR}/go/cache GOPATH=${CMAKE_BINARY_DIR}/go/path
+set(go_env GOENV=off GOCACHE=${CMAKE_BINARY_DIR}/go/cache GOPATH=${CMAKE_BINARY_DIR}/go/path
     GOFLAGS=-mod=mod CGO_ENABLED=0)
 foreach(system linux/amd64 windows/386 windows/amd64)
     string(REPLACE "/" ";" parts ${system})

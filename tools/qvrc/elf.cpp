@@ -74,20 +74,24 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     return line;
 }
 
+// Go by its build information, or without it by the sections only Go's
+// linker makes; empty for other programs.
+std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
+    if (const Section* go = elf.FindSection(".go.buildinfo")) {
+        std::string name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
+        return name.empty() ? "Go" : name;
+    }
+    return elf.FindSection(".gopclntab") || elf.FindSection(".note.go.buildid") ? "Go" : "";
+}
+
 void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
-    std::vector<uint8_t> none;
     const Section* comment = elf.FindSection(".comment");
     std::vector<std::string> compilers =
-        CommentCompilers(comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : none);
+        CommentCompilers(comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : std::vector<uint8_t>());
     bool rustNamed = std::any_of(compilers.begin(), compilers.end(),
                                  [](const std::string& c) { return c.rfind("Rust", 0) == 0; });
     std::vector<std::string> names;
-    if (const Section* go = elf.FindSection(".go.buildinfo")) {
-        std::string name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
-        names.push_back(name.empty() ? "Go" : name);
-    } else if (elf.FindSection(".gopclntab") || elf.FindSection(".note.go.buildid")) {
-        names.push_back("Go");
-    }
+    if (std::string go = GoName(file, elf, report); !go.empty()) names.push_back(go);
     const Section* rodata = elf.FindSection(".rodata");
     if (!rustNamed && rodata) {
         std::string rust = RustMarker(SectionBytes(file, *rodata, RUST_SEARCH, report));
