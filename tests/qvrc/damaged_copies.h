@@ -90,7 +90,8 @@ inline std::vector<Copy> ElfCopies(const Bytes& good) {
 namespace macho64 {  // little-endian 64-bit Mach-O
 constexpr size_t NCMDS = 16, SIZEOFCMDS = 20, FIRST_COMMAND = 32;
 constexpr size_t CMDSIZE = 4, DATAOFF = 8;
-constexpr uint32_t LC_CODE_SIGNATURE = 0x1D;
+constexpr uint32_t LC_CODE_SIGNATURE = 0x1D, LC_BUILD_VERSION = 0x32;
+constexpr uint32_t LC_REQ_DYLD = 0x80000000, LC_VERSION_MIN_MACOSX = 0x24;
 
 // The offset of the first load command `cmd`, or 0.
 inline size_t CommandOf(const Bytes& b, uint32_t cmd) {
@@ -109,6 +110,9 @@ inline std::vector<Copy> MachOCopies(const Bytes& good) {
         {"huge-command-count", With(good, [](Bytes& b) { Put(b, NCMDS, 4, 0xFFFFFFFF); })},
         {"commands-past-end", With(good, [](Bytes& b) { Put(b, SIZEOFCMDS, 4, 0xFFFFFF00); })},
         {"command-of-size-zero", With(good, [](Bytes& b) { Put(b, FIRST_COMMAND + CMDSIZE, 4, 0); })},
+        {"version-command-with-dyld-bit", With(good, [](Bytes& b) {
+             if (size_t at = CommandOf(b, LC_BUILD_VERSION)) Put(b, at, 4, LC_REQ_DYLD | LC_VERSION_MIN_MACOSX);
+         })},
         {"signature-past-end", With(good, [](Bytes& b) {
              if (size_t at = CommandOf(b, LC_CODE_SIGNATURE)) Put(b, at + DATAOFF, 4, 0xFFFFFF00);
          })},

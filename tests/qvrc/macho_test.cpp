@@ -42,7 +42,7 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     }
 }
 
-TEST(MachODamageTest, EachDamageGivesAProblemLine) {
+TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
     const Bytes good = Fixture("macho-arm64");
     ASSERT_GT(good.size(), 1024u);
     std::map<std::string, Bytes> copies;
@@ -59,6 +59,7 @@ TEST(MachODamageTest, EachDamageGivesAProblemLine) {
         {"command-of-size-zero", "Mach-O 64-bit executable, ARM64",
          "problem: load command 0 runs past the load commands"},
         {"signature-past-end", format, "problem: code signature lies past the end of the file"},
+        {"version-command-with-dyld-bit", format, "signature: code signature, ..."},  // no problem
     };
     ASSERT_EQ(copies.size(), std::size(cases));
     for (const Case& c : cases) {

@@ -117,7 +117,9 @@ void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool
         {LC_VERSION_MIN_TVOS, "tvOS"}, {LC_VERSION_MIN_WATCHOS, "watchOS"}};
     VersionMinCommand command;
     if (size < sizeof command || !ReadRecord(file, at, command) || !facts.platform.empty()) return;
-    facts.platform = Platform(names.at(cmd), InOrder(command.version, big), InOrder(command.sdk, big));
+    auto name = names.find(cmd);
+    if (name == names.end()) return;
+    facts.platform = Platform(name->second, InOrder(command.version, big), InOrder(command.sdk, big));
 }
 
 void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts,
@@ -132,7 +134,8 @@ void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool
 
 void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_t size, bool big,
                  Facts& facts, Report& report) {
-    switch (cmd & ~LC_REQ_DYLD) {
+    cmd &= ~LC_REQ_DYLD;  // the bit that says dyld must understand the command
+    switch (cmd) {
     case LC_BUILD_VERSION: ReadBuildVersion(file, at, size, big, facts); break;
     case LC_VERSION_MIN_MACOSX:
     case LC_VERSION_MIN_IPHONEOS:
