@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "damaged_copies.h"
-#include "fixture_files.h"
 #include "language_markers.h"
+#include "toolchain_fixtures.h"
 
 namespace {
 
-using fixtures::Bytes;
-using fixtures::ExpectLines;
-using fixtures::Fixture;
+using toolchain::Bytes;
+using toolchain::ExpectLines;
+using toolchain::Fixture;
 
 // The versions the toolchains report of themselves, passed in by the build.
 const std::string GCC = "GCC " QVR_GCC_VERSION " (";

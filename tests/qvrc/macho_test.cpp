@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "damaged_copies.h"
-#include "fixture_files.h"
+#include "toolchain_fixtures.h"
 
 namespace {
 
-using fixtures::Bytes;
-using fixtures::ExpectLines;
-using fixtures::Fixture;
+using toolchain::Bytes;
+using toolchain::ExpectLines;
+using toolchain::Fixture;
 
 TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     const std::string arm64 = "64-bit executable, macOS 11.0+ (SDK 12.0)";

@@ -12,7 +12,7 @@
 #include "scan.h"
 #include "test_paths.h"
 
-namespace fixtures {
+namespace toolchain {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -56,4 +56,4 @@ inline void ExpectLines(const Bytes& bytes, const std::vector<std::string>& expe
     }
 }
 
-}  // namespace fixtures
+}  // namespace toolchain
