@@ -38,6 +38,8 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         {"gcc-default", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                          "hardening: PIE, NX stack, partial RELRO, no stack protector, no fortified calls"}},
         {"gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
+        {"gcc-static-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+                            "linked: statically (static PIE)"}},
         {"gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                           "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
         {"gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",

@@ -43,6 +43,7 @@ qvr_tool_fixture(gcc-plain hello.c ${QVR_GCC} -O0 -fno-stack-protector -no-pie -
     -z norelro ${hello} -o OUT)
 qvr_tool_fixture(gcc-default hello.c ${QVR_GCC} -O2 -fPIE -pie ${hello} -o OUT)
 qvr_tool_fixture(gcc-static hello.c ${QVR_GCC} -O2 -static ${hello} -o OUT)
+qvr_tool_fixture(gcc-static-pie hello.c ${QVR_GCC} -O2 -static-pie ${hello} -o OUT)
 qvr_tool_fixture(gcc-stripped hello.c ${QVR_GCC} -O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong
     -fPIE -pie ${hello} -s -o OUT)
 qvr_tool_fixture(gcc-debuglink hello.c ${QVR_OBJCOPY} --only-keep-debug ${QVR_FIXTURES}/gcc-hardened
