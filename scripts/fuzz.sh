@@ -31,8 +31,9 @@ mkdir -p "$work/seeds" "$work/corpus"
 "$work/write_corpus" "$work/seeds"
 # Programs that real toolchains built, when the build has made them, and
 # damaged copies of them.
-if [[ -d $work/../fixtures ]]; then
-    cp "$work"/../fixtures/* "$work/seeds/"
+built=("$work"/../fixtures/*)
+if [[ -f ${built[0]} ]]; then
+    cp "${built[@]}" "$work/seeds/"
     clang++ "${flags[@]}" "$root/tests/qvrc/write_damaged.cpp" -o "$work/write_damaged"
     "$work/write_damaged" "$work/../fixtures" "$work/seeds"
 fi
