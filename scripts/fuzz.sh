@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 work=${2:-${QVR_BUILD_DIR:-$root/build}/fuzz}
 
+rm -rf "$work/objects"  # no object of a removed source may linger
 mkdir -p "$work/objects"
 built=$(cd "$work/.." && pwd)/fixtures
 flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc")
@@ -45,6 +46,11 @@ for file in "$work/seeds"/pe* "$built/installers"/*.exe; do
 done
 seeds=(seeds)
 [[ -d $built ]] && seeds+=("$built")
+# Damaged copies of the programs that real toolchains built.
+if [[ -d $built ]]; then
+    clang++ "${flags[@]}" "$root/tests/qvrc/write_damaged.cpp" -o "$work/write_damaged"
+    "$work/write_damaged" "$built" "$work/seeds"
+fi
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 corpus "${seeds[@]}" 2>&1 | tail -n 25

@@ -14,6 +14,7 @@ packages=(
     nsis wixl
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     lld mono-mcs osslsigncode openssl libssl-dev
+    gcc llvm-14 golang-go rustc libstd-rust-dev-windows
 )
 
 missing=()

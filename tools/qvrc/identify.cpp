@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "formats.h"
+#include "language_markers.h"
 
 namespace qvrc {
 
@@ -9,6 +10,7 @@ void Identify(Reader& file, Report& report) {
                  IdentifyMachO(file, report) || IdentifyArchive(file, report) ||
                  IdentifyCompound(file, report) || IdentifyMedia(file, report) ||
                  IdentifyText(file, report);
+    if (file.Matches(0, "MZ", 2)) AddPeLanguage(file, report);
     if (!known) report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
 }
 

@@ -1,0 +1,72 @@
+// The scanner on Mach-O files that Clang and LLD built (objects, a dylib,
+// programs for two architectures and a universal file of both), and on
+// damaged copies of one of them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "damaged_copies.h"
+#include "toolchain_fixtures.h"
+
+namespace {
+
+using toolchain::Bytes;
+using toolchain::ExpectLines;
+using toolchain::Fixture;
+
+TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
+    const std::string arm64 = "64-bit executable, macOS 11.0+ (SDK 12.0)";
+    const std::string x86 = "64-bit executable, macOS 10.15+ (SDK 11.0)";
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> lines;  // the first is the first line
+    };
+    const Case cases[] = {
+        {"macho-arm64", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)", "built with: ld ...",
+                         "signature: code signature, ...", "uuid: ...",
+                         "linked: dynamically, needs /usr/local/lib/libanswer.dylib"}},
+        {"macho-x86_64", {"Mach-O 64-bit executable, x86_64, macOS 10.15+ (SDK 11.0)", "signature: none"}},
+        {"macho-x86_64.o", {"Mach-O 64-bit object, x86_64, macOS 10.13+"}},
+        {"macho-ios.o", {"Mach-O 64-bit object, ARM64, iOS 14.0+"}},
+        {"macho-libanswer.dylib", {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
+                                   "linked: dynamically as /usr/local/lib/libanswer.dylib"}},
+        {"macho-universal", {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
+                             "slice x86_64: " + x86 + ", signature: none",
+                             "slice ARM64: " + arm64 + ", signature: code signature, ..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ExpectLines(Fixture(c.fixture), c.lines);
+    }
+}
+
+TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
+    const Bytes good = Fixture("macho-arm64");
+    ASSERT_GT(good.size(), 1024u);
+    std::map<std::string, Bytes> copies;
+    for (const damage::Copy& c : damage::MachOCopies(good)) copies[c.name] = c.bytes;
+    const std::string format = "Mach-O 64-bit executable, ARM64...";
+    struct Case {
+        const char* damage;
+        std::string first, problem;
+    };
+    const Case cases[] = {
+        {"cut-20", "Mach-O 64-bit", "problem: Mach-O header truncated"},
+        {"huge-command-count", format, "problem: load command count 4294967295 exceeds 4096"},
+        {"commands-past-end", format, "problem: load commands truncated"},
+        {"command-of-size-zero", "Mach-O 64-bit executable, ARM64",
+         "problem: load command 0 runs past the load commands"},
+        {"signature-past-end", format, "problem: code signature lies past the end of the file"},
+        {"version-command-with-dyld-bit", format, "signature: code signature, ..."},  // no problem
+    };
+    ASSERT_EQ(copies.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ASSERT_TRUE(copies.count(c.damage));
+        ExpectLines(copies[c.damage], {c.first, c.problem});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Mach-O's structures as the format defines them: the thin header, the
+// load commands the scanner reads, and the universal (fat) header, which
+// is always big-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qvrc::macho {
+
+constexpr uint32_t MH_MAGIC = 0xFEEDFACE;     // as read big-endian
+constexpr uint32_t MH_CIGAM = 0xCEFAEDFE;
+constexpr uint32_t MH_MAGIC_64 = 0xFEEDFACF;
+constexpr uint32_t MH_CIGAM_64 = 0xCFFAEDFE;
+constexpr uint32_t FAT_MAGIC = 0xCAFEBABE;
+constexpr uint32_t FAT_MAGIC_64 = 0xCAFEBABF;
+
+constexpr uint32_t MH_OBJECT = 1;
+
+constexpr uint32_t CPU_ARCH_ABI64 = 0x01000000;
+constexpr uint32_t CPU_ARCH_ABI64_32 = 0x02000000;
+
+constexpr uint32_t LC_LOAD_DYLIB = 0xC;
+constexpr uint32_t LC_ID_DYLIB = 0xD;
+constexpr uint32_t LC_UUID = 0x1B;
+constexpr uint32_t LC_CODE_SIGNATURE = 0x1D;
+constexpr uint32_t LC_VERSION_MIN_MACOSX = 0x24;
+constexpr uint32_t LC_VERSION_MIN_IPHONEOS = 0x25;
+constexpr uint32_t LC_VERSION_MIN_TVOS = 0x2F;
+constexpr uint32_t LC_VERSION_MIN_WATCHOS = 0x30;
+constexpr uint32_t LC_BUILD_VERSION = 0x32;
+
+#pragma pack(push, 1)
+struct MachHeader {  // the 64-bit header adds a reserved word
+    uint32_t magic, cputype, cpusubtype, filetype, ncmds, sizeofcmds, flags;
+};
+struct LoadCommand {
+    uint32_t cmd, cmdsize;
+};
+struct BuildVersionCommand {
+    uint32_t cmd, cmdsize, platform, minos, sdk, ntools;
+};
+struct BuildToolVersion {
+    uint32_t tool, version;
+};
+struct VersionMinCommand {
+    uint32_t cmd, cmdsize, version, sdk;
+};
+struct LinkeditDataCommand {
+    uint32_t cmd, cmdsize, dataoff, datasize;
+};
+struct UuidCommand {
+    uint32_t cmd, cmdsize;
+    uint8_t uuid[16];
+};
+struct DylibCommand {
+    uint32_t cmd, cmdsize, name, timestamp, current_version, compatibility_version;
+};
+struct FatHeader {
+    uint32_t magic, nfat_arch;
+};
+struct FatArch {
+    uint32_t cputype, cpusubtype, offset, size, align;
+};
+struct FatArch64 {
+    uint32_t cputype, cpusubtype;
+    uint64_t offset, size;
+    uint32_t align, reserved;
+};
+#pragma pack(pop)
+
+constexpr size_t MACH_HEADER_64_SIZE = sizeof(MachHeader) + 4;
+
+static_assert(sizeof(MachHeader) == 28);
+static_assert(offsetof(MachHeader, filetype) == 12);
+static_assert(offsetof(MachHeader, sizeofcmds) == 20);
+static_assert(sizeof(LoadCommand) == 8);
+static_assert(sizeof(BuildVersionCommand) == 24);
+static_assert(offsetof(BuildVersionCommand, minos) == 12);
+static_assert(sizeof(BuildToolVersion) == 8);
+static_assert(sizeof(VersionMinCommand) == 16);
+static_assert(sizeof(LinkeditDataCommand) == 16);
+static_assert(sizeof(UuidCommand) == 24);
+static_assert(sizeof(DylibCommand) == 24);
+static_assert(offsetof(DylibCommand, name) == 8);
+static_assert(sizeof(FatHeader) == 8);
+static_assert(sizeof(FatArch) == 20);
+static_assert(offsetof(FatArch, offset) == 8);
+static_assert(sizeof(FatArch64) == 32);
+static_assert(offsetof(FatArch64, size) == 16);
+
+}  // namespace qvrc::macho
