@@ -59,7 +59,8 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
                             "linked: statically"}},
         {"go-windows-386.exe", {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
         {"go-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
-        {"rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + RUST}},
+        {"rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem",
+                                    "built with: " + RUST + ", MinGW-w64..."}},
         {"rust-linux", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                         "built with: " + RUST + ", " + GCC + "...", interpreter + "..."}},
     };
