@@ -10,6 +10,10 @@ packages=(
     googletest
     wine wine32:i386
     clang libclang-rt-14-dev
+    # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
+    binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
+    e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage qemu-utils
+    lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 fonts-dejavu-core
 )
 
 missing=()
@@ -24,5 +28,5 @@ sudo=()
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null

@@ -45,7 +45,7 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},
         {"macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
         {"macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
-        {"java-class", "unknown binary data, 16 bytes\r\n"},
+        {"java-class", "Java class file, version 52.0 (Java 8)\r\n"},
         {"zip", "ZIP archive, 2 entries\r\n"},
         {"jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
         {"apk", "Android package (APK), ZIP archive, 3 entries\r\n"},

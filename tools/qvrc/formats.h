@@ -14,6 +14,14 @@ bool IdentifyArchive(Reader& file, Report& report);  // ZIP and the compressors
 bool IdentifyCompound(Reader& file, Report& report); // OLE compound files
 bool IdentifyMedia(Reader& file, Report& report);    // PDF and images
 bool IdentifyText(Reader& file, Report& report);
+bool IdentifyLibrary(Reader& file, Report& report);     // ar archives, big and import objects
+bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
+bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
+bool IdentifyTar(Reader& file, Report& report);
+bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
+bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
 
 // Runs the parsers in order; a file none of them knows is unknown data.
 void Identify(Reader& file, Report& report);

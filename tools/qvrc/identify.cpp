@@ -8,6 +8,13 @@ void Identify(Reader& file, Report& report) {
     bool known = IdentifyMz(file, report) || IdentifyElf(file, report) ||
                  IdentifyMachO(file, report) || IdentifyArchive(file, report) ||
                  IdentifyCompound(file, report) || IdentifyMedia(file, report) ||
+                 IdentifyLibrary(file, report) || IdentifyCompressed(file, report) ||
+                 IdentifyDatabase(file, report) ||
+                 // After Mach-O: a universal binary and a class file share their magic.
+                 IdentifyBytecode(file, report) || IdentifyTar(file, report) ||
+                 IdentifyFont(file, report) ||
+                 // Weak signatures last, text at the very end.
+                 IdentifyCoffObject(file, report) || IdentifyLzma(file, report) ||
                  IdentifyText(file, report);
     if (!known) report.Add("unknown binary data, " + Plural(file.Size(), "byte"));
 }

@@ -14,12 +14,16 @@ struct Region {
     uint64_t size;
 };
 
+// What a line of the identity says; the first line of a file names its format.
+enum class LineKind { Format, BuiltWith, Packer, Installer, Product, Signature, DebugFile, Hardening, Linked, Sections, Detail };
+
 struct Report {
     std::vector<std::string> identity;  // most important first
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
 
     void Add(std::string line) { identity.push_back(std::move(line)); }
+    void Add(LineKind, std::string line) { Add(std::move(line)); }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
 

@@ -1,0 +1,69 @@
+#include "damage.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fixtures {
+namespace {
+
+constexpr size_t KEEP = ~size_t(0);
+
+// A file cut to `length` bytes, then `patch` written at `at` (if any).
+struct Damage {
+    const char* file;
+    const char* name;
+    size_t length;
+    size_t at;
+    std::string patch;
+};
+
+const Damage DAMAGES[] = {
+    {"static.a", "ar-cut-in-symbols", 8 + 60 + 10, 0, ""},
+    {"static.a", "ar-huge-member", KEEP, 8 + 48, "9999999999"},
+    {"package.deb", "deb-cut-in-header", 8 + 30, 0, ""},
+    {"import.lib", "lib-cut-in-member", 200, 0, ""},
+    {"coff-i386.obj", "coff-cut-in-sections", 20 + 40 + 20, 0, ""},
+    {"coff-i386.obj", "coff-huge-symbols", KEEP, 12, std::string("\xFF\xFF\xFF\x0F", 4)},
+    {"coff-i386.obj", "coff-huge-sections", KEEP, 2, std::string("\xFF\x7F", 2)},
+    {"coff-bigobj.obj", "bigobj-huge-sections", KEEP, 44, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"ustar.tar", "tar-cut-in-header", 1024 + 100, 0, ""},
+    {"ustar.tar", "tar-cut-after-member", 2048, 0, ""},
+    {"gnu.tar", "tar-damaged-second-header", KEEP, 1024 + 124, "77777777777"},
+    {"numbers.zst", "zstd-cut-in-header", 6, 0, ""},
+    {"numbers.lz4", "lz4-cut-in-header", 5, 0, ""},
+    {"sample.sqlite", "sqlite-cut-in-header", 50, 0, ""},
+    {"sample.sqlite", "sqlite-cut-after-page", 4096, 0, ""},
+    {"sample.sqlite", "sqlite-bad-page-size", KEEP, 16, std::string("\x03\x00", 2)},
+    {"catalog.mo", "mo-cut-in-header", 20, 0, ""},
+    {"catalog.mo", "mo-huge-count", KEEP, 8, std::string("\xFF\xFF\xFF\x0F", 4)},
+    {"hello.pyc", "pyc-cut-in-header", 10, 0, ""},
+    {"font.ttf", "ttf-cut-in-directory", 12 + 16 * 5, 0, ""},
+    {"font.ttf", "ttf-cut-before-names", 1000, 0, ""},
+    {"font.woff", "woff-cut-in-header", 30, 0, ""},
+    {"font.woff", "woff-cut-in-tables", 1000, 0, ""},
+    {"font.woff2", "woff2-cut-in-tables", 1000, 0, ""},
+    {"module.wasm", "wasm-cut-in-section", 30, 0, ""},
+    {"module.wasm", "wasm-bad-section-id", KEEP, 8, "\x7F"},
+};
+
+}  // namespace
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Fixture> DamagedVariants(const std::string& folder) {
+    std::vector<Fixture> variants;
+    for (const Damage& damage : DAMAGES) {
+        Bytes bytes = ReadFile(folder + damage.file);
+        if (bytes.empty()) continue;
+        if (damage.length != KEEP && damage.length < bytes.size()) bytes.resize(damage.length);
+        for (size_t i = 0; i < damage.patch.size() && damage.at + i < bytes.size(); ++i)
+            bytes[damage.at + i] = static_cast<uint8_t>(damage.patch[i]);
+        variants.push_back({damage.name, bytes});
+    }
+    return variants;
+}
+
+}  // namespace fixtures

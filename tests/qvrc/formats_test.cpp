@@ -1,0 +1,80 @@
+// The scanner on real files that real tools made at build time (see
+// make_format_fixtures.sh): the first line names the format, and damaged
+// copies of them give a problem line, never a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "damage.h"
+#include "scan.h"
+#include "test_paths.h"
+
+namespace {
+
+std::string FixtureFolder() { return BinaryFolder() + "..\\fixtures\\"; }
+
+std::string Scan(const fixtures::Bytes& bytes) {
+    qvrc::MemorySource source(bytes);
+    return qvrc::ScanSource(source, "file", {}).text;
+}
+
+struct Named {
+    const char* file;
+    const char* firstLine;
+    const char* detail;  // a later line that must appear, or ""
+};
+
+const Named NAMED[] = {
+    {"static.a", "static library of COFF objects (ar archive), 2 members, 2 symbols", "members: two.o three.o"},
+    {"import.lib", "Windows import library for i386 (ar archive), 4 members, 6 symbols", "imports from qvrdemo.dll"},
+    {"package.deb", "Debian binary package (ar archive), 3 members",
+     "members: debian-binary control.tar.xz data.tar.xz"},
+    {"coff-i386.obj", "COFF object file for i386, 5 sections, 13 symbols",
+     "sections: .text .data .bss .debug_info .debug_line"},
+    {"coff-amd64.obj", "COFF object file for AMD64, 3 sections, 9 symbols", "sections: .text .data .bss"},
+    {"coff-bigobj.obj", "COFF big object file for i386, 5 sections, 13 symbols", ""},
+    {"ustar.tar", "POSIX tar archive (ustar), 2 members", "members: one.c two.s"},
+    {"gnu.tar", "GNU tar archive, 3 members", "members: one.c two.s three.s"},
+    {"numbers.zst", "Zstandard compressed data, original size 8893 bytes, with checksum", ""},
+    {"numbers.lz4", "LZ4 compressed data, 64 KiB blocks, with checksum", ""},
+    {"numbers.lzma", "LZMA compressed data (.lzma), dictionary 8 MiB, original size not stored", ""},
+    {"sample.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, rollback journal"},
+    {"wal.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, write-ahead log"},
+    {"catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
+     "project \"qvrdemo 1.0\", language de"},
+    {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
+    {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
+     "font version: \"Version 2.37\""},
+    {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
+    {"font.woff2", "WOFF2 web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
+    {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+};
+
+TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {
+    for (const Named& n : NAMED) {
+        SCOPED_TRACE(n.file);
+        fixtures::Bytes bytes = fixtures::ReadFile(FixtureFolder() + n.file);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing";
+        std::string text = Scan(bytes);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), n.firstLine) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + n.detail), std::string::npos) << text;
+        EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
+    }
+}
+
+TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
+    std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(FixtureFolder());
+    ASSERT_GE(variants.size(), 20u);
+    for (const fixtures::Fixture& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        std::string text = Scan(variant.bytes);
+        EXPECT_NE(text.find("\r\nproblem: "), std::string::npos) << text;
+        size_t lines = 0, start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++lines)
+            EXPECT_LE(end - start, qvrc::MAX_LINE_LENGTH);
+        EXPECT_LE(lines, qvrc::MAX_OUTPUT_LINES);
+        EXPECT_EQ(start, text.size());
+    }
+}
+
+}  // namespace
