@@ -42,6 +42,10 @@ const Damage DAMAGES[] = {
     {"font.woff", "woff-cut-in-header", 30, 0, ""},
     {"font.woff", "woff-cut-in-tables", 1000, 0, ""},
     {"font.woff2", "woff2-cut-in-tables", 1000, 0, ""},
+    {"icon.ico", "ico-cut-in-image", 100, 0, ""},
+    {"pointer.cur", "cur-huge-image-size", KEEP, 6 + 8, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"picture.tif", "tiff-huge-directory-offset", KEEP, 4, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"picture.tif", "tiff-cut-in-directory", 800, 0, ""},
     {"module.wasm", "wasm-cut-in-section", 30, 0, ""},
     {"module.wasm", "wasm-bad-section-id", KEEP, 8, "\x7F"},
 };

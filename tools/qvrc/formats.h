@@ -20,6 +20,8 @@ bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catal
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyTiff(Reader& file, Report& report);
+bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
 

@@ -12,9 +12,9 @@ void Identify(Reader& file, Report& report) {
                  IdentifyDatabase(file, report) ||
                  // After Mach-O: a universal binary and a class file share their magic.
                  IdentifyBytecode(file, report) || IdentifyTar(file, report) ||
-                 IdentifyFont(file, report) ||
+                 IdentifyFont(file, report) || IdentifyTiff(file, report) ||
                  // Weak signatures last, text at the very end.
-                 IdentifyCoffObject(file, report) || IdentifyLzma(file, report) ||
+                 IdentifyIcon(file, report) || IdentifyCoffObject(file, report) || IdentifyLzma(file, report) ||
                  IdentifyText(file, report);
     if (!known) report.Add("unknown binary data, " + Plural(file.Size(), "byte"));
 }
