@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+rm -rf "$out"  # a fresh folder: sqlite3 and others add to what is there
 mkdir -p "$out"
 cd "$work"
 export SOURCE_DATE_EPOCH=1600000000 TZ=UTC LC_ALL=C
@@ -54,6 +55,8 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf
 sfnt2woff serif.ttf && cp serif.woff "$out/font.woff"
 woff2_compress serif.ttf >/dev/null && cp serif.woff2 "$out/font.woff2"
+t1asm -b "$here/text/tiny-font.t1" "$out/font.pfb"
+t1asm -a "$here/text/tiny-font.t1" "$out/font.pfa"
 $python - <<'EOF'
 # A 16 x 16 picture in the plain PPM format, for the image tools below.
 with open("dot.ppm", "wb") as f:
@@ -109,9 +112,9 @@ document("report.docx", ["[Content_Types].xml", "_rels/.rels", "word/document.xm
 EOF
 
 # Disk and partition images, and file systems on them.
-truncate -s 2M fat.img && mkfs.vfat -n QVRFAT -i 12345678 fat.img >/dev/null && cp fat.img "$out/fat16.img"
-truncate -s 40M fat32.img && mkfs.vfat -F 32 -n QVRFAT32 fat32.img >/dev/null
-head -c 1M fat32.img >"$out/fat32.img"
+truncate -s 2M fat.img && mkfs.vfat -n QVRFAT -i 12345678 fat.img >/dev/null && cp fat.img "$out/fat12.img"
+truncate -s 8M fat16.img && mkfs.vfat -F 16 -s 2 -n QVRFAT16 fat16.img >/dev/null && cp fat16.img "$out/fat16.img"
+truncate -s 33M fat32.img && mkfs.vfat -F 32 -s 1 -n QVRFAT32 fat32.img >/dev/null && cp fat32.img "$out/fat32.img"
 truncate -s 4M ext4.img && mkfs.ext4 -q -F -L qvrext -U 0b2d8c40-5f1e-4a44-9d2c-2f8b1d1a0e01 \
     -E root_owner=0:0 ext4.img && cp ext4.img "$out/ext4.img"
 truncate -s 2M ext2.img && mkfs.ext2 -q -F -L old ext2.img && cp ext2.img "$out/ext2.img"
@@ -121,7 +124,7 @@ truncate -s 8M mbr.img
 printf 'label: dos\n2048,4096,c,*\n6144,,83\n' | sfdisk -q mbr.img >/dev/null
 cp mbr.img "$out/mbr.img"
 truncate -s 8M gpt.img
-sgdisk -q -n 1:2048:4095 -t 1:ef00 -c 1:boot -n 2:4096:0 -t 2:8300 -c 2:root gpt.img >/dev/null
+sgdisk -n 1:2048:4095 -t 1:ef00 -c 1:boot -n 2:4096:0 -t 2:8300 -c 2:root gpt.img >/dev/null 2>&1
 cp gpt.img "$out/gpt.img"
 mkdir -p disc && cp one.c disc/
 genisoimage -quiet -J -V QVRDISC -o "$out/disc.iso" disc

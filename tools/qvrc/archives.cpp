@@ -39,6 +39,7 @@ ZipDirectory FindDirectory(Reader& file) {
 struct ZipKinds {
     bool manifest = false, android = false, dex = false, contentTypes = false;
     bool word = false, excel = false, powerpoint = false, openDocument = false;
+    std::string mimetype;  // the content of a first, stored "mimetype" entry
 
     void See(const std::string& name, bool first) {
         manifest |= name == "META-INF/MANIFEST.MF";
@@ -57,6 +58,10 @@ struct ZipKinds {
         if (contentTypes && excel) return "Excel workbook (Office Open XML)";
         if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
         if (contentTypes) return "Office Open XML document";
+        if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
+            return "OpenDocument " + mimetype.substr(35);
+        if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (!mimetype.empty()) return "document of type " + mimetype;
         if (openDocument) return "OpenDocument file";
         return "";
     }
@@ -65,6 +70,21 @@ struct ZipKinds {
 std::string NameAt(Reader& file, uint64_t at, uint16_t length) {
     std::vector<uint8_t> name = file.Block(at, length < ZIP_NAME_LIMIT ? length : ZIP_NAME_LIMIT);
     return std::string(name.begin(), name.end());
+}
+
+// An OpenDocument or EPUB file stores its type as the first entry, uncompressed.
+std::string Mimetype(Reader& file, uint64_t central) {
+    constexpr uint64_t METHOD = 10, COMPRESSED_SIZE = 20, LOCAL_HEADER = 42;
+    constexpr uint64_t LOCAL_NAME_LENGTH = 26, LOCAL_EXTRA_LENGTH = 28, LOCAL_FIXED_SIZE = 30;
+    constexpr uint16_t STORED = 0;
+    constexpr uint32_t MIMETYPE_LIMIT = 80;
+    uint32_t size = file.U32(central + COMPRESSED_SIZE);
+    if (file.U16(central + METHOD) != STORED || size == 0 || size > MIMETYPE_LIMIT) return "";
+    uint64_t local = file.U32(central + LOCAL_HEADER);
+    if (!file.Matches(local, "PK\x03\x04", 4)) return "";
+    uint64_t data = local + LOCAL_FIXED_SIZE + file.U16(local + LOCAL_NAME_LENGTH) + file.U16(local + LOCAL_EXTRA_LENGTH);
+    std::vector<uint8_t> bytes = file.Block(data, size);
+    return Printable(std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
 }
 
 // Walks the central directory; every step moves forward by at least one
@@ -80,6 +100,7 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
         }
         uint16_t nameLength = file.U16(at + 28);
         kinds.See(NameAt(file, at + 46, nameLength), seen == 0);
+        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(file, at);
         at += 46ull + nameLength + file.U16(at + 30) + file.U16(at + 32);
     }
     return seen;

@@ -68,3 +68,16 @@ bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t
 }
 
 }  // namespace qvrc
+
+namespace qvrc {
+
+std::string GuidText(Reader& file, uint64_t offset) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", file.U32(offset),
+                  file.U16(offset + 4), file.U16(offset + 6), file.U8(offset + 8), file.U8(offset + 9),
+                  file.U8(offset + 10), file.U8(offset + 11), file.U8(offset + 12), file.U8(offset + 13),
+                  file.U8(offset + 14), file.U8(offset + 15));
+    return text;
+}
+
+}  // namespace qvrc

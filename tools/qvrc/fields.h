@@ -22,3 +22,11 @@ std::string Quoted(const std::string& text);
 bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t& value);
 
 }  // namespace qvrc
+
+namespace qvrc {
+
+// A GUID as stored on disk (its first three fields little-endian), in the
+// usual "C12A7328-F81F-11D2-BA4B-00A0C93EC93B" form.
+std::string GuidText(Reader& file, uint64_t offset);
+
+}  // namespace qvrc

@@ -20,6 +20,13 @@ bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catal
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyAudio(Reader& file, Report& report);       // FLAC, Ogg, MP3 with ID3v2
+bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
+bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
+bool IdentifyRtf(Reader& file, Report& report);
+bool IdentifyVirtualDisk(Reader& file, Report& report);  // VHD, VHDX, VMDK, QCOW, VDI
+bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT, FAT, ext
+bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
 bool IdentifyTiff(Reader& file, Report& report);
 bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine

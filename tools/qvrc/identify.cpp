@@ -13,7 +13,10 @@ void Identify(Reader& file, Report& report) {
                  // After Mach-O: a universal binary and a class file share their magic.
                  IdentifyBytecode(file, report) || IdentifyTar(file, report) ||
                  IdentifyFont(file, report) || IdentifyTiff(file, report) ||
+                 IdentifyVirtualDisk(file, report) || IdentifyAudio(file, report) ||
+                 IdentifyRiff(file, report) || IdentifyIsoMedia(file, report) || IdentifyRtf(file, report) ||
                  // Weak signatures last, text at the very end.
+                 IdentifyFileSystem(file, report) || IdentifyPartitionTable(file, report) ||
                  IdentifyIcon(file, report) || IdentifyCoffObject(file, report) || IdentifyLzma(file, report) ||
                  IdentifyText(file, report);
     if (!known) report.Add("unknown binary data, " + Plural(file.Size(), "byte"));
