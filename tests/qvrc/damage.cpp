@@ -25,6 +25,8 @@ const Damage DAMAGES[] = {
     {"coff-i386.obj", "coff-cut-in-sections", 20 + 40 + 20, 0, ""},
     {"coff-i386.obj", "coff-huge-symbols", KEEP, 12, std::string("\xFF\xFF\xFF\x0F", 4)},
     {"coff-i386.obj", "coff-huge-sections", KEEP, 2, std::string("\xFF\x7F", 2)},
+    {"import-object.obj", "import-object-cut", 24, 0, ""},
+    {"import-short.lib", "short-lib-cut-in-member", 400, 0, ""},
     {"coff-bigobj.obj", "bigobj-huge-sections", KEEP, 44, std::string("\xFF\xFF\xFF\x7F", 4)},
     {"ustar.tar", "tar-cut-in-header", 1024 + 100, 0, ""},
     {"ustar.tar", "tar-cut-after-member", 2048, 0, ""},

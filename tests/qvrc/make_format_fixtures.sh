@@ -25,9 +25,26 @@ printf '\t.text\n\t.globl three\nthree:\n\tret\n\t.data\n\t.long 3\n' >three.s
 $mingw64-as three.s -o three.o
 cp three.o "$out/coff-amd64.obj"
 $mingw-objcopy -O pe-bigobj-i386 two.o "$out/coff-bigobj.obj"
+clang --target=aarch64-pc-windows-msvc -O1 -c one.c -o "$out/coff-arm64.obj"
 ar rcD "$out/static.a" two.o three.o
 printf 'LIBRARY qvrdemo.dll\nEXPORTS\n  alpha\n  beta\n' >qvrdemo.def
 $mingw-dlltool -d qvrdemo.def -l qvrdemo.lib && cp qvrdemo.lib "$out/import.lib"
+# The import library format of the platform's own linker: short import objects.
+printf 'LIBRARY qvrshort.dll\nEXPORTS\n  gamma\n  delta\n' >qvrshort.def
+llvm-dlltool-14 -m i386:x86-64 -d qvrshort.def -l "$out/import-short.lib"
+$python - "$out/import-short.lib" "$out/import-object.obj" <<'EOF'
+# One short import object taken out of the library, as a file of its own.
+import sys
+data = open(sys.argv[1], "rb").read()
+at = 8
+while at + 60 <= len(data):
+    size = int(data[at + 48:at + 58])
+    member = data[at + 60:at + 60 + size]
+    if member[:4] == b"\0\0\xff\xff":
+        open(sys.argv[2], "wb").write(member)
+        break
+    at += 60 + size + (size & 1)
+EOF
 printf '2.0\n' >debian-binary
 tar -cJf control.tar.xz --owner=0 --group=0 debian-binary
 tar -cJf data.tar.xz --owner=0 --group=0 one.c

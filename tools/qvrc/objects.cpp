@@ -21,6 +21,7 @@ constexpr uint64_t AR_SIZE = 48, AR_SIZE_WIDTH = 10;
 constexpr uint64_t AR_END = 58;  // "`\n"
 constexpr uint32_t AR_MEMBER_LIMIT = 100000;
 constexpr size_t AR_SCAN_LIMIT = 64 * 1024;  // how much of a member is searched for names
+constexpr size_t NAMES_LIMIT = 64;           // more do not fit on the line anyway
 
 // COFF file header (IMAGE_FILE_HEADER) and section header.
 constexpr uint64_t COFF_MACHINE = 0, COFF_SECTIONS = 2, COFF_SYMBOL_TABLE = 8,
@@ -39,7 +40,8 @@ constexpr uint64_t BIGOBJ_CLASS = 12, BIGOBJ_SECTIONS = 44, BIGOBJ_SYMBOL_TABLE 
                    BIGOBJ_SYMBOLS = 52, BIGOBJ_HEADER_SIZE = 56;
 constexpr uint8_t BIGOBJ_CLASS_ID[16] = {0xC7, 0xA1, 0xBA, 0xD1, 0xEE, 0xBA, 0xA9, 0x4B,
                                          0xAF, 0x20, 0xFA, 0xF6, 0x6A, 0xA4, 0xDC, 0xB8};
-constexpr uint64_t IMPORT_DATA_SIZE = 12, IMPORT_HEADER_SIZE = 20;
+constexpr uint64_t IMPORT_DATA_SIZE = 12, IMPORT_TYPE = 18, IMPORT_HEADER_SIZE = 20;
+constexpr uint16_t IMPORT_TYPE_MASK = 0x3, IMPORT_LAST_TYPE = 2;  // code, data, const
 
 const char* CoffMachine(uint16_t machine) {
     static const std::map<uint16_t, const char*> names = {
@@ -132,11 +134,12 @@ bool IdentifyAnonymousObject(Reader& file, Report& report) {
         return true;
     }
     uint32_t dataSize = file.U32(IMPORT_DATA_SIZE);
-    if (version != 0 || IMPORT_HEADER_SIZE + uint64_t(dataSize) != file.Size()) return false;
+    if (version != 0 || (file.U16(IMPORT_TYPE) & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
     std::string symbol = FieldText(file, IMPORT_HEADER_SIZE, 256, 60);
     std::string library = FieldText(file, IMPORT_HEADER_SIZE + symbol.size() + 1, 256, 60);
     report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachine(machine) +
                                      ": " + Quoted(symbol) + " from " + Quoted(library));
+    if (IMPORT_HEADER_SIZE + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");
     return true;
 }
 
@@ -241,7 +244,11 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
         std::string name;
         if (NameMember(file, at, data, memberSize, contents, name)) {
             ++contents.members;
-            contents.names.push_back(name.empty() ? "(unnamed)" : name);
+            if (name.empty()) name = "(unnamed)";
+            // An import library names every member after its DLL: list each name once.
+            if (std::find(contents.names.begin(), contents.names.end(), name) == contents.names.end() &&
+                contents.names.size() < NAMES_LIMIT)
+                contents.names.push_back(name);
             SeeMember(file, data, memberSize, contents);
         }
         if (past) {

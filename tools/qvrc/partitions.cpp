@@ -75,6 +75,31 @@ void CheckInside(Reader& file, size_t number, uint64_t first, uint64_t sectors, 
         report.Problem("partition " + std::to_string(number) + " extends past the end of the image");
 }
 
+// The used entries of the table, the first few as lines; returns how many.
+uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t size, uint64_t sectorSize,
+                        std::vector<std::string>& lines, Report& report) {
+    uint32_t used = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t at = table + uint64_t(i) * size;
+        if (!file.Has(at, size)) {
+            report.Problem("GPT entry table extends past the end of the image");
+            break;
+        }
+        std::string type = GuidText(file, at + ENTRY_TYPE);
+        if (type == "00000000-0000-0000-0000-000000000000") continue;
+        ++used;
+        uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
+        uint64_t sectors = last >= first ? last - first + 1 : 0;
+        if (lines.size() < LISTED_PARTITIONS) {
+            std::string name = Utf16Text(file, at + ENTRY_NAME, ENTRY_NAME_BYTES, false, 36);
+            lines.push_back(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize) +
+                            (name.empty() ? "" : ", " + Quoted(name)));
+        }
+        CheckInside(file, i + 1, first, sectors, sectorSize, report);
+    }
+    return used;
+}
+
 bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
     uint64_t header = sectorSize;
     if (!file.Matches(header, GPT_SIGNATURE, 8)) return false;
@@ -92,25 +117,7 @@ bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
         return true;
     }
     std::vector<std::string> lines;
-    uint32_t used = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t at = entries * sectorSize + uint64_t(i) * size;
-        if (!file.Has(at, size)) {
-            report.Problem("GPT entry table extends past the end of the image");
-            break;
-        }
-        std::string type = GuidText(file, at + ENTRY_TYPE);
-        if (type == "00000000-0000-0000-0000-000000000000") continue;
-        ++used;
-        uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
-        uint64_t sectors = last >= first ? last - first + 1 : 0;
-        if (lines.size() < LISTED_PARTITIONS) {
-            std::string name = Utf16Text(file, at + ENTRY_NAME, ENTRY_NAME_BYTES, false, 36);
-            lines.push_back(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize) +
-                            (name.empty() ? "" : ", " + Quoted(name)));
-        }
-        CheckInside(file, i + 1, first, sectors, sectorSize, report);
-    }
+    uint32_t used = ReadGptEntries(file, entries * sectorSize, count, size, sectorSize, lines, report);
     uint64_t backup = file.U64(header + GPT_BACKUP_LBA);
     std::string line = "GPT partition table, " + Plural(used, "partition") + ", " +
                        std::to_string(sectorSize) + "-byte sectors";

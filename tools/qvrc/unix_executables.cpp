@@ -53,7 +53,7 @@ constexpr uint32_t FAT_LIMIT = 30;  // more is not a universal binary but noise
 
 bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
     uint32_t count = file.U32(4, true);
-    if (count == 0 || count > FAT_LIMIT) return false;  // e.g. a Java class file
+    if (count == 0 || count > FAT_LIMIT) return false;  // a Java class file: bytecode.cpp names it
     uint32_t entrySize = wide ? 32 : 20;
     std::vector<std::string> cpus;
     for (uint32_t i = 0; i < count; ++i) {
