@@ -212,6 +212,11 @@ std::vector<Fixture> AllFixtures() {
         {"latin1", Text("caf\xE9 au lait\n")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
+        // Weak signatures alone, with nothing around them that makes sense.
+        {"weak-coff-machine", Builder(64).At(0).U16(0x14C).U16(1).Done()},
+        {"weak-boot-signature", Builder(512).At(510).U8(0x55).U8(0xAA).Done()},
+        {"weak-ext-magic", Builder(2048).At(1024 + 56).U16(0xEF53).Done()},
+        {"weak-icon-header", Builder(22).At(0).U16(0).U16(1).U16(1).Done()},
         {"unknown", Builder(6).At(0).U8(1).U8(2).U8(0).U8(3).U8(4).U8(0).Done()},
         {"uniform", Bytes(4096, 0xAA)},
         {"every-byte", Cycle(256 * 64)},

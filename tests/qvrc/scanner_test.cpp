@@ -46,6 +46,10 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
         {"macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
         {"java-class", "Java class file, version 52.0 (Java 8)\r\n"},
+        {"weak-coff-machine", "unknown binary data, 64 bytes\r\n"},
+        {"weak-boot-signature", "unknown binary data, 512 bytes\r\n"},
+        {"weak-ext-magic", "unknown binary data, 2048 bytes\r\n"},
+        {"weak-icon-header", "unknown binary data, 22 bytes\r\n"},
         {"mp4", "MP4 media (ISO base media), brand \"isom\" version 512, compatible isom mp41\r\n"
                 "duration 5.0 s\r\nboxes: ftyp moov mdat\r\n"},
         {"mov-bare", "QuickTime movie\r\nduration 5.0 s\r\nboxes: moov mdat\r\n"},
