@@ -12,6 +12,7 @@ rm -rf "$out"  # a fresh folder: sqlite3 and others add to what is there
 mkdir -p "$out"
 cd "$work"
 export SOURCE_DATE_EPOCH=1600000000 TZ=UTC LC_ALL=C
+export PATH=$PATH:/usr/sbin:/sbin  # the mkfs tools, for users whose PATH lacks them
 python=/usr/bin/python3  # Debian's, whatever else is on PATH
 mingw=i686-w64-mingw32
 mingw64=x86_64-w64-mingw32

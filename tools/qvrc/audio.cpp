@@ -138,19 +138,31 @@ std::string Id3Text(Reader& file, uint64_t at, uint32_t size) {
     return FieldText(file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
 }
 
-// The MPEG audio frame header right after the tag.
+// The MPEG audio frame header right after the tag: 11 sync bits, then
+// version, layer, bit rate and sample rate indexes, and the channel mode.
+constexpr uint32_t MPEG_SYNC = 0x7FF;
+constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 17, MPEG_BITRATE_SHIFT = 12,
+              MPEG_RATE_SHIFT = 10, MPEG_MODE_SHIFT = 6;
+constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_RESERVED = 1;
+constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_RESERVED = 0;
+constexpr uint32_t MPEG_BITRATE_BAD = 15, MPEG_RATE_RESERVED = 3, MPEG_MODE_MONO = 3;
+
 std::string MpegFrame(Reader& file, uint64_t at) {
     uint32_t h = file.U32(at, true);
-    if ((h >> 21) != 0x7FF) return "";
-    uint32_t version = h >> 19 & 3, layer = h >> 17 & 3, bitrate = h >> 12 & 15, rate = h >> 10 & 3;
-    if (version == 1 || layer == 0 || bitrate == 15 || rate == 3) return "";
+    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC) return "";
+    uint32_t version = h >> MPEG_VERSION_SHIFT & 3, layer = h >> MPEG_LAYER_SHIFT & 3;
+    uint32_t bitrate = h >> MPEG_BITRATE_SHIFT & 15, rate = h >> MPEG_RATE_SHIFT & 3;
+    if (version == MPEG_VERSION_RESERVED || layer == MPEG_LAYER_RESERVED || bitrate == MPEG_BITRATE_BAD ||
+        rate == MPEG_RATE_RESERVED)
+        return "";
     static const uint16_t rates[3] = {44100, 48000, 32000};
     static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    uint32_t hz = rates[rate] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    std::string text = std::string(version == 3 ? "MPEG-1" : version == 2 ? "MPEG-2" : "MPEG-2.5") + " layer " +
-                       (layer == 1 ? "III" : layer == 2 ? "II" : "I");
-    if (version == 3 && layer == 1 && bitrate) text += ", " + std::to_string(layer3[bitrate]) + " kbit/s";
-    return text + ", " + std::to_string(hz) + " Hz, " + ((h >> 6 & 3) == 3 ? "mono" : "stereo");
+    uint32_t hz = rates[rate] >> (version == MPEG_VERSION_1 ? 0 : version == MPEG_VERSION_2 ? 1 : 2);
+    std::string text = std::string(version == MPEG_VERSION_1 ? "MPEG-1" : version == MPEG_VERSION_2 ? "MPEG-2" : "MPEG-2.5") +
+                       " layer " + (layer == MPEG_LAYER_3 ? "III" : layer == MPEG_LAYER_2 ? "II" : "I");
+    if (version == MPEG_VERSION_1 && layer == MPEG_LAYER_3 && bitrate)
+        text += ", " + std::to_string(layer3[bitrate]) + " kbit/s";
+    return text + ", " + std::to_string(hz) + " Hz, " + ((h >> MPEG_MODE_SHIFT & 3) == MPEG_MODE_MONO ? "mono" : "stereo");
 }
 
 bool IdentifyId3(Reader& file, Report& report) {

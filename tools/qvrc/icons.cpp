@@ -31,6 +31,24 @@ bool ImageAt(Reader& file, uint64_t offset, bool& png) {
     return png || file.U32(offset) == BITMAP_INFO_HEADER_SIZE;
 }
 
+// "32x32 8-bit", "256x256 PNG", a cursor's hotspot behind.
+std::string DescribeImage(Reader& file, uint64_t at, uint16_t index, bool cursor, Report& report) {
+    uint32_t width = file.U8(at + ENTRY_WIDTH), height = file.U8(at + ENTRY_HEIGHT);
+    uint64_t offset = file.U32(at + ENTRY_OFFSET), size = file.U32(at + ENTRY_SIZE);
+    std::string text = std::to_string(width ? width : 256) + "x" + std::to_string(height ? height : 256);
+    bool isPng = false;
+    if (!file.Has(offset, size)) {
+        report.Problem("image " + std::to_string(index + 1) + " extends past the end of the file");
+    } else if (ImageAt(file, offset, isPng)) {
+        uint16_t bits = isPng ? 0 : file.U16(offset + BITMAP_BITS);
+        if (bits) text += " " + std::to_string(bits) + "-bit";
+        if (isPng) text += " PNG";
+        if (cursor) text += " (hotspot " + std::to_string(file.U16(at + ENTRY_PLANES_OR_X)) + "," +
+                            std::to_string(file.U16(at + ENTRY_BITS_OR_Y)) + ")";
+    }
+    return text;
+}
+
 }  // namespace
 
 bool IdentifyIcon(Reader& file, Report& report) {
@@ -51,19 +69,7 @@ bool IdentifyIcon(Reader& file, Report& report) {
             report.Problem("icon directory truncated");
             break;
         }
-        uint32_t width = file.U8(at + ENTRY_WIDTH), height = file.U8(at + ENTRY_HEIGHT);
-        uint64_t offset = file.U32(at + ENTRY_OFFSET), size = file.U32(at + ENTRY_SIZE);
-        std::string text = std::to_string(width ? width : 256) + "x" + std::to_string(height ? height : 256);
-        bool isPng = false;
-        if (!file.Has(offset, size)) {
-            report.Problem("image " + std::to_string(i + 1) + " extends past the end of the file");
-        } else if (ImageAt(file, offset, isPng)) {
-            uint16_t bits = isPng ? 0 : file.U16(offset + BITMAP_BITS);
-            if (bits) text += " " + std::to_string(bits) + "-bit";
-            if (isPng) text += " PNG";
-            if (cursor) text += " (hotspot " + std::to_string(file.U16(at + ENTRY_PLANES_OR_X)) + "," +
-                                std::to_string(file.U16(at + ENTRY_BITS_OR_Y)) + ")";
-        }
+        std::string text = DescribeImage(file, at, i, cursor, report);
         if (images.size() < LISTED_IMAGES) images.push_back(text);
     }
     report.Add(LineKind::Format, std::string(cursor ? "Windows cursor, " : "Windows icon, ") +

@@ -10,6 +10,18 @@ namespace {
 
 constexpr size_t SAMPLE = 64 * 1024;  // text is judged by its start
 
+struct ByteOrderMark {
+    const char* bytes;
+    size_t size;
+    const char* encoding;
+};
+
+// UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
+constexpr ByteOrderMark MARKS[] = {
+    {"\xEF\xBB\xBF", 3, "UTF-8"},     {"\xFF\xFE\0\0", 4, "UTF-32LE"}, {"\0\0\xFE\xFF", 4, "UTF-32BE"},
+    {"\xFF\xFE", 2, "UTF-16LE"},      {"\xFE\xFF", 2, "UTF-16BE"},
+};
+
 bool IsTextControl(uint8_t c) {
     return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x1B;
 }
@@ -120,11 +132,9 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 bool IdentifyText(Reader& file, Report& report) {
-    if (file.Matches(0, "\xEF\xBB\xBF", 3)) return report.Add("UTF-8 text, with byte-order mark"), true;
-    if (file.Matches(0, "\xFF\xFE\0\0", 4)) return report.Add("UTF-32LE text, with byte-order mark"), true;
-    if (file.Matches(0, "\0\0\xFE\xFF", 4)) return report.Add("UTF-32BE text, with byte-order mark"), true;
-    if (file.Matches(0, "\xFF\xFE", 2)) return report.Add("UTF-16LE text, with byte-order mark"), true;
-    if (file.Matches(0, "\xFE\xFF", 2)) return report.Add("UTF-16BE text, with byte-order mark"), true;
+    for (const ByteOrderMark& mark : MARKS)
+        if (file.Matches(0, mark.bytes, mark.size))
+            return report.Add(LineKind::Format, std::string(mark.encoding) + " text, with byte-order mark"), true;
 
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
     if (const char* order = Utf32Order(sample)) {
