@@ -91,6 +91,8 @@ const Named NAMED[] = {
     {"tone.ogg", "Ogg Vorbis audio, 44100 Hz, stereo", ""},
     {"tone.mp3", "MP3 audio with an ID3v2.3 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
      "title \"Tone\" by \"Quivarro\""},
+    {"tone-id3v1.mp3", "MP3 audio with an ID3v1 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+     "title \"Tone\" by \"Quivarro\""},
     {"lossless.webp", "WebP image, 16 x 16, lossless", ""},
     {"lossy.webp", "WebP image, 16 x 16, lossy", ""},
     {"letter.odt", "OpenDocument text, ZIP archive, 3 entries", ""},

@@ -72,7 +72,7 @@ clang --target=wasm32 -O1 -c one.c -o "$out/module.wasm"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf
 sfnt2woff serif.ttf && cp serif.woff "$out/font.woff"
-woff2_compress serif.ttf >/dev/null && cp serif.woff2 "$out/font.woff2"
+woff2_compress serif.ttf >/dev/null 2>&1 && cp serif.woff2 "$out/font.woff2"
 t1asm -b "$here/text/tiny-font.t1" "$out/font.pfb"
 t1asm -a "$here/text/tiny-font.t1" "$out/font.pfa"
 $python - <<'EOF'
@@ -101,6 +101,7 @@ cp tone.wav "$out/tone.wav"
 flac -s -f -T TITLE=Tone -T ARTIST=Quivarro tone.wav -o "$out/tone.flac"
 oggenc -Q -t Tone -a Quivarro tone.wav -o "$out/tone.ogg"
 lame --quiet --id3v2-only --tt Tone --ta Quivarro tone.wav "$out/tone.mp3"
+lame --quiet --id3v1-only --tt Tone --ta Quivarro tone.wav "$out/tone-id3v1.mp3"
 
 # Text in code pages and wide encodings.
 for pair in cp1251:russian koi8-r:russian cp866:russian iso-8859-7:greek tis-620:thai \

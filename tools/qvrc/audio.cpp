@@ -146,6 +146,10 @@ constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 
 constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_RESERVED = 1;
 constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_RESERVED = 0;
 constexpr uint32_t MPEG_BITRATE_BAD = 15, MPEG_RATE_RESERVED = 3, MPEG_MODE_MONO = 3;
+constexpr int MPEG_PADDING_SHIFT = 9;
+
+// ID3v1: 128 bytes at the very end.
+constexpr uint64_t ID3V1_SIZE = 128, ID3V1_TITLE = 3, ID3V1_ARTIST = 33;
 
 std::string MpegFrame(Reader& file, uint64_t at) {
     uint32_t h = file.U32(at, true);
@@ -163,6 +167,37 @@ std::string MpegFrame(Reader& file, uint64_t at) {
     if (version == MPEG_VERSION_1 && layer == MPEG_LAYER_3 && bitrate)
         text += ", " + std::to_string(layer3[bitrate]) + " kbit/s";
     return text + ", " + std::to_string(hz) + " Hz, " + ((h >> MPEG_MODE_SHIFT & 3) == MPEG_MODE_MONO ? "mono" : "stereo");
+}
+
+// An MPEG-1 layer III frame's length in bytes, 0 when the header is not one.
+uint64_t Layer3FrameLength(Reader& file, uint64_t at, uint32_t& header) {
+    static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const uint16_t rates[3] = {44100, 48000, 32000};
+    header = file.U32(at, true);
+    uint32_t bitrate = header >> MPEG_BITRATE_SHIFT & 15, rate = header >> MPEG_RATE_SHIFT & 3;
+    if ((header >> MPEG_SYNC_SHIFT) != MPEG_SYNC || (header >> MPEG_VERSION_SHIFT & 3) != MPEG_VERSION_1 ||
+        (header >> MPEG_LAYER_SHIFT & 3) != MPEG_LAYER_3 || bitrate == 0 || bitrate == MPEG_BITRATE_BAD ||
+        rate == MPEG_RATE_RESERVED)
+        return 0;
+    return 144000ull * layer3[bitrate] / rates[rate] + (header >> MPEG_PADDING_SHIFT & 1);
+}
+
+// Eleven sync bits are weak: a second frame must start where the first ends,
+// with the same sample rate.
+bool IdentifyBareMp3(Reader& file, Report& report) {
+    uint32_t first = 0, second = 0;
+    uint64_t length = Layer3FrameLength(file, 0, first);
+    if (length == 0 || Layer3FrameLength(file, length, second) == 0 ||
+        (first >> MPEG_RATE_SHIFT & 3) != (second >> MPEG_RATE_SHIFT & 3))
+        return false;
+    uint64_t tag = file.Size() >= ID3V1_SIZE ? file.Size() - ID3V1_SIZE : 0;
+    bool v1 = file.Matches(tag, "TAG", 3);
+    report.Add(LineKind::Format, std::string(v1 ? "MP3 audio with an ID3v1 tag, " : "MP3 audio, ") + MpegFrame(file, 0));
+    if (v1) {
+        std::string tags = TitleLine(FieldText(file, tag + ID3V1_TITLE, 30), FieldText(file, tag + ID3V1_ARTIST, 30));
+        if (!tags.empty()) report.Add(LineKind::Detail, tags);
+    }
+    return true;
 }
 
 bool IdentifyId3(Reader& file, Report& report) {
@@ -192,5 +227,7 @@ bool IdentifyId3(Reader& file, Report& report) {
 bool IdentifyAudio(Reader& file, Report& report) {
     return IdentifyFlac(file, report) || IdentifyOgg(file, report) || IdentifyId3(file, report);
 }
+
+bool IdentifyMpegAudio(Reader& file, Report& report) { return IdentifyBareMp3(file, report); }
 
 }  // namespace qvrc

@@ -29,6 +29,7 @@ bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT
 bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
 bool IdentifyTiff(Reader& file, Report& report);
 bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
+bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
 

@@ -17,7 +17,8 @@ void Identify(Reader& file, Report& report) {
                  IdentifyRiff(file, report) || IdentifyIsoMedia(file, report) || IdentifyRtf(file, report) ||
                  // Weak signatures last, text at the very end.
                  IdentifyFileSystem(file, report) || IdentifyPartitionTable(file, report) ||
-                 IdentifyIcon(file, report) || IdentifyCoffObject(file, report) || IdentifyLzma(file, report) ||
+                 IdentifyIcon(file, report) || IdentifyCoffObject(file, report) ||
+                 IdentifyMpegAudio(file, report) || IdentifyLzma(file, report) ||
                  IdentifyText(file, report);
     if (!known) report.Add("unknown binary data, " + Plural(file.Size(), "byte"));
 }
