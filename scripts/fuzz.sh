@@ -5,11 +5,15 @@
 # WORK_FOLDER) and fuzzes it for a bounded time. Any crash, leak or
 # undefined behaviour fails.
 #
-#   scripts/fuzz.sh [SECONDS] [WORK_FOLDER]
+#   scripts/fuzz.sh [SECONDS] [WORK_FOLDER] [FIXTURES_FOLDER]
+#
+# FIXTURES_FOLDER (default: fixtures/ beside the work folder) holds the real
+# files the build made; they and their damaged variants seed the run too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 work=${2:-${QVR_BUILD_DIR:-$root/build}/fuzz}
+fixtures=${3:-$(dirname "$work")/fixtures}
 
 rm -rf "$work/objects"  # no object of a removed source may linger
 mkdir -p "$work/objects"
@@ -26,7 +30,8 @@ printf '%s\n' "${sources[@]}" "$root/tools/qvrc/fuzz/fuzz_scan.cpp" |
         'clang++ "$@" -c "{}" -o "'"$work"'/objects/$(basename "{}" .cpp).o"' _ \
         "${flags[@]}" "${sanitize[@]}"
 clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -lcrypto -o "$work/fuzz_scan"
-clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/write_corpus.cpp" \
+clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/damage.cpp" \
+    "$root/tests/qvrc/write_corpus.cpp" \
     -o "$work/write_corpus"
 
 rm -rf "$work/seeds" "$work/corpus"

@@ -15,6 +15,10 @@ packages=(
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     lld mono-mcs osslsigncode openssl libssl-dev
     gcc llvm-14 golang-go rustc libstd-rust-dev-windows
+    # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
+    binutils python3 sqlite3 zstd lz4 gettext
+    e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage qemu-utils
+    lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
 )
 
 missing=()

@@ -260,6 +260,37 @@ Bytes Bmp(int32_t width, int32_t height, uint16_t bitsPerPixel) {
 // {000C1084-0000-0000-C000-000000000046}, the class of installer packages.
 constexpr Guid MSI_PACKAGE = {0x000C1084, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
+// Formats without a light tool in Debian, laid out from their published
+// descriptions (synthetic): ISO base media, AVI, DEX, RTF.
+Bytes Mp4(bool typed) {
+    Builder b;
+    size_t at = 0;
+    if (typed) {
+        b.At(0).U32BE(24).Text("ftypisom").U32BE(512).Text("isommp41");
+        at = 24;
+    }
+    b.At(at).U32BE(8 + 108).Text("moov").U32BE(108).Text("mvhd").U32BE(0).U32BE(0).U32BE(0)
+        .U32BE(1000).U32BE(5000).Fill(0, 108 - 28);
+    b.At(at + 116).U32BE(16).Text("mdat").Fill(0x42, 8);
+    return b.Done();
+}
+
+Bytes Avi() {
+    Builder b;
+    b.At(0).Text("RIFF").U32(4 + 12 + 64 + 12 + 64).Text("AVI ");
+    b.Text("LIST").U32(4 + 64 + 12 + 64).Text("hdrl").Text("avih").U32(56)
+        .U32(40000).U32(0).U32(0).U32(0).U32(10).U32(0).U32(1).U32(0).U32(320).U32(240).Fill(0, 16);
+    b.Text("LIST").U32(4 + 64).Text("strl").Text("strh").U32(56).Text("vidsMJPG").Fill(0, 48);
+    return b.Done();
+}
+
+Bytes Dex() {
+    Builder b(0x70);
+    b.At(0).Text(std::string("dex\n035\0", 8)).At(32).U32(0x70).U32(0x70).U32(0x12345678);
+    b.At(56).U32(5).At(88).U32(2).At(96).U32(1);
+    return b.Done();
+}
+
 Bytes Cycle(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -283,6 +314,17 @@ std::vector<Fixture> AllFixtures() {
                                 .U32BE(0x0100000C).U32BE(0).U32BE(0x2000).U32BE(0x100).U32BE(14)
                                 .Done()},
         {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).Done()},
+        {"java-class-cut", Builder(8).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(65).Done()},
+        {"mp4", Mp4(true)},
+        {"mov-bare", Mp4(false)},
+        {"mp4-cut", [] { Bytes b = Mp4(true); b.resize(60); return b; }()},
+        {"avi", Avi()},
+        {"avi-cut", [] { Bytes b = Avi(); b.resize(40); return b; }()},
+        {"dex", Dex()},
+        {"dex-cut", [] { Bytes b = Dex(); b.resize(40); return b; }()},
+        {"rtf", Text("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+                     "{\\*\\generator Riched20 10.0.19041;}Hello\\par}")},
+        {"rtf-cut", Text("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl")},
         {"zip", Zip({"a.txt", "b/c.bin"})},
         {"jar", Zip({"META-INF/MANIFEST.MF", "a/B.class"})},
         {"apk", Zip({"AndroidManifest.xml", "classes.dex", "META-INF/MANIFEST.MF"})},
@@ -318,6 +360,11 @@ std::vector<Fixture> AllFixtures() {
         {"latin1", Text("caf\xE9 au lait\n")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
+        // Weak signatures alone, with nothing around them that makes sense.
+        {"weak-coff-machine", Builder(64).At(0).U16(0x14C).U16(1).Done()},
+        {"weak-boot-signature", Builder(512).At(510).U8(0x55).U8(0xAA).Done()},
+        {"weak-ext-magic", Builder(2048).At(1024 + 56).U16(0xEF53).Done()},
+        {"weak-icon-header", Builder(22).At(0).U16(0).U16(1).U16(1).Done()},
         {"unknown", Builder(6).At(0).U8(1).U8(2).U8(0).U8(3).U8(4).U8(0).Done()},
         {"uniform", Bytes(4096, 0xAA)},
         {"every-byte", Cycle(256 * 64)},

@@ -41,7 +41,18 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},
         {"macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
         {"macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
-        {"java-class", "unknown binary data, 16 bytes\r\n"},
+        {"java-class", "Java class file, version 52.0 (Java 8)\r\n"},
+        {"weak-coff-machine", "unknown binary data, 64 bytes\r\n"},
+        {"weak-boot-signature", "unknown binary data, 512 bytes\r\n"},
+        {"weak-ext-magic", "unknown binary data, 2048 bytes\r\n"},
+        {"weak-icon-header", "unknown binary data, 22 bytes\r\n"},
+        {"mp4", "MP4 media (ISO base media), brand \"isom\" version 512, compatible isom mp41\r\n"
+                "duration 5.0 s\r\nboxes: ftyp moov mdat\r\n"},
+        {"mov-bare", "QuickTime movie\r\nduration 5.0 s\r\nboxes: moov mdat\r\n"},
+        {"avi", "AVI video, 320 x 240, 25.00 frames per second, 10 frames, 1 stream, codec \"MJPG\"\r\n"},
+        {"dex", "Dalvik executable (DEX), version 035, 1 class, 2 methods, 5 strings\r\n"},
+        {"rtf", "Rich Text Format document, version 1, code page 1252\r\n"
+                "generator: \"Riched20 10.0.19041\"\r\n"},
         {"zip", "ZIP archive, 2 entries\r\n"},
         {"jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
         {"apk", "Android package (APK), ZIP archive, 3 entries\r\n"},
@@ -153,6 +164,12 @@ TEST(ScannerTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
         {"ole-truncated", "OLE compound file\r\nproblem: compound file header truncated\r\n"},
         {"pdf-truncated", "PDF document, version 1.4\r\nproblem: no %%EOF marker at the end (truncated?)\r\n"},
         {"jpeg-bad-segment", "JPEG image\r\nproblem: JPEG segment of length 0\r\n"},
+        {"java-class-cut", "Java class file, version 65.0 (Java 21)\r\nproblem: class file truncated after its header\r\n"},
+        {"mp4-cut", "problem: box \"moov\" extends past the end of the file\r\n"},
+        {"avi-cut", "AVI video\r\nproblem: AVI main header missing or truncated\r\n"},
+        {"dex-cut", "Dalvik executable (DEX), version 035\r\nproblem: DEX header truncated\r\n"},
+        {"rtf-cut", "Rich Text Format document, version 1, code page 1251\r\n"
+                    "problem: RTF document has no closing brace (truncated?)\r\n"},
     };
     std::map<std::string, Bytes> all = ByName();
     for (const auto& [name, excerpt] : expected) {

@@ -111,6 +111,7 @@ ZipDirectory FindDirectory(Reader& file) {
 struct ZipKinds {
     bool manifest = false, android = false, dex = false, contentTypes = false;
     bool word = false, excel = false, powerpoint = false, openDocument = false;
+    std::string mimetype;  // the content of a first, stored "mimetype" entry
 
     void See(const std::string& name, bool first) {
         manifest |= name == "META-INF/MANIFEST.MF";
@@ -129,6 +130,10 @@ struct ZipKinds {
         if (contentTypes && excel) return "Excel workbook (Office Open XML)";
         if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
         if (contentTypes) return "Office Open XML document";
+        if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
+            return "OpenDocument " + mimetype.substr(35);
+        if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (!mimetype.empty()) return "document of type " + mimetype;
         if (openDocument) return "OpenDocument file";
         return "";
     }
@@ -137,6 +142,20 @@ struct ZipKinds {
 std::string NameAt(Reader& file, uint64_t at, uint16_t length) {
     std::vector<uint8_t> name = file.Block(at, length < ZIP_NAME_LIMIT ? length : ZIP_NAME_LIMIT);
     return std::string(name.begin(), name.end());
+}
+
+// An OpenDocument or EPUB file stores its type as the first entry, uncompressed.
+std::string Mimetype(Reader& file, const ZipCentralHeader& central) {
+    constexpr uint16_t STORED = 0;
+    constexpr uint32_t MIMETYPE_LIMIT = 80;
+    uint32_t size = central.compressedSize.Value();
+    if (central.method.Value() != STORED || size == 0 || size > MIMETYPE_LIMIT) return "";
+    uint64_t at = central.localHeaderOffset.Value();
+    ZipLocalHeader local;
+    if (!file.Read(at, local) || !file.Matches(at, ZIP_LOCAL_SIGNATURE)) return "";
+    uint64_t data = at + sizeof local + local.nameLength.Value() + local.extraLength.Value();
+    std::vector<uint8_t> bytes = file.Block(data, size);
+    return Printable(std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
 }
 
 // Walks the central directory; every step moves forward by at least one
@@ -153,6 +172,7 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
         }
         uint16_t nameLength = header.nameLength.Value();
         kinds.See(NameAt(file, at + sizeof header, nameLength), seen == 0);
+        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(file, header);
         at += sizeof header + uint64_t(nameLength) + header.extraLength.Value() +
               header.commentLength.Value();
     }

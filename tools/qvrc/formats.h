@@ -14,6 +14,24 @@ bool IdentifyArchive(Reader& file, Report& report);  // ZIP and the compressors
 bool IdentifyCompound(Reader& file, Report& report); // OLE compound files
 bool IdentifyMedia(Reader& file, Report& report);    // PDF and images
 bool IdentifyText(Reader& file, Report& report);
+bool IdentifyLibrary(Reader& file, Report& report);     // ar archives, big and import objects
+bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
+bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
+bool IdentifyTar(Reader& file, Report& report);
+bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyAudio(Reader& file, Report& report);       // FLAC, Ogg, MP3 with ID3v2
+bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
+bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
+bool IdentifyRtf(Reader& file, Report& report);
+bool IdentifyVirtualDisk(Reader& file, Report& report);  // VHD, VHDX, VMDK, QCOW, VDI
+bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT, FAT, ext
+bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
+bool IdentifyTiff(Reader& file, Report& report);
+bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
+bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
+bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
+bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
 
 // Runs the parsers in order; a file none of them knows is unknown data.
 void Identify(Reader& file, Report& report);

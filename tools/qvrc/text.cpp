@@ -1,12 +1,26 @@
-// Text: by byte-order mark, by content, and scripts by their #! line.
+// Text: by byte-order mark, by content (UTF-8, UTF-16, UTF-32, code
+// pages), and scripts by their #! line or, for Python, by their look.
 #include <string>
 
+#include "code_pages.h"
 #include "formats.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t SAMPLE = 64 * 1024;  // text is judged by its start
+
+struct ByteOrderMark {
+    const char* bytes;
+    size_t size;
+    const char* encoding;
+};
+
+// UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
+constexpr ByteOrderMark MARKS[] = {
+    {"\xEF\xBB\xBF", 3, "UTF-8"},     {"\xFF\xFE\0\0", 4, "UTF-32LE"}, {"\0\0\xFE\xFF", 4, "UTF-32BE"},
+    {"\xFF\xFE", 2, "UTF-16LE"},      {"\xFE\xFF", 2, "UTF-16BE"},
+};
 
 bool IsTextControl(uint8_t c) {
     return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x1B;
@@ -42,6 +56,49 @@ const char* Utf16Order(const std::vector<uint8_t>& bytes) {
     return nullptr;
 }
 
+// UTF-32 without a mark: every unit a character of text, one in the sample
+// at least a blank or line end.
+const char* Utf32Order(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 16 || bytes.size() % 4) return nullptr;
+    for (bool big : {false, true}) {
+        bool valid = true, blank = false;
+        for (size_t i = 0; valid && i + 3 < bytes.size(); i += 4) {
+            uint32_t unit = big ? uint32_t(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3]
+                                : uint32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i];
+            valid = unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF) &&
+                    (unit >= 0x20 || IsTextControl(static_cast<uint8_t>(unit)));
+            blank |= unit == ' ' || unit == '\n';
+        }
+        if (valid && blank) return big ? "UTF-32BE" : "UTF-32LE";
+    }
+    return nullptr;
+}
+
+// A line that starts at the left margin with `prefix` and ends with `suffix`.
+bool HasLine(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, prefix.size(), prefix) == 0) {
+            size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (suffix.empty() ? line.back() != ';' : line.size() >= suffix.size() &&
+                                                         line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        }
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return false;
+}
+
+// Python without a #! line: two kinds of its statements at the margin (an
+// import without a semicolon, a def or class ending in a colon, the main guard).
+bool LooksLikePython(const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    int kinds = (HasLine(text, "import ", "") || HasLine(text, "from ", "")) + HasLine(text, "def ", ":") +
+                HasLine(text, "class ", ":") + HasLine(text, "if __name__ == ", ":");
+    return kinds >= 2;
+}
+
 std::string LineEnds(const std::vector<uint8_t>& bytes) {
     size_t crlf = 0, lf = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -75,11 +132,15 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 bool IdentifyText(Reader& file, Report& report) {
-    if (file.Matches(0, "\xEF\xBB\xBF", 3)) return report.Add("UTF-8 text, with byte-order mark"), true;
-    if (file.Matches(0, "\xFF\xFE", 2)) return report.Add("UTF-16LE text, with byte-order mark"), true;
-    if (file.Matches(0, "\xFE\xFF", 2)) return report.Add("UTF-16BE text, with byte-order mark"), true;
+    for (const ByteOrderMark& mark : MARKS)
+        if (file.Matches(0, mark.bytes, mark.size))
+            return report.Add(LineKind::Format, std::string(mark.encoding) + " text, with byte-order mark"), true;
 
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
+    if (const char* order = Utf32Order(sample)) {
+        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+        return true;
+    }
     if (const char* order = Utf16Order(sample)) {
         report.Add(std::string(order) + " text, without byte-order mark");
         return true;
@@ -90,9 +151,11 @@ bool IdentifyText(Reader& file, Report& report) {
     std::string kind;
     if (IsUtf8(sample, multiByte)) {
         kind = multiByte ? "UTF-8 text" : "ASCII text";
+    } else if (std::string page = CodePageText(sample); !page.empty()) {
+        kind = page;
     } else {
-        // Text in a code page is still mostly ASCII; bytes that are mostly
-        // high are data.
+        // Text in an unrecognised code page is still mostly ASCII; bytes
+        // that are mostly high are data.
         size_t ascii = 0;
         for (uint8_t c : sample) ascii += c < 0x80;
         if (ascii * 10 < sample.size() * 7) return false;
@@ -101,6 +164,8 @@ bool IdentifyText(Reader& file, Report& report) {
     if (file.Matches(0, "#!", 2)) {
         std::string interpreter = Interpreter(sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
+    } else if (LooksLikePython(sample)) {
+        kind = "Python script (no #! line), " + kind;
     }
     report.Add(kind + LineEnds(sample));
     return true;

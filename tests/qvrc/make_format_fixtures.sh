@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Makes one file of each format the scanner names, with the real tool that
+# writes that format, into OUT_FOLDER. The format test reads them by name.
+#
+#   make_format_fixtures.sh OUT_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+out=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$out"  # a fresh folder: sqlite3 and others add to what is there
+mkdir -p "$out"
+cd "$work"
+export SOURCE_DATE_EPOCH=1600000000 TZ=UTC LC_ALL=C
+export PATH=$PATH:/usr/sbin:/sbin  # the mkfs tools, for users whose PATH lacks them
+python=/usr/bin/python3  # Debian's, whatever else is on PATH
+mingw=i686-w64-mingw32
+mingw64=x86_64-w64-mingw32
+
+# Libraries and objects.
+printf 'int one(void) { return 1; }\n' >one.c
+printf '\t.text\n\t.globl _two\n_two:\n\tret\n\t.section .debug_info,"dr"\n\t.long 0\n' >two.s
+$mingw-as two.s -o two.o
+cp two.o "$out/coff-i386.obj"
+printf '\t.text\n\t.globl three\nthree:\n\tret\n\t.data\n\t.long 3\n' >three.s
+$mingw64-as three.s -o three.o
+cp three.o "$out/coff-amd64.obj"
+$mingw-objcopy -O pe-bigobj-i386 two.o "$out/coff-bigobj.obj"
+clang --target=aarch64-pc-windows-msvc -O1 -c one.c -o "$out/coff-arm64.obj"
+ar rcD "$out/static.a" two.o three.o
+printf 'LIBRARY qvrdemo.dll\nEXPORTS\n  alpha\n  beta\n' >qvrdemo.def
+$mingw-dlltool -d qvrdemo.def -l qvrdemo.lib && cp qvrdemo.lib "$out/import.lib"
+# The import library format of the platform's own linker: short import objects.
+printf 'LIBRARY qvrshort.dll\nEXPORTS\n  gamma\n  delta\n' >qvrshort.def
+llvm-dlltool-14 -m i386:x86-64 -d qvrshort.def -l "$out/import-short.lib"
+$python - "$out/import-short.lib" "$out/import-object.obj" <<'EOF'
+# One short import object taken out of the library, as a file of its own.
+import sys
+data = open(sys.argv[1], "rb").read()
+at = 8
+while at + 60 <= len(data):
+    size = int(data[at + 48:at + 58])
+    member = data[at + 60:at + 60 + size]
+    if member[:4] == b"\0\0\xff\xff":
+        open(sys.argv[2], "wb").write(member)
+        break
+    at += 60 + size + (size & 1)
+EOF
+printf '2.0\n' >debian-binary
+tar -cJf control.tar.xz --owner=0 --group=0 debian-binary
+tar -cJf data.tar.xz --owner=0 --group=0 one.c
+ar rcD "$out/package.deb" debian-binary control.tar.xz data.tar.xz
+
+# Archives and compressors.
+tar --format=ustar --owner=0 --group=0 -cf "$out/ustar.tar" one.c two.s
+tar --format=gnu --owner=0 --group=0 -cf "$out/gnu.tar" one.c two.s three.s
+seq 1 2000 >numbers.txt
+zstd -q -c numbers.txt >"$out/numbers.zst"
+lz4 -q -c numbers.txt >"$out/numbers.lz4"
+xz --format=lzma -c numbers.txt >"$out/numbers.lzma"
+
+# Databases, catalogs, bytecode.
+sqlite3 "$out/sample.sqlite" 'PRAGMA page_size=4096; CREATE TABLE t(x); INSERT INTO t VALUES(1);'
+sqlite3 "$out/wal.sqlite" 'PRAGMA journal_mode=WAL; CREATE TABLE t(x);' >/dev/null
+printf 'msgid ""\nmsgstr "Project-Id-Version: qvrdemo 1.0\\nLanguage: de\\nContent-Type: text/plain; charset=UTF-8\\n"\n\nmsgid "Hello"\nmsgstr "Hallo"\n\nmsgid "World"\nmsgstr "Welt"\n' >de.po
+msgfmt de.po -o "$out/catalog.mo"
+printf 'print("hello")\n' >hello.py
+$python -c 'import py_compile, sys; py_compile.compile("hello.py", cfile=sys.argv[1])' "$out/hello.pyc"
+clang --target=wasm32 -O1 -c one.c -o "$out/module.wasm"
+
+# Fonts and icons.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf
+sfnt2woff serif.ttf && cp serif.woff "$out/font.woff"
+woff2_compress serif.ttf >/dev/null 2>&1 && cp serif.woff2 "$out/font.woff2"
+t1asm -b "$here/text/tiny-font.t1" "$out/font.pfb"
+t1asm -a "$here/text/tiny-font.t1" "$out/font.pfa"
+$python - <<'EOF'
+# A 16 x 16 picture in the plain PPM format, for the image tools below.
+with open("dot.ppm", "wb") as f:
+    f.write(b"P6\n16 16\n255\n")
+    f.write(b"".join(bytes((x * 16, y * 16, 128)) for y in range(16) for x in range(16)))
+EOF
+cwebp -quiet -lossless dot.ppm -o "$out/lossless.webp"
+cwebp -quiet dot.ppm -o "$out/lossy.webp"
+dwebp -quiet "$out/lossless.webp" -o dot.png
+icotool -c -o "$out/icon.ico" dot.png
+icotool -c --cursor --hotspot-x=3 --hotspot-y=5 -o "$out/pointer.cur" dot.png
+ppm2tiff dot.ppm "$out/picture.tif"
+
+# Audio.
+$python - <<'EOF'
+# One second of a 440 Hz tone, 16-bit stereo at 44100 Hz.
+import math, struct, wave
+with wave.open("tone.wav", "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"".join(struct.pack("<hh", v, v) for v in
+                  (int(8000 * math.sin(2 * math.pi * 440 * i / 44100)) for i in range(44100))))
+EOF
+cp tone.wav "$out/tone.wav"
+flac -s -f -T TITLE=Tone -T ARTIST=Quivarro tone.wav -o "$out/tone.flac"
+oggenc -Q -t Tone -a Quivarro tone.wav -o "$out/tone.ogg"
+lame --quiet --id3v2-only --tt Tone --ta Quivarro tone.wav "$out/tone.mp3"
+lame --quiet --id3v1-only --tt Tone --ta Quivarro tone.wav "$out/tone-id3v1.mp3"
+
+# Text in code pages and wide encodings.
+for pair in cp1251:russian koi8-r:russian cp866:russian iso-8859-7:greek tis-620:thai \
+            shift_jis:japanese euc-jp:japanese; do
+    encoding=${pair%%:*} language=${pair#*:}
+    iconv -f utf-8 -t "$encoding" "$here/text/$language.txt" >"$out/$language-$encoding.txt"
+done
+iconv -f utf-8 -t utf-32 "$here/text/greek.txt" >"$out/greek-utf32-bom.txt"
+iconv -f utf-8 -t utf-32le "$here/text/greek.txt" >"$out/greek-utf32le.txt"
+iconv -f utf-8 -t utf-32be "$here/text/greek.txt" >"$out/greek-utf32be.txt"
+cp "$here/text/tool.py" "$out/tool.py"
+
+# Documents by their entries.
+$python - "$out" <<'EOF'
+import sys, zipfile
+out = sys.argv[1]
+def document(name, entries, mimetype=None):
+    with zipfile.ZipFile(f"{out}/{name}", "w") as z:
+        if mimetype:
+            z.writestr(zipfile.ZipInfo("mimetype"), mimetype)
+        for entry in entries:
+            z.writestr(entry, "<x/>", zipfile.ZIP_DEFLATED)
+document("letter.odt", ["content.xml", "META-INF/manifest.xml"], "application/vnd.oasis.opendocument.text")
+document("sheet.ods", ["content.xml", "META-INF/manifest.xml"], "application/vnd.oasis.opendocument.spreadsheet")
+document("book.epub", ["META-INF/container.xml", "OEBPS/content.opf"], "application/epub+zip")
+document("report.docx", ["[Content_Types].xml", "_rels/.rels", "word/document.xml"])
+EOF
+
+# Disk and partition images, and file systems on them.
+truncate -s 2M fat.img && mkfs.vfat -n QVRFAT -i 12345678 fat.img >/dev/null && cp fat.img "$out/fat12.img"
+truncate -s 8M fat16.img && mkfs.vfat -F 16 -s 2 -n QVRFAT16 fat16.img >/dev/null && cp fat16.img "$out/fat16.img"
+truncate -s 33M fat32.img && mkfs.vfat -F 32 -s 1 -n QVRFAT32 fat32.img >/dev/null && cp fat32.img "$out/fat32.img"
+truncate -s 4M ext4.img && mkfs.ext4 -q -F -L qvrext -U 0b2d8c40-5f1e-4a44-9d2c-2f8b1d1a0e01 \
+    -E root_owner=0:0 ext4.img && cp ext4.img "$out/ext4.img"
+truncate -s 2M ext2.img && mkfs.ext2 -q -F -L old ext2.img && cp ext2.img "$out/ext2.img"
+truncate -s 4M ntfs.img && mkntfs -q -F -Q -L QVRNTFS ntfs.img >/dev/null 2>&1 && cp ntfs.img "$out/ntfs.img"
+truncate -s 4M exfat.img && mkfs.exfat -L QVREXFAT exfat.img >/dev/null && cp exfat.img "$out/exfat.img"
+truncate -s 8M mbr.img
+printf 'label: dos\n2048,4096,c,*\n6144,,83\n' | sfdisk -q mbr.img >/dev/null
+cp mbr.img "$out/mbr.img"
+truncate -s 8M gpt.img
+sgdisk -n 1:2048:4095 -t 1:ef00 -c 1:boot -n 2:4096:0 -t 2:8300 -c 2:root gpt.img >/dev/null 2>&1
+cp gpt.img "$out/gpt.img"
+mkdir -p disc && cp one.c disc/
+genisoimage -quiet -J -V QVRDISC -o "$out/disc.iso" disc
+for format in vpc vhdx vmdk qcow2 vdi; do
+    qemu-img create -q -f $format "$out/disk.$format" 64M
+done
+qemu-img create -q -f qcow2 -b disk.qcow2 -F qcow2 "$out/overlay.qcow2"

@@ -1,0 +1,278 @@
+// File system images: ISO 9660, NTFS, exFAT, FAT12/16/32 and ext2/3/4, by
+// their boot records or superblocks: label and size first.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fields.h"
+#include "formats.h"
+
+namespace qvrc {
+namespace {
+
+// ISO 9660: volume descriptors from sector 16 on, 2048 bytes each.
+constexpr uint64_t ISO_SECTOR = 2048, ISO_FIRST_DESCRIPTOR = 16 * ISO_SECTOR;
+constexpr uint64_t ISO_TYPE = 0, ISO_IDENTIFIER = 1, ISO_VOLUME_ID = 40, ISO_VOLUME_ID_WIDTH = 32;
+constexpr uint64_t ISO_VOLUME_BLOCKS = 80, ISO_ESCAPES = 88, ISO_BLOCK_SIZE = 128;
+constexpr uint64_t ISO_APPLICATION = 574, ISO_APPLICATION_WIDTH = 128, ISO_CREATED = 813;
+constexpr uint64_t ISO_BOOT_SYSTEM = 7;
+constexpr uint8_t ISO_BOOT_RECORD = 0, ISO_PRIMARY = 1, ISO_SUPPLEMENTARY = 2, ISO_TERMINATOR = 255;
+constexpr int ISO_DESCRIPTOR_LIMIT = 32;
+
+// The BIOS parameter block shared by FAT and NTFS boot sectors.
+constexpr uint64_t BPB_OEM = 3, BPB_BYTES_PER_SECTOR = 11, BPB_SECTORS_PER_CLUSTER = 13,
+                   BPB_RESERVED = 14, BPB_FATS = 16, BPB_ROOT_ENTRIES = 17, BPB_SECTORS16 = 19,
+                   BPB_MEDIA = 21, BPB_FAT_SIZE16 = 22, BPB_SECTORS32 = 32, BPB_FAT_SIZE32 = 36;
+constexpr uint64_t FAT16_SIGNATURE = 38, FAT16_SERIAL = 39, FAT16_LABEL = 43;
+constexpr uint64_t FAT32_SIGNATURE = 66, FAT32_SERIAL = 67, FAT32_LABEL = 71;
+constexpr uint8_t EXTENDED_BOOT_SIGNATURE = 0x29;
+constexpr uint32_t FAT12_CLUSTER_LIMIT = 4085, FAT16_CLUSTER_LIMIT = 65525;
+
+// NTFS: the boot sector's own fields, and the $Volume file's name attribute.
+constexpr uint64_t NTFS_SECTORS = 40, NTFS_MFT_CLUSTER = 48, NTFS_RECORD_SIZE = 64, NTFS_SERIAL = 72;
+constexpr uint64_t MFT_UPDATE_OFFSET = 4, MFT_UPDATE_COUNT = 6, MFT_FIRST_ATTRIBUTE = 20;
+constexpr uint64_t ATTRIBUTE_LENGTH = 4, ATTRIBUTE_NONRESIDENT = 8, ATTRIBUTE_VALUE_LENGTH = 16,
+                   ATTRIBUTE_VALUE_OFFSET = 20;
+constexpr uint32_t ATTRIBUTE_VOLUME_NAME = 0x60, ATTRIBUTE_VOLUME_INFORMATION = 0x70, ATTRIBUTE_END = 0xFFFFFFFF;
+constexpr uint64_t VOLUME_FILE = 3;
+constexpr uint32_t MFT_RECORD_LIMIT = 64 * 1024;
+
+// exFAT boot sector, and the volume label entry of its root directory.
+constexpr uint64_t EXFAT_VOLUME_LENGTH = 72, EXFAT_HEAP_OFFSET = 88, EXFAT_ROOT_CLUSTER = 96,
+                   EXFAT_SERIAL = 100, EXFAT_REVISION = 104, EXFAT_SECTOR_SHIFT = 108,
+                   EXFAT_CLUSTER_SHIFT = 109;
+constexpr uint64_t EXFAT_ENTRY_SIZE = 32, EXFAT_LABEL_LENGTH = 1, EXFAT_LABEL = 2;
+constexpr uint8_t EXFAT_LABEL_ENTRY = 0x83, EXFAT_END_OF_DIRECTORY = 0x00;
+constexpr uint32_t EXFAT_ENTRY_LIMIT = 2048;
+
+// ext2/3/4 superblock, 1024 bytes into the volume.
+constexpr uint64_t EXT_SUPERBLOCK = 1024;
+constexpr uint64_t EXT_INODES = 0, EXT_BLOCKS_LOW = 4, EXT_LOG_BLOCK_SIZE = 24, EXT_BLOCKS_PER_GROUP = 32,
+                   EXT_MAGIC = 56, EXT_REVISION = 76, EXT_COMPAT = 92, EXT_INCOMPAT = 96, EXT_UUID = 104,
+                   EXT_LABEL = 120, EXT_BLOCKS_HIGH = 0x150;
+constexpr uint16_t EXT_MAGIC_VALUE = 0xEF53;
+constexpr uint32_t COMPAT_HAS_JOURNAL = 0x4;
+constexpr uint32_t INCOMPAT_EXTENTS = 0x40, INCOMPAT_64BIT = 0x80, INCOMPAT_FLEX_BG = 0x200;
+
+void CheckSize(Reader& file, uint64_t size, Report& report) {
+    if (size > file.Size()) report.Problem("image is shorter than its " + SizeText(size) + " file system (truncated?)");
+}
+
+std::string Label(const std::string& label) { return label.empty() ? "no label" : "label " + Quoted(label); }
+
+std::string IsoDate(Reader& file, uint64_t at) {
+    std::string d = FieldText(file, at, 14, 14);
+    if (d.size() != 14 || d.find_first_not_of("0123456789") != std::string::npos || d == "00000000000000") return "";
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + d.substr(8, 2) + ":" +
+           d.substr(10, 2) + ":" + d.substr(12, 2);
+}
+
+bool IdentifyIso9660(Reader& file, Report& report) {
+    if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "CD001", 5)) return false;
+    bool joliet = false, bootable = false;
+    uint64_t primary = 0;
+    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
+        uint64_t at = ISO_FIRST_DESCRIPTOR + uint64_t(i) * ISO_SECTOR;
+        if (!file.Matches(at + ISO_IDENTIFIER, "CD001", 5)) break;
+        uint8_t type = file.U8(at + ISO_TYPE);
+        if (type == ISO_TERMINATOR) break;
+        if (type == ISO_PRIMARY && !primary) primary = at;
+        if (type == ISO_BOOT_RECORD && file.Matches(at + ISO_BOOT_SYSTEM, "EL TORITO SPECIFICATION", 23))
+            bootable = true;
+        if (type == ISO_SUPPLEMENTARY && file.Matches(at + ISO_ESCAPES, "%/", 2)) joliet = true;
+    }
+    if (!primary || !file.Has(primary, ISO_SECTOR)) {
+        report.Add(LineKind::Format, "ISO 9660 CD-ROM file system");
+        report.Problem("primary volume descriptor missing or truncated");
+        return true;
+    }
+    uint64_t size = uint64_t(file.U32(primary + ISO_VOLUME_BLOCKS)) * file.U16(primary + ISO_BLOCK_SIZE);
+    std::string line = "ISO 9660 CD-ROM file system, " +
+                       Label(FieldText(file, primary + ISO_VOLUME_ID, ISO_VOLUME_ID_WIDTH)) + ", " + SizeText(size);
+    if (joliet) line += ", Joliet";
+    if (bootable) line += ", bootable (El Torito)";
+    report.Add(LineKind::Format, line);
+    std::string created = IsoDate(file, primary + ISO_CREATED);
+    std::string application = FieldText(file, primary + ISO_APPLICATION, ISO_APPLICATION_WIDTH, 60);
+    std::string detail = created.empty() ? "" : "created " + created;
+    if (!application.empty()) detail += (detail.empty() ? "" : ", ") + std::string("by ") + Quoted(application);
+    if (!detail.empty()) report.Add(LineKind::Detail, detail);
+    CheckSize(file, size, report);
+    return true;
+}
+
+bool PowerOfTwo(uint64_t value) { return value && !(value & (value - 1)); }
+
+// One MFT record, its update sequence applied, into `record`.
+bool ReadMftRecord(Reader& file, uint64_t at, uint32_t size, std::vector<uint8_t>& record) {
+    record = file.Block(at, size);
+    if (record.size() != size || std::string(record.begin(), record.begin() + 4) != "FILE") return false;
+    uint16_t offset = record[MFT_UPDATE_OFFSET] | record[MFT_UPDATE_OFFSET + 1] << 8;
+    uint16_t count = record[MFT_UPDATE_COUNT] | record[MFT_UPDATE_COUNT + 1] << 8;
+    for (uint32_t i = 1; i < count; ++i) {
+        uint64_t from = offset + 2ull * i, to = 512ull * i - 2;
+        if (from + 2 > size || to + 2 > size) return false;
+        record[to] = record[from], record[to + 1] = record[from + 1];
+    }
+    return true;
+}
+
+void NtfsVolumeFile(Reader& file, uint64_t at, uint32_t size, std::string& label, std::string& version) {
+    std::vector<uint8_t> record;
+    if (!ReadMftRecord(file, at, size, record)) return;
+    MemorySource source(record);
+    Reader r(source);
+    for (uint64_t a = r.U16(MFT_FIRST_ATTRIBUTE); r.Has(a, 24);) {
+        uint32_t type = r.U32(a), length = r.U32(a + ATTRIBUTE_LENGTH);
+        if (type == ATTRIBUTE_END || length < 24) return;
+        if (r.U8(a + ATTRIBUTE_NONRESIDENT) == 0) {
+            uint64_t value = a + r.U16(a + ATTRIBUTE_VALUE_OFFSET);
+            uint32_t valueLength = r.U32(a + ATTRIBUTE_VALUE_LENGTH);
+            if (type == ATTRIBUTE_VOLUME_NAME) label = Utf16Text(r, value, valueLength, false, 40);
+            if (type == ATTRIBUTE_VOLUME_INFORMATION && r.Has(value, 10))
+                version = std::to_string(r.U8(value + 8)) + "." + std::to_string(r.U8(value + 9));
+        }
+        a += length;
+    }
+}
+
+bool IdentifyNtfs(Reader& file, Report& report) {
+    if (!file.Matches(BPB_OEM, "NTFS    ", 8)) return false;
+    uint32_t sectorSize = file.U16(BPB_BYTES_PER_SECTOR);
+    uint8_t perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
+    if (perCluster > 0x80 && 256 - perCluster > 21) return false;  // clusters of at most 2 MiB
+    uint64_t cluster = perCluster > 0x80 ? 1ull << (256 - perCluster) : uint64_t(perCluster) * sectorSize;
+    if (!PowerOfTwo(sectorSize) || sectorSize < 256 || !PowerOfTwo(cluster) || cluster > (1u << 21)) return false;
+    uint64_t size = file.U64(NTFS_SECTORS) * sectorSize;
+    int8_t recordCode = static_cast<int8_t>(file.U8(NTFS_RECORD_SIZE));
+    uint64_t recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    std::string label, version;
+    uint64_t mft = file.U64(NTFS_MFT_CLUSTER);
+    if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && mft < UINT64_MAX / cluster / 2)
+        NtfsVolumeFile(file, mft * cluster + VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize), label, version);
+    std::string line = "NTFS file system, " + Label(label) + ", " + SizeText(size) + ", clusters of " + SizeText(cluster);
+    if (!version.empty()) line += ", version " + version;
+    report.Add(LineKind::Format, line);
+    report.Add(LineKind::Detail, "volume serial " + Hex(file.U64(NTFS_SERIAL)));
+    if (label.empty() && version.empty()) report.Problem("$Volume record missing or damaged");
+    CheckSize(file, size, report);
+    return true;
+}
+
+std::string ExfatLabel(Reader& file, uint64_t directory) {
+    for (uint32_t i = 0; i < EXFAT_ENTRY_LIMIT; ++i) {
+        uint64_t at = directory + uint64_t(i) * EXFAT_ENTRY_SIZE;
+        if (!file.Has(at, EXFAT_ENTRY_SIZE)) return "";
+        uint8_t type = file.U8(at);
+        if (type == EXFAT_END_OF_DIRECTORY) return "";
+        if (type == EXFAT_LABEL_ENTRY) {
+            uint8_t characters = file.U8(at + EXFAT_LABEL_LENGTH);
+            return Utf16Text(file, at + EXFAT_LABEL, characters > 11 ? 22 : characters * 2u, false, 11);
+        }
+    }
+    return "";
+}
+
+bool IdentifyExfat(Reader& file, Report& report) {
+    if (!file.Matches(BPB_OEM, "EXFAT   ", 8)) return false;
+    uint8_t sectorShift = file.U8(EXFAT_SECTOR_SHIFT), clusterShift = file.U8(EXFAT_CLUSTER_SHIFT);
+    if (sectorShift < 9 || sectorShift > 12 || clusterShift > 25 - sectorShift) return false;
+    uint64_t sector = 1ull << sectorShift, cluster = sector << clusterShift;
+    uint64_t size = file.U64(EXFAT_VOLUME_LENGTH);
+    size = size <= UINT64_MAX >> sectorShift ? size << sectorShift : UINT64_MAX;
+    uint64_t root = file.U32(EXFAT_ROOT_CLUSTER);
+    std::string label;
+    if (root >= 2)
+        label = ExfatLabel(file, uint64_t(file.U32(EXFAT_HEAP_OFFSET)) * sector + (root - 2) * cluster);
+    uint16_t revision = file.U16(EXFAT_REVISION);
+    report.Add(LineKind::Format, "exFAT file system, " + Label(label) + ", " + SizeText(size) + ", " +
+                                     "clusters of " + SizeText(cluster) + ", revision " + std::to_string(revision >> 8) +
+                                     "." + std::to_string(revision & 0xFF));
+    report.Add(LineKind::Detail, "volume serial " + Hex(file.U32(EXFAT_SERIAL)));
+    CheckSize(file, size, report);
+    return true;
+}
+
+// A FAT boot sector has no magic of its own: its parameter block must
+// hold values that exist.
+bool PlausibleFat(Reader& file) {
+    uint8_t jump = file.U8(0);
+    if ((jump != 0xEB || file.U8(2) != 0x90) && jump != 0xE9) return false;
+    uint16_t sector = file.U16(BPB_BYTES_PER_SECTOR);
+    uint8_t perCluster = file.U8(BPB_SECTORS_PER_CLUSTER), fats = file.U8(BPB_FATS), media = file.U8(BPB_MEDIA);
+    return (sector == 512 || sector == 1024 || sector == 2048 || sector == 4096) && PowerOfTwo(perCluster) &&
+           file.U16(BPB_RESERVED) != 0 && (fats == 1 || fats == 2) && (media == 0xF0 || media >= 0xF8) &&
+           (file.U16(BPB_SECTORS16) != 0 || file.U32(BPB_SECTORS32) != 0);
+}
+
+bool IdentifyFat(Reader& file, Report& report) {
+    if (!file.Has(0, 512) || !PlausibleFat(file)) return false;
+    uint64_t sector = file.U16(BPB_BYTES_PER_SECTOR), perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
+    uint64_t sectors = file.U16(BPB_SECTORS16) ? file.U16(BPB_SECTORS16) : file.U32(BPB_SECTORS32);
+    uint64_t fatSize = file.U16(BPB_FAT_SIZE16) ? file.U16(BPB_FAT_SIZE16) : file.U32(BPB_FAT_SIZE32);
+    uint64_t rootSectors = (file.U16(BPB_ROOT_ENTRIES) * 32ull + sector - 1) / sector;
+    uint64_t overhead = file.U16(BPB_RESERVED) + file.U8(BPB_FATS) * fatSize + rootSectors;
+    if (fatSize == 0 || overhead >= sectors) return false;
+    uint64_t clusters = (sectors - overhead) / perCluster;
+    bool fat32 = file.U16(BPB_FAT_SIZE16) == 0;
+    const char* kind = fat32 ? "FAT32" : clusters < FAT12_CLUSTER_LIMIT ? "FAT12" : "FAT16";
+    uint64_t signature = fat32 ? FAT32_SIGNATURE : FAT16_SIGNATURE;
+    bool extended = file.U8(signature) == EXTENDED_BOOT_SIGNATURE;
+    std::string label = extended ? FieldText(file, fat32 ? FAT32_LABEL : FAT16_LABEL, 11) : "";
+    if (label == "NO NAME") label.clear();
+    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(label) + ", " +
+                                     SizeText(sectors * sector) + ", " + "clusters of " + SizeText(perCluster * sector));
+    if (extended) {
+        uint32_t serial = file.U32(fat32 ? FAT32_SERIAL : FAT16_SERIAL);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+        report.Add(LineKind::Detail, std::string("volume serial ") + text);
+    }
+    if (!fat32 && clusters >= FAT16_CLUSTER_LIMIT) report.Problem("more clusters than FAT16 can address");
+    CheckSize(file, sectors * sector, report);
+    return true;
+}
+
+// A UUID stored byte by byte, as ext stores it.
+std::string UuidText(Reader& file, uint64_t at) {
+    std::string text;
+    char hex[3];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", file.U8(at + i));
+        text += hex;
+        if (i == 3 || i == 5 || i == 7 || i == 9) text += '-';
+    }
+    return text;
+}
+
+// The superblock's magic is two bytes: the rest of it must fit too.
+bool IdentifyExt(Reader& file, Report& report) {
+    uint64_t sb = EXT_SUPERBLOCK;
+    if (file.U16(sb + EXT_MAGIC) != EXT_MAGIC_VALUE || !file.Has(sb, 1024)) return false;
+    uint32_t logBlock = file.U32(sb + EXT_LOG_BLOCK_SIZE);
+    if (logBlock > 6 || file.U32(sb + EXT_INODES) == 0 || file.U32(sb + EXT_BLOCKS_PER_GROUP) == 0 ||
+        file.U32(sb + EXT_REVISION) > 1)
+        return false;
+    uint64_t block = 1024ull << logBlock;
+    uint32_t compat = file.U32(sb + EXT_COMPAT), incompat = file.U32(sb + EXT_INCOMPAT);
+    uint64_t blocks = file.U32(sb + EXT_BLOCKS_LOW);
+    if (incompat & INCOMPAT_64BIT) blocks |= uint64_t(file.U32(sb + EXT_BLOCKS_HIGH)) << 32;
+    const char* kind = (incompat & (INCOMPAT_EXTENTS | INCOMPAT_64BIT | INCOMPAT_FLEX_BG)) ? "ext4"
+                       : (compat & COMPAT_HAS_JOURNAL)                                     ? "ext3"
+                                                                                           : "ext2";
+    uint64_t size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
+    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(FieldText(file, sb + EXT_LABEL, 16)) +
+                                     ", " + SizeText(size) + ", blocks of " + SizeText(block));
+    report.Add(LineKind::Detail, "UUID " + UuidText(file, sb + EXT_UUID));
+    CheckSize(file, size, report);
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyFileSystem(Reader& file, Report& report) {
+    return IdentifyIso9660(file, report) || IdentifyNtfs(file, report) || IdentifyExfat(file, report) ||
+           IdentifyFat(file, report) || IdentifyExt(file, report);
+}
+
+}  // namespace qvrc
