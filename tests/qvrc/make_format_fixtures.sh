@@ -5,10 +5,12 @@
 #   make_format_fixtures.sh OUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-out=$1
+final=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf "$out"  # a fresh folder: sqlite3 and others add to what is there
+# Made in a fresh folder (sqlite3 and others add to what is there), then
+# copied into the fixtures folder, which holds the other tests' files too.
+out=$work/out
 mkdir -p "$out"
 cd "$work"
 export SOURCE_DATE_EPOCH=1600000000 TZ=UTC LC_ALL=C
@@ -151,3 +153,6 @@ for format in vpc vhdx vmdk qcow2 vdi; do
     qemu-img create -q -f $format "$out/disk.$format" 64M
 done
 qemu-img create -q -f qcow2 -b disk.qcow2 -F qcow2 "$out/overlay.qcow2"
+
+mkdir -p "$final"
+cp -R "$out"/. "$final"/
