@@ -13,7 +13,7 @@ packages=(
     llvm-14  # llvm-dlltool: import libraries of short import objects
     # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
-    e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage qemu-utils
+    e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
 )
 
