@@ -149,6 +149,8 @@ sgdisk -n 1:2048:4095 -t 1:ef00 -c 1:boot -n 2:4096:0 -t 2:8300 -c 2:root gpt.im
 cp gpt.img "$out/gpt.img"
 mkdir -p disc && cp one.c disc/
 genisoimage -quiet -J -V QVRDISC -o "$out/disc.iso" disc
+genisoimage -quiet -udf -V QVRBRIDGE -o "$out/bridge.iso" disc
+truncate -s 2M udf.img && mkudffs --label=QVRUDF udf.img >/dev/null 2>&1 && cp udf.img "$out/udf.img"
 for format in vpc vhdx vmdk qcow2 vdi; do
     qemu-img create -q -f $format "$out/disk.$format" 64M
 done

@@ -105,6 +105,26 @@ bool IdentifyFlac(Reader& file, Report& report) {
     return true;
 }
 
+// The end of the Ogg page at `page`: its header, segment table and body.
+uint64_t PageEnd(Reader& file, uint64_t page, uint64_t& body) {
+    uint8_t segments = file.U8(page + OGG_SEGMENT_COUNT);
+    body = page + OGG_SEGMENTS + segments;
+    uint64_t end = body;
+    for (uint8_t i = 0; i < segments; ++i) end += file.U8(page + OGG_SEGMENTS + i);
+    return end;
+}
+
+// Title and artist from the comment header, which begins the second page.
+std::string OggTags(Reader& file) {
+    uint64_t body = 0, second = PageEnd(file, 0, body);
+    if (!file.Matches(second, "OggS", 4)) return "";
+    uint64_t end = PageEnd(file, second, body);
+    if (file.Matches(body, "\x03vorbis", 7)) body += 7;
+    else if (file.Matches(body, "OpusTags", 8)) body += 8;
+    else return "";
+    return TitleLine(VorbisComment(file, body, end, "TITLE"), VorbisComment(file, body, end, "ARTIST"));
+}
+
 bool IdentifyOgg(Reader& file, Report& report) {
     if (!file.Matches(0, "OggS", 4) || file.U8(4) != 0) return false;
     uint64_t packet = OGG_SEGMENTS + file.U8(OGG_SEGMENT_COUNT);
@@ -121,6 +141,8 @@ bool IdentifyOgg(Reader& file, Report& report) {
     else line = "Ogg data";
     report.Add(LineKind::Format, line);
     if (!file.Has(packet, 16)) report.Problem("first Ogg page truncated");
+    std::string tags = OggTags(file);
+    if (!tags.empty()) report.Add(LineKind::Detail, tags);
     return true;
 }
 

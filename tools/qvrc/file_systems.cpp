@@ -67,8 +67,24 @@ std::string IsoDate(Reader& file, uint64_t at) {
            d.substr(10, 2) + ":" + d.substr(12, 2);
 }
 
+// UDF's volume recognition sequence: "BEA01", then "NSR02" or "NSR03", in
+// the sectors from 16 on.
+bool HasUdf(Reader& file) {
+    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
+        uint64_t at = ISO_FIRST_DESCRIPTOR + uint64_t(i) * ISO_SECTOR + ISO_IDENTIFIER;
+        if (file.Matches(at, "NSR02", 5) || file.Matches(at, "NSR03", 5)) return true;
+    }
+    return false;
+}
+
+bool IdentifyUdf(Reader& file, Report& report) {
+    if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "BEA01", 5) || !HasUdf(file)) return false;
+    report.Add(LineKind::Format, "UDF file system");
+    return true;
+}
+
 bool IdentifyIso9660(Reader& file, Report& report) {
-    if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "CD001", 5)) return false;
+    if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "CD001", 5)) return IdentifyUdf(file, report);
     bool joliet = false, bootable = false;
     uint64_t primary = 0;
     for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
@@ -90,6 +106,7 @@ bool IdentifyIso9660(Reader& file, Report& report) {
     std::string line = "ISO 9660 CD-ROM file system, " +
                        Label(FieldText(file, primary + ISO_VOLUME_ID, ISO_VOLUME_ID_WIDTH)) + ", " + SizeText(size);
     if (joliet) line += ", Joliet";
+    if (HasUdf(file)) line += ", UDF";
     if (bootable) line += ", bootable (El Torito)";
     report.Add(LineKind::Format, line);
     std::string created = IsoDate(file, primary + ISO_CREATED);
