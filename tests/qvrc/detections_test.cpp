@@ -140,7 +140,7 @@ TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {
     const Case cases[] = {
         {"nsis-setup.exe", "\r\ninstaller: NSIS 3.08 (signature match)\r\n"},
         {"7z-sfx.elf", "\r\narchive: 7z self-extracting, "},
-        {"7z-behind.exe", "\r\narchive: 7z self-extracting, 0.2 KiB in the overlay at 0x"},
+        {"7z-behind.exe", "\r\narchive: 7z self-extracting, 192 bytes in the overlay at 0x"},
         {"zip-sfx.elf", "\r\narchive: ZIP self-extracting, "},
         {"cab-behind.exe", "\r\narchive: CAB self-extracting, 4.8 KiB in the overlay at 0x"},
         {"payload.cab", "Microsoft Cabinet archive, 1 file\r\n"},

@@ -2,7 +2,7 @@
 // once, with the version its first match gave.
 #include "detections.h"
 
-#include <cstdio>
+#include "fields.h"
 
 namespace qvrc {
 namespace {
@@ -21,15 +21,6 @@ constexpr KindLine KIND_LINES[] = {
     {RuleKind::Archive, LineKind::Installer, "archive"},
 };
 constexpr size_t NAMES_LIMIT = 100;
-
-std::string SizeText(uint64_t bytes) {
-    char text[32];
-    if (bytes < 1024 * 1024)
-        std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
-    else
-        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
-    return text;
-}
 
 // "7z self-extracting, 12.4 MiB in the overlay at 0x2A000"
 std::string ArchiveText(const RuleMatch& match, uint64_t fileSize) {

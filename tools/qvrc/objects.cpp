@@ -1,10 +1,10 @@
 // Libraries and object files: ar archives (static libraries, Windows import
 // libraries, Debian packages) and COFF objects (plain, big and short import).
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "coff_machines.h"
 #include "fields.h"
 #include "formats.h"
 
@@ -42,15 +42,6 @@ constexpr uint8_t BIGOBJ_CLASS_ID[16] = {0xC7, 0xA1, 0xBA, 0xD1, 0xEE, 0xBA, 0xA
                                          0xAF, 0x20, 0xFA, 0xF6, 0x6A, 0xA4, 0xDC, 0xB8};
 constexpr uint64_t IMPORT_DATA_SIZE = 12, IMPORT_TYPE = 18, IMPORT_HEADER_SIZE = 20;
 constexpr uint16_t IMPORT_TYPE_MASK = 0x3, IMPORT_LAST_TYPE = 2;  // code, data, const
-
-const char* CoffMachine(uint16_t machine) {
-    static const std::map<uint16_t, const char*> names = {
-        {0x014C, "i386"},  {0x8664, "AMD64"}, {0xAA64, "ARM64"}, {0xA641, "ARM64EC"},
-        {0xA64E, "ARM64X"}, {0x01C4, "ARM Thumb-2"}, {0x01C0, "ARM"}, {0x0200, "IA-64"},
-    };
-    auto found = names.find(machine);
-    return found != names.end() ? found->second : nullptr;
-}
 
 struct CoffShape {
     bool big = false;
@@ -92,7 +83,7 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
 
 void ReportCoff(Reader& file, const CoffShape& shape, Report& report) {
     report.Add(LineKind::Format, std::string(shape.big ? "COFF big object file" : "COFF object file") +
-                                     " for " + CoffMachine(shape.machine) + ", " +
+                                     " for " + CoffMachineName(shape.machine) + ", " +
                                      Plural(shape.sections, "section") + ", " +
                                      Plural(shape.symbols, "symbol"));
     ReportCoffSections(file, shape, report);
@@ -106,7 +97,7 @@ bool IsPlainCoff(Reader& file, CoffShape& shape) {
     shape.symbols = file.U32(COFF_SYMBOLS);
     shape.symbolTable = file.U32(COFF_SYMBOL_TABLE);
     shape.table = COFF_HEADER_SIZE;
-    if (!CoffMachine(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
+    if (!CoffMachineName(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
         return false;
     if (file.U16(COFF_OPTIONAL_SIZE) != 0 ||
         (file.U16(COFF_CHARACTERISTICS) & IMAGE_FILE_EXECUTABLE_IMAGE))
@@ -124,7 +115,7 @@ bool IsPlainCoff(Reader& file, CoffShape& shape) {
 bool IdentifyAnonymousObject(Reader& file, Report& report) {
     if (file.U16(COFF_MACHINE) != 0 || file.U16(ANON_SIG2) != 0xFFFF) return false;
     uint16_t version = file.U16(ANON_VERSION), machine = file.U16(ANON_MACHINE);
-    if (!CoffMachine(machine)) return false;
+    if (!CoffMachineName(machine)) return false;
     uint8_t classId[16] = {};
     file.Bytes(BIGOBJ_CLASS, classId, sizeof classId);
     if (version >= 2 && std::equal(classId, classId + 16, BIGOBJ_CLASS_ID)) {
@@ -137,7 +128,7 @@ bool IdentifyAnonymousObject(Reader& file, Report& report) {
     if (version != 0 || (file.U16(IMPORT_TYPE) & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
     std::string symbol = FieldText(file, IMPORT_HEADER_SIZE, 256, 60);
     std::string library = FieldText(file, IMPORT_HEADER_SIZE + symbol.size() + 1, 256, 60);
-    report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachine(machine) +
+    report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachineName(machine) +
                                      ": " + Quoted(symbol) + " from " + Quoted(library));
     if (IMPORT_HEADER_SIZE + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");
     return true;
@@ -191,10 +182,10 @@ void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& cont
     if (machine == 0 && file.U16(data + ANON_SIG2) == 0xFFFF) {
         contents.shortImports = true;
         machine = file.U16(data + ANON_MACHINE);
-    } else if (CoffMachine(machine)) {
+    } else if (CoffMachineName(machine)) {
         contents.coff = true;
     }
-    if (CoffMachine(machine)) {
+    if (CoffMachineName(machine)) {
         contents.mixed |= contents.machine != 0 && contents.machine != machine;
         if (contents.machine == 0) contents.machine = machine;
     }
@@ -262,7 +253,7 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
 std::string ArchiveKind(const ArchiveContents& contents) {
     if (!contents.names.empty() && contents.names[0] == "debian-binary")
         return "Debian binary package (ar archive)";
-    std::string machine = contents.machine && !contents.mixed ? std::string(" for ") + CoffMachine(contents.machine) : "";
+    std::string machine = contents.machine && !contents.mixed ? std::string(" for ") + CoffMachineName(contents.machine) : "";
     if (contents.importSymbols || contents.shortImports)
         return "Windows import library" + machine + " (ar archive)";
     if (contents.coff && !contents.elf) return "static library of COFF objects" + machine + " (ar archive)";
