@@ -55,6 +55,17 @@ qvr_pe_fixture(signed32.exe SOURCES sign.sh verify.sh
 # The same program with one byte of its code changed after signing.
 qvr_pe_fixture(altered32.exe SOURCES alter.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/alter.sh signed32.exe altered32.exe 1280)
+# A signed program large enough to be read on several threads (its overlay
+# is covered by the digest), and the same changed in its tenth MiB.
+qvr_pe_fixture(padded32.exe SOURCES pad.sh
+    COMMAND ${QVR_PE_SOURCES}/pad.sh mingw32.exe padded32.exe 10485760)
+qvr_pe_fixture(signedlarge32.exe SOURCES sign.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/sign.sh padded32.exe signedlarge32.exe)
+qvr_pe_fixture(alteredlarge32.exe SOURCES alter.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/alter.sh signedlarge32.exe alteredlarge32.exe 9500000)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/padded32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signedlarge32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/padded32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/alteredlarge32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signedlarge32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/tool.res.o)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/altered32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signed32.exe)

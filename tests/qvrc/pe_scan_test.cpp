@@ -182,20 +182,45 @@ std::string FixtureText(const std::string& name) {
 }
 
 // Signed by osslsigncode under an openssl-made CA; what osslsigncode's own
-// verification said of each digest was kept beside it.
+// verification said of each digest was kept beside it. The digest is
+// checked from the bytes the entropy is counted from when that is asked,
+// else in a pass of its own; the large ones are read on several threads.
 TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
     Bytes signedFile = Fixture("signed32.exe"), altered = Fixture("altered32.exe");
     ASSERT_EQ(signedFile.size(), altered.size());
     ASSERT_NE(signedFile, altered);
-    for (const char* name : {"signed32.exe", "altered32.exe"}) {
-        SCOPED_TRACE(name);
+    ASSERT_GT(Fixture("signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
+    for (const char* name :
+         {"signed32.exe", "altered32.exe", "signedlarge32.exe", "alteredlarge32.exe"}) {
         std::string verdict = FixtureText(std::string(name) + ".verify");
-        EXPECT_THAT(Scan(Fixture(name)),
-                    HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
-                              "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
+        for (bool showEntropy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (showEntropy ? " with entropy" : ""));
+            EXPECT_THAT(Scan(Fixture(name), true, showEntropy),
+                        HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
+                                  "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
+        }
     }
     EXPECT_EQ(FixtureText("signed32.exe.verify"), "digest matches");
     EXPECT_EQ(FixtureText("altered32.exe.verify"), "digest does not match");
+    EXPECT_EQ(FixtureText("signedlarge32.exe.verify"), "digest matches");
+    EXPECT_EQ(FixtureText("alteredlarge32.exe.verify"), "digest does not match");
+}
+
+// A digest the time budget cut short is no verdict, whether the entropy
+// is asked or not; the names give way to the longer verdict.
+TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {
+    Bytes signedFile = Fixture("signed32.exe");
+    for (bool showEntropy : {false, true}) {
+        SCOPED_TRACE(showEntropy ? "with entropy" : "without entropy");
+        qvrc::MemorySource source(signedFile);
+        qvrc::ScanOptions options;
+        options.showEntropy = showEntropy;
+        options.entropyBudgetMs = 0;
+        EXPECT_THAT(qvrc::ScanSource(source, "file", options).text,
+                    HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Examp...\" (issuer "
+                              "\"Exampl...\"), digest not checked (time ran out), chain not "
+                              "checked\r\n"));
+    }
 }
 
 TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
@@ -338,7 +363,7 @@ TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     std::vector<fixtures::Fixture> all = fixtures::PeVariants(BinaryFolder() + "..\\fixtures\\");
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
-                             "altered32.exe", "notifu.exe"})
+                             "altered32.exe", "signedlarge32.exe", "notifu.exe"})
         all.push_back({name, Fixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);

@@ -1,9 +1,12 @@
 #include "entropy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace qvrc {
@@ -52,6 +55,7 @@ namespace {
 
 constexpr uint64_t PARALLEL_FROM = 8 * READ_BLOCK;  // less to count: one thread
 constexpr uint64_t SAMPLE_ALIGN = 4096;             // samples start on page boundaries
+constexpr uint64_t PACE_FROM = 8 * READ_BLOCK;      // less taken: too soon to judge the sink's pace
 
 using Clock = std::chrono::steady_clock;
 
@@ -117,26 +121,75 @@ void Count(const Span& span, const uint8_t* bytes, size_t got,
     }
 }
 
-// Counts spans [first, last). No span is begun once the deadline has
-// passed, except the source's first one, so that there is a figure at all.
-EntropyResult CountSpans(ByteSource& source, const std::vector<Span>& spans, size_t first,
-                         size_t last, const std::vector<Region>& regions,
-                         Clock::time_point deadline) {
+// What the counting threads share: the spans, taken one at a time in
+// order, and the sink's turn, so that it is handed the blocks in order
+// while the counting goes on around it.
+struct Pass {
+    ByteSource& source;
+    const std::vector<Span>& spans;
+    const std::vector<Region>& regions;
+    Clock::time_point start, deadline;
+    ByteSink* sink;           // null: none, or the spans are samples
+    uint64_t largest;         // bytes of the largest span
+    std::atomic<size_t> next{0};
+    std::mutex turnLock{};
+    std::condition_variable turnPassed{};
+    size_t turn = 0;          // the span the sink is handed next
+    bool sinkOpen = true;     // every span before `turn` was handed whole and in time
+};
+
+// Whether the sink, at its pace so far, takes the rest of the source
+// before the deadline. A slow hash would otherwise hold the count back
+// to its own pace, and then run out of time all the same.
+bool SinkInTime(const Pass& pass, uint64_t done) {
+    Clock::time_point now = Clock::now();
+    if (now >= pass.deadline) return false;
+    if (done < PACE_FROM) return true;
+    std::chrono::duration<double> spent = now - pass.start, left = pass.deadline - now;
+    return spent.count() * double(pass.source.Size() - done) <= left.count() * double(done);
+}
+
+// Hands span `i` to the sink once every span before it has had its turn.
+// One not read whole, or that the sink would not end in time, ends the
+// sink's blocks.
+void HandToSink(Pass& pass, size_t i, const uint8_t* bytes, size_t got) {
+    std::unique_lock<std::mutex> lock(pass.turnLock);
+    pass.turnPassed.wait(lock, [&] { return pass.turn == i; });
+    pass.sinkOpen =
+        pass.sinkOpen && got == pass.spans[i].size && SinkInTime(pass, pass.spans[i].offset);
+    if (pass.sinkOpen) pass.sink->Take(pass.spans[i].offset, bytes, got);
+    ++pass.turn;
+    pass.turnPassed.notify_all();
+}
+
+// Whether a span from `i` on counts into the whole.
+bool WholeLeft(const std::vector<Span>& spans, size_t i) {
+    for (; i < spans.size(); ++i)
+        if (spans[i].target < 0) return true;
+    return false;
+}
+
+// Counts spans as they come. No span is begun once the deadline has
+// passed, except the source's first one, so that there is a figure at all,
+// nor once a read has failed.
+EntropyResult CountSpans(Pass& pass) {
     EntropyResult result;
-    result.regions.resize(regions.size());
-    uint64_t largest = 0;
-    for (size_t i = first; i < last; ++i) largest = std::max(largest, spans[i].size);
-    std::vector<uint8_t> block(static_cast<size_t>(largest));
-    for (size_t i = first; i < last; ++i) {
-        if (i > 0 && Clock::now() >= deadline) {
-            for (size_t j = i; j < last; ++j) result.timedOut |= spans[j].target < 0;
-            break;
+    result.regions.resize(pass.regions.size());
+    std::vector<uint8_t> block(static_cast<size_t>(pass.largest));
+    for (size_t i; (i = pass.next++) < pass.spans.size();) {
+        const Span& span = pass.spans[i];
+        size_t wanted = static_cast<size_t>(span.size), got = 0;
+        bool late = i > 0 && Clock::now() >= pass.deadline;
+        if (late) {
+            result.timedOut = WholeLeft(pass.spans, i);
+        } else {
+            got = pass.source.ReadAt(span.offset, block.data(), wanted);
+            Count(span, block.data(), got, pass.regions, result);
+            result.complete = got == wanted;
         }
-        size_t wanted = static_cast<size_t>(spans[i].size);
-        size_t got = source.ReadAt(spans[i].offset, block.data(), wanted);
-        Count(spans[i], block.data(), got, regions, result);
-        if (got < wanted) {
-            result.complete = false;
+        if (pass.sink) HandToSink(pass, i, block.data(), got);
+        if (late || got < wanted) {
+            pass.next = pass.spans.size();  // the other threads take no more
             break;
         }
     }
@@ -153,27 +206,25 @@ void MergeInto(EntropyResult& into, const EntropyResult& part) {
 }  // namespace
 
 // Counting is slower than reading from the page cache, so when there is
-// much to count the spans are cut into one contiguous run per core; each
-// span is still read once. Sums do not depend on the order of counting.
+// much to count the spans are shared out among one thread per core as they
+// come; each span is still read once. Sums do not depend on the order of
+// counting.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
-                             uint32_t budgetMs) {
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+                             uint32_t budgetMs, ByteSink* sink) {
+    Clock::time_point start = Clock::now(), deadline = start + std::chrono::milliseconds(budgetMs);
     uint64_t size = source.Size();
     bool sampled = size > WHOLE_COUNT_MAX;
     std::vector<Span> spans = PlanSpans(size, regions, sampled);
-    uint64_t bytes = 0;
-    for (const Span& span : spans) bytes += span.size;
+    uint64_t bytes = 0, largest = 0;
+    for (const Span& span : spans) bytes += span.size, largest = std::max(largest, span.size);
     size_t threads = bytes < PARALLEL_FROM ? 1 : std::max(std::thread::hardware_concurrency(), 1u);
     threads = std::max<size_t>(std::min(threads, spans.size()), 1);
 
+    Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, largest};
     std::vector<EntropyResult> parts(threads);
     std::vector<std::thread> workers;
-    auto run = [&](size_t t) {
-        parts[t] = CountSpans(source, spans, spans.size() * t / threads,
-                              spans.size() * (t + 1) / threads, regions, deadline);
-    };
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-    run(0);
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { parts[t] = CountSpans(pass); });
+    parts[0] = CountSpans(pass);
     for (std::thread& worker : workers) worker.join();
 
     EntropyResult result;

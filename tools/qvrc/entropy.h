@@ -46,10 +46,22 @@ struct EntropyResult {
     uint64_t sourceSize = 0;         // bytes of the whole source
 };
 
+// Takes the source's bytes in order, from its first, as the count reads
+// them (the digest check, digest_check.h). Blocks stop coming at the first
+// one not read in full, past the deadline, or when the sink's pace so far
+// shows that it would not take the rest in time. Given nothing when the
+// source is sampled.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Take(uint64_t offset, const uint8_t* bytes, size_t count) = 0;
+};
+
 // Counts the whole source, or its samples and then each region on its own;
 // large sources on several threads at once, so `source` must allow
-// concurrent reads.
+// concurrent reads. A `sink` is handed the whole source's blocks in order,
+// within the same budget.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
-                             uint32_t budgetMs = ENTROPY_BUDGET_MS);
+                             uint32_t budgetMs = ENTROPY_BUDGET_MS, ByteSink* sink = nullptr);
 
 }  // namespace qvrc

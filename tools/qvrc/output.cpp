@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace qvrc {
@@ -46,9 +47,25 @@ std::vector<std::string> EntropyLines(const Report& report, const EntropyResult&
     return lines;
 }
 
+const char* const DIGEST_VERDICTS[] = {
+    "digest matches",                          // DigestOutcome::Matches
+    "digest does not match",                   // DoesNotMatch
+    "digest not checked (time ran out)",       // TimeRanOut
+    "digest not checked (file too large)",     // FileTooLarge
+    "digest not checked",                      // Unread
+    "digest not checked (no hash functions)",  // NoHashFunctions
+};
+static_assert(std::size(DIGEST_VERDICTS) == size_t(DigestOutcome::NoHashFunctions) + 1);
+
+std::string DigestLine(const DigestCheck& check) {
+    std::string tail = std::string(", ") + DIGEST_VERDICTS[size_t(check.outcome)] + check.lineEnd;
+    return SignerLine(check.lineStart, check.signer, check.issuer, tail, MAX_LINE_LENGTH);
+}
+
 // The report's lines by kind, as many as `room` allows.
 std::vector<std::string> ReportLines(const Report& report, size_t room) {
     std::vector<Line> ordered = report.lines;
+    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Line& a, const Line& b) { return a.kind < b.kind; });
     std::vector<std::string> lines;

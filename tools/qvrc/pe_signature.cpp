@@ -1,24 +1,23 @@
 // Authenticode: the PKCS#7 signed data in the security directory. Who
 // signed (the signer's and its issuer's common names), with which digest,
-// and whether the file's Authenticode digest is still the signed one. The
-// signature over that digest and the certificate chain are not checked.
+// and the file's Authenticode digest to check against the signed one (the
+// pass that reads the whole file checks it). The signature over that
+// digest and the certificate chain are not checked.
 #include <algorithm>
 #include <vector>
 
 #include "der.h"
-#include "digest.h"
+#include "digest_check.h"
+#include "output.h"
 #include "pe_detections.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
-constexpr uint64_t DIGEST_FILE_LIMIT = uint64_t(1) << 30;  // larger files are not hashed
-constexpr size_t HASH_BLOCK = 1 << 20;
 constexpr size_t NAME_LIMIT = 32;
-constexpr size_t LINE_ROOM = 120 - 11;  // behind "signature: "
-constexpr size_t NAME_FRAME = 18;       // ' by ""' and ' (issuer "")'
 
+constexpr uint64_t CHECKSUM_SIZE = sizeof(pe::OptionalHeader32::checkSum);
 constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
@@ -113,24 +112,6 @@ bool ReadSignedData(Der pkcs7, Signature& s) {
     return true;
 }
 
-std::string Shortened(const std::string& name, size_t size) {
-    return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
-}
-
-// The signer's and issuer's names cut, the longer first, to fit in `room`.
-void FitNames(std::string& signer, std::string& issuer, size_t room) {
-    if (signer.size() + issuer.size() <= room) return;
-    size_t half = room / 2;
-    if (signer.size() <= half) {
-        issuer = Shortened(issuer, room - signer.size());
-    } else if (issuer.size() <= half) {
-        signer = Shortened(signer, room - issuer.size());
-    } else {
-        signer = Shortened(signer, half);
-        issuer = Shortened(issuer, room - half);
-    }
-}
-
 // The signer's certificate by issuer and serial number; else the first.
 const Certificate* SignerCertificate(const Signature& s) {
     for (const Certificate& c : s.certificates)
@@ -138,53 +119,55 @@ const Certificate* SignerCertificate(const Signature& s) {
     return s.certificates.empty() ? nullptr : &s.certificates[0];
 }
 
-bool HashRange(Reader& file, uint64_t from, uint64_t to, Hasher& hasher) {
-    std::vector<uint8_t> block;
-    for (uint64_t at = from; at < to; at += block.size()) {
-        block.resize(static_cast<size_t>(std::min<uint64_t>(HASH_BLOCK, to - at)));
-        if (!file.Bytes(at, block.data(), block.size())) return false;
-        hasher.Update(block.data(), block.size());
-    }
-    return true;
-}
-
-// The Authenticode digest: the whole file but for the checksum, the
-// security directory entry and the certificate table.
-std::string DigestVerdict(Reader& file, const PeImage& image, const Signature& s,
-                          uint64_t certStart, uint64_t certEnd) {
-    if (!s.digestKind) return "digest algorithm " + Printable(s.digestOid, 24) + " not checked";
-    if (file.Size() > DIGEST_FILE_LIMIT) return "digest not checked (file too large)";
-    std::unique_ptr<Hasher> hasher = MakeHasher(s.digestKind->algorithm);
-    if (!hasher) return "digest not checked (no hash functions)";
+// The Authenticode digest covers the whole file but for the checksum, the
+// security directory entry and the certificate table; each piece starts
+// no earlier than the one before ended, so that they stay in order.
+std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize, ByteRange certificates) {
     uint64_t checksum = image.checkSumOffset, entry = image.directoriesOffset + SECURITY_ENTRY_OFFSET;
-    const uint64_t cuts[][2] = {{0, checksum}, {checksum + 4, entry}, {entry + 8, certStart},
-                                {certEnd, file.Size()}};
-    for (const auto& cut : cuts)
-        if (cut[0] < cut[1] && !HashRange(file, cut[0], cut[1], *hasher)) return "digest not checked";
-    std::vector<uint8_t> digest = hasher->Finish();
-    bool same = digest.size() == s.digest.Size() &&
-                std::equal(digest.begin(), digest.end(), s.digest.Data());
-    return same ? "digest matches" : "digest does not match";
+    const ByteRange pieces[] = {{0, checksum},
+                                {checksum + CHECKSUM_SIZE, entry},
+                                {entry + sizeof(pe::DataDirectory), certificates.from},
+                                {certificates.to, fileSize}};
+    std::vector<ByteRange> ranges;
+    uint64_t reached = 0;
+    for (ByteRange piece : pieces) {
+        piece = {std::max(piece.from, reached), std::min(piece.to, fileSize)};
+        if (piece.from >= piece.to) continue;
+        ranges.push_back(piece);
+        reached = piece.to;
+    }
+    return ranges;
 }
 
-std::string SignatureLine(Reader& file, const PeImage& image, const std::vector<uint8_t>& pkcs7,
-                          uint64_t certStart, uint64_t certEnd, Report& report) {
+// The signer's and its issuer's common names, empty where not given.
+void SignerNames(const Signature& s, std::string& signer, std::string& issuer) {
+    if (const Certificate* certificate = SignerCertificate(s)) {
+        signer = CommonName(certificate->subject);
+        issuer = CommonName(certificate->issuer);
+    }
+}
+
+// The signature line, or the digest to check and the line around its
+// verdict, which the pass that reads the whole file gives.
+void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector<uint8_t>& pkcs7,
+                      ByteRange certificates, Report& report) {
     Signature s;
     if (!ReadSignedData(Der(pkcs7.data(), pkcs7.size()), s)) {
         report.Problem("Authenticode signature damaged: its signed data cannot be read");
-        return "Authenticode, damaged";
+        report.Add(LineKind::Signature, "signature: Authenticode, damaged");
+        return;
     }
-    std::string line = "Authenticode";
-    if (s.digestKind) line += std::string(" ") + s.digestKind->name;
-    std::string verdict = ", " + DigestVerdict(file, image, s, certStart, certEnd) + ", chain not checked";
-    if (const Certificate* signer = SignerCertificate(s)) {
-        std::string subject = CommonName(signer->subject), issuer = CommonName(signer->issuer);
-        size_t room = LINE_ROOM - std::min(LINE_ROOM, line.size() + verdict.size() + NAME_FRAME);
-        FitNames(subject, issuer, room);
-        if (!subject.empty()) line += " by \"" + subject + "\"";
-        if (!issuer.empty()) line += " (issuer \"" + issuer + "\")";
+    std::string signer, issuer, start = "signature: Authenticode", end = ", chain not checked";
+    SignerNames(s, signer, issuer);
+    if (!s.digestKind) {
+        std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
+        report.Add(LineKind::Signature, SignerLine(start, signer, issuer, tail, MAX_LINE_LENGTH));
+        return;
     }
-    return line + verdict;
+    report.digest = DigestCheck{s.digestKind->algorithm,
+                                {s.digest.Data(), s.digest.Data() + s.digest.Size()},
+                                HashedRanges(image, fileSize, certificates),
+                                start + " " + s.digestKind->name, signer, issuer, end};
 }
 
 }  // namespace
@@ -207,7 +190,7 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
     }
     std::vector<uint8_t> pkcs7 =
         file.Block(start + sizeof header, std::min<size_t>(header.length - sizeof header, CERTIFICATE_READ_LIMIT));
-    report.Add(LineKind::Signature, "signature: " + SignatureLine(file, image, pkcs7, start, end, report));
+    ReportSignedData(image, file.Size(), pkcs7, {start, end}, report);
 }
 
 }  // namespace qvrc

@@ -1,8 +1,32 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qvrc {
+namespace {
+
+constexpr size_t NAME_FRAME = 18;  // ' by ""' and ' (issuer "")'
+
+std::string Shortened(const std::string& name, size_t size) {
+    return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
+}
+
+// The signer's and issuer's names cut, the longer first, to fit in `room`.
+void FitNames(std::string& signer, std::string& issuer, size_t room) {
+    if (signer.size() + issuer.size() <= room) return;
+    size_t half = room / 2;
+    if (signer.size() <= half) {
+        issuer = Shortened(issuer, room - signer.size());
+    } else if (issuer.size() <= half) {
+        signer = Shortened(signer, room - issuer.size());
+    } else {
+        signer = Shortened(signer, half);
+        issuer = Shortened(issuer, room - half);
+    }
+}
+
+}  // namespace
 
 std::string Hex(uint64_t value) {
     char text[24];
@@ -28,6 +52,15 @@ std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
         joined = next;
     }
     return joined;
+}
+
+std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
+                       const std::string& tail, size_t length) {
+    FitNames(signer, issuer, length - std::min(length, start.size() + tail.size() + NAME_FRAME));
+    std::string line = start;
+    if (!signer.empty()) line += " by \"" + signer + "\"";
+    if (!issuer.empty()) line += " (issuer \"" + issuer + "\")";
+    return line + tail;
 }
 
 std::string Printable(const std::string& text, size_t limit) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "digest_check.h"
 #include "entropy.h"
 
 namespace qvrc {
@@ -39,6 +41,7 @@ struct Report {
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
     Places places;
+    std::optional<DigestCheck> digest;  // checked, and its line composed, after the parsing
 
     void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
     // For the parsers not yet converted to kinds: their first line is the
@@ -55,6 +58,10 @@ std::string Plural(uint64_t count, const char* noun);  // "1 entry", "2 entries"
 // Names joined by blanks, cut with "..." before the line grows past `limit`.
 std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
                         const char* separator = " ");
+// `start`, ` by "signer" (issuer "CA")` (each part left out when its name
+// is empty) and `tail`, the longer name cut first to keep within `length`.
+std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
+                       const std::string& tail, size_t length);
 // Printable text of up to `limit` characters; other bytes shown as '?'.
 std::string Printable(const std::string& text, size_t limit);
 

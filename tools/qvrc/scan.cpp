@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "detections.h"
+#include "digest_check.h"
 #include "entropy.h"
 #include "formats.h"
 #include "rules.h"
@@ -29,6 +30,16 @@ bool ParseSwitch(const std::string& argument, const char* name, bool& value, boo
     seen = true;
     value = setting == "yes";
     return true;
+}
+
+// The one pass over the whole file: its entropy and, when the parsers left
+// a digest to check, that digest's verdict from the same bytes.
+EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
+    if (!report.digest) return MeasureEntropy(source, report.regions, budgetMs);
+    DigestSink sink(*report.digest);
+    EntropyResult entropy = MeasureEntropy(source, report.regions, budgetMs, &sink);
+    report.digest->outcome = sink.Outcome(entropy);
+    return entropy;
 }
 
 }  // namespace
@@ -68,9 +79,11 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     for (const std::string& problem : userRules.problems) report.Problem(problem);
     ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
                      source.Size(), report);
-    if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
+    if (!options.showEntropy && !report.digest)
+        return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
-    EntropyResult entropy = MeasureEntropy(source, report.regions, options.entropyBudgetMs);
+    EntropyResult entropy = ReadPass(source, report, options.entropyBudgetMs);
+    if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
     return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
 }
