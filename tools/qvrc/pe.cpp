@@ -8,6 +8,7 @@
 #include "formats.h"
 #include "pe_detections.h"
 #include "pe_image.h"
+#include "pe_imports.h"
 #include "pe_resources.h"
 
 namespace qvrc {
@@ -89,6 +90,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     }
     report.Add(LineKind::Format, FormatLine(image));
     ReadResources(file, image, report);
+    ReadImports(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
     uint32_t timestamp = image.file.timeDateStamp;
     report.Add(LineKind::Linked, timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");

@@ -41,6 +41,8 @@ struct PeImage {
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
     std::vector<PeResource> resources;  // only the types detections read
+    std::vector<std::string> libraries;  // the DLLs imported, in lower case
+    std::vector<std::string> imports;    // their functions, "dll!function"
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
