@@ -1,6 +1,5 @@
 #include "pe_imports.h"
 
-#include <cctype>
 
 namespace qvrc {
 namespace {
@@ -22,11 +21,6 @@ std::string NameAt(Reader& file, const PeImage& image, uint32_t rva) {
         name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
     return name;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // One DLL: its name, and its functions from its lookup table (or its

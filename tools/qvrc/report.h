@@ -57,5 +57,7 @@ std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
                         const char* separator = " ");
 // Printable text of up to `limit` characters; other bytes shown as '?'.
 std::string Printable(const std::string& text, size_t limit);
+// ASCII letters in lower case, for names compared without case.
+std::string Lower(std::string text);
 
 }  // namespace qvrc

@@ -18,11 +18,6 @@ struct Window {
 
 using PlaceKey = std::tuple<int, std::string, uint64_t>;
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The windows a rule's place stands for: none when the file has no such place.
 std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint64_t fileSize) {
     std::vector<Window> windows;
