@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fields.h"
 #include "pe_detections.h"
 
 namespace qvrc {
@@ -35,10 +36,8 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
         return false;
     }
     if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
-    std::vector<uint8_t> bytes = file.Block(entry.pointerToRawData + sizeof record,
-                                            std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
-    std::string path(bytes.begin(), bytes.end());
-    path = path.substr(0, path.find('\0'));
+    std::string path = TextBeforeNul(file, entry.pointerToRawData + sizeof record,
+                                     std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
     line = "debug file: " + PathText(path) +
            ", GUID " + GuidText(record.guid) + ", age " + std::to_string(record.age);
     return true;

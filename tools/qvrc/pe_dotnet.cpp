@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "fields.h"
 #include "pe_detections.h"
 
 namespace qvrc {
@@ -125,9 +126,7 @@ struct Tables {
 };
 
 std::string Text(Reader& file, uint64_t at, size_t limit) {
-    std::vector<uint8_t> bytes = file.Block(at, limit + 1);
-    std::string text(bytes.begin(), bytes.end());
-    return Printable(text.substr(0, text.find('\0')), limit);
+    return Printable(TextBeforeNul(file, at, limit + 1), limit);
 }
 
 bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& where,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fields.h"
+
 namespace qvrc {
 namespace {
 
@@ -22,9 +24,7 @@ std::string LongName(Reader& file, const pe::FileHeader& header, const std::stri
                      uint64_t(header.numberOfSymbols) * pe::COFF_SYMBOL_SIZE;
     uint32_t tableSize = file.U32(table);
     if (index < 4 || index >= tableSize) return name;
-    std::vector<uint8_t> bytes = file.Block(table + index, LONG_NAME_LIMIT + 1);
-    std::string text(bytes.begin(), bytes.end());
-    text = text.substr(0, text.find('\0'));
+    std::string text = TextBeforeNul(file, table + index, LONG_NAME_LIMIT + 1);
     return text.empty() ? name : Printable(text, LONG_NAME_LIMIT);
 }
 

@@ -1,5 +1,7 @@
 #include "pe_imports.h"
 
+#include "fields.h"
+
 
 namespace qvrc {
 namespace {
@@ -14,13 +16,7 @@ constexpr uint32_t ORDINAL_MASK = 0xFFFF;
 std::string NameAt(Reader& file, const PeImage& image, uint32_t rva) {
     uint64_t offset;
     if (!image.RvaToOffset(rva, 1, offset)) return "";
-    std::vector<uint8_t> bytes = file.Block(offset, NAME_LIMIT);
-    std::string name;
-    for (uint8_t c : bytes) {
-        if (c == 0) break;
-        name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-    }
-    return name;
+    return Printable(TextBeforeNul(file, offset, NAME_LIMIT), NAME_LIMIT);
 }
 
 // One DLL: its name, and its functions from its lookup table (or its
