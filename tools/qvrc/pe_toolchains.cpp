@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t SECTION_READ_LIMIT = 1 << 20;  // of each data section searched
 constexpr size_t VERSION_LIMIT = 24;
-constexpr size_t TAIL_READ = 4096;
-constexpr uint8_t LLD_LINKER_MAJOR = 14;              // the end of the file, for bundle trailers
+constexpr size_t TAIL_READ = 4096;  // the end of the file, for bundle trailers
+constexpr uint8_t LLD_LINKER_MAJOR = 14;
 
 // The data sections where compilers' identification strings lie.
 const char* const DATA_SECTIONS[] = {".rdata", ".data", "DATA"};
