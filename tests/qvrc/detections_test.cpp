@@ -15,6 +15,7 @@
 #include "rules.h"
 #include "run_program.h"
 #include "scan.h"
+#include "scan_text.h"
 #include "test_paths.h"
 
 namespace {
@@ -22,13 +23,6 @@ namespace {
 using fixtures::Bytes;
 using testing::HasSubstr;
 using testing::Not;
-
-std::string Scan(const Bytes& bytes, const std::string& userRules = "") {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanOptions options;
-    options.userRules = userRules;
-    return qvrc::ScanSource(source, "file", options).text;
-}
 
 Bytes ReadFixture(const std::string& name) { return BuiltFixture("installers\\" + name); }
 
@@ -241,7 +235,9 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
         "installer | Example Setup | overlay~1K | \"EXAMPLE-SETUP-\" | +14:8\n"
         "installer | Broken | overlay | \"EXAMPLE\n"
         "packer | Long | overlay | \"" + std::string(60, 'E') + "\"\n";
-    std::string text = Scan(pe, rules);
+    qvrc::ScanOptions options;
+    options.userRules = rules;
+    std::string text = Scan(pe, options);
     EXPECT_THAT(text, HasSubstr("\r\ninstaller: Example Setup 2.5 (signature match)\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nproblem: rule \"Broken\" (qvrc.rules line 3) skipped: "
                                 "unterminated text in pattern\r\n"));

@@ -14,7 +14,6 @@ namespace {
 
 using toolchain::Bytes;
 using toolchain::ExpectLines;
-using toolchain::Fixture;
 
 TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     const std::string arm64 = "64-bit executable, macOS 11.0+ (SDK 12.0)";
@@ -38,12 +37,12 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        ExpectLines(Fixture(c.fixture), c.lines);
+        ExpectLines(RequiredFixture(c.fixture), c.lines);
     }
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
-    const Bytes good = Fixture("macho-arm64");
+    const Bytes good = RequiredFixture("macho-arm64");
     ASSERT_GT(good.size(), 1024u);
     std::map<std::string, Bytes> copies;
     for (const damage::Copy& c : damage::MachOCopies(good)) copies[c.name] = c.bytes;

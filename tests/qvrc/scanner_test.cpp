@@ -12,20 +12,11 @@
 #include "fixtures.h"
 #include "output.h"
 #include "scan.h"
+#include "scan_text.h"
 
 namespace {
 
 using fixtures::Bytes;
-
-std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = false) {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanOptions options;
-    options.showErrors = showErrors;
-    options.showEntropy = showEntropy;
-    qvrc::ScanResult output = qvrc::ScanSource(source, "file", options);
-    EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
-    return output.text;
-}
 
 std::map<std::string, Bytes> ByName() {
     std::map<std::string, Bytes> all;
