@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "pe_layout.h"
 #include "reader.h"
 #include "report.h"
@@ -56,12 +57,5 @@ struct PeImage {
 // Reads the headers behind the signature at `newHeader`. False, with a
 // problem, when not even the COFF header is there.
 bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& report);
-
-// Reads a pinned record; false (and `out` zeroed) when it is not all in the file.
-template <typename Record>
-bool ReadRecord(Reader& file, uint64_t offset, Record& out) {
-    out = {};
-    return file.Bytes(offset, &out, sizeof out);
-}
 
 }  // namespace qvrc
