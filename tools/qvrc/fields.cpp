@@ -7,15 +7,12 @@
 #include "report.h"
 
 namespace qvrc {
-namespace {
 
 std::string Trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-}  // namespace
 
 std::string SizeText(uint64_t bytes) {
     static const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
