@@ -77,8 +77,7 @@ std::string FormatLine(const PeImage& image) {
                                                                                         : "object";
     std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
-    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (clr.virtualAddress != 0 && clr.size != 0) line += ", .NET assembly";
+    if (image.IsManaged()) line += ", .NET assembly";
     return line;
 }
 

@@ -217,8 +217,8 @@ std::string Platform(const PeImage& image, uint32_t flags) {
 }  // namespace
 
 void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
+    if (!image.IsManaged()) return;
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (directory.virtualAddress == 0 || directory.size == 0) return;
     uint64_t at;
     pe::Cor20Header header;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof header, at) ||

@@ -91,6 +91,11 @@ pe::DataDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : pe::DataDirectory{};
 }
 
+bool PeImage::IsManaged() const {
+    pe::DataDirectory clr = Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    return clr.virtualAddress != 0 && clr.size != 0;
+}
+
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     if (uint64_t(rva) + size <= sizeOfHeaders) {
         offset = rva;

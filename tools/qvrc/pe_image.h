@@ -47,6 +47,8 @@ struct PeImage {
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
+    // A .NET assembly: the CLR header's directory is there.
+    bool IsManaged() const;
     // The directory at `index`, or an empty one when it is absent.
     pe::DataDirectory Directory(uint32_t index) const;
     // The file offset of `size` bytes at `rva`; false when they do not all

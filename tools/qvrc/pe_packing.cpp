@@ -72,8 +72,7 @@ PackingEvidence Weigh(Reader& file, const PeImage& image) {
 
 void ReportPacking(Reader& file, const PeImage& image, Report& report) {
     RecordPlaces(file, image, report);
-    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (clr.virtualAddress != 0 && clr.size != 0) return;  // managed code is never packed this way
+    if (image.IsManaged()) return;  // managed code is never packed this way
     ReportPackingVerdict(Weigh(file, image), report);
 }
 
