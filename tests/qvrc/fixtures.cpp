@@ -65,6 +65,10 @@ void PeFile::SetSectionCount(uint16_t count) {
     bytes_.at(NewHeader() + COFF_SECTION_COUNT) = static_cast<uint8_t>(count);
     bytes_.at(NewHeader() + COFF_SECTION_COUNT + 1) = static_cast<uint8_t>(count >> 8);
 }
+void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
+    Put32(SectionHeader(index) + SECTION_RAW_POINTER, offset);
+    Put32(SectionHeader(index) + SECTION_RAW_SIZE, size);
+}
 void PeFile::RenameSection(size_t index, const std::string& name) {
     for (size_t i = 0; i < 8; ++i)
         bytes_.at(SectionHeader(index) + i) = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;

@@ -81,6 +81,8 @@ public:
     void SetNewHeader(uint32_t offset);
     void SetSectionCount(uint16_t count);
     void RenameSection(size_t index, const std::string& name);
+    // Points the section's raw data at `size` bytes at `offset` in the file.
+    void PlaceSection(size_t index, uint32_t offset, uint32_t size);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
     void Cut(size_t count);  // from the end
