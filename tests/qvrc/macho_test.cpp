@@ -44,8 +44,7 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
     const Bytes good = RequiredFixture("macho-arm64");
     ASSERT_GT(good.size(), 1024u);
-    std::map<std::string, Bytes> copies;
-    for (const damage::Copy& c : damage::MachOCopies(good)) copies[c.name] = c.bytes;
+    std::map<std::string, Bytes> copies = damage::ByName(damage::MachOCopies(good));
     const std::string format = "Mach-O 64-bit executable, ARM64...";
     struct Case {
         const char* damage;
