@@ -2,6 +2,8 @@
 // folder beside the test programs' bin folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,4 +19,11 @@ inline std::string BuiltFixturePath(const std::string& name) {
 inline fixtures::Bytes BuiltFixture(const std::string& name) {
     std::ifstream in(BuiltFixturePath(name), std::ios::binary);
     return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture's bytes, and a failure when the build made none.
+inline fixtures::Bytes RequiredFixture(const std::string& name) {
+    fixtures::Bytes bytes = BuiltFixture(name);
+    EXPECT_FALSE(bytes.empty()) << "fixture " << name << " was not built";
+    return bytes;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,13 @@ struct Copy {
     std::string name;
     Bytes bytes;
 };
+
+// Looks up each damaged copy by its name.
+inline std::map<std::string, Bytes> ByName(const std::vector<Copy>& copies) {
+    std::map<std::string, Bytes> all;
+    for (const Copy& c : copies) all[c.name] = c.bytes;
+    return all;
+}
 
 inline uint64_t Get(const Bytes& b, size_t at, size_t width) {
     uint64_t value = 0;

@@ -15,6 +15,7 @@
 #include "rules.h"
 #include "run_program.h"
 #include "scan.h"
+#include "scan_text.h"
 #include "test_paths.h"
 
 namespace {
@@ -22,13 +23,6 @@ namespace {
 using fixtures::Bytes;
 using testing::HasSubstr;
 using testing::Not;
-
-std::string Scan(const Bytes& bytes, const std::string& userRules = "") {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanOptions options;
-    options.userRules = userRules;
-    return qvrc::ScanSource(source, "file", options).text;
-}
 
 Bytes ReadFixture(const std::string& name) { return BuiltFixture("installers\\" + name); }
 
@@ -156,49 +150,20 @@ TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {
     }
 }
 
-// The layout of a PE image as published, for patching real programs.
-constexpr size_t PE_HEADER_AT = 0x3C;
-constexpr size_t COFF_SECTION_COUNT = 4 + 2;
-constexpr size_t COFF_OPTIONAL_SIZE = 4 + 16;
-constexpr size_t OPTIONAL_HEADER = 4 + 20;
-constexpr size_t OPTIONAL_ENTRY_POINT = 16;
-constexpr size_t SECTION_HEADER = 40;
-constexpr size_t SECTION_VIRTUAL_ADDRESS = 12, SECTION_RAW_SIZE = 16, SECTION_RAW_OFFSET = 20;
-constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr uint32_t SCN_CODE_RWX = 0xE0000020;
-
-uint32_t U32(const Bytes& b, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(U32(b, at) & 0xFFFF); }
-
-struct PeView {
-    size_t header, sections;
-    uint16_t count;
-    explicit PeView(const Bytes& b)
-        : header(U32(b, PE_HEADER_AT)),
-          sections(header + OPTIONAL_HEADER + U16(b, header + COFF_OPTIONAL_SIZE)),
-          count(U16(b, header + COFF_SECTION_COUNT)) {}
-    size_t Section(size_t i) const { return sections + i * SECTION_HEADER; }
-};
 
 TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
     Bytes pe = ReadFixture("mingw-hello.exe");
     ASSERT_FALSE(pe.empty());
     EXPECT_THAT(Scan(pe), Not(HasSubstr("packed:"))) << "an ordinary program";
 
-    PeView view(pe);
+    fixtures::PeFile file(pe);
+    for (size_t i = 0; i < file.SectionCount(); ++i) file.SetSectionCharacteristics(i, SCN_CODE_RWX);
+    pe = file.bytes();
     uint32_t state = 0x9E3779B9;
-    for (size_t i = 0; i < view.count; ++i) {
-        size_t at = view.Section(i);
-        std::memcpy(pe.data() + at + SECTION_CHARACTERISTICS, &SCN_CODE_RWX, 4);
-        if (i != 0) continue;  // .text: its code becomes noise
-        for (size_t k = 0; k < U32(pe, at + SECTION_RAW_SIZE); ++k) {
-            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-            pe[U32(pe, at + SECTION_RAW_OFFSET) + k] = static_cast<uint8_t>(state);
-        }
+    for (size_t k = 0; k < file.SectionRawSize(0); ++k) {  // .text: its code becomes noise
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        pe[file.SectionRawOffset(0) + k] = static_cast<uint8_t>(state);
     }
     std::string text = Scan(pe);
     EXPECT_THAT(text, HasSubstr("\r\npacked: likely ("));
@@ -211,15 +176,14 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
 TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
     Bytes pe = ReadFixture("mingw-hello.exe");
     ASSERT_FALSE(pe.empty());
-    PeView view(pe);
-    std::memcpy(pe.data() + view.Section(0), "UPX0\0\0\0\0", 8);
-    std::memcpy(pe.data() + view.Section(1), "UPX1\0\0\0\0", 8);
+    fixtures::PeFile file(pe);
+    file.RenameSection(0, "UPX0");
+    file.RenameSection(1, "UPX1");
+    pe = file.bytes();
     const char header[] = "3.96\0UPX!\x0D\x09\x08\x07";
-    size_t afterTable = view.Section(view.count) + 8;
+    size_t afterTable = file.SectionTableEnd() + 8;
     std::memcpy(pe.data() + afterTable, header, sizeof header - 1);
-    size_t text = view.Section(0);
-    uint32_t entry = U32(pe, view.header + OPTIONAL_HEADER + OPTIONAL_ENTRY_POINT);
-    size_t entryAt = U32(pe, text + SECTION_RAW_OFFSET) + entry - U32(pe, text + SECTION_VIRTUAL_ADDRESS);
+    size_t entryAt = file.SectionRawOffset(0) + file.EntryPoint() - file.SectionVirtualAddress(0);
     const uint8_t pushadMovLea[] = {0x60, 0xBE, 0, 0x10, 0x40, 0, 0x8D, 0xBE, 0, 0, 0, 0};
     std::memcpy(pe.data() + entryAt, pushadMovLea, sizeof pushadMovLea);
     EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: UPX 3.96 (signature match)\r\n"));
@@ -241,7 +205,9 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
         "installer | Example Setup | overlay~1K | \"EXAMPLE-SETUP-\" | +14:8\n"
         "installer | Broken | overlay | \"EXAMPLE\n"
         "packer | Long | overlay | \"" + std::string(60, 'E') + "\"\n";
-    std::string text = Scan(pe, rules);
+    qvrc::ScanOptions options;
+    options.userRules = rules;
+    std::string text = Scan(pe, options);
     EXPECT_THAT(text, HasSubstr("\r\ninstaller: Example Setup 2.5 (signature match)\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nproblem: rule \"Broken\" (qvrc.rules line 3) skipped: "
                                 "unterminated text in pattern\r\n"));

@@ -14,7 +14,6 @@ namespace {
 
 using toolchain::Bytes;
 using toolchain::ExpectLines;
-using toolchain::Fixture;
 
 // The versions the toolchains report of themselves, passed in by the build.
 const std::string GCC = "GCC " QVR_GCC_VERSION " (";
@@ -66,21 +65,14 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        ExpectLines(Fixture(c.fixture), c.lines);
+        ExpectLines(RequiredFixture(c.fixture), c.lines);
     }
 }
 
-// Looks up each damaged copy by its name.
-std::map<std::string, Bytes> ByName(const std::vector<damage::Copy>& copies) {
-    std::map<std::string, Bytes> all;
-    for (const damage::Copy& c : copies) all[c.name] = c.bytes;
-    return all;
-}
-
 TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
-    const Bytes good = Fixture("gcc-hardened");
+    const Bytes good = RequiredFixture("gcc-hardened");
     ASSERT_GT(good.size(), 4096u);
-    std::map<std::string, Bytes> copies = ByName(damage::ElfCopies(good));
+    std::map<std::string, Bytes> copies = damage::ByName(damage::ElfCopies(good));
     const std::string pie = "ELF 64-bit LSB position-independent executable, x86-64, not stripped";
     const std::string cut = "ELF 64-bit LSB shared object or position-independent executable, x86-64";
     struct Case {

@@ -15,7 +15,9 @@ constexpr size_t SIGNATURE_AND_COFF = 4 + 20;   // "PE\0\0", COFF file header
 constexpr size_t COFF_SECTION_COUNT = 4 + 2;    // from the signature
 constexpr size_t COFF_OPTIONAL_SIZE = 4 + 16;
 constexpr size_t SECTION_ENTRY = 40;
-constexpr size_t SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
+constexpr size_t SECTION_VIRTUAL_ADDRESS = 12, SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
+constexpr size_t SECTION_CHARACTERISTICS = 36;
+constexpr size_t OPTIONAL_ENTRY_POINT = 16;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
 constexpr size_t SECURITY_DIRECTORY = 4;
 constexpr size_t DIRECTORY_ENTRY = 8;
@@ -55,6 +57,11 @@ uint32_t PeFile::SectionRawOffset(size_t index) const {
 uint32_t PeFile::SectionRawSize(size_t index) const {
     return Get32(SectionHeader(index) + SECTION_RAW_SIZE);
 }
+uint32_t PeFile::SectionVirtualAddress(size_t index) const {
+    return Get32(SectionHeader(index) + SECTION_VIRTUAL_ADDRESS);
+}
+size_t PeFile::SectionTableEnd() const { return SectionHeader(SectionCount()); }
+uint32_t PeFile::EntryPoint() const { return Get32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT); }
 size_t PeFile::SectionIndex(const std::string& name) const {
     for (size_t i = 0; i < SectionCount(); ++i)
         if (SectionName(i) == name) return i;
@@ -64,6 +71,13 @@ void PeFile::SetNewHeader(uint32_t offset) { Put32(NEW_HEADER_FIELD, offset); }
 void PeFile::SetSectionCount(uint16_t count) {
     bytes_.at(NewHeader() + COFF_SECTION_COUNT) = static_cast<uint8_t>(count);
     bytes_.at(NewHeader() + COFF_SECTION_COUNT + 1) = static_cast<uint8_t>(count >> 8);
+}
+void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
+    Put32(SectionHeader(index) + SECTION_RAW_POINTER, offset);
+    Put32(SectionHeader(index) + SECTION_RAW_SIZE, size);
+}
+void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
+    Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
 }
 void PeFile::RenameSection(size_t index, const std::string& name) {
     for (size_t i = 0; i < 8; ++i)

@@ -76,11 +76,17 @@ public:
     std::string SectionName(size_t index) const;
     uint32_t SectionRawOffset(size_t index) const;
     uint32_t SectionRawSize(size_t index) const;
+    uint32_t SectionVirtualAddress(size_t index) const;
+    size_t SectionTableEnd() const;  // where the header after the last would lie
+    uint32_t EntryPoint() const;     // its RVA
     size_t SectionIndex(const std::string& name) const;  // SectionCount() if none
 
     void SetNewHeader(uint32_t offset);
     void SetSectionCount(uint16_t count);
     void RenameSection(size_t index, const std::string& name);
+    // Points the section's raw data at `size` bytes at `offset` in the file.
+    void PlaceSection(size_t index, uint32_t offset, uint32_t size);
+    void SetSectionCharacteristics(size_t index, uint32_t characteristics);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
     void Cut(size_t count);  // from the end

@@ -14,7 +14,6 @@ namespace {
 
 using toolchain::Bytes;
 using toolchain::ExpectLines;
-using toolchain::Fixture;
 
 TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     const std::string arm64 = "64-bit executable, macOS 11.0+ (SDK 12.0)";
@@ -38,15 +37,14 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        ExpectLines(Fixture(c.fixture), c.lines);
+        ExpectLines(RequiredFixture(c.fixture), c.lines);
     }
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
-    const Bytes good = Fixture("macho-arm64");
+    const Bytes good = RequiredFixture("macho-arm64");
     ASSERT_GT(good.size(), 1024u);
-    std::map<std::string, Bytes> copies;
-    for (const damage::Copy& c : damage::MachOCopies(good)) copies[c.name] = c.bytes;
+    std::map<std::string, Bytes> copies = damage::ByName(damage::MachOCopies(good));
     const std::string format = "Mach-O 64-bit executable, ARM64...";
     struct Case {
         const char* damage;

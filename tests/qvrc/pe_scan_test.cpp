@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "windows_layer.h"
+#include "built_fixtures.h"
 #include "fixtures.h"
 #include "report.h"
-#include "scan.h"
-#include "test_paths.h"
+#include "scan_text.h"
 
 namespace {
 
@@ -22,30 +20,13 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-Bytes Fixture(const std::string& name) {
-    std::ifstream in(BinaryFolder() + "..\\fixtures\\" + name, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(bytes.empty()) << "fixture " << name << " missing";
-    return bytes;
-}
-
 Bytes Variant(const std::string& name) {
     static const std::vector<fixtures::Fixture> all =
-        fixtures::PeVariants(BinaryFolder() + "..\\fixtures\\");
+        fixtures::PeVariants(BuiltFixturePath(""));
     for (const fixtures::Fixture& f : all)
         if (f.name == name) return f.bytes;
     ADD_FAILURE() << "variant " << name << " missing";
     return {};
-}
-
-std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = false) {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanOptions options;
-    options.showErrors = showErrors;
-    options.showEntropy = showEntropy;
-    qvrc::ScanResult output = qvrc::ScanSource(source, "file", options);
-    EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
-    return output.text;
 }
 
 size_t LineCount(const std::string& text) {
@@ -93,7 +74,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        std::string text = Scan(Fixture(c.fixture));
+        std::string text = Scan(RequiredFixture(c.fixture));
         EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
         for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
@@ -105,10 +86,10 @@ TEST(PeScanTest, RealToolchainsOutput) {
 // and Clang output, and real programs patched to carry what other
 // toolchains and bundlers leave (their published markers).
 TEST(PeScanTest, ToolchainsWithoutRichHeader) {
-    std::string gcc = Scan(Fixture("mingw32.exe"));
+    std::string gcc = Scan(RequiredFixture("mingw32.exe"));
     EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
     EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
-    std::string clang = Scan(Fixture("clang64.exe"));
+    std::string clang = Scan(RequiredFixture("clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
 
@@ -130,7 +111,7 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
 }
 
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
-    std::string text = Scan(Fixture("mingw64-debug.exe"));
+    std::string text = Scan(RequiredFixture("mingw64-debug.exe"));
     EXPECT_THAT(text, HasSubstr("sections: .text .data .rdata "));
     EXPECT_THAT(text, HasSubstr(" .debug_aranges "));
     EXPECT_THAT(text, Not(HasSubstr(" /4")));
@@ -156,7 +137,7 @@ TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
     for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"},
                           Case{"notifu.exe", "\\notifu_build\\notifu\\Release\\notifu.pdb"}}) {
         SCOPED_TRACE(c.fixture);
-        std::string text = Scan(Fixture(c.fixture));
+        std::string text = Scan(RequiredFixture(c.fixture));
         size_t start = text.find("\r\ndebug file: "), end = text.find("\r\n", start + 2);
         ASSERT_NE(start, std::string::npos) << text;
         std::string line = text.substr(start + 2, end - start - 2);
@@ -169,14 +150,14 @@ TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
 }
 
 TEST(PeScanTest, CertificateTableIsNotOverlay) {
-    Bytes signedFile = Fixture("signed32.exe");
+    Bytes signedFile = RequiredFixture("signed32.exe");
     EXPECT_THAT(Scan(signedFile), Not(HasSubstr("overlay:")));
     signedFile.insert(signedFile.end(), 100, 0x55);  // appended after signing: not covered
     EXPECT_THAT(Scan(signedFile), HasSubstr("\r\noverlay: 100 bytes after the last section\r\n"));
 }
 
 std::string FixtureText(const std::string& name) {
-    Bytes bytes = Fixture(name);
+    Bytes bytes = RequiredFixture(name);
     std::string text(bytes.begin(), bytes.end());
     return text.substr(0, text.find_first_of("\r\n"));
 }
@@ -186,16 +167,16 @@ std::string FixtureText(const std::string& name) {
 // checked from the bytes the entropy is counted from when that is asked,
 // else in a pass of its own; the large ones are read on several threads.
 TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
-    Bytes signedFile = Fixture("signed32.exe"), altered = Fixture("altered32.exe");
+    Bytes signedFile = RequiredFixture("signed32.exe"), altered = RequiredFixture("altered32.exe");
     ASSERT_EQ(signedFile.size(), altered.size());
     ASSERT_NE(signedFile, altered);
-    ASSERT_GT(Fixture("signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
+    ASSERT_GT(RequiredFixture("signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
     for (const char* name :
          {"signed32.exe", "altered32.exe", "signedlarge32.exe", "alteredlarge32.exe"}) {
         std::string verdict = FixtureText(std::string(name) + ".verify");
         for (bool showEntropy : {false, true}) {
             SCOPED_TRACE(std::string(name) + (showEntropy ? " with entropy" : ""));
-            EXPECT_THAT(Scan(Fixture(name), true, showEntropy),
+            EXPECT_THAT(Scan(RequiredFixture(name), true, showEntropy),
                         HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
                                   "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
         }
@@ -209,7 +190,7 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
 // A digest the time budget cut short is no verdict, whether the entropy
 // is asked or not; the names give way to the longer verdict.
 TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {
-    Bytes signedFile = Fixture("signed32.exe");
+    Bytes signedFile = RequiredFixture("signed32.exe");
     for (bool showEntropy : {false, true}) {
         SCOPED_TRACE(showEntropy ? "with entropy" : "without entropy");
         qvrc::MemorySource source(signedFile);
@@ -242,7 +223,7 @@ TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
 }
 
 TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
-    PeFile pe(Fixture("mingw32.exe"));
+    PeFile pe(RequiredFixture("mingw32.exe"));
     Bytes bytes = pe.bytes();
     for (uint32_t i = 0; i < pe.SectionRawSize(0); ++i)
         bytes[pe.SectionRawOffset(0) + i] = static_cast<uint8_t>(i);  // 8 bits per byte
@@ -254,7 +235,7 @@ TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
 }
 
 TEST(PeScanTest, PackerSectionNamesAndOverlay) {
-    ASSERT_THAT(Scan(Fixture("mingw32.exe")), Not(HasSubstr("overlay:")));
+    ASSERT_THAT(Scan(RequiredFixture("mingw32.exe")), Not(HasSubstr("overlay:")));
     std::string text = Scan(Variant("pe-packer-names-overlay"));
     EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
     EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
@@ -264,7 +245,7 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
 // A Rich header laid out from its published format in a MinGW program
 // (marked synthetic: no Microsoft toolchain is at hand here).
 TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
-    PeFile pe(Fixture("mingw32.exe"));
+    PeFile pe(RequiredFixture("mingw32.exe"));
     ASSERT_TRUE(pe.InsertRichHeader(fixtures::SYNTHETIC_RICH_ENTRIES, true)) << "no room";
     const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
                              "resources 14.29, linker 14.29";
@@ -295,14 +276,14 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        PeFile pe(Fixture("mingw32.exe"));
+        PeFile pe(RequiredFixture("mingw32.exe"));
         ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
         EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
     }
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
-    PeFile base(Fixture("mingw32.exe"));
+    PeFile base(RequiredFixture("mingw32.exe"));
     uint32_t size = static_cast<uint32_t>(base.bytes().size());
     size_t last = base.SectionCount() - 1;
 
@@ -360,11 +341,11 @@ TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
 // Whatever a PE file holds, the output keeps its shape: at most ten CR LF
 // lines of at most 120 characters, no control characters.
 TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
-    std::vector<fixtures::Fixture> all = fixtures::PeVariants(BinaryFolder() + "..\\fixtures\\");
+    std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
                              "altered32.exe", "signedlarge32.exe", "notifu.exe"})
-        all.push_back({name, Fixture(name)});
+        all.push_back({name, RequiredFixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);
         std::string text = Scan(f.bytes, true, true);

@@ -12,20 +12,11 @@
 #include "fixtures.h"
 #include "output.h"
 #include "scan.h"
+#include "scan_text.h"
 
 namespace {
 
 using fixtures::Bytes;
-
-std::string Scan(const Bytes& bytes, bool showErrors = true, bool showEntropy = false) {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanOptions options;
-    options.showErrors = showErrors;
-    options.showEntropy = showEntropy;
-    qvrc::ScanResult output = qvrc::ScanSource(source, "file", options);
-    EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
-    return output.text;
-}
 
 std::map<std::string, Bytes> ByName() {
     std::map<std::string, Bytes> all;
@@ -234,19 +225,6 @@ std::string ScanEntropy(qvrc::ByteSource& source, uint32_t budgetMs = qvrc::ENTR
     return qvrc::ScanSource(source, "file", options).text;
 }
 
-// The published PE layout, to move a real program's sections about.
-constexpr size_t PE_OPTIONAL_SIZE_AT = 4 + 16;  // from the "PE\0\0" signature
-constexpr size_t PE_OPTIONAL_AT = 4 + 20;
-constexpr size_t SECTION_HEADER_SIZE = 40;
-constexpr size_t SECTION_RAW_SIZE_AT = 16, SECTION_RAW_OFFSET_AT = 20;
-
-size_t SectionHeaderAt(const fixtures::PeFile& pe, size_t index) {
-    const Bytes& b = pe.bytes();
-    size_t optionalSize = b[pe.NewHeader() + PE_OPTIONAL_SIZE_AT] |
-                          b[pe.NewHeader() + PE_OPTIONAL_SIZE_AT + 1] << 8;
-    return pe.NewHeader() + PE_OPTIONAL_AT + optionalSize + index * SECTION_HEADER_SIZE;
-}
-
 // A real program whose first section holds every byte value equally often
 // and whose second holds zeros, its sections moved to `placed` (offset and
 // size each) in a file of `fileSize` when given.
@@ -254,10 +232,7 @@ fixtures::PeFile PeWithSections(const std::vector<std::pair<uint32_t, uint32_t>>
                                 size_t fileSize = 0) {
     fixtures::PeFile pe(BuiltFixture("mingw32.exe"));
     if (fileSize) pe.Resize(fileSize);
-    for (size_t i = 0; i < placed.size(); ++i) {
-        pe.Put32(SectionHeaderAt(pe, i) + SECTION_RAW_OFFSET_AT, placed[i].first);
-        pe.Put32(SectionHeaderAt(pe, i) + SECTION_RAW_SIZE_AT, placed[i].second);
-    }
+    for (size_t i = 0; i < placed.size(); ++i) pe.PlaceSection(i, placed[i].first, placed[i].second);
     Bytes bytes = pe.bytes();
     for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k)
         bytes[pe.SectionRawOffset(0) + k] = static_cast<uint8_t>(k);

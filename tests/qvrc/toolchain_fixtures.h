@@ -4,31 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "scan.h"
-#include "test_paths.h"
+#include "built_fixtures.h"
+#include "scan_text.h"
 
 namespace toolchain {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes Fixture(const std::string& name) {
-    std::ifstream in(BinaryFolder() + "..\\fixtures\\" + name, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(bytes.empty()) << name << " was not built";
-    return bytes;
-}
-
 inline std::vector<std::string> ScanLines(const Bytes& bytes) {
-    qvrc::MemorySource source(bytes);
-    qvrc::ScanResult output = qvrc::ScanSource(source, "file", {});
+    std::string text = Scan(bytes);
     std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = output.text.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(output.text.substr(at, end - at));
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
     return lines;
 }
 

@@ -30,14 +30,7 @@ LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 void RegisterListClass() {
     static bool registered = false;
-    if (registered) return;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = ListProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = LIST_CLASS;
-    registered = RegisterClassA(&windowClass) != 0;
+    if (!registered) registered = RegisterWindowClass(LIST_CLASS, ListProcedure, IDC_ARROW, COLOR_WINDOW);
 }
 
 // Pixels of the widest line in the list's font.

@@ -19,14 +19,7 @@ LRESULT CALLBACK NoticeProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 void RegisterNoticeClass() {
     static bool registered = false;
-    if (registered) return;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = NoticeProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_WAIT);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = NOTICE_CLASS;
-    registered = RegisterClassA(&windowClass) != 0;
+    if (!registered) registered = RegisterWindowClass(NOTICE_CLASS, NoticeProcedure, IDC_WAIT, COLOR_BTNFACE);
 }
 
 // Centred on the owner, or on the screen without one.
@@ -87,6 +80,16 @@ HostDisplay& WindowDisplay() {
 }
 
 void SetDisplayOwner(HWND owner) { g_owner = owner; }
+
+bool RegisterWindowClass(const char* name, WNDPROC procedure, LPCSTR cursor, int colour) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, cursor);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1));
+    windowClass.lpszClassName = name;
+    return RegisterClassA(&windowClass) != 0;
+}
 
 void UseDialogFont(HWND control) {
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),

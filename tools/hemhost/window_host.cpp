@@ -97,13 +97,7 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 HWND OpenMainWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = MAIN_CLASS;
-    if (!RegisterClassA(&windowClass)) return nullptr;
+    if (!RegisterWindowClass(MAIN_CLASS, MainProcedure, IDC_ARROW, COLOR_BTNFACE)) return nullptr;
     RECT size = {0, 0, MARGIN * 2 + LABEL_WIDTH + VALUE_WIDTH,
                  MARGIN * 3 + ROW_HEIGHT * 6 + BUTTON_HEIGHT};
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;

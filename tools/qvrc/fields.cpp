@@ -1,20 +1,18 @@
 #include "fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "report.h"
 
 namespace qvrc {
-namespace {
 
 std::string Trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-}  // namespace
 
 std::string SizeText(uint64_t bytes) {
     static const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
@@ -30,14 +28,13 @@ std::string SizeText(uint64_t bytes) {
     return text;
 }
 
+std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit) {
+    std::vector<uint8_t> bytes = file.Block(offset, limit);
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+}
+
 std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit) {
-    std::vector<uint8_t> bytes = file.Block(offset, width);
-    std::string text;
-    for (uint8_t c : bytes) {
-        if (c == 0) break;
-        text += static_cast<char>(c);
-    }
-    return Printable(Trimmed(text), limit);
+    return Printable(Trimmed(TextBeforeNul(file, offset, width)), limit);
 }
 
 std::string Utf16Text(Reader& file, uint64_t offset, size_t bytes, bool bigEndian, size_t limit) {

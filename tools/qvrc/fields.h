@@ -10,6 +10,11 @@ namespace qvrc {
 
 // "512 bytes", "64 KiB", "1.5 MiB", ...
 std::string SizeText(uint64_t bytes);
+// `text` without the blanks at either end.
+std::string Trimmed(const std::string& text);
+// Up to `limit` bytes at `offset`, cut at the first NUL: still raw, for
+// the caller to make printable.
+std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit);
 // A fixed-width 8-bit text field: cut at the first NUL, blanks trimmed at
 // both ends, made printable and cut to `limit` characters.
 std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit = 40);

@@ -9,6 +9,7 @@
 #include "formats.h"
 #include "pe_detections.h"
 #include "pe_image.h"
+#include "pe_imports.h"
 #include "pe_resources.h"
 
 namespace qvrc {
@@ -70,8 +71,7 @@ std::string FormatLine(const PeImage& image) {
                                                                                         : "object";
     std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
-    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (clr.virtualAddress != 0 && clr.size != 0) line += ", .NET assembly";
+    if (image.IsManaged()) line += ", .NET assembly";
     return line;
 }
 
@@ -83,6 +83,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     }
     report.Add(LineKind::Format, FormatLine(image));
     ReadResources(file, image, report);
+    ReadImports(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
     uint32_t timestamp = image.file.timeDateStamp;
     report.Add(LineKind::Linked, timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");

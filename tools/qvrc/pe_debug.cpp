@@ -1,8 +1,8 @@
 // The debug directory's CodeView record: where the program's PDB was, and
 // the GUID and age that tie the two together.
-#include <cstdio>
 #include <cstring>
 
+#include "fields.h"
 #include "pe_detections.h"
 
 namespace qvrc {
@@ -11,15 +11,6 @@ namespace {
 constexpr uint32_t DEBUG_ENTRY_LIMIT = 32;
 constexpr size_t PDB_PATH_LIMIT = 44;  // leaves room for the GUID and any age
 constexpr size_t PDB_PATH_READ = 260;
-
-std::string GuidText(const uint8_t (&g)[16]) {
-    char text[40];
-    std::snprintf(text, sizeof text,
-                  "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g[3],
-                  g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13],
-                  g[14], g[15]);
-    return text;
-}
 
 // The end of a long path tells more (the file's name) than its start.
 std::string PathText(const std::string& path) {
@@ -35,12 +26,10 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
         return false;
     }
     if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
-    std::vector<uint8_t> bytes = file.Block(entry.pointerToRawData + sizeof record,
-                                            std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
-    std::string path(bytes.begin(), bytes.end());
-    path = path.substr(0, path.find('\0'));
-    line = "debug file: " + PathText(path) +
-           ", GUID " + GuidText(record.guid) + ", age " + std::to_string(record.age);
+    std::string path = TextBeforeNul(file, entry.pointerToRawData + sizeof record,
+                                     std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
+    std::string guid = GuidText(file, entry.pointerToRawData + offsetof(pe::CodeViewRsds, guid));
+    line = "debug file: " + PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age);
     return true;
 }
 

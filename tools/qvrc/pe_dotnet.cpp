@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "fields.h"
 #include "pe_detections.h"
 
 namespace qvrc {
@@ -125,9 +126,7 @@ struct Tables {
 };
 
 std::string Text(Reader& file, uint64_t at, size_t limit) {
-    std::vector<uint8_t> bytes = file.Block(at, limit + 1);
-    std::string text(bytes.begin(), bytes.end());
-    return Printable(text.substr(0, text.find('\0')), limit);
+    return Printable(TextBeforeNul(file, at, limit + 1), limit);
 }
 
 bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& where,
@@ -218,8 +217,8 @@ std::string Platform(const PeImage& image, uint32_t flags) {
 }  // namespace
 
 void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
+    if (!image.IsManaged()) return;
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (directory.virtualAddress == 0 || directory.size == 0) return;
     uint64_t at;
     pe::Cor20Header header;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof header, at) ||

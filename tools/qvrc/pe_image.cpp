@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fields.h"
+
 namespace qvrc {
 namespace {
 
@@ -22,9 +24,7 @@ std::string LongName(Reader& file, const pe::FileHeader& header, const std::stri
                      uint64_t(header.numberOfSymbols) * pe::COFF_SYMBOL_SIZE;
     uint32_t tableSize = file.U32(table);
     if (index < 4 || index >= tableSize) return name;
-    std::vector<uint8_t> bytes = file.Block(table + index, LONG_NAME_LIMIT + 1);
-    std::string text(bytes.begin(), bytes.end());
-    text = text.substr(0, text.find('\0'));
+    std::string text = TextBeforeNul(file, table + index, LONG_NAME_LIMIT + 1);
     return text.empty() ? name : Printable(text, LONG_NAME_LIMIT);
 }
 
@@ -89,6 +89,11 @@ void ReadOptional(Reader& file, uint64_t at, PeImage& image, Report& report) {
 
 pe::DataDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : pe::DataDirectory{};
+}
+
+bool PeImage::IsManaged() const {
+    pe::DataDirectory clr = Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    return clr.virtualAddress != 0 && clr.size != 0;
 }
 
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "pe_layout.h"
 #include "reader.h"
 #include "report.h"
@@ -41,9 +42,13 @@ struct PeImage {
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
     std::vector<PeResource> resources;  // only the types detections read
+    std::vector<std::string> libraries;  // the DLLs imported, in lower case
+    std::vector<std::string> imports;    // their functions, "dll!function"
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
+    // A .NET assembly: the CLR header's directory is there.
+    bool IsManaged() const;
     // The directory at `index`, or an empty one when it is absent.
     pe::DataDirectory Directory(uint32_t index) const;
     // The file offset of `size` bytes at `rva`; false when they do not all
@@ -54,12 +59,5 @@ struct PeImage {
 // Reads the headers behind the signature at `newHeader`. False, with a
 // problem, when not even the COFF header is there.
 bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& report);
-
-// Reads a pinned record; false (and `out` zeroed) when it is not all in the file.
-template <typename Record>
-bool ReadRecord(Reader& file, uint64_t offset, Record& out) {
-    out = {};
-    return file.Bytes(offset, &out, sizeof out);
-}
 
 }  // namespace qvrc

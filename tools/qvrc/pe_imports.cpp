@@ -1,6 +1,7 @@
 #include "pe_imports.h"
 
-#include <cctype>
+#include "fields.h"
+
 
 namespace qvrc {
 namespace {
@@ -15,61 +16,48 @@ constexpr uint32_t ORDINAL_MASK = 0xFFFF;
 std::string NameAt(Reader& file, const PeImage& image, uint32_t rva) {
     uint64_t offset;
     if (!image.RvaToOffset(rva, 1, offset)) return "";
-    std::vector<uint8_t> bytes = file.Block(offset, NAME_LIMIT);
-    std::string name;
-    for (uint8_t c : bytes) {
-        if (c == 0) break;
-        name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-    }
-    return name;
+    return Printable(TextBeforeNul(file, offset, NAME_LIMIT), NAME_LIMIT);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// One DLL's functions, from its lookup table (or its address table when a
-// linker left the lookup table out).
-void ReadFunctions(Reader& file, const PeImage& image, const pe::ImportDescriptor& descriptor,
-                   std::vector<std::string>& imports) {
+// One DLL: its name, and its functions from its lookup table (or its
+// address table when a linker left the lookup table out).
+void ReadFunctions(Reader& file, PeImage& image, const pe::ImportDescriptor& descriptor) {
     std::string dll = Lower(NameAt(file, image, descriptor.name));
+    image.libraries.push_back(dll);
     uint32_t table = descriptor.originalFirstThunk ? descriptor.originalFirstThunk : descriptor.firstThunk;
     const uint32_t thunkSize = image.plus ? 8 : 4;
     const uint64_t ordinalFlag = image.plus ? ORDINAL_FLAG_64 : ORDINAL_FLAG_32;
     uint64_t thunk;
     if (!image.RvaToOffset(table, thunkSize, thunk)) return;
-    for (; imports.size() < PE_IMPORT_LIMIT; thunk += thunkSize) {
+    for (; image.imports.size() < PE_IMPORT_LIMIT; thunk += thunkSize) {
         uint64_t entry = image.plus ? file.U64(thunk) : file.U32(thunk);
         if (entry == 0) return;
         if (entry & ordinalFlag)
-            imports.push_back(dll + "!#" + std::to_string(entry & ORDINAL_MASK));
+            image.imports.push_back(dll + "!#" + std::to_string(entry & ORDINAL_MASK));
         else
-            imports.push_back(dll + "!" + NameAt(file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
+            image.imports.push_back(dll + "!" + NameAt(file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
     }
 }
 
 }  // namespace
 
-std::vector<std::string> ReadPeImports(Reader& file, const PeImage& image, Report& report) {
-    std::vector<std::string> imports;
+void ReadImports(Reader& file, PeImage& image, Report& report) {
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT);
-    if (directory.virtualAddress == 0) return imports;
+    if (directory.virtualAddress == 0) return;
     uint64_t at;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof(pe::ImportDescriptor), at)) {
         report.Problem("import directory lies outside the file");
-        return imports;
+        return;
     }
-    for (uint32_t dll = 0; dll < DLL_LIMIT && imports.size() < PE_IMPORT_LIMIT; ++dll) {
+    for (uint32_t dll = 0; dll < DLL_LIMIT && image.imports.size() < PE_IMPORT_LIMIT; ++dll) {
         pe::ImportDescriptor descriptor;
         if (!ReadRecord(file, at + uint64_t(dll) * sizeof descriptor, descriptor)) {
             report.Problem("import directory truncated");
             break;
         }
         if (descriptor.name == 0 && descriptor.firstThunk == 0) break;
-        ReadFunctions(file, image, descriptor, imports);
+        ReadFunctions(file, image, descriptor);
     }
-    return imports;
 }
 
 }  // namespace qvrc

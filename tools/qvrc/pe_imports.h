@@ -1,5 +1,5 @@
-// The functions a PE image imports, by name: what the detection rules and
-// the packing verdict look at.
+// The DLLs and functions a PE image imports, by name: what the toolchain
+// detection, the detection rules and the packing verdict look at.
 #pragma once
 
 #include <string>
@@ -11,8 +11,9 @@ namespace qvrc {
 
 constexpr size_t PE_IMPORT_LIMIT = 2048;  // functions read at most
 
-// "dll!function" (the DLL in lower case; "dll!#N" by ordinal), from the
-// import directory; problems for what lies outside the file.
-std::vector<std::string> ReadPeImports(Reader& file, const PeImage& image, Report& report);
+// Reads the import directory once into image.libraries and image.imports,
+// "dll!function" (the DLL in lower case; "dll!#N" by ordinal); problems
+// for what lies outside the file.
+void ReadImports(Reader& file, PeImage& image, Report& report);
 
 }  // namespace qvrc

@@ -5,7 +5,6 @@
 #include "entropy.h"
 #include "packing_verdict.h"
 #include "pe_detections.h"
-#include "pe_imports.h"
 
 namespace qvrc {
 namespace {
@@ -35,6 +34,7 @@ void RecordPlaces(Reader& file, const PeImage& image, Report& report) {
     }
     for (const PeResource& r : image.resources)
         places.resources.push_back({ResourceTypeName(r.type) + "/" + r.name, r.offset, r.size});
+    places.imports = image.imports;
 }
 
 // The section the entry point lies in, by its virtual extent.
@@ -48,7 +48,7 @@ const PeSection* EntrySection(const PeImage& image) {
     return nullptr;
 }
 
-PackingEvidence Weigh(Reader& file, const PeImage& image, const std::vector<std::string>& imports) {
+PackingEvidence Weigh(Reader& file, const PeImage& image) {
     PackingEvidence evidence;
     evidence.sectionCount = image.sections.size();
     for (const PeSection& s : image.sections)
@@ -58,7 +58,7 @@ PackingEvidence Weigh(Reader& file, const PeImage& image, const std::vector<std:
     if (!code) return evidence;  // no entry point: no loader to judge
     evidence.entryInLastSection = code == &image.sections.back();
     evidence.importsKnown = true;
-    evidence.imports = imports;
+    evidence.imports = image.imports;
     Histogram counted;
     std::vector<uint8_t> bytes = file.Block(code->rawOffset, std::min<size_t>(code->rawSize, CODE_SAMPLE));
     counted.Add(bytes.data(), bytes.size());
@@ -72,10 +72,8 @@ PackingEvidence Weigh(Reader& file, const PeImage& image, const std::vector<std:
 
 void ReportPacking(Reader& file, const PeImage& image, Report& report) {
     RecordPlaces(file, image, report);
-    report.places.imports = ReadPeImports(file, image, report);
-    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    if (clr.virtualAddress != 0 && clr.size != 0) return;  // managed code is never packed this way
-    ReportPackingVerdict(Weigh(file, image, report.places.imports), report);
+    if (image.IsManaged()) return;  // managed code is never packed this way
+    ReportPackingVerdict(Weigh(file, image), report);
 }
 
 }  // namespace qvrc

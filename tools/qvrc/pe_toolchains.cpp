@@ -12,11 +12,9 @@ namespace qvrc {
 namespace {
 
 constexpr size_t SECTION_READ_LIMIT = 1 << 20;  // of each data section searched
-constexpr uint32_t IMPORT_LIMIT = 64;
-constexpr size_t IMPORT_NAME_LIMIT = 64;
 constexpr size_t VERSION_LIMIT = 24;
-constexpr size_t TAIL_READ = 4096;
-constexpr uint8_t LLD_LINKER_MAJOR = 14;              // the end of the file, for bundle trailers
+constexpr size_t TAIL_READ = 4096;  // the end of the file, for bundle trailers
+constexpr uint8_t LLD_LINKER_MAJOR = 14;
 
 // The data sections where compilers' identification strings lie.
 const char* const DATA_SECTIONS[] = {".rdata", ".data", "DATA"};
@@ -40,11 +38,6 @@ const RuntimeImport RUNTIME_IMPORTS[] = {
     {"msvbvm50.dll", "Visual Basic 5.0"},
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 std::string SectionBytes(Reader& file, const PeImage& image, const char* name) {
     for (const PeSection& s : image.sections) {
         if (s.name != name) continue;
@@ -60,23 +53,6 @@ std::string After(const std::string& data, size_t at, size_t markerSize) {
     std::string text = data.substr(start, std::min(end, data.size()) - start);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return Printable(text, VERSION_LIMIT);
-}
-
-std::vector<std::string> ImportedLibraries(Reader& file, const PeImage& image) {
-    std::vector<std::string> names;
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT);
-    uint64_t at, nameAt;
-    for (uint32_t i = 0; i < IMPORT_LIMIT && directory.virtualAddress != 0; ++i) {
-        pe::ImportDescriptor descriptor;
-        if (!image.RvaToOffset(directory.virtualAddress + i * sizeof descriptor, sizeof descriptor, at) ||
-            !ReadRecord(file, at, descriptor) || descriptor.name == 0)
-            break;
-        if (!image.RvaToOffset(descriptor.name, 1, nameAt)) continue;
-        std::vector<uint8_t> bytes = file.Block(nameAt, IMPORT_NAME_LIMIT);
-        std::string name(bytes.begin(), bytes.end());
-        names.push_back(Lower(name.substr(0, name.find('\0'))));
-    }
-    return names;
 }
 
 bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
@@ -116,7 +92,7 @@ std::string Linker(const PeImage& image) {
 
 std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     std::vector<std::string> parts;
-    for (const std::string& library : ImportedLibraries(file, image))
+    for (const std::string& library : image.libraries)
         for (const RuntimeImport& r : RUNTIME_IMPORTS)
             if (library == r.library) parts.push_back(r.toolchain);
     for (const SectionSignature& signature : SECTION_SIGNATURES)

@@ -3,6 +3,7 @@
 // strings), each with its length, a UTF-16 key, a value and children.
 #include <map>
 
+#include "fields.h"
 #include "pe_detections.h"
 #include "pe_resources.h"
 #include "text_encoding.h"
@@ -61,11 +62,6 @@ std::u16string ValueText(const std::vector<uint8_t>& bytes, const Block& block) 
     for (size_t p = block.value; p + 2 <= block.value + block.valueSize && Word(bytes, p); p += 2)
         text += char16_t(Word(bytes, p));
     return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t start = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
-    return start == std::string::npos ? "" : text.substr(start, end - start + 1);
 }
 
 // The first string table's strings by key.

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qvrc {
@@ -70,6 +71,11 @@ std::string Printable(const std::string& text, size_t limit) {
         printable += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
     return printable;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 }  // namespace qvrc

@@ -64,5 +64,7 @@ std::string SignerLine(const std::string& start, std::string signer, std::string
                        const std::string& tail, size_t length);
 // Printable text of up to `limit` characters; other bytes shown as '?'.
 std::string Printable(const std::string& text, size_t limit);
+// ASCII letters in lower case, for names compared without case.
+std::string Lower(std::string text);
 
 }  // namespace qvrc

@@ -18,10 +18,8 @@ struct Window {
 
 using PlaceKey = std::tuple<int, std::string, uint64_t>;
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+// Rules of the same place share its window.
+PlaceKey KeyOf(const RulePlace& place) { return {static_cast<int>(place.kind), place.name, place.offset}; }
 
 // The windows a rule's place stands for: none when the file has no such place.
 std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint64_t fileSize) {
@@ -126,7 +124,7 @@ std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
     std::map<PlaceKey, uint64_t> reach;
     for (const RuleSet* set : sets)
         for (const Rule& rule : set->rules) {
-            PlaceKey key{static_cast<int>(rule.place.kind), rule.place.name, rule.place.offset};
+            PlaceKey key = KeyOf(rule.place);
             reach[key] = std::max(reach[key], Reach(rule));
         }
 
@@ -138,7 +136,7 @@ std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
                 if (ImportPresent(rule.place.name, places)) matches.push_back({&rule, 0, ""});
                 continue;
             }
-            PlaceKey key{static_cast<int>(rule.place.kind), rule.place.name, rule.place.offset};
+            PlaceKey key = KeyOf(rule.place);
             for (const Window& window : WindowsOf(rule.place, places, file.Size())) {
                 std::vector<uint8_t>& bytes = read[{key, window.start}];
                 if (bytes.empty())

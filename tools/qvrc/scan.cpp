@@ -1,6 +1,5 @@
 #include "scan.h"
 
-#include <cctype>
 
 #include "detections.h"
 #include "digest_check.h"
@@ -13,11 +12,6 @@ namespace qvrc {
 const char USAGE[] = "usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]";
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // -name:yes or -name:no into `value`; false if `argument` is not that option.
 bool ParseSwitch(const std::string& argument, const char* name, bool& value, bool& seen,
