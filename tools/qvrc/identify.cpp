@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "formats.h"
-#include "language_markers.h"
 
 namespace qvrc {
 
@@ -21,7 +20,6 @@ void Identify(Reader& file, Report& report) {
                  IdentifyIcon(file, report) || IdentifyCoffObject(file, report) ||
                  IdentifyMpegAudio(file, report) || IdentifyLzma(file, report) ||
                  IdentifyText(file, report);
-    if (file.Matches(0, "MZ", 2)) AddPeLanguage(file, report);
     if (!known) report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
 }
 

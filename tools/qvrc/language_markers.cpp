@@ -181,27 +181,4 @@ std::vector<std::string> CommentCompilers(const std::vector<uint8_t>& comment) {
     return compilers;
 }
 
-void AddPeLanguage(Reader& file, Report& report) {
-    std::vector<std::string> found;
-    for (const Region& region : report.regions) {
-        std::string name;
-        if (region.name == ".data")
-            name = GoBuildInfo(file.Block(region.offset, std::min<uint64_t>(region.size, GO_SEARCH)));
-        else if (region.name == ".rdata")
-            name = RustMarker(file.Block(region.offset, std::min<uint64_t>(region.size, RUST_SEARCH)));
-        if (!name.empty()) found.push_back(name);
-    }
-    if (found.empty()) return;
-    const std::string prefix = "built with: ";
-    std::string language = JoinLimited(found, 100, ", ");
-    // The language tells more than the linker that a toolchain's line names:
-    // it leads that line, where there is one, rather than a second line.
-    for (Line& line : report.lines)
-        if (line.kind == LineKind::BuiltWith && line.text.rfind(prefix, 0) == 0) {
-            line.text = prefix + language + ", " + line.text.substr(prefix.size());
-            return;
-        }
-    report.Add(LineKind::BuiltWith, prefix + language);
-}
-
 }  // namespace qvrc

@@ -31,8 +31,4 @@ std::string RustMarker(const std::vector<uint8_t>& block);
 // "GCC 12.2.0 (Debian 12.2.0-14)", "Clang 14.0.6 (Debian)", "LLD 14.0.6".
 std::vector<std::string> CommentCompilers(const std::vector<uint8_t>& comment);
 
-// For PE images: a `built with:` line for Go or Rust, from the sections
-// the PE parser put into report.regions.
-void AddPeLanguage(Reader& file, Report& report);
-
 }  // namespace qvrc

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "language_markers.h"
 #include "pe_detections.h"
 #include "pe_resources.h"
 
@@ -146,6 +147,33 @@ std::string AutoIt(Reader& file, const PeImage& image, const std::string& overla
     return found ? "AutoIt v3 compiled script" : "";
 }
 
+// Go's build information at the start of .data, Rust's library paths in
+// .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)"; empty for neither.
+std::string LanguageOf(Reader& file, const PeImage& image) {
+    std::vector<std::string> found;
+    for (const PeSection& s : image.sections) {
+        std::string name;
+        if (s.name == ".data")
+            name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+        else if (s.name == ".rdata")
+            name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
+        if (!name.empty()) found.push_back(name);
+    }
+    return JoinLimited(found, 100, ", ");
+}
+
+// The language tells more than the linker that a toolchain's line names:
+// it leads that line, where there is one, rather than a second line.
+void AddLanguage(const std::string& language, Report& report) {
+    const std::string prefix = "built with: ";
+    for (Line& line : report.lines)
+        if (line.kind == LineKind::BuiltWith && line.text.rfind(prefix, 0) == 0) {
+            line.text = prefix + language + ", " + line.text.substr(prefix.size());
+            return;
+        }
+    report.Add(LineKind::BuiltWith, prefix + language);
+}
+
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
@@ -162,6 +190,8 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
     for (const std::string& bundle : {PyInstaller(std::string(tail.begin(), tail.end())),
                                       AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
         if (!bundle.empty()) report.Add(LineKind::BuiltWith, "built with: " + bundle);
+    std::string language = LanguageOf(file, image);
+    if (!language.empty()) AddLanguage(language, report);
 }
 
 }  // namespace qvrc
