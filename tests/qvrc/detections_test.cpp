@@ -90,6 +90,7 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
 
     const MatchCase cases[] = {
         {"packer | X | ep | \"ABCD\" | +6:4", true, "1.25"},
+        {"packer | X | ep | \"ABCD\" | +1:3", true, ""},   // "BCD" is no version
         {"packer | X | ep | 41 ?? 43", true, ""},
         {"packer | X | ep | 42", false, ""},            // anchored at the entry point
         {"packer | X | ep~8 | \"v1\"", true, ""},

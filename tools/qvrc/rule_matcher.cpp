@@ -113,7 +113,9 @@ std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field)
         if (!IsVersionCharacter(c)) break;
         version += static_cast<char>(c);
     }
-    return version;
+    // A version starts with a digit: other bytes where one was looked for
+    // (a checksum beside a magic, say) are no version at all.
+    return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
 }
 
 }  // namespace
