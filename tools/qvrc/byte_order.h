@@ -20,12 +20,4 @@ T InOrder(T value, bool bigEndian) {
     return static_cast<T>(out);
 }
 
-// A pinned record read whole; false (and the record zeroed) when it does
-// not lie inside the file.
-template <typename Reader, typename Record>
-bool ReadRecord(Reader& file, uint64_t at, Record& record) {
-    record = {};
-    return file.Bytes(at, &record, sizeof record);
-}
-
 }  // namespace qvrc

@@ -48,7 +48,7 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
                                                        h.phentsize, SEGMENT_LIMIT, report);
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Segment s;
-        if (!ReadRecord(file, h.phoff + i * sizeof s, s)) break;
+        if (!file.Read(h.phoff + i * sizeof s, s)) break;
         auto o = [&elf](auto v) { return InOrder(v, elf.big); };
         elf.segments.push_back({o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
     }
@@ -60,7 +60,7 @@ template <typename C>
 void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     Header& h = elf.header;
     typename C::Section first;
-    if (h.shoff == 0 || !ReadRecord(file, h.shoff, first)) return;
+    if (h.shoff == 0 || !file.Read(h.shoff, first)) return;
     if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
                           InOrder(first.sh_size, elf.big), SECTION_LIMIT + 1ull));
     if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
@@ -76,7 +76,7 @@ void ReadSections(Reader& file, ElfFile& elf, Report& report) {
     std::vector<uint32_t> nameOffsets;
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Section s;
-        if (!ReadRecord(file, h.shoff + i * sizeof s, s)) break;
+        if (!file.Read(h.shoff + i * sizeof s, s)) break;
         auto o = [&elf](auto v) { return InOrder(v, elf.big); };
         elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link)});
         nameOffsets.push_back(o(s.sh_name));
@@ -103,7 +103,7 @@ void ReadDynamic(Reader& file, ElfFile& elf, Report& report) {
         sizeof(typename C::Dynamic), DYNAMIC_LIMIT, report);
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Dynamic d;
-        if (!ReadRecord(file, table->offset + i * sizeof d, d)) break;
+        if (!file.Read(table->offset + i * sizeof d, d)) break;
         int64_t tag = InOrder(d.d_tag, elf.big);
         if (tag == DT_NULL) return;
         elf.dynamic.push_back({tag, InOrder(d.d_val, elf.big)});
@@ -137,7 +137,7 @@ std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& tab
     uint64_t count = std::min<uint64_t>(table.size / sizeof(typename C::Symbol), SYMBOL_LIMIT);
     for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
         typename C::Symbol s;
-        if (!ReadRecord(file, table.offset + i * sizeof s, s)) break;
+        if (!file.Read(table.offset + i * sizeof s, s)) break;
         symbols.push_back({TextAt(names, InOrder(s.st_name, elf.big)),
                            InOrder(s.st_shndx, elf.big) != SHN_UNDEF});
     }

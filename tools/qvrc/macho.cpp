@@ -90,7 +90,7 @@ std::string UuidText(const uint8_t (&uuid)[16]) {
 // The name a dylib command holds at its own offset, within the command.
 std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
     DylibCommand command;
-    if (size < sizeof command || !ReadRecord(file, at, command)) return "";
+    if (size < sizeof command || !file.Read(at, command)) return "";
     uint32_t name = InOrder(command.name, big);
     if (name < sizeof command || name >= size) return "";
     std::vector<uint8_t> bytes = file.Block(at + name, std::min<uint32_t>(size - name, 256));
@@ -99,14 +99,14 @@ std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
 
 void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts& facts) {
     BuildVersionCommand command;
-    if (size < sizeof command || !ReadRecord(file, at, command)) return;
+    if (size < sizeof command || !file.Read(at, command)) return;
     facts.platform = Platform(PlatformName(InOrder(command.platform, big)), InOrder(command.minos, big),
                               InOrder(command.sdk, big));
     uint32_t tools = std::min({InOrder(command.ntools, big), (size - uint32_t(sizeof command)) /
                                                                  uint32_t(sizeof(BuildToolVersion)), TOOL_LIMIT});
     for (uint32_t i = 0; i < tools; ++i) {
         BuildToolVersion tool;
-        if (!ReadRecord(file, at + sizeof command + i * sizeof tool, tool)) break;
+        if (!file.Read(at + sizeof command + i * sizeof tool, tool)) break;
         facts.tools.push_back(ToolName(InOrder(tool.tool, big)) + " " + Version(InOrder(tool.version, big)));
     }
 }
@@ -116,7 +116,7 @@ void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool
         {LC_VERSION_MIN_MACOSX, "macOS"}, {LC_VERSION_MIN_IPHONEOS, "iOS"},
         {LC_VERSION_MIN_TVOS, "tvOS"}, {LC_VERSION_MIN_WATCHOS, "watchOS"}};
     VersionMinCommand command;
-    if (size < sizeof command || !ReadRecord(file, at, command) || !facts.platform.empty()) return;
+    if (size < sizeof command || !file.Read(at, command) || !facts.platform.empty()) return;
     auto name = names.find(cmd);
     if (name == names.end()) return;
     facts.platform = Platform(name->second, InOrder(command.version, big), InOrder(command.sdk, big));
@@ -125,7 +125,7 @@ void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool
 void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts,
                    Report& report) {
     LinkeditDataCommand command;
-    if (size < sizeof command || !ReadRecord(file, at, command)) return;
+    if (size < sizeof command || !file.Read(at, command)) return;
     facts.signature = true;
     facts.signatureSize = InOrder(command.datasize, big);
     if (!file.Has(base + InOrder(command.dataoff, big), facts.signatureSize))
@@ -144,7 +144,7 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
     case LC_CODE_SIGNATURE: ReadSignature(file, base, at, size, big, facts, report); break;
     case LC_UUID: {
         UuidCommand command;
-        if (size >= sizeof command && ReadRecord(file, at, command)) facts.uuid = UuidText(command.uuid);
+        if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid);
         break;
     }
     case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
@@ -171,7 +171,7 @@ void ReadCommands(Reader& file, uint64_t base, uint64_t start, const MachHeader&
     for (uint32_t i = 0; i < count; ++i) {
         LoadCommand command;
         uint32_t size = 0;
-        if (ReadRecord(file, at, command)) size = InOrder(command.cmdsize, big);
+        if (file.Read(at, command)) size = InOrder(command.cmdsize, big);
         if (size < sizeof command || size > end - at) {
             report.Problem("load command " + std::to_string(i) + " runs past the load commands");
             break;
@@ -190,7 +190,7 @@ bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& repo
     if (!big && !wide && magic != MH_CIGAM) return false;
     bits = wide ? 64 : 32;
     MachHeader header;
-    if (!file.Has(base, wide ? MACH_HEADER_64_SIZE : sizeof header) || !ReadRecord(file, base, header)) {
+    if (!file.Has(base, wide ? MACH_HEADER_64_SIZE : sizeof header) || !file.Read(base, header)) {
         report.Problem("Mach-O header truncated");
         return true;
     }

@@ -21,7 +21,7 @@ std::string PathText(const std::string& path) {
 
 bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {
     pe::CodeViewRsds record;
-    if (entry.sizeOfData < sizeof record || !ReadRecord(file, entry.pointerToRawData, record)) {
+    if (entry.sizeOfData < sizeof record || !file.Read(entry.pointerToRawData, record)) {
         report.Problem("CodeView record lies outside the file");
         return false;
     }
@@ -46,7 +46,7 @@ void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
     }
     for (uint32_t i = 0; i < count; ++i) {
         pe::DebugDirectory entry;
-        ReadRecord(file, at + i * sizeof entry, entry);
+        file.Read(at + i * sizeof entry, entry);
         std::string line;
         if (entry.type == pe::IMAGE_DEBUG_TYPE_CODEVIEW && CodeViewLine(file, entry, line, report)) {
             report.Add(LineKind::DebugFile, line);

@@ -134,7 +134,7 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
     uint64_t root;
     pe::MetadataRoot header;
     if (!image.RvaToOffset(where.virtualAddress, where.size, root) ||
-        !ReadRecord(file, root, header) || header.signature != pe::METADATA_SIGNATURE) {
+        !file.Read(root, header) || header.signature != pe::METADATA_SIGNATURE) {
         report.Problem(".NET metadata root not found");
         return false;
     }
@@ -145,11 +145,11 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
     metadata.runtime = Text(file, root + sizeof header, std::min<size_t>(header.versionLength, VERSION_LIMIT));
     uint64_t at = root + sizeof header + header.versionLength;
     pe::MetadataRootTail tail;
-    ReadRecord(file, at, tail);
+    file.Read(at, tail);
     at += sizeof tail;
     for (uint32_t i = 0; i < std::min<uint32_t>(tail.streams, STREAM_LIMIT); ++i) {
         pe::StreamHeader stream;
-        if (!ReadRecord(file, at, stream)) break;
+        if (!file.Read(at, stream)) break;
         std::string name = Text(file, at + sizeof stream, 16);
         at += sizeof stream + (name.size() + 4) / 4 * 4;
         if (uint64_t(stream.offset) + stream.size > where.size) {
@@ -165,7 +165,7 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
 
 bool ReadTables(Reader& file, const Stream& stream, Tables& tables, Report& report) {
     pe::TablesHeader header;
-    if (stream.size < sizeof header || !ReadRecord(file, stream.offset, header)) return false;
+    if (stream.size < sizeof header || !file.Read(stream.offset, header)) return false;
     tables.heapSizes = header.heapSizes;
     uint64_t at = stream.offset + sizeof header;
     for (uint32_t t = 0; t < TABLE_BITS; ++t) {
@@ -222,7 +222,7 @@ void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
     uint64_t at;
     pe::Cor20Header header;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof header, at) ||
-        !ReadRecord(file, at, header)) {
+        !file.Read(at, header)) {
         report.Problem(".NET header lies outside the file");
         return;
     }

@@ -43,7 +43,7 @@ void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) 
     }
     for (uint32_t i = 0; i < count; ++i) {
         pe::SectionHeader header;
-        if (!ReadRecord(file, table + uint64_t(i) * sizeof header, header)) {
+        if (!file.Read(table + uint64_t(i) * sizeof header, header)) {
             report.Problem("section table truncated");
             break;
         }
@@ -68,7 +68,7 @@ void TakeOptional(const Optional& optional, PeImage& image) {
 template <typename Optional>
 void ReadOptional(Reader& file, uint64_t at, PeImage& image, Report& report) {
     Optional optional;
-    if (image.file.sizeOfOptionalHeader < sizeof optional || !ReadRecord(file, at, optional)) {
+    if (image.file.sizeOfOptionalHeader < sizeof optional || !file.Read(at, optional)) {
         report.Problem("optional header truncated");
         return;
     }
@@ -80,7 +80,7 @@ void ReadOptional(Reader& file, uint64_t at, PeImage& image, Report& report) {
     image.directoriesOffset = at + sizeof optional;
     for (uint32_t i = 0; i < count; ++i) {
         pe::DataDirectory directory;
-        if (!ReadRecord(file, image.directoriesOffset + i * sizeof directory, directory)) break;
+        if (!file.Read(image.directoriesOffset + i * sizeof directory, directory)) break;
         image.directories.push_back(directory);
     }
 }
@@ -115,7 +115,7 @@ bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
 bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& report) {
     image.newHeader = newHeader;
     uint64_t coff = newHeader + pe::PE_SIGNATURE_SIZE;
-    if (!ReadRecord(file, coff, image.file)) {
+    if (!file.Read(coff, image.file)) {
         report.Problem("COFF header truncated");
         return false;
     }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "byte_order.h"
 #include "pe_layout.h"
 #include "reader.h"
 #include "report.h"

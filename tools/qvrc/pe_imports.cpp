@@ -51,7 +51,7 @@ void ReadImports(Reader& file, PeImage& image, Report& report) {
     }
     for (uint32_t dll = 0; dll < DLL_LIMIT && image.imports.size() < PE_IMPORT_LIMIT; ++dll) {
         pe::ImportDescriptor descriptor;
-        if (!ReadRecord(file, at + uint64_t(dll) * sizeof descriptor, descriptor)) {
+        if (!file.Read(at + uint64_t(dll) * sizeof descriptor, descriptor)) {
             report.Problem("import directory truncated");
             break;
         }

@@ -45,7 +45,7 @@ std::string EntryName(Walk& walk, uint32_t name) {
 void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& name) {
     pe::ResourceDataEntry data;
     uint64_t offset;
-    if (at > walk.rootSize || !ReadRecord(walk.file, walk.root + at, data))
+    if (at > walk.rootSize || !walk.file.Read(walk.root + at, data))
         return walk.Damage("entry lies outside it");
     if (!walk.image.RvaToOffset(data.offsetToData, data.size, offset))
         return walk.Damage("data lies outside the file");
@@ -57,14 +57,14 @@ void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std:
     if (depth >= TREE_DEPTH) return walk.Damage("nested too deep");
     if (!walk.visited.insert(at).second) return walk.Damage("loops");
     pe::ResourceDirectory directory;
-    if (at > walk.rootSize || !ReadRecord(walk.file, walk.root + at, directory))
+    if (at > walk.rootSize || !walk.file.Read(walk.root + at, directory))
         return walk.Damage("truncated");
     uint32_t count = uint32_t(directory.numberOfNamedEntries) + directory.numberOfIdEntries;
     for (uint32_t i = 0; i < count && !walk.damaged; ++i) {
         if (++walk.entries > ENTRY_LIMIT) return walk.Damage("has too many entries");
         pe::ResourceDirectoryEntry entry;
         uint64_t entryAt = uint64_t(at) + sizeof directory + uint64_t(i) * sizeof entry;
-        if (!ReadRecord(walk.file, walk.root + entryAt, entry)) return walk.Damage("truncated");
+        if (!walk.file.Read(walk.root + entryAt, entry)) return walk.Damage("truncated");
         if (depth == 0) {
             if (std::find(std::begin(WANTED), std::end(WANTED), entry.name) == std::end(WANTED))
                 continue;

@@ -177,7 +177,7 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
     if (directory.virtualAddress == 0 || directory.size == 0 || image.checkSumOffset == 0) return;
     uint64_t start = directory.virtualAddress, end = start + directory.size;
     pe::WinCertificate header;
-    if (end > file.Size() || !ReadRecord(file, start, header)) {
+    if (end > file.Size() || !file.Read(start, header)) {
         report.Problem("certificate table cut short");
         report.Add(LineKind::Signature, "signature: Authenticode, certificate table cut short");
         return;
