@@ -297,12 +297,11 @@ TEST(OutputTest, LinesComeOrderedByKindStableWithinAKind) {
               (std::vector<std::string>{"format", "built with", "packer", "linked", "sections",
                                         "detail 1", "detail 2"}));
 
-    qvrc::Report unconverted;  // the first line is the format, later ones details
-    unconverted.Add("first");
-    unconverted.Add(LineKind::Hardening, "hardening");
-    unconverted.Add("second");
-    EXPECT_EQ(Printed(unconverted, false, true),
-              (std::vector<std::string>{"first", "hardening", "second"}));
+    qvrc::Report few;  // a line of a middle kind between the format and a detail
+    few.Add(LineKind::Format, "first");
+    few.Add(LineKind::Hardening, "hardening");
+    few.Add(LineKind::Detail, "second");
+    EXPECT_EQ(Printed(few, false, true), (std::vector<std::string>{"first", "hardening", "second"}));
 }
 
 TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {

@@ -44,11 +44,6 @@ struct Report {
     std::optional<DigestCheck> digest;  // checked, and its line composed, after the parsing
 
     void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
-    // For the parsers not yet converted to kinds: their first line is the
-    // format, the later ones details, kept in the order added.
-    void Add(std::string line) {
-        Add(lines.empty() ? LineKind::Format : LineKind::Detail, std::move(line));
-    }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
 

@@ -142,7 +142,7 @@ bool IdentifyText(Reader& file, Report& report) {
         return true;
     }
     if (const char* order = Utf16Order(sample)) {
-        report.Add(std::string(order) + " text, without byte-order mark");
+        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
         return true;
     }
     for (uint8_t c : sample)
@@ -167,7 +167,7 @@ bool IdentifyText(Reader& file, Report& report) {
     } else if (LooksLikePython(sample)) {
         kind = "Python script (no #! line), " + kind;
     }
-    report.Add(kind + LineEnds(sample));
+    report.Add(LineKind::Format, kind + LineEnds(sample));
     return true;
 }
 
