@@ -4,19 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "built_fixtures.h"
 #include "damage.h"
-#include "scan.h"
-#include "test_paths.h"
+#include "scan_text.h"
 
 namespace {
-
-std::string FixtureFolder() { return BinaryFolder() + "..\\fixtures\\"; }
-
-std::string Scan(const fixtures::Bytes& bytes) {
-    qvrc::MemorySource source(bytes);
-    return qvrc::ScanSource(source, "file", {}).text;
-}
 
 struct Named {
     const char* file;
@@ -107,7 +101,7 @@ const Named NAMED[] = {
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {
     for (const Named& n : NAMED) {
         SCOPED_TRACE(n.file);
-        fixtures::Bytes bytes = fixtures::ReadFile(FixtureFolder() + n.file);
+        fixtures::Bytes bytes = BuiltFixture(n.file);
         ASSERT_FALSE(bytes.empty()) << "fixture missing";
         std::string text = Scan(bytes);
         EXPECT_EQ(text.substr(0, text.find("\r\n")), n.firstLine) << text;
@@ -117,7 +111,7 @@ TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {
 }
 
 TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
-    std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(FixtureFolder());
+    std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(BuiltFixturePath(""));
     ASSERT_GE(variants.size(), 20u);
     for (const fixtures::Fixture& variant : variants) {
         SCOPED_TRACE(variant.name);
