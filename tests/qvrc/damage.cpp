@@ -56,6 +56,8 @@ const Damage DAMAGES[] = {
     {"mbr.img", "mbr-first-sector-only", 512, 0, ""},
     {"gpt.img", "gpt-cut-before-entries", 1024, 0, ""},
     {"gpt.img", "gpt-huge-entry-count", KEEP, 512 + 80, std::string("\xFF\xFF\xFF\xFF", 4)},
+    {"gpt-fs.img", "gpt-cut-in-second-boot-sector", 10240 * 512 + 100, 0, ""},
+    {"mbr-fs.img", "mbr-cut-in-superblock", 10240 * 512 + 1024 + 60, 0, ""},
     {"disc.iso", "iso-cut-after-descriptor", 0x8000 + 2048 + 10, 0, ""},
     {"disc.iso", "iso-cut-in-descriptor", 0x8000 + 100, 0, ""},
     {"disk.vpc", "vhd-cut-before-footer", 2048, 0, ""},

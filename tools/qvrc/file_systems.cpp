@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "file_systems.h"
 #include "formats.h"
 
 namespace qvrc {
@@ -153,20 +154,34 @@ void NtfsVolumeFile(Reader& file, uint64_t at, uint32_t size, std::string& label
     }
 }
 
-bool IdentifyNtfs(Reader& file, Report& report) {
+// What an NTFS boot sector says; its label lies in the MFT, further on.
+struct NtfsBoot {
+    uint64_t size = 0, cluster = 0, recordSize = 0, mft = 0;
+};
+
+bool ReadNtfsBoot(Reader& file, NtfsBoot& boot) {
     if (!file.Matches(BPB_OEM, "NTFS    ", 8)) return false;
     uint32_t sectorSize = file.U16(BPB_BYTES_PER_SECTOR);
     uint8_t perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
     if (perCluster > 0x80 && 256 - perCluster > 21) return false;  // clusters of at most 2 MiB
     uint64_t cluster = perCluster > 0x80 ? 1ull << (256 - perCluster) : uint64_t(perCluster) * sectorSize;
     if (!PowerOfTwo(sectorSize) || sectorSize < 256 || !PowerOfTwo(cluster) || cluster > (1u << 21)) return false;
-    uint64_t size = file.U64(NTFS_SECTORS) * sectorSize;
+    boot.cluster = cluster;
+    boot.size = file.U64(NTFS_SECTORS) * sectorSize;
     int8_t recordCode = static_cast<int8_t>(file.U8(NTFS_RECORD_SIZE));
-    uint64_t recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    boot.recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    boot.mft = file.U64(NTFS_MFT_CLUSTER);
+    return true;
+}
+
+bool IdentifyNtfs(Reader& file, Report& report) {
+    NtfsBoot boot;
+    if (!ReadNtfsBoot(file, boot)) return false;
+    uint64_t size = boot.size, cluster = boot.cluster, recordSize = boot.recordSize;
     std::string label, version;
-    uint64_t mft = file.U64(NTFS_MFT_CLUSTER);
-    if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && mft < UINT64_MAX / cluster / 2)
-        NtfsVolumeFile(file, mft * cluster + VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize), label, version);
+    if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && boot.mft < UINT64_MAX / cluster / 2)
+        NtfsVolumeFile(file, boot.mft * cluster + VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize), label,
+                       version);
     std::string line = "NTFS file system, " + Label(label) + ", " + SizeText(size) + ", clusters of " + SizeText(cluster);
     if (!version.empty()) line += ", version " + version;
     report.Add(LineKind::Format, line);
@@ -190,13 +205,26 @@ std::string ExfatLabel(Reader& file, uint64_t directory) {
     return "";
 }
 
-bool IdentifyExfat(Reader& file, Report& report) {
+// What an exFAT boot sector says; its label lies in the root directory.
+struct ExfatBoot {
+    uint64_t size = 0, sector = 0, cluster = 0;
+};
+
+bool ReadExfatBoot(Reader& file, ExfatBoot& boot) {
     if (!file.Matches(BPB_OEM, "EXFAT   ", 8)) return false;
     uint8_t sectorShift = file.U8(EXFAT_SECTOR_SHIFT), clusterShift = file.U8(EXFAT_CLUSTER_SHIFT);
     if (sectorShift < 9 || sectorShift > 12 || clusterShift > 25 - sectorShift) return false;
-    uint64_t sector = 1ull << sectorShift, cluster = sector << clusterShift;
-    uint64_t size = file.U64(EXFAT_VOLUME_LENGTH);
-    size = size <= UINT64_MAX >> sectorShift ? size << sectorShift : UINT64_MAX;
+    boot.sector = 1ull << sectorShift;
+    boot.cluster = boot.sector << clusterShift;
+    uint64_t length = file.U64(EXFAT_VOLUME_LENGTH);
+    boot.size = length <= UINT64_MAX >> sectorShift ? length << sectorShift : UINT64_MAX;
+    return true;
+}
+
+bool IdentifyExfat(Reader& file, Report& report) {
+    ExfatBoot boot;
+    if (!ReadExfatBoot(file, boot)) return false;
+    uint64_t size = boot.size, sector = boot.sector, cluster = boot.cluster;
     uint64_t root = file.U32(EXFAT_ROOT_CLUSTER);
     std::string label;
     if (root >= 2)
@@ -222,7 +250,16 @@ bool PlausibleFat(Reader& file) {
            (file.U16(BPB_SECTORS16) != 0 || file.U32(BPB_SECTORS32) != 0);
 }
 
-bool IdentifyFat(Reader& file, Report& report) {
+// What a FAT boot sector says, label and serial included.
+struct FatBoot {
+    const char* kind = "";
+    std::string label;
+    uint64_t size = 0, cluster = 0;
+    bool extended = false, tooManyClusters = false;
+    uint32_t serial = 0;
+};
+
+bool ReadFatBoot(Reader& file, FatBoot& boot) {
     if (!file.Has(0, 512) || !PlausibleFat(file)) return false;
     uint64_t sector = file.U16(BPB_BYTES_PER_SECTOR), perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
     uint64_t sectors = file.U16(BPB_SECTORS16) ? file.U16(BPB_SECTORS16) : file.U32(BPB_SECTORS32);
@@ -232,21 +269,31 @@ bool IdentifyFat(Reader& file, Report& report) {
     if (fatSize == 0 || overhead >= sectors) return false;
     uint64_t clusters = (sectors - overhead) / perCluster;
     bool fat32 = file.U16(BPB_FAT_SIZE16) == 0;
-    const char* kind = fat32 ? "FAT32" : clusters < FAT12_CLUSTER_LIMIT ? "FAT12" : "FAT16";
-    uint64_t signature = fat32 ? FAT32_SIGNATURE : FAT16_SIGNATURE;
-    bool extended = file.U8(signature) == EXTENDED_BOOT_SIGNATURE;
-    std::string label = extended ? FieldText(file, fat32 ? FAT32_LABEL : FAT16_LABEL, 11) : "";
-    if (label == "NO NAME") label.clear();
-    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(label) + ", " +
-                                     SizeText(sectors * sector) + ", " + "clusters of " + SizeText(perCluster * sector));
-    if (extended) {
-        uint32_t serial = file.U32(fat32 ? FAT32_SERIAL : FAT16_SERIAL);
+    boot.kind = fat32 ? "FAT32" : clusters < FAT12_CLUSTER_LIMIT ? "FAT12" : "FAT16";
+    boot.size = sectors * sector;
+    boot.cluster = perCluster * sector;
+    boot.extended = file.U8(fat32 ? FAT32_SIGNATURE : FAT16_SIGNATURE) == EXTENDED_BOOT_SIGNATURE;
+    if (boot.extended) {
+        boot.label = FieldText(file, fat32 ? FAT32_LABEL : FAT16_LABEL, 11);
+        boot.serial = file.U32(fat32 ? FAT32_SERIAL : FAT16_SERIAL);
+    }
+    if (boot.label == "NO NAME") boot.label.clear();
+    boot.tooManyClusters = !fat32 && clusters >= FAT16_CLUSTER_LIMIT;
+    return true;
+}
+
+bool IdentifyFat(Reader& file, Report& report) {
+    FatBoot boot;
+    if (!ReadFatBoot(file, boot)) return false;
+    report.Add(LineKind::Format, std::string(boot.kind) + " file system, " + Label(boot.label) + ", " +
+                                     SizeText(boot.size) + ", " + "clusters of " + SizeText(boot.cluster));
+    if (boot.extended) {
         char text[16];
-        std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+        std::snprintf(text, sizeof text, "%04X-%04X", boot.serial >> 16, boot.serial & 0xFFFF);
         report.Add(LineKind::Detail, std::string("volume serial ") + text);
     }
-    if (!fat32 && clusters >= FAT16_CLUSTER_LIMIT) report.Problem("more clusters than FAT16 can address");
-    CheckSize(file, sectors * sector, report);
+    if (boot.tooManyClusters) report.Problem("more clusters than FAT16 can address");
+    CheckSize(file, boot.size, report);
     return true;
 }
 
@@ -262,8 +309,15 @@ std::string UuidText(Reader& file, uint64_t at) {
     return text;
 }
 
+// What an ext superblock says.
+struct ExtSuperblock {
+    const char* kind = "";
+    std::string label;
+    uint64_t size = 0, block = 0;
+};
+
 // The superblock's magic is two bytes: the rest of it must fit too.
-bool IdentifyExt(Reader& file, Report& report) {
+bool ReadExtSuperblock(Reader& file, ExtSuperblock& ext) {
     uint64_t sb = EXT_SUPERBLOCK;
     if (file.U16(sb + EXT_MAGIC) != EXT_MAGIC_VALUE || !file.Has(sb, 1024)) return false;
     uint32_t logBlock = file.U32(sb + EXT_LOG_BLOCK_SIZE);
@@ -274,18 +328,43 @@ bool IdentifyExt(Reader& file, Report& report) {
     uint32_t compat = file.U32(sb + EXT_COMPAT), incompat = file.U32(sb + EXT_INCOMPAT);
     uint64_t blocks = file.U32(sb + EXT_BLOCKS_LOW);
     if (incompat & INCOMPAT_64BIT) blocks |= uint64_t(file.U32(sb + EXT_BLOCKS_HIGH)) << 32;
-    const char* kind = (incompat & (INCOMPAT_EXTENTS | INCOMPAT_64BIT | INCOMPAT_FLEX_BG)) ? "ext4"
-                       : (compat & COMPAT_HAS_JOURNAL)                                     ? "ext3"
-                                                                                           : "ext2";
-    uint64_t size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
-    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(FieldText(file, sb + EXT_LABEL, 16)) +
-                                     ", " + SizeText(size) + ", blocks of " + SizeText(block));
-    report.Add(LineKind::Detail, "UUID " + UuidText(file, sb + EXT_UUID));
-    CheckSize(file, size, report);
+    ext.kind = (incompat & (INCOMPAT_EXTENTS | INCOMPAT_64BIT | INCOMPAT_FLEX_BG)) ? "ext4"
+               : (compat & COMPAT_HAS_JOURNAL)                                     ? "ext3"
+                                                                                   : "ext2";
+    ext.size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
+    ext.block = block;
+    ext.label = FieldText(file, sb + EXT_LABEL, 16);
     return true;
 }
 
+bool IdentifyExt(Reader& file, Report& report) {
+    ExtSuperblock ext;
+    if (!ReadExtSuperblock(file, ext)) return false;
+    report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + Label(ext.label) + ", " +
+                                     SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
+    report.Add(LineKind::Detail, "UUID " + UuidText(file, EXT_SUPERBLOCK + EXT_UUID));
+    CheckSize(file, ext.size, report);
+    return true;
+}
+
+// "FAT16 \"EFI\"", or the kind alone when it has no label.
+std::string Brief(const char* kind, const std::string& label) {
+    return label.empty() ? kind : std::string(kind) + " " + Quoted(label);
+}
+
 }  // namespace
+
+std::string FileSystemBrief(Reader& volume) {
+    NtfsBoot ntfs;
+    ExfatBoot exfat;
+    FatBoot fat;
+    ExtSuperblock ext;
+    if (ReadNtfsBoot(volume, ntfs)) return "NTFS";
+    if (ReadExfatBoot(volume, exfat)) return "exFAT";
+    if (ReadFatBoot(volume, fat)) return Brief(fat.kind, fat.label);
+    if (ReadExtSuperblock(volume, ext)) return Brief(ext.kind, ext.label);
+    return "";
+}
 
 bool IdentifyFileSystem(Reader& file, Report& report) {
     return IdentifyIso9660(file, report) || IdentifyNtfs(file, report) || IdentifyExfat(file, report) ||

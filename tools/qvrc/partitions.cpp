@@ -1,10 +1,13 @@
 // Partition tables of disk images: GPT and the DOS master boot record.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fields.h"
+#include "file_systems.h"
 #include "formats.h"
+#include "output.h"
 
 namespace qvrc {
 namespace {
@@ -68,6 +71,27 @@ std::string PartitionLine(size_t number, const std::string& type, uint64_t first
            " at sector " + std::to_string(first);
 }
 
+// ", FAT16 \"EFI\"": the file system the partition starts with, from one
+// small read; empty when none is known there.
+std::string FileSystemAt(Reader& file, uint64_t first, uint64_t sectorSize) {
+    if (first > UINT64_MAX / sectorSize) return "";
+    std::vector<uint8_t> head = file.Block(first * sectorSize, VOLUME_HEAD_BYTES);
+    MemorySource source(head);
+    Reader volume(source);
+    std::string brief = FileSystemBrief(volume);
+    return brief.empty() ? "" : ", " + brief;
+}
+
+// The partition's name between the line and its file system, cut to
+// keep the line within its length.
+std::string NamedLine(const std::string& line, Reader& file, uint64_t name, const std::string& fileSystem) {
+    constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
+    size_t used = line.size() + fileSystem.size() + FRAME;
+    size_t room = used < MAX_LINE_LENGTH ? MAX_LINE_LENGTH - used : 0;
+    std::string text = room ? Utf16Text(file, name, ENTRY_NAME_BYTES, false, std::min<size_t>(room, 36)) : "";
+    return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
+}
+
 void CheckInside(Reader& file, size_t number, uint64_t first, uint64_t sectors, uint64_t sectorSize,
                  Report& report) {
     if (first > UINT64_MAX / sectorSize || sectors > UINT64_MAX / sectorSize ||
@@ -90,11 +114,9 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         ++used;
         uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
         uint64_t sectors = last >= first ? last - first + 1 : 0;
-        if (lines.size() < LISTED_PARTITIONS) {
-            std::string name = Utf16Text(file, at + ENTRY_NAME, ENTRY_NAME_BYTES, false, 36);
-            lines.push_back(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize) +
-                            (name.empty() ? "" : ", " + Quoted(name)));
-        }
+        if (lines.size() < LISTED_PARTITIONS)
+            lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), file,
+                                      at + ENTRY_NAME, FileSystemAt(file, first, sectorSize)));
         CheckInside(file, i + 1, first, sectors, sectorSize, report);
     }
     return used;
@@ -155,7 +177,8 @@ bool IdentifyMbr(Reader& file, Report& report) {
         protective |= type == MBR_GPT_PROTECTIVE;
         uint64_t first = file.U32(at + MBR_FIRST_SECTOR), sectors = file.U32(at + MBR_SECTORS);
         lines.push_back(PartitionLine(i + 1, MbrType(type), first, sectors, SECTOR) +
-                        (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : ""));
+                        (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : "") +
+                        FileSystemAt(file, first, SECTOR));
         CheckInside(file, i + 1, first, sectors, SECTOR, report);
     }
     report.Add(LineKind::Format, "DOS/MBR partition table, " + Plural(lines.size(), "partition"));
