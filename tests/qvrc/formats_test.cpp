@@ -78,7 +78,7 @@ const Named NAMED[] = {
      "partition 1: EFI system, 1 MiB at sector 2048, \"boot\""},
     {"disc.iso", "ISO 9660 CD-ROM file system, label \"QVRDISC\", 362 KiB, Joliet", ""},
     {"bridge.iso", "ISO 9660 CD-ROM file system, label \"QVRBRIDGE\", 838 KiB, UDF", ""},
-    {"udf.img", "UDF file system", ""},
+    {"udf.img", "UDF 2.01 file system, label \"QVRUDF\", 1.7 MiB partition, blocks of 512 bytes", ""},
     {"disk.vpc", "VHD virtual disk (dynamic), virtual size 64.0 MiB, created by \"qemu\"", ""},
     {"disk.vhdx", "VHDX virtual disk (dynamic), virtual size 64 MiB, blocks of 8 MiB", "creator: \"QEMU v7.2."},
     {"disk.vmdk", "VMDK virtual disk (monolithicSparse), virtual size 64 MiB, grains of 64 KiB", ""},

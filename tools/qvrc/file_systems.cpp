@@ -1,5 +1,6 @@
 // File system images: ISO 9660, NTFS, exFAT, FAT12/16/32 and ext2/3/4, by
 // their boot records or superblocks: label and size first.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ constexpr uint64_t ISO_APPLICATION = 574, ISO_APPLICATION_WIDTH = 128, ISO_CREAT
 constexpr uint64_t ISO_BOOT_SYSTEM = 7;
 constexpr uint8_t ISO_BOOT_RECORD = 0, ISO_PRIMARY = 1, ISO_SUPPLEMENTARY = 2, ISO_TERMINATOR = 255;
 constexpr int ISO_DESCRIPTOR_LIMIT = 32;
+
+// UDF: the anchor at block 256 points to the volume descriptor sequence,
+// whose descriptors each start with a checksummed tag.
+constexpr uint64_t UDF_ANCHOR_BLOCK = 256;
+constexpr uint64_t UDF_BLOCK_SIZES[] = {512, 1024, 2048, 4096};
+constexpr uint64_t UDF_TAG_CHECKSUM = 4, UDF_TAG_LOCATION = 12, UDF_TAG_SIZE = 16;
+constexpr uint64_t UDF_SEQUENCE_LENGTH = 16, UDF_SEQUENCE_LOCATION = 20;
+constexpr uint64_t UDF_VOLUME_ID = 24, UDF_VOLUME_ID_WIDTH = 32;                 // primary volume descriptor
+constexpr uint64_t UDF_PARTITION_START = 188, UDF_PARTITION_LENGTH = 192;        // partition descriptor
+constexpr uint64_t UDF_LOGICAL_ID = 84, UDF_LOGICAL_ID_WIDTH = 128, UDF_DOMAIN = 216,
+                   UDF_DOMAIN_NAME = 217, UDF_DOMAIN_REVISION = 240;             // logical volume descriptor
+constexpr uint16_t UDF_PRIMARY = 1, UDF_ANCHOR = 2, UDF_PARTITION = 5, UDF_LOGICAL = 6, UDF_TERMINATOR = 8;
+constexpr uint8_t UDF_8BIT = 8, UDF_16BIT = 16;
+constexpr char UDF_DOMAIN_OSTA[] = "*OSTA UDF Compliant";
+constexpr uint64_t UDF_DESCRIPTOR_LIMIT = 64;
 
 // The BIOS parameter block shared by FAT and NTFS boot sectors.
 constexpr uint64_t BPB_OEM = 3, BPB_BYTES_PER_SECTOR = 11, BPB_SECTORS_PER_CLUSTER = 13,
@@ -78,9 +94,80 @@ bool HasUdf(Reader& file) {
     return false;
 }
 
+// A descriptor's tag: its identifier, the block it says it lies in, and
+// the checksum of its other bytes.
+bool UdfTag(Reader& file, uint64_t at, uint16_t id, uint64_t block) {
+    if (!file.Has(at, UDF_TAG_SIZE) || file.U16(at) != id || file.U32(at + UDF_TAG_LOCATION) != block) return false;
+    uint8_t sum = 0;
+    for (uint64_t i = 0; i < UDF_TAG_SIZE; ++i)
+        if (i != UDF_TAG_CHECKSUM) sum = static_cast<uint8_t>(sum + file.U8(at + i));
+    return sum == file.U8(at + UDF_TAG_CHECKSUM);
+}
+
+// A "dstring": a compression byte, the characters, and their byte count last.
+std::string UdfText(Reader& file, uint64_t at, uint64_t width) {
+    uint8_t used = file.U8(at + width - 1), compression = file.U8(at);
+    if (used < 2 || used > width - 1) return "";
+    if (compression == UDF_8BIT) return FieldText(file, at + 1, used - 1u);
+    if (compression == UDF_16BIT) return Utf16Text(file, at + 1, used - 1u, true);
+    return "";
+}
+
+struct UdfVolume {
+    uint64_t block = 0;  // the sector size the anchor was found with
+    std::string primaryLabel, logicalLabel, revision;
+    uint64_t partitionEnd = 0, partitionBlocks = 0;
+};
+
+void ReadUdfLogical(Reader& file, uint64_t at, UdfVolume& volume) {
+    volume.logicalLabel = UdfText(file, at + UDF_LOGICAL_ID, UDF_LOGICAL_ID_WIDTH);
+    uint16_t revision = file.U16(at + UDF_DOMAIN_REVISION);
+    if (file.Matches(at + UDF_DOMAIN_NAME, UDF_DOMAIN_OSTA) && revision >= 0x100 && revision < 0x300) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%X.%02X", revision >> 8, revision & 0xFF);
+        volume.revision = text;
+    }
+}
+
+// The main volume descriptor sequence; false when a descriptor in it is damaged.
+bool ReadUdfSequence(Reader& file, UdfVolume& volume) {
+    uint64_t anchor = UDF_ANCHOR_BLOCK * volume.block;
+    uint64_t first = file.U32(anchor + UDF_SEQUENCE_LOCATION);
+    uint64_t count = std::min(file.U32(anchor + UDF_SEQUENCE_LENGTH) / volume.block, UDF_DESCRIPTOR_LIMIT);
+    for (uint64_t number = first; number < first + count; ++number) {
+        uint64_t at = number * volume.block;
+        uint16_t id = file.U16(at);
+        if (!UdfTag(file, at, id, number)) return false;
+        if (id == UDF_TERMINATOR) break;
+        if (id == UDF_PRIMARY) volume.primaryLabel = UdfText(file, at + UDF_VOLUME_ID, UDF_VOLUME_ID_WIDTH);
+        if (id == UDF_LOGICAL) ReadUdfLogical(file, at, volume);
+        if (id == UDF_PARTITION) {
+            volume.partitionBlocks = file.U32(at + UDF_PARTITION_LENGTH);
+            volume.partitionEnd = file.U32(at + UDF_PARTITION_START) + volume.partitionBlocks;
+        }
+    }
+    return true;
+}
+
 bool IdentifyUdf(Reader& file, Report& report) {
     if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "BEA01", 5) || !HasUdf(file)) return false;
-    report.Add(LineKind::Format, "UDF file system");
+    UdfVolume volume;
+    for (uint64_t size : UDF_BLOCK_SIZES)
+        if (!volume.block && UdfTag(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR, UDF_ANCHOR_BLOCK)) volume.block = size;
+    if (!volume.block) {
+        report.Add(LineKind::Format, "UDF file system");
+        report.Problem("UDF anchor volume descriptor missing or damaged");
+        return true;
+    }
+    bool whole = ReadUdfSequence(file, volume);
+    std::string label = volume.logicalLabel.empty() ? volume.primaryLabel : volume.logicalLabel;
+    std::string line = "UDF " + (volume.revision.empty() ? "" : volume.revision + " ") + "file system";
+    if (whole || !label.empty()) line += ", " + Label(label);
+    if (volume.partitionBlocks) line += ", " + SizeText(volume.partitionBlocks * volume.block) + " partition";
+    report.Add(LineKind::Format, line + ", blocks of " + SizeText(volume.block));
+    if (!whole) report.Problem("UDF volume descriptor sequence damaged or past the end of the image");
+    if (!file.Has(0, volume.partitionEnd * volume.block))
+        report.Problem("UDF partition extends past the end of the image");
     return true;
 }
 
