@@ -58,6 +58,7 @@ const Damage DAMAGES[] = {
     {"gpt.img", "gpt-huge-entry-count", KEEP, 512 + 80, std::string("\xFF\xFF\xFF\xFF", 4)},
     {"gpt-fs.img", "gpt-cut-in-second-boot-sector", 10240 * 512 + 100, 0, ""},
     {"mbr-fs.img", "mbr-cut-in-superblock", 10240 * 512 + 1024 + 60, 0, ""},
+    {"mbr-fs.img", "mbr-partition-smaller-than-its-file-system", KEEP, 446 + 12, std::string("\x00\x10", 2)},
     {"udf.img", "udf-cut-in-anchor", 256 * 512 + 10, 0, ""},
     {"udf.img", "udf-huge-sequence-location", KEEP, 256 * 512 + 20, std::string("\xFF\xFF\xFF\x7F", 4)},
     {"udf.img", "udf-cut-in-partition", 1024 * 1024, 0, ""},

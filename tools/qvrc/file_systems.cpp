@@ -434,23 +434,23 @@ bool IdentifyExt(Reader& file, Report& report) {
     return true;
 }
 
-// "FAT16 \"EFI\"", or the kind alone when it has no label.
+// `FAT16 "EFI"`, or the kind alone when it has no label.
 std::string Brief(const char* kind, const std::string& label) {
     return label.empty() ? kind : std::string(kind) + " " + Quoted(label);
 }
 
 }  // namespace
 
-std::string FileSystemBrief(Reader& volume) {
+VolumeBrief FileSystemBrief(Reader& volume) {
     NtfsBoot ntfs;
     ExfatBoot exfat;
     FatBoot fat;
     ExtSuperblock ext;
-    if (ReadNtfsBoot(volume, ntfs)) return "NTFS";
-    if (ReadExfatBoot(volume, exfat)) return "exFAT";
-    if (ReadFatBoot(volume, fat)) return Brief(fat.kind, fat.label);
-    if (ReadExtSuperblock(volume, ext)) return Brief(ext.kind, ext.label);
-    return "";
+    if (ReadNtfsBoot(volume, ntfs)) return {"NTFS", ntfs.size};
+    if (ReadExfatBoot(volume, exfat)) return {"exFAT", exfat.size};
+    if (ReadFatBoot(volume, fat)) return {Brief(fat.kind, fat.label), fat.size};
+    if (ReadExtSuperblock(volume, ext)) return {Brief(ext.kind, ext.label), ext.size};
+    return {};
 }
 
 bool IdentifyFileSystem(Reader& file, Report& report) {

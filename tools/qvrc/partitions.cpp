@@ -71,15 +71,21 @@ std::string PartitionLine(size_t number, const std::string& type, uint64_t first
            " at sector " + std::to_string(first);
 }
 
-// ", FAT16 \"EFI\"": the file system the partition starts with, from one
-// small read; empty when none is known there.
-std::string FileSystemAt(Reader& file, uint64_t first, uint64_t sectorSize) {
+// `, FAT16 "EFI"`: the file system the partition starts with, from one
+// small read; empty when none is known there. A file system larger than
+// its partition is a problem.
+std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t sectors, uint64_t sectorSize,
+                         Report& report) {
     if (first > UINT64_MAX / sectorSize) return "";
     std::vector<uint8_t> head = file.Block(first * sectorSize, VOLUME_HEAD_BYTES);
     MemorySource source(head);
     Reader volume(source);
-    std::string brief = FileSystemBrief(volume);
-    return brief.empty() ? "" : ", " + brief;
+    VolumeBrief brief = FileSystemBrief(volume);
+    if (brief.text.empty()) return "";
+    if (sectors <= UINT64_MAX / sectorSize && brief.size > sectors * sectorSize)
+        report.Problem("partition " + std::to_string(number) + "'s file system (" + SizeText(brief.size) +
+                       ") is larger than the partition (" + SizeText(sectors * sectorSize) + ")");
+    return ", " + brief.text;
 }
 
 // The partition's name between the line and its file system, cut to
@@ -114,9 +120,11 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         ++used;
         uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
         uint64_t sectors = last >= first ? last - first + 1 : 0;
-        if (lines.size() < LISTED_PARTITIONS)
+        if (lines.size() < LISTED_PARTITIONS) {
+            std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
             lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), file,
-                                      at + ENTRY_NAME, FileSystemAt(file, first, sectorSize)));
+                                      at + ENTRY_NAME, fileSystem));
+        }
         CheckInside(file, i + 1, first, sectors, sectorSize, report);
     }
     return used;
@@ -178,7 +186,7 @@ bool IdentifyMbr(Reader& file, Report& report) {
         uint64_t first = file.U32(at + MBR_FIRST_SECTOR), sectors = file.U32(at + MBR_SECTORS);
         lines.push_back(PartitionLine(i + 1, MbrType(type), first, sectors, SECTOR) +
                         (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : "") +
-                        FileSystemAt(file, first, SECTOR));
+                        FileSystemAt(file, i + 1, first, sectors, SECTOR, report));
         CheckInside(file, i + 1, first, sectors, SECTOR, report);
     }
     report.Add(LineKind::Format, "DOS/MBR partition table, " + Plural(lines.size(), "partition"));
