@@ -26,7 +26,7 @@ constexpr uint64_t GPT_BACKUP_LBA = 32, GPT_DISK_GUID = 56, GPT_ENTRIES_LBA = 72
                    GPT_ENTRY_SIZE = 84, GPT_HEADER_SIZE = 92;
 constexpr uint64_t ENTRY_TYPE = 0, ENTRY_FIRST = 32, ENTRY_LAST = 40, ENTRY_NAME = 56, ENTRY_NAME_BYTES = 72;
 constexpr uint32_t GPT_ENTRY_LIMIT = 1024, GPT_MIN_ENTRY = 128, GPT_MAX_ENTRY = 4096;
-constexpr size_t LISTED_PARTITIONS = 5;
+constexpr size_t LISTED_PARTITIONS = 5, NAME_LIMIT = 36;
 
 std::string MbrType(uint8_t type) {
     static const std::map<uint8_t, const char*> names = {
@@ -94,7 +94,7 @@ std::string NamedLine(const std::string& line, Reader& file, uint64_t name, cons
     constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
     size_t used = line.size() + fileSystem.size() + FRAME;
     size_t room = used < MAX_LINE_LENGTH ? MAX_LINE_LENGTH - used : 0;
-    std::string text = room ? Utf16Text(file, name, ENTRY_NAME_BYTES, false, std::min<size_t>(room, 36)) : "";
+    std::string text = room ? Utf16Text(file, name, ENTRY_NAME_BYTES, false, std::min(room, NAME_LIMIT)) : "";
     return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
 }
 
