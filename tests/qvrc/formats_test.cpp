@@ -72,7 +72,7 @@ const Named NAMED[] = {
      "partition 1: EFI system, 1 MiB at sector 2048, \"boot\""},
     {"disc.iso", "ISO 9660 CD-ROM file system, label \"QVRDISC\", 362 KiB, Joliet", ""},
     {"bridge.iso", "ISO 9660 CD-ROM file system, label \"QVRBRIDGE\", 838 KiB, UDF", ""},
-    {"udf.img", "UDF file system", ""},
+    {"udf.img", "UDF 2.01 file system, label \"QVRUDF\", 1.7 MiB partition, blocks of 512 bytes", ""},
     {"disk.vpc", "VHD virtual disk (dynamic), virtual size 64.0 MiB, created by \"qemu\"", ""},
     {"disk.vhdx", "VHDX virtual disk (dynamic), virtual size 64 MiB, blocks of 8 MiB", "creator: \"QEMU v7.2."},
     {"disk.vmdk", "VMDK virtual disk (monolithicSparse), virtual size 64 MiB, grains of 64 KiB", ""},
@@ -106,6 +106,31 @@ TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {
         std::string text = Scan(bytes);
         EXPECT_EQ(text.substr(0, text.find("\r\n")), n.firstLine) << text;
         EXPECT_NE(text.find(std::string("\r\n") + n.detail), std::string::npos) << text;
+        EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
+    }
+}
+
+// Partitions that hold file systems the mkfs tools made: the lines after
+// the first name them, in order.
+const Named PARTITIONS_WITH_FILE_SYSTEMS[] = {
+    {"mbr-fs.img", "DOS/MBR partition table, 2 partitions",
+     "partition 1: FAT16 (LBA), 4 MiB at sector 2048, active, FAT16 \"EFI\"\r\n"
+     "partition 2: Linux, 11 MiB at sector 10240, ext4 \"qvrhome\"\r\n"},
+    {"gpt-fs.img", "GPT partition table, 4 partitions, 512-byte sectors, disk 20 MiB",
+     "partition 1: EFI system, 4 MiB at sector 2048, \"boot\", FAT16 \"EFI\"\r\n"
+     "partition 2: Microsoft basic data, 4 MiB at sector 10240, \"data\", NTFS\r\n"
+     "partition 3: Microsoft basic data, 4 MiB at sector 18432, \"exchange\", exFAT\r\n"
+     "partition 4: Linux file system, 4 MiB at sector 26624, \"home\", ext4 \"qvrhome\"\r\n"},
+};
+
+TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
+    for (const Named& n : PARTITIONS_WITH_FILE_SYSTEMS) {
+        SCOPED_TRACE(n.file);
+        fixtures::Bytes bytes = fixtures::ReadFile(FixtureFolder() + n.file);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing";
+        std::string text = Scan(bytes);
+        std::string expected = std::string(n.firstLine) + "\r\n" + n.detail;
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
         EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
     }
 }

@@ -147,6 +147,25 @@ cp mbr.img "$out/mbr.img"
 truncate -s 8M gpt.img
 sgdisk -n 1:2048:4095 -t 1:ef00 -c 1:boot -n 2:4096:0 -t 2:8300 -c 2:root gpt.img >/dev/null 2>&1
 cp gpt.img "$out/gpt.img"
+# Partitions that hold real file systems, each made on its own and written
+# in at its partition's start.
+put() {  # put IMAGE FILE_SYSTEM START_SECTOR
+    dd if="$2" of="$1" bs=512 seek="$3" conv=notrunc status=none
+}
+truncate -s 4M part-fat16.img && mkfs.vfat -F 16 -s 1 -n EFI part-fat16.img >/dev/null
+truncate -s 4M part-ntfs.img && mkntfs -q -F -Q -L QVRDATA part-ntfs.img >/dev/null 2>&1
+truncate -s 4M part-exfat.img && mkfs.exfat -L QVRSWAP part-exfat.img >/dev/null
+truncate -s 4M part-ext4.img && mkfs.ext4 -q -F -L qvrhome -E root_owner=0:0 part-ext4.img
+truncate -s 16M mbr-fs.img
+printf 'label: dos\n2048,8192,e,*\n10240,,83\n' | sfdisk -q mbr-fs.img >/dev/null
+put mbr-fs.img part-fat16.img 2048 && put mbr-fs.img part-ext4.img 10240
+cp mbr-fs.img "$out/mbr-fs.img"
+truncate -s 20M gpt-fs.img
+sgdisk -n 1:2048:10239 -t 1:ef00 -c 1:boot -n 2:10240:18431 -t 2:0700 -c 2:data \
+    -n 3:18432:26623 -t 3:0700 -c 3:exchange -n 4:26624:34815 -t 4:8300 -c 4:home gpt-fs.img >/dev/null 2>&1
+put gpt-fs.img part-fat16.img 2048 && put gpt-fs.img part-ntfs.img 10240
+put gpt-fs.img part-exfat.img 18432 && put gpt-fs.img part-ext4.img 26624
+cp gpt-fs.img "$out/gpt-fs.img"
 mkdir -p disc && cp one.c disc/
 genisoimage -quiet -J -V QVRDISC -o "$out/disc.iso" disc
 genisoimage -quiet -udf -V QVRBRIDGE -o "$out/bridge.iso" disc

@@ -1,10 +1,12 @@
 // File system images: ISO 9660, NTFS, exFAT, FAT12/16/32 and ext2/3/4, by
 // their boot records or superblocks: label and size first.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fields.h"
+#include "file_systems.h"
 #include "formats.h"
 
 namespace qvrc {
@@ -18,6 +20,21 @@ constexpr uint64_t ISO_APPLICATION = 574, ISO_APPLICATION_WIDTH = 128, ISO_CREAT
 constexpr uint64_t ISO_BOOT_SYSTEM = 7;
 constexpr uint8_t ISO_BOOT_RECORD = 0, ISO_PRIMARY = 1, ISO_SUPPLEMENTARY = 2, ISO_TERMINATOR = 255;
 constexpr int ISO_DESCRIPTOR_LIMIT = 32;
+
+// UDF: the anchor at block 256 points to the volume descriptor sequence,
+// whose descriptors each start with a checksummed tag.
+constexpr uint64_t UDF_ANCHOR_BLOCK = 256;
+constexpr uint64_t UDF_BLOCK_SIZES[] = {512, 1024, 2048, 4096};
+constexpr uint64_t UDF_TAG_CHECKSUM = 4, UDF_TAG_LOCATION = 12, UDF_TAG_SIZE = 16;
+constexpr uint64_t UDF_SEQUENCE_LENGTH = 16, UDF_SEQUENCE_LOCATION = 20;
+constexpr uint64_t UDF_VOLUME_ID = 24, UDF_VOLUME_ID_WIDTH = 32;                 // primary volume descriptor
+constexpr uint64_t UDF_PARTITION_START = 188, UDF_PARTITION_LENGTH = 192;        // partition descriptor
+constexpr uint64_t UDF_LOGICAL_ID = 84, UDF_LOGICAL_ID_WIDTH = 128, UDF_DOMAIN = 216,
+                   UDF_DOMAIN_NAME = 217, UDF_DOMAIN_REVISION = 240;             // logical volume descriptor
+constexpr uint16_t UDF_PRIMARY = 1, UDF_ANCHOR = 2, UDF_PARTITION = 5, UDF_LOGICAL = 6, UDF_TERMINATOR = 8;
+constexpr uint8_t UDF_8BIT = 8, UDF_16BIT = 16;
+constexpr char UDF_DOMAIN_OSTA[] = "*OSTA UDF Compliant";
+constexpr uint64_t UDF_DESCRIPTOR_LIMIT = 64;
 
 // The BIOS parameter block shared by FAT and NTFS boot sectors.
 constexpr uint64_t BPB_OEM = 3, BPB_BYTES_PER_SECTOR = 11, BPB_SECTORS_PER_CLUSTER = 13,
@@ -77,9 +94,80 @@ bool HasUdf(Reader& file) {
     return false;
 }
 
+// A descriptor's tag: its identifier, the block it says it lies in, and
+// the checksum of its other bytes.
+bool UdfTag(Reader& file, uint64_t at, uint16_t id, uint64_t block) {
+    if (!file.Has(at, UDF_TAG_SIZE) || file.U16(at) != id || file.U32(at + UDF_TAG_LOCATION) != block) return false;
+    uint8_t sum = 0;
+    for (uint64_t i = 0; i < UDF_TAG_SIZE; ++i)
+        if (i != UDF_TAG_CHECKSUM) sum = static_cast<uint8_t>(sum + file.U8(at + i));
+    return sum == file.U8(at + UDF_TAG_CHECKSUM);
+}
+
+// A "dstring": a compression byte, the characters, and their byte count last.
+std::string UdfText(Reader& file, uint64_t at, uint64_t width) {
+    uint8_t used = file.U8(at + width - 1), compression = file.U8(at);
+    if (used < 2 || used > width - 1) return "";
+    if (compression == UDF_8BIT) return FieldText(file, at + 1, used - 1u);
+    if (compression == UDF_16BIT) return Utf16Text(file, at + 1, used - 1u, true);
+    return "";
+}
+
+struct UdfVolume {
+    uint64_t block = 0;  // the sector size the anchor was found with
+    std::string primaryLabel, logicalLabel, revision;
+    uint64_t partitionEnd = 0, partitionBlocks = 0;
+};
+
+void ReadUdfLogical(Reader& file, uint64_t at, UdfVolume& volume) {
+    volume.logicalLabel = UdfText(file, at + UDF_LOGICAL_ID, UDF_LOGICAL_ID_WIDTH);
+    uint16_t revision = file.U16(at + UDF_DOMAIN_REVISION);
+    if (file.Matches(at + UDF_DOMAIN_NAME, UDF_DOMAIN_OSTA) && revision >= 0x100 && revision < 0x300) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%X.%02X", revision >> 8, revision & 0xFF);
+        volume.revision = text;
+    }
+}
+
+// The main volume descriptor sequence; false when a descriptor in it is damaged.
+bool ReadUdfSequence(Reader& file, UdfVolume& volume) {
+    uint64_t anchor = UDF_ANCHOR_BLOCK * volume.block;
+    uint64_t first = file.U32(anchor + UDF_SEQUENCE_LOCATION);
+    uint64_t count = std::min(file.U32(anchor + UDF_SEQUENCE_LENGTH) / volume.block, UDF_DESCRIPTOR_LIMIT);
+    for (uint64_t number = first; number < first + count; ++number) {
+        uint64_t at = number * volume.block;
+        uint16_t id = file.U16(at);
+        if (!UdfTag(file, at, id, number)) return false;
+        if (id == UDF_TERMINATOR) break;
+        if (id == UDF_PRIMARY) volume.primaryLabel = UdfText(file, at + UDF_VOLUME_ID, UDF_VOLUME_ID_WIDTH);
+        if (id == UDF_LOGICAL) ReadUdfLogical(file, at, volume);
+        if (id == UDF_PARTITION) {
+            volume.partitionBlocks = file.U32(at + UDF_PARTITION_LENGTH);
+            volume.partitionEnd = file.U32(at + UDF_PARTITION_START) + volume.partitionBlocks;
+        }
+    }
+    return true;
+}
+
 bool IdentifyUdf(Reader& file, Report& report) {
     if (!file.Matches(ISO_FIRST_DESCRIPTOR + ISO_IDENTIFIER, "BEA01", 5) || !HasUdf(file)) return false;
-    report.Add(LineKind::Format, "UDF file system");
+    UdfVolume volume;
+    for (uint64_t size : UDF_BLOCK_SIZES)
+        if (!volume.block && UdfTag(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR, UDF_ANCHOR_BLOCK)) volume.block = size;
+    if (!volume.block) {
+        report.Add(LineKind::Format, "UDF file system");
+        report.Problem("UDF anchor volume descriptor missing or damaged");
+        return true;
+    }
+    bool whole = ReadUdfSequence(file, volume);
+    std::string label = volume.logicalLabel.empty() ? volume.primaryLabel : volume.logicalLabel;
+    std::string line = "UDF " + (volume.revision.empty() ? "" : volume.revision + " ") + "file system";
+    if (whole || !label.empty()) line += ", " + Label(label);
+    if (volume.partitionBlocks) line += ", " + SizeText(volume.partitionBlocks * volume.block) + " partition";
+    report.Add(LineKind::Format, line + ", blocks of " + SizeText(volume.block));
+    if (!whole) report.Problem("UDF volume descriptor sequence damaged or past the end of the image");
+    if (!file.Has(0, volume.partitionEnd * volume.block))
+        report.Problem("UDF partition extends past the end of the image");
     return true;
 }
 
@@ -153,20 +241,34 @@ void NtfsVolumeFile(Reader& file, uint64_t at, uint32_t size, std::string& label
     }
 }
 
-bool IdentifyNtfs(Reader& file, Report& report) {
+// What an NTFS boot sector says; its label lies in the MFT, further on.
+struct NtfsBoot {
+    uint64_t size = 0, cluster = 0, recordSize = 0, mft = 0;
+};
+
+bool ReadNtfsBoot(Reader& file, NtfsBoot& boot) {
     if (!file.Matches(BPB_OEM, "NTFS    ", 8)) return false;
     uint32_t sectorSize = file.U16(BPB_BYTES_PER_SECTOR);
     uint8_t perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
     if (perCluster > 0x80 && 256 - perCluster > 21) return false;  // clusters of at most 2 MiB
     uint64_t cluster = perCluster > 0x80 ? 1ull << (256 - perCluster) : uint64_t(perCluster) * sectorSize;
     if (!PowerOfTwo(sectorSize) || sectorSize < 256 || !PowerOfTwo(cluster) || cluster > (1u << 21)) return false;
-    uint64_t size = file.U64(NTFS_SECTORS) * sectorSize;
+    boot.cluster = cluster;
+    boot.size = file.U64(NTFS_SECTORS) * sectorSize;
     int8_t recordCode = static_cast<int8_t>(file.U8(NTFS_RECORD_SIZE));
-    uint64_t recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    boot.recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    boot.mft = file.U64(NTFS_MFT_CLUSTER);
+    return true;
+}
+
+bool IdentifyNtfs(Reader& file, Report& report) {
+    NtfsBoot boot;
+    if (!ReadNtfsBoot(file, boot)) return false;
+    uint64_t size = boot.size, cluster = boot.cluster, recordSize = boot.recordSize;
     std::string label, version;
-    uint64_t mft = file.U64(NTFS_MFT_CLUSTER);
-    if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && mft < UINT64_MAX / cluster / 2)
-        NtfsVolumeFile(file, mft * cluster + VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize), label, version);
+    if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && boot.mft < UINT64_MAX / cluster / 2)
+        NtfsVolumeFile(file, boot.mft * cluster + VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize), label,
+                       version);
     std::string line = "NTFS file system, " + Label(label) + ", " + SizeText(size) + ", clusters of " + SizeText(cluster);
     if (!version.empty()) line += ", version " + version;
     report.Add(LineKind::Format, line);
@@ -190,13 +292,26 @@ std::string ExfatLabel(Reader& file, uint64_t directory) {
     return "";
 }
 
-bool IdentifyExfat(Reader& file, Report& report) {
+// What an exFAT boot sector says; its label lies in the root directory.
+struct ExfatBoot {
+    uint64_t size = 0, sector = 0, cluster = 0;
+};
+
+bool ReadExfatBoot(Reader& file, ExfatBoot& boot) {
     if (!file.Matches(BPB_OEM, "EXFAT   ", 8)) return false;
     uint8_t sectorShift = file.U8(EXFAT_SECTOR_SHIFT), clusterShift = file.U8(EXFAT_CLUSTER_SHIFT);
     if (sectorShift < 9 || sectorShift > 12 || clusterShift > 25 - sectorShift) return false;
-    uint64_t sector = 1ull << sectorShift, cluster = sector << clusterShift;
-    uint64_t size = file.U64(EXFAT_VOLUME_LENGTH);
-    size = size <= UINT64_MAX >> sectorShift ? size << sectorShift : UINT64_MAX;
+    boot.sector = 1ull << sectorShift;
+    boot.cluster = boot.sector << clusterShift;
+    uint64_t length = file.U64(EXFAT_VOLUME_LENGTH);
+    boot.size = length <= UINT64_MAX >> sectorShift ? length << sectorShift : UINT64_MAX;
+    return true;
+}
+
+bool IdentifyExfat(Reader& file, Report& report) {
+    ExfatBoot boot;
+    if (!ReadExfatBoot(file, boot)) return false;
+    uint64_t size = boot.size, sector = boot.sector, cluster = boot.cluster;
     uint64_t root = file.U32(EXFAT_ROOT_CLUSTER);
     std::string label;
     if (root >= 2)
@@ -222,7 +337,16 @@ bool PlausibleFat(Reader& file) {
            (file.U16(BPB_SECTORS16) != 0 || file.U32(BPB_SECTORS32) != 0);
 }
 
-bool IdentifyFat(Reader& file, Report& report) {
+// What a FAT boot sector says, label and serial included.
+struct FatBoot {
+    const char* kind = "";
+    std::string label;
+    uint64_t size = 0, cluster = 0;
+    bool extended = false, tooManyClusters = false;
+    uint32_t serial = 0;
+};
+
+bool ReadFatBoot(Reader& file, FatBoot& boot) {
     if (!file.Has(0, 512) || !PlausibleFat(file)) return false;
     uint64_t sector = file.U16(BPB_BYTES_PER_SECTOR), perCluster = file.U8(BPB_SECTORS_PER_CLUSTER);
     uint64_t sectors = file.U16(BPB_SECTORS16) ? file.U16(BPB_SECTORS16) : file.U32(BPB_SECTORS32);
@@ -232,21 +356,31 @@ bool IdentifyFat(Reader& file, Report& report) {
     if (fatSize == 0 || overhead >= sectors) return false;
     uint64_t clusters = (sectors - overhead) / perCluster;
     bool fat32 = file.U16(BPB_FAT_SIZE16) == 0;
-    const char* kind = fat32 ? "FAT32" : clusters < FAT12_CLUSTER_LIMIT ? "FAT12" : "FAT16";
-    uint64_t signature = fat32 ? FAT32_SIGNATURE : FAT16_SIGNATURE;
-    bool extended = file.U8(signature) == EXTENDED_BOOT_SIGNATURE;
-    std::string label = extended ? FieldText(file, fat32 ? FAT32_LABEL : FAT16_LABEL, 11) : "";
-    if (label == "NO NAME") label.clear();
-    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(label) + ", " +
-                                     SizeText(sectors * sector) + ", " + "clusters of " + SizeText(perCluster * sector));
-    if (extended) {
-        uint32_t serial = file.U32(fat32 ? FAT32_SERIAL : FAT16_SERIAL);
+    boot.kind = fat32 ? "FAT32" : clusters < FAT12_CLUSTER_LIMIT ? "FAT12" : "FAT16";
+    boot.size = sectors * sector;
+    boot.cluster = perCluster * sector;
+    boot.extended = file.U8(fat32 ? FAT32_SIGNATURE : FAT16_SIGNATURE) == EXTENDED_BOOT_SIGNATURE;
+    if (boot.extended) {
+        boot.label = FieldText(file, fat32 ? FAT32_LABEL : FAT16_LABEL, 11);
+        boot.serial = file.U32(fat32 ? FAT32_SERIAL : FAT16_SERIAL);
+    }
+    if (boot.label == "NO NAME") boot.label.clear();
+    boot.tooManyClusters = !fat32 && clusters >= FAT16_CLUSTER_LIMIT;
+    return true;
+}
+
+bool IdentifyFat(Reader& file, Report& report) {
+    FatBoot boot;
+    if (!ReadFatBoot(file, boot)) return false;
+    report.Add(LineKind::Format, std::string(boot.kind) + " file system, " + Label(boot.label) + ", " +
+                                     SizeText(boot.size) + ", " + "clusters of " + SizeText(boot.cluster));
+    if (boot.extended) {
         char text[16];
-        std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+        std::snprintf(text, sizeof text, "%04X-%04X", boot.serial >> 16, boot.serial & 0xFFFF);
         report.Add(LineKind::Detail, std::string("volume serial ") + text);
     }
-    if (!fat32 && clusters >= FAT16_CLUSTER_LIMIT) report.Problem("more clusters than FAT16 can address");
-    CheckSize(file, sectors * sector, report);
+    if (boot.tooManyClusters) report.Problem("more clusters than FAT16 can address");
+    CheckSize(file, boot.size, report);
     return true;
 }
 
@@ -262,8 +396,15 @@ std::string UuidText(Reader& file, uint64_t at) {
     return text;
 }
 
+// What an ext superblock says.
+struct ExtSuperblock {
+    const char* kind = "";
+    std::string label;
+    uint64_t size = 0, block = 0;
+};
+
 // The superblock's magic is two bytes: the rest of it must fit too.
-bool IdentifyExt(Reader& file, Report& report) {
+bool ReadExtSuperblock(Reader& file, ExtSuperblock& ext) {
     uint64_t sb = EXT_SUPERBLOCK;
     if (file.U16(sb + EXT_MAGIC) != EXT_MAGIC_VALUE || !file.Has(sb, 1024)) return false;
     uint32_t logBlock = file.U32(sb + EXT_LOG_BLOCK_SIZE);
@@ -274,18 +415,43 @@ bool IdentifyExt(Reader& file, Report& report) {
     uint32_t compat = file.U32(sb + EXT_COMPAT), incompat = file.U32(sb + EXT_INCOMPAT);
     uint64_t blocks = file.U32(sb + EXT_BLOCKS_LOW);
     if (incompat & INCOMPAT_64BIT) blocks |= uint64_t(file.U32(sb + EXT_BLOCKS_HIGH)) << 32;
-    const char* kind = (incompat & (INCOMPAT_EXTENTS | INCOMPAT_64BIT | INCOMPAT_FLEX_BG)) ? "ext4"
-                       : (compat & COMPAT_HAS_JOURNAL)                                     ? "ext3"
-                                                                                           : "ext2";
-    uint64_t size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
-    report.Add(LineKind::Format, std::string(kind) + " file system, " + Label(FieldText(file, sb + EXT_LABEL, 16)) +
-                                     ", " + SizeText(size) + ", blocks of " + SizeText(block));
-    report.Add(LineKind::Detail, "UUID " + UuidText(file, sb + EXT_UUID));
-    CheckSize(file, size, report);
+    ext.kind = (incompat & (INCOMPAT_EXTENTS | INCOMPAT_64BIT | INCOMPAT_FLEX_BG)) ? "ext4"
+               : (compat & COMPAT_HAS_JOURNAL)                                     ? "ext3"
+                                                                                   : "ext2";
+    ext.size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
+    ext.block = block;
+    ext.label = FieldText(file, sb + EXT_LABEL, 16);
     return true;
 }
 
+bool IdentifyExt(Reader& file, Report& report) {
+    ExtSuperblock ext;
+    if (!ReadExtSuperblock(file, ext)) return false;
+    report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + Label(ext.label) + ", " +
+                                     SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
+    report.Add(LineKind::Detail, "UUID " + UuidText(file, EXT_SUPERBLOCK + EXT_UUID));
+    CheckSize(file, ext.size, report);
+    return true;
+}
+
+// `FAT16 "EFI"`, or the kind alone when it has no label.
+std::string Brief(const char* kind, const std::string& label) {
+    return label.empty() ? kind : std::string(kind) + " " + Quoted(label);
+}
+
 }  // namespace
+
+VolumeBrief FileSystemBrief(Reader& volume) {
+    NtfsBoot ntfs;
+    ExfatBoot exfat;
+    FatBoot fat;
+    ExtSuperblock ext;
+    if (ReadNtfsBoot(volume, ntfs)) return {"NTFS", ntfs.size};
+    if (ReadExfatBoot(volume, exfat)) return {"exFAT", exfat.size};
+    if (ReadFatBoot(volume, fat)) return {Brief(fat.kind, fat.label), fat.size};
+    if (ReadExtSuperblock(volume, ext)) return {Brief(ext.kind, ext.label), ext.size};
+    return {};
+}
 
 bool IdentifyFileSystem(Reader& file, Report& report) {
     return IdentifyIso9660(file, report) || IdentifyNtfs(file, report) || IdentifyExfat(file, report) ||

@@ -1,10 +1,13 @@
 // Partition tables of disk images: GPT and the DOS master boot record.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fields.h"
+#include "file_systems.h"
 #include "formats.h"
+#include "output.h"
 
 namespace qvrc {
 namespace {
@@ -23,7 +26,7 @@ constexpr uint64_t GPT_BACKUP_LBA = 32, GPT_DISK_GUID = 56, GPT_ENTRIES_LBA = 72
                    GPT_ENTRY_SIZE = 84, GPT_HEADER_SIZE = 92;
 constexpr uint64_t ENTRY_TYPE = 0, ENTRY_FIRST = 32, ENTRY_LAST = 40, ENTRY_NAME = 56, ENTRY_NAME_BYTES = 72;
 constexpr uint32_t GPT_ENTRY_LIMIT = 1024, GPT_MIN_ENTRY = 128, GPT_MAX_ENTRY = 4096;
-constexpr size_t LISTED_PARTITIONS = 5;
+constexpr size_t LISTED_PARTITIONS = 5, NAME_LIMIT = 36;
 
 std::string MbrType(uint8_t type) {
     static const std::map<uint8_t, const char*> names = {
@@ -68,6 +71,33 @@ std::string PartitionLine(size_t number, const std::string& type, uint64_t first
            " at sector " + std::to_string(first);
 }
 
+// `, FAT16 "EFI"`: the file system the partition starts with, from one
+// small read; empty when none is known there. A file system larger than
+// its partition is a problem.
+std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t sectors, uint64_t sectorSize,
+                         Report& report) {
+    if (first > UINT64_MAX / sectorSize) return "";
+    std::vector<uint8_t> head = file.Block(first * sectorSize, VOLUME_HEAD_BYTES);
+    MemorySource source(head);
+    Reader volume(source);
+    VolumeBrief brief = FileSystemBrief(volume);
+    if (brief.text.empty()) return "";
+    if (sectors <= UINT64_MAX / sectorSize && brief.size > sectors * sectorSize)
+        report.Problem("partition " + std::to_string(number) + "'s file system (" + SizeText(brief.size) +
+                       ") is larger than the partition (" + SizeText(sectors * sectorSize) + ")");
+    return ", " + brief.text;
+}
+
+// The partition's name between the line and its file system, cut to
+// keep the line within its length.
+std::string NamedLine(const std::string& line, Reader& file, uint64_t name, const std::string& fileSystem) {
+    constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
+    size_t used = line.size() + fileSystem.size() + FRAME;
+    size_t room = used < MAX_LINE_LENGTH ? MAX_LINE_LENGTH - used : 0;
+    std::string text = room ? Utf16Text(file, name, ENTRY_NAME_BYTES, false, std::min(room, NAME_LIMIT)) : "";
+    return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
+}
+
 void CheckInside(Reader& file, size_t number, uint64_t first, uint64_t sectors, uint64_t sectorSize,
                  Report& report) {
     if (first > UINT64_MAX / sectorSize || sectors > UINT64_MAX / sectorSize ||
@@ -91,9 +121,9 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
         uint64_t sectors = last >= first ? last - first + 1 : 0;
         if (lines.size() < LISTED_PARTITIONS) {
-            std::string name = Utf16Text(file, at + ENTRY_NAME, ENTRY_NAME_BYTES, false, 36);
-            lines.push_back(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize) +
-                            (name.empty() ? "" : ", " + Quoted(name)));
+            std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
+            lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), file,
+                                      at + ENTRY_NAME, fileSystem));
         }
         CheckInside(file, i + 1, first, sectors, sectorSize, report);
     }
@@ -155,7 +185,8 @@ bool IdentifyMbr(Reader& file, Report& report) {
         protective |= type == MBR_GPT_PROTECTIVE;
         uint64_t first = file.U32(at + MBR_FIRST_SECTOR), sectors = file.U32(at + MBR_SECTORS);
         lines.push_back(PartitionLine(i + 1, MbrType(type), first, sectors, SECTOR) +
-                        (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : ""));
+                        (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : "") +
+                        FileSystemAt(file, i + 1, first, sectors, SECTOR, report));
         CheckInside(file, i + 1, first, sectors, SECTOR, report);
     }
     report.Add(LineKind::Format, "DOS/MBR partition table, " + Plural(lines.size(), "partition"));
