@@ -126,7 +126,7 @@ const Named PARTITIONS_WITH_FILE_SYSTEMS[] = {
 TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
     for (const Named& n : PARTITIONS_WITH_FILE_SYSTEMS) {
         SCOPED_TRACE(n.file);
-        fixtures::Bytes bytes = fixtures::ReadFile(FixtureFolder() + n.file);
+        fixtures::Bytes bytes = BuiltFixture(n.file);
         ASSERT_FALSE(bytes.empty()) << "fixture missing";
         std::string text = Scan(bytes);
         std::string expected = std::string(n.firstLine) + "\r\n" + n.detail;
