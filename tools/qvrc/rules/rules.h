@@ -1,0 +1,91 @@
+// Detections as data: each signature is one rule (a row of text), built in or
+// read from the user's rules file, parsed and matched the same way.
+//
+//   kind | name | where | pattern | version
+//   packer | UPX | head:64K | "$Id: UPX " | +9:8
+//
+// A rule can never make the scanner read outside the file or work without
+// bound: patterns are short, every place has a bounded window, and the
+// matcher reads each window once for all the rules that name it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+enum class RuleKind { Packer, Protector, Installer, Archive, Compiler };
+
+enum class PlaceKind {
+    EntryPoint,  // ep[~span]: at the entry point
+    Overlay,     // overlay[~span]: where the data behind the image starts
+    Section,     // section:NAME[~span]: a section's raw data, by name
+    Import,      // import:DLL or import:DLL!FUNCTION: present or not
+    Resource,    // resource:TYPE[/NAME][~span]: a resource's data
+    Head,        // head:SIZE: anywhere in the file's first SIZE bytes
+    Tail,        // tail:SIZE: anywhere in the file's last SIZE bytes
+    FileOffset,  // at:OFFSET[~span]: at a fixed offset of the file
+};
+
+constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
+constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
+constexpr size_t RULE_NAME_MAX = 40;
+constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
+
+struct RulePlace {
+    PlaceKind kind = PlaceKind::Head;
+    std::string name;      // section, import or resource named
+    uint64_t offset = 0;   // FileOffset
+    uint64_t span = 0;     // bytes searched from the place's start; 0: anchored
+};
+
+struct Pattern {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> known;  // 0 where the byte is a wildcard (??)
+    size_t size() const { return bytes.size(); }
+};
+
+// Where the version text starts relative to the match, and its most
+// characters; absent when `length` is 0.
+struct VersionField {
+    int64_t from = 0;
+    uint32_t length = 0;
+};
+
+struct Rule {
+    RuleKind kind = RuleKind::Packer;
+    std::string name;
+    RulePlace place;
+    Pattern pattern;
+    VersionField version;
+    std::string origin;  // "built-in" or the rules file's name
+    size_t line = 0;     // in its origin, from 1
+};
+
+struct RuleSet {
+    std::vector<Rule> rules;
+    std::vector<std::string> problems;  // one per malformed rule
+};
+
+// Parses rules one per line; '#' starts a comment line, blank lines are
+// skipped. A malformed rule is left out with one problem naming it.
+RuleSet ParseRules(const std::string& text, const std::string& origin);
+
+// The scanner's own rules, parsed once.
+const RuleSet& BuiltinRules();
+
+struct RuleMatch {
+    const Rule* rule;
+    uint64_t offset;      // file offset of the match (the place's, for imports)
+    std::string version;  // empty when the rule reads none or found none
+};
+
+// Every rule of `sets` that matches, in the order of the sets and rules.
+std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
+                                  const std::vector<const RuleSet*>& sets);
+
+}  // namespace qvrc
