@@ -117,19 +117,39 @@ TEST(VersionTest, ScannerHelpGivesTheUsageAndWhatTheLinesMean) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, StartsWith("qvrc " QVR_VERSION ", "));
     EXPECT_THAT(run.out, HasSubstr("\r\nusage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
-                                   "       qvrc --help | --version\r\n"));
-    for (const char* line : {"  entropy:", "  section entropy:", "  problem:", "  error:"})
+                                   "       qvrc --help | -h | /? | --version\r\n"));
+    for (const char* line : {"  first line", "  built with:", "  packer:", "  packed:",
+                             "  signature:", "  linked:", "  sections:", "  overlay:",
+                             "  entropy:", "  section entropy:", "  problem:", "  error:"})
         EXPECT_THAT(run.out, HasSubstr("\r\n" + std::string(line))) << line;
+    EXPECT_THAT(run.out, testing::Not(HasSubstr("packer hint")));
     ExpectScannerLines(run.out);
     EXPECT_EQ(run.err, "");
+    // The spellings that Windows and Unix users know give the same answer.
+    for (const char* spelling : {"-h", "/?", "-?"}) {
+        SCOPED_TRACE(spelling);
+        ProgramRun other = Qvrc(spelling);
+        EXPECT_EQ(other.exitCode, 0u);
+        EXPECT_EQ(other.out, run.out);
+    }
 }
 
 TEST(VersionTest, HelpAndVersionStandAlone) {
-    for (const char* arguments : {"--help x", "x --version", "--version --help"}) {
-        SCOPED_TRACE(arguments);
-        ProgramRun run = Qvrc(arguments);
+    const std::string usage = "; usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n";
+    struct Case {
+        const char* arguments;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"--help x", "--help"}, {"x --version", "--version"}, {"--version --help", "--version"},
+        {"/? x", "/?"},         {"-h -showerrors:no", "-h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run = Qvrc(c.arguments);
         EXPECT_EQ(run.exitCode, 2u);
-        EXPECT_THAT(run.out, StartsWith("qvrc: unknown option --"));
+        EXPECT_EQ(run.out, "qvrc: " + std::string(c.request) +
+                               " stands alone, without FILE or options" + usage);
     }
 }
 

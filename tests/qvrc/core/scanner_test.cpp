@@ -355,9 +355,19 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         {{"-showentropy:yes", "-showerrors:no", "f"}, true, false, true, ""},
         {{"f", "-showerrors:yes", "-showerrors:no"}, false, false, false,
          "option -showerrors given twice"},
-        {{"f", "-showentropy:maybe"}, false, false, false, "bad value in -showentropy:maybe"},
+        {{"f", "-showentropy:maybe"}, false, false, false,
+         "-showentropy takes yes or no, not \"maybe\""},
+        {{"f", "-ShowErrors:No"}, true, false, false, ""},
+        {{"f", "-showerrors"}, false, false, false, "-showerrors needs :yes or :no"},
         {{"f", "-verbose"}, false, false, false, "unknown option -verbose"},
-        {{"f", "g"}, false, false, false, "more than one FILE"},
+        {{"f", "g"}, false, false, false, "more than one FILE (put a name with blanks in quotes)"},
+        {{""}, false, false, false, "the FILE name is empty"},
+        {{"f", "--help"}, false, false, false, "--help stands alone, without FILE or options"},
+        {{"/?", "f"}, false, false, false, "/? stands alone, without FILE or options"},
+        {{"-h", "-showerrors:no"}, false, false, false,
+         "-h stands alone, without FILE or options"},
+        {{"--version", "--help"}, false, false, false,
+         "--version stands alone, without FILE or options"},
         {{"-showerrors:no"}, false, false, false, "no FILE given"},
         {{}, false, false, false, "no FILE given"},
     };
@@ -371,6 +381,32 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         EXPECT_EQ(options.file, "f");
         EXPECT_EQ(options.showErrors, c.errors);
         EXPECT_EQ(options.showEntropy, c.entropy);
+    }
+}
+
+TEST(OptionsTest, HelpAndVersionAloneAreRequests) {
+    struct Case {
+        const char* argument;
+        qvrc::Request request;
+    };
+    const Case cases[] = {
+        {"--help", qvrc::Request::Help}, {"-h", qvrc::Request::Help},
+        {"/?", qvrc::Request::Help},     {"-?", qvrc::Request::Help},
+        {"--version", qvrc::Request::Version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        qvrc::ScanOptions options;
+        std::string problem;
+        ASSERT_TRUE(qvrc::ParseArguments({c.argument}, options, problem));
+        EXPECT_EQ(options.request, c.request);
+        EXPECT_EQ(problem, "");
+    }
+    // A name that only looks like a request is a file.
+    for (const char* file : {"-help", "h", "?"}) {
+        qvrc::ScanOptions options;
+        std::string problem;
+        EXPECT_EQ(qvrc::ParseArguments({file}, options, problem), file[0] != '-') << file;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "windows/file_source.h"
 #include "fixtures.h"
@@ -73,7 +74,9 @@ TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
         {missing, "error: cannot open (no such file): " + missing + "\r\n"},
         {folder, "error: cannot open (a directory): " + folder + "\r\n"},
         {empty, "error: cannot scan (empty file): " + empty + "\r\n"},
-        {locked, "error: cannot open (in use, error 32): " + locked + "\r\n"},
+        {locked, "error: cannot open (in use by another program): " + locked + "\r\n"},
+        {"NUL", "error: cannot open (a device, not a file): NUL\r\n"},
+        {"Z:\\dev\\zero", "error: cannot open (a device, not a file): Z:\\dev\\zero\r\n"},
     };
     for (const Case& c : cases) {
         for (const char* errors : {"-showerrors:yes", "-showerrors:no"}) {
@@ -111,6 +114,50 @@ TEST_F(QvrcProgramTest, ErrorLinesGiveTheReasonBeforeThePathInTheSystemCodePage)
     run = Qvrc(Wide(temp.path()) + L"\u0444\u0430\u0439\u043b-\u30d5\u30a1.bin");
     EXPECT_EQ(run.out, "error: cannot open (no such file): " + temp.path() + std::string(4, '?') + "-" +
                            std::string(2, '?') + ".bin\r\n");
+}
+
+TEST_F(QvrcProgramTest, AFileThatShrinksWhileReadSaysSo) {
+    std::string path = temp.path() + "shrinking.bin";
+    WriteBytes(path, fixtures::Bytes(64 * 1024, 0xAB));
+    qvrc::FileSource source;
+    std::string problem;
+    ASSERT_TRUE(source.Open(Wide(path), problem)) << problem;
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+    LARGE_INTEGER half;
+    half.QuadPart = 32 * 1024;
+    ASSERT_TRUE(SetFilePointerEx(writer, half, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(writer)) << GetLastError();
+    CloseHandle(writer);
+
+    std::vector<uint8_t> buffer(16);
+    EXPECT_EQ(source.ReadAt(48 * 1024, buffer.data(), buffer.size()), 0u);
+    EXPECT_TRUE(source.Failed());
+    EXPECT_EQ(source.ReadProblem(), "cannot read (the file grew shorter while it was read)");
+}
+
+TEST(SystemErrorTextTest, ErrorsAreWordedNotNumbered) {
+    struct Case {
+        DWORD error;
+        const char* words;
+    };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, "no such file"},
+        {ERROR_SHARING_VIOLATION, "in use by another program"},
+        {ERROR_LOCK_VIOLATION, "part of it is locked by another program"},
+        {ERROR_HANDLE_EOF, "the file grew shorter while it was read"},
+        {ERROR_BAD_DEV_TYPE, "a device, not a file"},
+        {ERROR_INVALID_HANDLE, "a console or a device, not a file"},
+        {ERROR_NOT_READY, "drive not ready (no disc or medium in it?)"},
+        {ERROR_CRC, "data error on the disk (damaged sector?)"},
+        {225, "blocked by the antivirus program (it reports a virus)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qvrc::SystemErrorText(c.error), c.words) << c.error;
+    // Any other in the system's words, its number kept for a report.
+    std::string busy = qvrc::SystemErrorText(ERROR_PIPE_BUSY);
+    EXPECT_THAT(busy, testing::EndsWith(", error 231"));
+    EXPECT_GT(busy.size(), std::string(", error 231").size());
 }
 
 TEST(OpenablePathTest, OnlyPathsPastMaxPathTakeTheExtendedForm) {
@@ -165,7 +212,9 @@ TEST_F(QvrcProgramTest, BadUseGivesTheUsageLineAndExitTwo) {
         {"", "no FILE given"},
         {"x -fast", "unknown option -fast"},
         {"x -showentropy:yes -showentropy:no", "option -showentropy given twice"},
-        {"x y", "more than one FILE"},
+        {"x y", "more than one FILE (put a name with blanks in quotes)"},
+        {"x -showerrors:maybe", "-showerrors takes yes or no, not \"maybe\""},
+        {"\"\"", "the FILE name is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -3,26 +3,23 @@
 #include <iterator>
 
 #include "core/scan.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 
 namespace {
 
-// The lines behind the title and the usage line; each within MAX_LINE_LENGTH.
-const char* const HELP_LINES[] = {
-    "       qvrc --help | --version",
+// Each line within MAX_LINE_LENGTH; the legend of the lines comes from
+// their table, between the head and the tail.
+const char* const HELP_HEAD[] = {
+    "       qvrc --help | -h | /? | --version",
     "Tells what FILE is, what built it and what was done to it, from its own bytes, never its name.",
     "  -showerrors:yes|no    add \"problem:\" lines (default yes)",
     "  -showentropy:yes|no   add \"entropy:\" lines (default no)",
-    "Output: at most 10 lines of at most 120 characters, what matters most first.",
-    "  first line            the type: format, machine, EXE or DLL, subsystem, version, size",
-    "  linked:, sections:    an executable's link time and section names",
-    "  overlay:              bytes behind the end of an executable's image",
-    "  packer hint:          section names that an executable packer leaves",
-    "  entropy:              bits per byte; 7.20 and up packed or encrypted, 6.80 and up compressed",
-    "  section entropy:      bits per byte of each PE section's raw data",
-    "  problem:              what is damaged or cut short in the file",
-    "  error:                the file is missing, unreadable, empty or a folder (exit code 1)",
+    "Output: at most 10 lines of at most 120 characters, in this order (later kinds give way first):",
+};
+const char* const HELP_TAIL[] = {
+    "Rules: qvrc.rules beside qvrc.exe adds detection rules; its problems show as \"problem:\" lines.",
     "Exit codes: 0 scanned, 1 error, 2 bad use.",
 };
 
@@ -34,18 +31,19 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Request AboutRequest(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 1) return Request::Scan;
-    if (arguments[0] == "--help") return Request::Help;
-    if (arguments[0] == "--version") return Request::Version;
-    return Request::Scan;
+Request RequestOf(const std::string& argument) {
+    for (const char* help : {"--help", "-h", "/?", "-?"})
+        if (argument == help) return Request::Help;
+    return argument == "--version" ? Request::Version : Request::Scan;
 }
 
 std::string AboutText(Request request, const std::string& version, const std::string& copyright) {
     std::string title = "qvrc " + version + ", the Quivarro console scanner";
     if (request == Request::Version) return Lines({title, copyright});
     std::vector<std::string> lines{title, USAGE};
-    lines.insert(lines.end(), std::begin(HELP_LINES), std::end(HELP_LINES));
+    lines.insert(lines.end(), std::begin(HELP_HEAD), std::end(HELP_HEAD));
+    for (const std::string& line : LegendLines()) lines.push_back(line);
+    lines.insert(lines.end(), std::begin(HELP_TAIL), std::end(HELP_TAIL));
     return Lines(lines);
 }
 

@@ -1,4 +1,4 @@
-// What qvrc says about itself, asked with --help or --version.
+// What qvrc says about itself, asked with --help (or -h, /?) or --version.
 #pragma once
 
 #include <string>
@@ -8,9 +8,9 @@ namespace qvrc {
 
 enum class Request { Scan, Help, Version };
 
-// Help or Version when the one argument is --help or --version; Scan for
-// anything else, which the scan's own parsing then judges.
-Request AboutRequest(const std::vector<std::string>& arguments);
+// Help for --help, -h, /? or -?; Version for --version; Scan for any other
+// argument, which the scan's own parsing then judges.
+Request RequestOf(const std::string& argument);
 
 // The whole answer to Help or Version, CR LF lines.
 std::string AboutText(Request request, const std::string& version, const std::string& copyright);

@@ -1,5 +1,6 @@
 #include "core/scan.h"
 
+#include <algorithm>
 
 #include "rules/detections.h"
 #include "measure/digest_check.h"
@@ -16,13 +17,15 @@ namespace {
 // -name:yes or -name:no into `value`; false if `argument` is not that option.
 bool ParseSwitch(const std::string& argument, const char* name, bool& value, bool& seen,
                  std::string& problem) {
-    std::string lower = Lower(argument), prefix = std::string("-") + name + ":";
-    if (lower.rfind(prefix, 0) != 0) return false;
-    std::string setting = lower.substr(prefix.size());
-    if (seen) problem = "option -" + std::string(name) + " given twice";
-    else if (setting != "yes" && setting != "no") problem = "bad value in " + argument;
+    std::string lower = Lower(argument), option = std::string("-") + name;
+    if (lower != option && lower.rfind(option + ":", 0) != 0) return false;
+    std::string setting = argument.substr(std::min(argument.size(), option.size() + 1));
+    if (seen) problem = "option " + option + " given twice";
+    else if (lower == option) problem = option + " needs :yes or :no";
+    else if (Lower(setting) != "yes" && Lower(setting) != "no")
+        problem = option + " takes yes or no, not \"" + setting + "\"";
     seen = true;
-    value = setting == "yes";
+    value = Lower(setting) == "yes";
     return true;
 }
 
@@ -40,10 +43,14 @@ EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem) {
-    options.request = AboutRequest(arguments);
-    if (options.request != Request::Scan) return true;
     bool errorsSeen = false, entropySeen = false, fileSeen = false;
     for (const std::string& argument : arguments) {
+        if (Request request = RequestOf(argument); request != Request::Scan) {
+            options.request = request;
+            if (arguments.size() == 1) return true;
+            problem = argument + " stands alone, without FILE or options";
+            return false;
+        }
         if (ParseSwitch(argument, "showerrors", options.showErrors, errorsSeen, problem) ||
             ParseSwitch(argument, "showentropy", options.showEntropy, entropySeen, problem)) {
             if (!problem.empty()) return false;
@@ -51,7 +58,10 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
             problem = "unknown option " + argument;
             return false;
         } else if (fileSeen) {
-            problem = "more than one FILE";
+            problem = "more than one FILE (put a name with blanks in quotes)";
+            return false;
+        } else if (argument.empty()) {
+            problem = "the FILE name is empty";
             return false;
         } else {
             options.file = argument;
@@ -64,7 +74,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
     if (source.Size() == 0)
-        return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
+        return {OutputLine(Labelled(LineKind::Error, "cannot scan (empty file): " + name)),
+                EXIT_FILE_ERROR};
     Reader reader(source);
     Report report;
     Identify(reader, report);
@@ -78,7 +89,8 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
 
     EntropyResult entropy = ReadPass(source, report, options.entropyBudgetMs);
     if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
-    if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
+    if (!entropy.complete)
+        return {OutputLine(Labelled(LineKind::Error, "cannot read: " + name)), EXIT_FILE_ERROR};
     return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
 }
 

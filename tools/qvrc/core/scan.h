@@ -21,7 +21,7 @@ struct ScanOptions {
     std::string file;
     bool showErrors = true;
     bool showEntropy = false;
-    Request request = Request::Scan;  // --help and --version stand alone
+    Request request = Request::Scan;  // --help (-h, /?) and --version stand alone
     uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
     // The user's rules file, read beside the scanner; empty when there is none.
     std::string userRules;
@@ -29,8 +29,9 @@ struct ScanOptions {
     std::string userRulesProblem;  // why a rules file that is there was not read
 };
 
-// False, with the reason, for an unknown or repeated option or a missing or
-// second FILE. A lone --help or --version is a request of its own.
+// False, with the reason, for an unknown or repeated option, a missing,
+// empty or second FILE, or a request (--help, --version) that is not alone.
+// A lone request is `options.request`.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 

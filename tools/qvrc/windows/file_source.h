@@ -9,26 +9,9 @@
 #include <string>
 
 #include "read/byte_source.h"
+#include "windows/system_errors.h"
 
 namespace qvrc {
-
-// Why a call failed, for an error line: "no such file", "access denied,
-// error 5", "error 1234".
-inline std::string FileErrorReason(DWORD error) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "no such file";
-    static const struct {
-        DWORD error;
-        const char* reason;
-    } KNOWN[] = {
-        {ERROR_ACCESS_DENIED, "access denied"},       {ERROR_SHARING_VIOLATION, "in use"},
-        {ERROR_FILENAME_EXCED_RANGE, "path too long"}, {ERROR_INVALID_NAME, "bad file name"},
-        {ERROR_NOT_READY, "drive not ready"},          {ERROR_BAD_NETPATH, "no such network path"},
-    };
-    std::string code = "error " + std::to_string(error);
-    for (const auto& known : KNOWN)
-        if (known.error == error) return std::string(known.reason) + ", " + code;
-    return code;
-}
 
 // Paths of MAX_PATH characters and more only open in their extended-length
 // form, which must be absolute: \\?\C:\... or \\?\UNC\server\share\...
@@ -54,28 +37,31 @@ public:
     }
 
     // False with the problem, "cannot open (no such file)", when the file
-    // cannot be opened for reading.
+    // cannot be opened for reading or is not a file: a directory, a device
+    // or a pipe (which could hold the scan for ever) is not read.
     bool Open(const std::wstring& path, std::string& problem) {
         std::wstring openable = OpenablePath(path);
         DWORD attributes = GetFileAttributesW(openable.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            problem = "cannot open (" + FileErrorReason(GetLastError()) + ")";
-            return false;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             problem = "cannot open (a directory)";
             return false;
         }
+        // Devices and FIFOs may have no attributes to give: their handle
+        // tells what they are.
         handle_ = CreateFileW(openable.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) {
-            problem = "cannot open (" + FileErrorReason(GetLastError()) + ")";
+            problem = "cannot open (" + SystemErrorText(GetLastError()) + ")";
+            return false;
+        }
+        if (const char* kind = NotAFile(GetFileType(handle_))) {
+            problem = std::string("cannot open (") + kind + ", not a file)";
             return false;
         }
         LARGE_INTEGER size;
         if (!GetFileSizeEx(handle_, &size)) {
-            problem = "cannot read (" + FileErrorReason(GetLastError()) + ")";
+            problem = "cannot read (" + SystemErrorText(GetLastError()) + ")";
             return false;
         }
         size_ = static_cast<uint64_t>(size.QuadPart);
@@ -105,10 +91,16 @@ public:
     }
 
     bool Failed() const { return readError_ != ERROR_SUCCESS; }
-    // "cannot read (error 23)", after a failed read.
-    std::string ReadProblem() const { return "cannot read (" + FileErrorReason(readError_) + ")"; }
+    // "cannot read (data error on the disk ...)", after a failed read.
+    std::string ReadProblem() const { return "cannot read (" + SystemErrorText(readError_) + ")"; }
 
 private:
+    // What a handle of another type than a disk file is, or null for a file.
+    static const char* NotAFile(DWORD type) {
+        if (type == FILE_TYPE_DISK) return nullptr;
+        return type == FILE_TYPE_PIPE ? "a pipe or FIFO" : "a device";
+    }
+
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     uint64_t size_ = 0;
     std::atomic<DWORD> readError_{ERROR_SUCCESS};  // reads may run on several threads

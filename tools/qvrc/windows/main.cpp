@@ -3,7 +3,7 @@
 // with its code.
 //
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
-//   qvrc --help | --version
+//   qvrc --help | -h | /? | --version
 #include <windows.h>
 #include <shellapi.h>
 
@@ -68,7 +68,8 @@ int Finish(const std::string& text, int exitCode) {
 // The reason comes before the path, so that it shows even when a long path
 // is cut at the end of the line.
 int FileError(const std::string& problem, const std::string& shownPath) {
-    return Finish(OutputLine("error: " + problem + ": " + shownPath), EXIT_FILE_ERROR);
+    std::string line = Labelled(LineKind::Error, problem + ": " + shownPath);
+    return Finish(OutputLine(line), EXIT_FILE_ERROR);
 }
 
 }  // namespace
