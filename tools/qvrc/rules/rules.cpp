@@ -35,7 +35,7 @@ bool ParseKind(const std::string& text, RuleKind& kind) {
     } kinds[] = {
         {"packer", RuleKind::Packer},       {"protector", RuleKind::Protector},
         {"installer", RuleKind::Installer}, {"archive", RuleKind::Archive},
-        {"compiler", RuleKind::Compiler},
+        {"compiler", RuleKind::Compiler},   {"format", RuleKind::Format},
     };
     for (const auto& k : kinds)
         if (Lower(text) == k.name) return kind = k.kind, true;
@@ -176,8 +176,9 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
                false;
     if (!ParseKind(fields[0], rule.kind)) return problem = "unknown kind " + fields[0], false;
     rule.name = fields[1];
-    if (rule.name.empty() || rule.name.size() > RULE_NAME_MAX)
-        return problem = "name empty or longer than " + std::to_string(RULE_NAME_MAX), false;
+    size_t nameMax = rule.kind == RuleKind::Format ? FORMAT_NAME_MAX : RULE_NAME_MAX;
+    if (rule.name.empty() || rule.name.size() > nameMax)
+        return problem = "name empty or longer than " + std::to_string(nameMax), false;
     for (unsigned char c : rule.name)
         if (c < 0x20 || c >= 0x7F) return problem = "name not printable", false;
     if (!ParsePlace(fields[2], rule.place, problem)) return false;
@@ -189,6 +190,10 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
                false;
     if (rule.place.kind == PlaceKind::Import && rule.pattern.size() != 0)
         return problem = "an import matches by presence: no pattern", false;
+    bool filePlace = rule.place.kind == PlaceKind::Head || rule.place.kind == PlaceKind::Tail ||
+                     rule.place.kind == PlaceKind::FileOffset;
+    if (rule.kind == RuleKind::Format && !filePlace)
+        return problem = "a format row looks at the file only: head, tail or at", false;
     return ParseVersion(fields.size() == FIELD_COUNT ? fields[4] : "", rule.version, problem);
 }
 
@@ -217,7 +222,7 @@ RuleSet ParseRules(const std::string& text, const std::string& origin) {
         }
         rule.origin = origin;
         rule.line = number;
-        set.rules.push_back(std::move(rule));
+        (rule.kind == RuleKind::Format ? set.formats : set.rules).push_back(std::move(rule));
     }
     return set;
 }
