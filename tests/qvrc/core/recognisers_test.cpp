@@ -58,6 +58,11 @@ TEST(RecognisersTest, UserFormatRowsNameWhatNothingStrongerNamed) {
         {"format | Example data | at:0 | \"QVRX\"\n", "QVRX", "Example data\r\n"},
         {"format | Example data | at:0 | \"QVRX\" | +6:8\n", "QVRX v2.10", "Example data, version 2.10\r\n"},
         {"format | Example data | head:64 | \"QVRX\"\n", "....QVRX", "Example data\r\n"},
+        // Numbers as the version: a byte each, or 16-bit words either way round.
+        {"format | Example data | at:0 | \"QVRX\" | +4:u8.u8\n", "QVRX\x02\x0A", "Example data, version 2.10\r\n"},
+        {"format | Example data | at:0 | \"QVRX\" | +4:le16.be16\n", std::string("QVRX\x03\x00\x00\x01", 8),
+         "Example data, version 3.1\r\n"},
+        {"format | Example data | at:0 | \"QVRX\" | +254:le32\n", "QVRX", "Example data\r\n"},  // past the end
         {"format | Example data | tail:16 | \"QVRX\"\n", "QVRX", "unknown binary data"},
         // The first row that matches wins.
         {"format | First | at:0 | \"QV\"\nformat | Second | at:0 | \"QVRX\"\n", "QVRX", "First\r\n"},

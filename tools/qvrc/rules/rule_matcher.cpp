@@ -103,10 +103,27 @@ bool IsVersionCharacter(uint8_t c) {
     return std::isalnum(c) || c == '.';
 }
 
+// Numbers one after another, joined by dots; none past the file's end.
+std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberType>& numbers) {
+    std::string text;
+    for (NumberType type : numbers) {
+        bool big = type == NumberType::Be16 || type == NumberType::Be32;
+        uint64_t width = type == NumberType::U8                                 ? 1
+                         : type == NumberType::Le16 || type == NumberType::Be16 ? 2
+                                                                                : 4;
+        if (!file.Has(start, width)) return "";
+        uint64_t value = width == 1 ? file.U8(start) : width == 2 ? file.U16(start, big) : file.U32(start, big);
+        text += (text.empty() ? "" : ".") + std::to_string(value);
+        start += width;
+    }
+    return text;
+}
+
 std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field) {
-    if (field.length == 0) return "";
+    if (field.length == 0 && field.numbers.empty()) return "";
     int64_t start = static_cast<int64_t>(match) + field.from;
     if (start < 0) return "";
+    if (!field.numbers.empty()) return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
     std::vector<uint8_t> bytes = file.Block(static_cast<uint64_t>(start), field.length);
     std::string version;
     for (uint8_t c : bytes) {

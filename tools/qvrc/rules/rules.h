@@ -55,11 +55,16 @@ struct Pattern {
     size_t size() const { return bytes.size(); }
 };
 
-// Where the version text starts relative to the match, and its most
-// characters; absent when `length` is 0.
+// A number read as a version: its width and byte order.
+enum class NumberType { U8, Le16, Be16, Le32, Be32 };
+
+// Where the version starts relative to the match: a text of at most
+// `length` characters, or numbers one after another, shown joined by dots
+// ("+4:u8.u8" reads "1.2"); absent when both are empty.
 struct VersionField {
     int64_t from = 0;
     uint32_t length = 0;
+    std::vector<NumberType> numbers;
 };
 
 struct Rule {
