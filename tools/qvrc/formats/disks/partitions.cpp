@@ -7,7 +7,7 @@
 #include "report/fields.h"
 #include "formats/disks/file_systems.h"
 #include "formats/formats.h"
-#include "report/output.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 namespace {
