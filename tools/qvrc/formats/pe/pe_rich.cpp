@@ -16,8 +16,6 @@ constexpr size_t RICH_SEARCH_LIMIT = 8192;   // the header lies in the MS-DOS st
 constexpr size_t DANS_PADDING = 3;           // zero words after "DanS"
 constexpr size_t RICH_ENTRY_LIMIT = 256;
 constexpr char ALTERED[] = "; Rich header altered";
-constexpr size_t TOOLCHAIN_ROOM = 108;  // behind "built with: "
-constexpr size_t ALTERED_ROOM = TOOLCHAIN_ROOM - (sizeof ALTERED - 1);
 
 struct RichEntry {
     uint16_t productId, build;
@@ -164,7 +162,8 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;
-    std::string line = ToolchainLine(all, altered ? ALTERED_ROOM : TOOLCHAIN_ROOM);
+    size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the whole line's
+    std::string line = ToolchainLine(all, altered ? room - (sizeof ALTERED - 1) : room);
     if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
     if (altered) {
         line += ALTERED;

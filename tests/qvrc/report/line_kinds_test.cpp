@@ -1,0 +1,87 @@
+// The table of line kinds, and what is made from it: the output's labels,
+// --help, and the legends of README.md and the user's README.txt, which must
+// hold the table's rendering word for word so that they cannot drift.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/about.h"
+#include "report/line_kinds.h"
+
+namespace {
+
+using qvrc::LineKind;
+using testing::HasSubstr;
+
+std::string SourceFile(const std::string& name) {
+    std::ifstream in(std::string(QVR_SOURCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+TEST(LineKindsTest, EveryKindHasOneRowInTheOrderOfItsPlace) {
+    std::set<int> seen;
+    int place = -1;
+    for (const qvrc::LineKindRow& row : qvrc::LineKinds()) {
+        EXPECT_TRUE(seen.insert(int(row.kind)).second) << int(row.kind);
+        EXPECT_GE(row.place, place) << row.meaning;
+        place = row.place;
+        EXPECT_NE(*row.label == '\0', *row.legend == '\0') << "a label or a legend name: " << row.meaning;
+        EXPECT_EQ(&qvrc::KindRow(row.kind), &row);
+    }
+    EXPECT_EQ(seen.size(), size_t(LineKind::Error) + 1);
+}
+
+TEST(LineKindsTest, GuessesSayTheyAreGuesses) {
+    for (LineKind kind : {LineKind::Packer, LineKind::Protector, LineKind::Packed,
+                          LineKind::Installer, LineKind::Archive, LineKind::Entropy})
+        EXPECT_THAT(qvrc::KindRow(kind).meaning, HasSubstr("a guess")) << int(kind);
+}
+
+TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
+    EXPECT_EQ(qvrc::Labelled(LineKind::BuiltWith, "GCC 12"), "built with: GCC 12");
+    EXPECT_EQ(qvrc::Labelled(LineKind::SectionEntropy, ".text 6.01"), "section entropy: .text 6.01");
+    EXPECT_EQ(qvrc::Labelled(LineKind::Format, "PNG image"), "PNG image");
+    EXPECT_EQ(qvrc::LabelWidth(LineKind::Hardening), std::string("hardening: ").size());
+    EXPECT_EQ(qvrc::LabelWidth(LineKind::Detail), 0u);
+    // A list ends two short of the line, label and the value before it included.
+    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 10), 118u - 8 - 10);
+    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 200), 0u);
+}
+
+TEST(LineKindsTest, HelpListsEveryKindWithItsMeaning) {
+    std::string help = qvrc::AboutText(qvrc::Request::Help, "1.2.3", "(c)");
+    EXPECT_THAT(help, HasSubstr(Joined(qvrc::LegendLines(), "\r\n")));
+    for (const std::string& line : qvrc::LegendLines()) EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH);
+}
+
+TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
+    struct Case {
+        const char* file;
+        std::string legend;
+    };
+    const Case cases[] = {
+        {"README.md", Joined(qvrc::LegendTable(), "\n")},
+        {"release/README.txt.in", Joined(qvrc::LegendLines(), "\n")},
+    };
+    for (const Case& c : cases) {
+        std::string text = SourceFile(c.file);
+        ASSERT_FALSE(text.empty()) << c.file;
+        EXPECT_THAT(text, HasSubstr(c.legend)) << c.file << " should hold, as one block:\n" << c.legend;
+        EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
+    }
+}
+
+}  // namespace
