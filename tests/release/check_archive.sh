@@ -19,6 +19,7 @@ archive=$work/QVR_Hem-$version-win32.zip
 "$root/release/make-archive.sh" "$build" "$archive"
 
 layout='QVR_Hem.hem
+qvr/CHANGES.txt
 qvr/LICENSE.txt
 qvr/README.txt
 qvr/SHA256SUMS
@@ -36,9 +37,11 @@ sha256sum --check --strict --quiet qvr/SHA256SUMS || fail "a sum does not match"
 
 cmp QVR_Hem.hem "$build/bin/QVR_Hem.hem" || fail "QVR_Hem.hem is not the built module"
 cmp qvr/qvrc.exe "$build/bin/qvrc.exe" || fail "qvr/qvrc.exe is not the built scanner"
-for text in qvr/README.txt qvr/LICENSE.txt; do
+for text in qvr/README.txt qvr/CHANGES.txt qvr/LICENSE.txt; do
     [[ $(grep -c $'\r$' "$text") -eq $(wc -l <"$text") && $(tail -c 1 "$text") == "" ]] ||
         fail "$text: not all lines end in CR LF"
 done
 tr -d '\r' <qvr/LICENSE.txt | cmp - "$root/LICENSE" || fail "LICENSE.txt is not the licence"
 grep -qF "QVR_Hem $version:" qvr/README.txt || fail "README.txt does not name version $version"
+grep -qx "QVR_Hem $version"$'\r' qvr/CHANGES.txt || fail "CHANGES.txt does not start at version $version"
+! grep -q $'^## ' qvr/CHANGES.txt || fail "CHANGES.txt holds more than version $version"
