@@ -1,7 +1,7 @@
 // Every line the scanner prints is composed here, from the parsers' report
-// and the entropy measured: the lines' wording for entropy and problems,
-// their order, their room and their length. Parsers and counting code know
-// nothing of lines.
+// and the entropy measured: the labels and order that the table of line
+// kinds gives, the wording for entropy and problems, their room and their
+// length. Parsers hand over values; counting code knows nothing of lines.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/scan.h"
+#include "windows/system_errors.h"
 
 namespace qvrc {
 
@@ -32,7 +33,7 @@ inline std::string ReadUserRules(std::string& problem) {
         DWORD got = 0;
         if (!text.empty() && (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
                               got != text.size())) {
-            problem = "qvrc.rules not read (error " + std::to_string(GetLastError()) + ")";
+            problem = "qvrc.rules not read (" + SystemErrorText(GetLastError()) + ")";
             text.clear();
         }
     }
