@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # qvrc.exe on what is not a file: a FIFO (which a read could wait on for
-# ever) and a character device give one worded error line and exit 1 at once.
+# ever) and a character device give one worded error line and exit 1, with
+# no writer ever opening the FIFO. The timeout only bounds a hang.
 #
 #   tests/qvrc/windows/special_files.sh BINARY_FOLDER
 set -euo pipefail
