@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include "built_fixtures.h"
 #include "core/about.h"
+#include "core/identify.h"
+#include "formats/format_rows.h"
 #include "report/line_kinds.h"
+#include "rules/detections.h"
 
 namespace {
 
@@ -81,6 +87,46 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
         ASSERT_FALSE(text.empty()) << c.file;
         EXPECT_THAT(text, HasSubstr(c.legend)) << c.file << " should hold, as one block:\n" << c.legend;
         EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
+    }
+}
+
+// Every file below `folder`, its subfolders' too.
+void FilesIn(const std::string& folder, std::vector<std::string>& files) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) FilesIn(folder + name + "\\", files);
+        else files.push_back(folder + name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+// The parsers and the rules hand over values: no line's value starts with
+// a label of the table, its own or another's (a detail typed as "members: ").
+TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
+    std::vector<std::string> files;
+    FilesIn(BuiltFixturePath(""), files);
+    ASSERT_GE(files.size(), 50u) << "the build's fixtures";
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) continue;
+        qvrc::MemorySource source(bytes);
+        qvrc::Reader reader(source);
+        qvrc::Report report;
+        qvrc::Identify(reader, report, {&qvrc::BuiltinFormatRows()});
+        qvrc::ReportDetections(qvrc::MatchRules(reader, report.places, {&qvrc::BuiltinRules()}),
+                               source.Size(), report);
+        for (const qvrc::Line& line : report.lines) {
+            for (const qvrc::LineKindRow& row : qvrc::LineKinds()) {
+                if (!*row.label) continue;
+                EXPECT_NE(line.text.rfind(std::string(row.label) + ":", 0), 0u)
+                    << path << ": " << line.text;
+            }
+        }
     }
 }
 

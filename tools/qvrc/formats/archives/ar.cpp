@@ -157,7 +157,7 @@ bool IdentifyArArchive(Reader& file, Report& report) {
     report.Add(LineKind::Format, line);
     if (!contents.dll.empty()) report.Add(LineKind::Detail, "imports from " + Printable(contents.dll, 60));
     if (!contents.names.empty())
-        report.Add(LineKind::Detail, "members: " + JoinLimited(contents.names, 100));
+        report.Add(LineKind::Members, JoinLimited(contents.names, 100));
     return true;
 }
 

@@ -100,7 +100,7 @@ bool IdentifyTar(Reader& file, Report& report) {
     std::string count = walk.members >= TAR_MEMBER_LIMIT ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
                                                      : Plural(walk.members, "member");
     report.Add(LineKind::Format, std::string(posix ? "POSIX tar archive (ustar)" : "GNU tar archive") + ", " + count);
-    if (!walk.names.empty()) report.Add(LineKind::Detail, "members: " + JoinLimited(walk.names, 100));
+    if (!walk.names.empty()) report.Add(LineKind::Members, JoinLimited(walk.names, 100));
     return true;
 }
 

@@ -147,7 +147,7 @@ bool IdentifyWasm(Reader& file, Report& report) {
                                      Plural(counts.sections, "section"));
     report.Add(LineKind::Detail, Plural(counts.functions, "function") + ", " + Plural(counts.imports, "import") +
                                      ", " + Plural(counts.exports, "export"));
-    if (!counts.custom.empty()) report.Add(LineKind::Detail, "custom sections: " + JoinLimited(counts.custom, 90));
+    if (!counts.custom.empty()) report.Add(LineKind::CustomSections, JoinLimited(counts.custom, 90));
     return true;
 }
 

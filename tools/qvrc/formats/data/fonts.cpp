@@ -132,7 +132,7 @@ void ReportNames(Reader& file, uint64_t font, uint16_t tables, std::string& line
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!style.empty()) line += ", style " + Quoted(style);
     std::string version = NameString(file, name.offset, name.length, NAME_VERSION);
-    if (!version.empty()) report.Add(LineKind::Detail, "font version: " + Quoted(version));
+    if (!version.empty()) report.Add(LineKind::FontVersion, Quoted(version));
 }
 
 // The offset table of one font, checked enough that four bytes of version
@@ -165,7 +165,7 @@ bool IdentifySfnt(Reader& file, Report& report) {
     Report names;
     ReportNames(file, 0, tables, line, names);
     report.Add(LineKind::Format, line + ", " + Plural(tables, "table"));
-    for (const Line& detail : names.lines) report.Add(LineKind::Detail, detail.text);
+    for (const Line& detail : names.lines) report.Add(detail.kind, detail.text);
     for (const std::string& problem : names.problems) report.Problem(problem);
     return true;
 }
@@ -184,7 +184,7 @@ bool IdentifyCollection(Reader& file, Report& report) {
     if (PlausibleSfnt(file, first, tables)) ReportNames(file, first, tables, firstLine, names);
     else report.Problem("first font of the collection is missing or damaged");
     report.Add(LineKind::Format, line);
-    if (!firstLine.empty()) report.Add(LineKind::Detail, "first font:" + firstLine.substr(1));
+    if (!firstLine.empty()) report.Add(LineKind::FirstFont, firstLine.substr(2));  // after ", "
     for (const std::string& problem : names.problems) report.Problem(problem);
     return true;
 }

@@ -194,7 +194,7 @@ bool IdentifyVhdx(Reader& file, Report& report) {
     if (metadata.sized) line += ", virtual size " + SizeText(metadata.size);
     if (metadata.block) line += ", blocks of " + SizeText(metadata.block);
     report.Add(LineKind::Format, line);
-    if (!creator.empty()) report.Add(LineKind::Detail, "creator: " + Quoted(creator));
+    if (!creator.empty()) report.Add(LineKind::Creator, Quoted(creator));
     if (!metadata.sized) report.Problem("VHDX metadata missing or past the end of the file");
     return true;
 }
@@ -242,7 +242,7 @@ void AddBackingFile(Reader& file, const QcowHeader& header, Report& report) {
     uint32_t backingSize = header.backingSize.Value();
     if (!backing) return;
     if (file.Has(backing, backingSize))
-        report.Add(LineKind::Detail, "backing file: " + Quoted(FieldText(file, backing, backingSize, 80)));
+        report.Add(LineKind::BackingFile, Quoted(FieldText(file, backing, backingSize, 80)));
     else
         report.Problem("backing file name lies past the end of the file");
 }

@@ -143,7 +143,7 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
     WalkBoxes(file, types, duration, movie, report);
     report.Add(LineKind::Format, line);
     if (!duration.empty()) report.Add(LineKind::Detail, duration);
-    report.Add(LineKind::Detail, "boxes: " + JoinLimited(types, 100));
+    report.Add(LineKind::Boxes, JoinLimited(types, 100));
     return true;
 }
 
