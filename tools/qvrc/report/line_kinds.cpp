@@ -60,7 +60,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Generator, 10, "generator", "",
      "the program that wrote an RTF document, as the document states it"},
     {LineKind::Detail, 10, "", "other lines",
-     "more of what the format holds: partitions, volume serials, members, tags, slices..."},
+     "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
     {LineKind::Entropy, 11, "entropy", "",
      "bits per byte of the file; a guess: from 7.20 \"packed or encrypted\", 6.80 \"compressed\""},
     {LineKind::SectionEntropy, 11, "section entropy", "",
