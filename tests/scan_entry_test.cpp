@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,59 @@ TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage)
     DeleteFileA(host.filePath.c_str());
 }
 
+// Stand-in scanners that misbehave: the scanned file tells the runner's
+// child, copied as qvrc.exe, what to play (one argument a line; "@id" is
+// where it leaves its id when it hangs).
+TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
+    struct Case {
+        std::vector<std::string> play;
+        std::vector<std::string> lines;  // none: the error message
+        bool hangs = false;              // it, or its grandchild, leaves its id
+    };
+    const Case cases[] = {
+        {{"crash"}, {}},
+        {{"crash-report"}, {}},
+        {{"crash-after", "one"}, {}},
+        {{"hang-after", "@id", "one", "two"}, {"one", "two"}, true},
+        {{"late", "@id", "one"}, {"one"}, true},
+        {{"grandchild", "@id", "one"}, {"one"}, true},
+        {{"raw", "alpha\\rbeta\\rgamma\\r"}, {"alpha", "beta", "gamma"}},
+        {{"raw", "a\\nb\\n"}, {"a", "b"}},
+        {{"raw", "one\\r\\ntwo"}, {"one", "two"}},
+        {{"raw", "one\\r\\ntwo\\0three\\r\\n"}, {"one", "two"}},
+        {{"raw", "a\\x01b\\x1b[0mc\\x7f\\xe9\\x80"}, {"a?b?[0mc?\xe9\x80"}},
+        {{"flood-once", "1048576", "@id"}, {std::string(4095, 'x')}},
+    };
+    LayOutModule(temp.path(), true, "scan_child.exe");
+    Load(temp.path());
+    host.filePath = temp.path() + "play.txt";
+    const std::string idFile = host.filePath + ".id";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play[0] + " " + (c.play.size() > 1 ? c.play.back() : ""));
+        DeleteFileA(idFile.c_str());
+        std::ofstream play(host.filePath, std::ios::binary);
+        for (const std::string& argument : c.play) play << argument << "\n";
+        play.close();
+        host.requests.clear();
+
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(host.requests.size(), 4u);
+        if (c.lines.empty()) {
+            EXPECT_EQ(Last().kind, GATE_MESSAGE);
+            EXPECT_EQ(Last().title, "Error");
+            EXPECT_EQ(Last().text, "Unable read from QVR");
+        } else {
+            EXPECT_EQ(Last().kind, GATE_LIST);
+            EXPECT_EQ(Last().lines, c.lines);
+        }
+        if (c.hangs) {
+            ASSERT_TRUE(LeftItsId(idFile)) << "it did not get to hang";
+            EXPECT_FALSE(StillRunning(idFile)) << "left running";
+        }
+    }
+    DeleteFileA(idFile.c_str());
+}
+
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
@@ -265,7 +320,7 @@ TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
 TEST_F(ScanEntryTest, ModulePathNearTheLimitStillRuns) {
     // The scanner's own path must stay below MAX_PATH for the platform to
     // start it: the module folder may then have 259 - 12 characters.
-    size_t room = MAX_PATH - 1 - (sizeof(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
+    size_t room = MAX_PATH - 1 - (std::size(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
     std::string folder = temp.path() + std::string(room, 'n') + "\\";
     ASSERT_EQ(folder.size() + 12, MAX_PATH - 1u);
     LayOutModule(folder, true);
