@@ -71,6 +71,18 @@ inline std::string MakeFolder(const std::string& folder) {
     return folder;
 }
 
+// A file of `bytes` at `path` (UTF-8, any script, past MAX_PATH too).
+inline bool WriteTestFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                           nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
 inline bool CopyFromBuild(const std::string& builtName, const std::string& target) {
     return CopyFileW(Long(BinaryFolder() + builtName).c_str(), Long(target).c_str(), FALSE);
 }

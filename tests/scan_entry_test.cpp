@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +12,7 @@
 #include "fake_host.h"
 #include "host/hem_records.h"
 #include "hung_child.h"
+#include "code_page.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -244,34 +244,15 @@ TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
     DeleteFileA(idFile.c_str());
 }
 
-// The code-page tests run in entries of their own (tests/CMakeLists.txt),
-// which set the ANSI code page through the locale and name it in
-// QVR_CODE_PAGE; elsewhere they are skipped.
-#define REQUIRE_CODE_PAGE(codePage)                                                     \
-    do {                                                                                \
-        const char* named = std::getenv("QVR_CODE_PAGE");                               \
-        if (!named || std::strtoul(named, nullptr, 10) != (codePage))                   \
-            GTEST_SKIP() << "run under code page " << (codePage) << " by its own entry"; \
-        ASSERT_EQ(GetACP(), static_cast<UINT>(codePage)) << "the locale did not take";   \
-    } while (false)
-
-// Text in the ANSI code page, as the platform's 8-bit calls give it.
-std::string Ansi(const std::string& utf8) {
-    std::wstring wide = Wide(utf8);
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string ansi(size - 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), size, nullptr, nullptr);
-    return ansi;
-}
-
 // 表 is 0x95 0x5C in code page 932: its trail byte is a backslash's. Taken
 // for one before the closing quote, it would escape that quote.
 TEST_F(ScanEntryTest, UnderCodePage932ATrailByte5CBeforeTheClosingQuoteIsNoBackslash) {
     REQUIRE_CODE_PAGE(932);
     LayOutModule(temp.path(), true);
     Load(temp.path());
-    for (const char* name : {"\xe8\xa1\xa8", "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf\xe8\xa1\xa8",
-                             "\xe8\xa1\xa8\\\xe8\xa1\xa8"}) {  // 表, データ表, 表\表
+    const std::string trail5C = TRAIL_5C_NAME;
+    const std::string data = "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf";  // データ
+    for (const std::string& name : {trail5C, data + trail5C, trail5C + "\\" + trail5C}) {
         std::string path = Ansi(temp.path() + name);
         SCOPED_TRACE(testing::PrintToString(path));
         ASSERT_EQ(path.substr(path.size() - 2), "\x95\x5c");
@@ -285,9 +266,9 @@ TEST_F(ScanEntryTest, UnderCodePage932ATrailByte5CBeforeTheClosingQuoteIsNoBacks
 
 // The module's folder is named in a script the ANSI code page lacks: the
 // module still finds its scanner and starts it.
-TEST_F(ScanEntryTest, RunsFromAFolderNamedOutsideTheCodePage) {
+TEST_F(ScanEntryTest, UnderCodePage1252RunsFromAFolderNamedOutsideIt) {
     REQUIRE_CODE_PAGE(1252);
-    std::string folder = temp.path() + "\xd0\xbc\xd0\xbe\xd0\xb4\xd1\x83\xd0\xbb\xd1\x8c\\";  // модуль
+    std::string folder = temp.path() + CYRILLIC_NAME + "\\";
     ASSERT_NE(Ansi(folder), folder) << "the name has no form in the code page";
     LayOutModule(folder, true);
     Load(folder);
