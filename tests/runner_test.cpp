@@ -132,10 +132,11 @@ TEST(RunScannerTest, ChildThatCrashesGivesFalse) {
     const char* modes[] = {
         "crash",            // as our scanner would: its error mode set
         "crash-report",     // the platform's crash report goes into the pipe
+        "crash-deep",       // a report that overfills it: the read comes early
         "overflow",
         "crash-after one",  // a line, then the crash
     };
-    RunChild(ChildCommand("out one"));
+    RunChild(ChildCommand("crash"));  // the platform keeps a handle after a first crash
     int before = CountOpenHandles();
     for (const char* mode : modes) {
         SCOPED_TRACE(mode);
@@ -204,3 +205,4 @@ TEST(HandleCountTest, CatchesALeakedHandle) {
 }
 
 }  // namespace
+

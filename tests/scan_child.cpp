@@ -47,7 +47,7 @@ void Hang(const char* path) {
 }
 
 // A null write: an unhandled access violation. With `quiet`, as our scanner
-// does, no crash report or dialog: the process just ends with the status.
+// does, no crash dialog; Wine still writes its crash report into the pipe.
 [[noreturn]] void Crash(bool quiet) {
     if (quiet) SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     *static_cast<volatile int*>(nullptr) = 1;
@@ -62,7 +62,15 @@ int Recurse(int depth) {
     return deeper ? Recurse(depth + 1) + frame[0] : frame[0];
 }
 
-// An unhandled stack overflow, without report or dialog.
+// A crash 300 calls deep, whose report (a frame a line) overfills the pipe.
+int CrashDeep(int depth) {
+    volatile char frame[64];
+    frame[0] = static_cast<char>(depth);
+    if (depth == 300) Crash(false);
+    return deeper ? CrashDeep(depth + 1) + frame[0] : frame[0];
+}
+
+// An unhandled stack overflow, quiet as our scanner would be.
 [[noreturn]] void Overflow() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     Recurse(0);
@@ -173,6 +181,8 @@ int Play(const Arguments& args) {
         Crash(true);
     } else if (mode == "crash-report") {
         Crash(false);
+    } else if (mode == "crash-deep") {
+        CrashDeep(0);
     } else if (mode == "overflow") {
         Overflow();
     } else if (mode == "crash-after") {

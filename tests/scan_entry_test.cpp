@@ -203,6 +203,8 @@ TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
     const Case cases[] = {
         {{"crash"}, {}},
         {{"crash-report"}, {}},
+        {{"crash-deep"}, {}},
+        {{"overflow"}, {}},
         {{"crash-after", "one"}, {}},
         {{"hang-after", "@id", "one", "two"}, {"one", "two"}, true},
         {{"late", "@id", "one"}, {"one"}, true},
