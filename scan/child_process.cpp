@@ -78,6 +78,11 @@ bool EndedByException(const ChildProcess& child) {
     return (status >> SEVERITY_SHIFT) == EXCEPTION_SEVERITY;
 }
 
+bool HeldByDebugger(const ChildProcess& child) {
+    BOOL present = FALSE;
+    return CheckRemoteDebuggerPresent(child.process, &present) && present;
+}
+
 // Ending is asynchronous; the waits are bounded so that it cannot hold the
 // caller either.
 void EndChild(const ChildProcess& child, DWORD waitMs) {

@@ -25,6 +25,11 @@ bool AwaitEnd(const ChildProcess& child, DWORD waitMs);
 // severity: access violation, stack overflow, ...), not by exiting.
 bool EndedByException(const ChildProcess& child);
 
+// A debugger holds the child: the platform's crash handler attaches one to
+// a process that crashed (Wine's shows its crash dialog so, and the process
+// stays until the dialog is closed). Nobody debugs the scanner under a host.
+bool HeldByDebugger(const ChildProcess& child);
+
 // Ends the child and whatever it started that still runs, then waits up to
 // `waitMs` for them to be gone. A child that has ended is left as it is.
 void EndChild(const ChildProcess& child, DWORD waitMs);

@@ -45,18 +45,22 @@ struct Clock {
     }
 };
 
+enum class Outcome { READY, TIMED_OUT, CRASHED };
+
 // Waits until the pipe holds `enough` bytes, no more can come, or the child
 // has ended; or until `limitMs` from the start. A blocking read could wait
 // for ever on a child that neither writes nor ends, and a thread to abandon
 // it would outlive the call; so the pipe is polled between short waits on
-// the child, whose end is seen at once. True unless the time ran out.
-bool AwaitOutput(HANDLE readEnd, const ChildProcess& child, DWORD enough, const Clock& clock,
-                 DWORD limitMs, bool& childEnded) {
+// the child, whose end is seen at once. A crashed child held by a debugger
+// would neither write nor end: it is seen as crashed at once.
+Outcome AwaitOutput(HANDLE readEnd, const ChildProcess& child, DWORD enough,
+                    const Clock& clock, DWORD limitMs, bool& childEnded) {
     for (;;) {
         bool closed;
-        if (HeldBytes(readEnd, closed) >= enough || closed || childEnded) return true;
+        if (HeldBytes(readEnd, closed) >= enough || closed || childEnded) return Outcome::READY;
+        if (HeldByDebugger(child)) return Outcome::CRASHED;
         DWORD left = clock.Left(limitMs);
-        if (left == 0) return false;
+        if (left == 0) return Outcome::TIMED_OUT;
         childEnded = AwaitEnd(child, left < POLL_SLICE_MS ? left : POLL_SLICE_MS);
     }
 }
@@ -78,7 +82,7 @@ void TakeOutput(HANDLE readEnd, ScanOutput& output) {
 bool Settle(const ChildProcess& child, const Clock& clock, DWORD giveUpMs) {
     DWORD grace = clock.Left(Less(giveUpMs, SCAN_END_WAIT_MS));
     AwaitEnd(child, grace < SCAN_GRACE_MS ? grace : SCAN_GRACE_MS);
-    bool crashed = EndedByException(child);
+    bool crashed = EndedByException(child) || HeldByDebugger(child);
     EndChild(child, SCAN_END_WAIT_MS);
     return crashed;
 }
@@ -103,8 +107,10 @@ bool RunScanner(wchar_t* commandLine, ScanOutput& output, uint32_t giveUpMs) {
     // Room is kept at the end of the bound for a grace and for ending.
     const DWORD outputLimit = Less(giveUpMs, SCAN_GRACE_MS + SCAN_END_WAIT_MS);
     bool childEnded = false;
-    bool taken = AwaitOutput(readEnd, child, READ_MAX, clock, SCAN_WAIT_MS, childEnded) ||
-                 AwaitOutput(readEnd, child, 1, clock, outputLimit, childEnded);
+    Outcome outcome = AwaitOutput(readEnd, child, READ_MAX, clock, SCAN_WAIT_MS, childEnded);
+    if (outcome == Outcome::TIMED_OUT)
+        outcome = AwaitOutput(readEnd, child, 1, clock, outputLimit, childEnded);
+    bool taken = outcome == Outcome::READY;
     if (taken) TakeOutput(readEnd, output);
     CloseHandle(readEnd);
     bool crashed = false;

@@ -15,8 +15,9 @@ constexpr uint32_t SCAN_END_WAIT_MS = 500;  // for the processes we ended to be 
 // neither written nor ended, once it does. The child (and anything it
 // started) still running after the read has no reader any more: it gets
 // SCAN_GRACE_MS to end, then it is ended. True when the output was taken
-// and the child did not end by an unhandled exception. False when the
-// child was not started (`output` untouched), crashed (`output` is not to
-// be shown), or had neither written nor ended in time: then it was ended.
+// and the child did not crash. False when the child was not started
+// (`output` untouched), crashed (it ended by an unhandled exception, or a
+// debugger, the platform's crash handler, holds it: `output` is not to be
+// shown), or had neither written nor ended in time: then it was ended.
 // The call takes at most `giveUpMs` (and a few milliseconds) in all.
 bool RunScanner(wchar_t* commandLine, ScanOutput& output, uint32_t giveUpMs);

@@ -127,7 +127,9 @@ TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
     DeleteFileA(marker.c_str());
 }
 
-// A crash report, or what a crashing child wrote before, is no result.
+// A crash report, or what a crashing child wrote before, is no result. Seen
+// at once: with a display, the platform's crash dialog holds the crashed
+// child (CTest runs this on a virtual display too).
 TEST(RunScannerTest, ChildThatCrashesGivesFalse) {
     const char* modes[] = {
         "crash",            // as our scanner would: its error mode set
@@ -136,11 +138,16 @@ TEST(RunScannerTest, ChildThatCrashesGivesFalse) {
         "overflow",
         "crash-after one",  // a line, then the crash
     };
-    RunChild(ChildCommand("crash"));  // the platform keeps a handle after a first crash
+    {
+        SCOPED_TRACE("first");  // GoogleTest keeps a handle for its first trace
+        RunChild(ChildCommand("out one"));
+    }
     int before = CountOpenHandles();
     for (const char* mode : modes) {
         SCOPED_TRACE(mode);
-        EXPECT_FALSE(RunChild(ChildCommand(mode)).started);
+        ChildRun run = RunChild(ChildCommand(mode));
+        EXPECT_FALSE(run.started);
+        EXPECT_LT(run.milliseconds, SCAN_WAIT_MS) << "the crash was not seen";
     }
     EXPECT_EQ(CountOpenHandles(), before);
 }
