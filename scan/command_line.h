@@ -19,12 +19,18 @@ typedef char FilePath[GATE_DATA_PAYLOAD + 1];
 // (a byte is at most one character, a surrogate pair takes four bytes).
 typedef wchar_t WideFilePath[GATE_DATA_PAYLOAD + 1];
 
+// Characters of a text constant, its NUL left out.
+template <uint32_t N>
+constexpr uint32_t TextLength(const wchar_t (&)[N]) {
+    return N - 1;
+}
+
 // Quoting may double every character of the file path (a backslash before
 // a double quote or at the end, a double quote escaped).
 constexpr uint32_t SCAN_COMMAND_LONGEST =
-    1 + (MODULE_PATH_MAX - 1) + (sizeof(SCAN_SCANNER_PATH) / 2 - 1) + 1 +
-    2 + 2 * (sizeof(WideFilePath) / 2 - 1) + 1 +
-    (sizeof(SCAN_OPTION_ERRORS) / 2 - 1) + (sizeof(SCAN_OPTION_ENTROPY) / 2 - 1) + 1;
+    1 + (MODULE_PATH_MAX - 1) + TextLength(SCAN_SCANNER_PATH) + 1 +
+    2 + 2 * GATE_DATA_PAYLOAD + 1 +  // a path of the whole payload, all doubled
+    TextLength(SCAN_OPTION_ERRORS) + TextLength(SCAN_OPTION_ENTROPY) + 1;
 constexpr uint32_t COMMAND_LINE_MAX = 1024;  // characters
 static_assert(SCAN_COMMAND_LONGEST <= COMMAND_LINE_MAX,
               "every append below needs no length test");
