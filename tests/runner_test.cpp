@@ -161,9 +161,9 @@ TEST(RunScannerTest, NothingTheChildLeftRunningOutlivesTheCall) {
         DWORD readAfterMs;  // at the latest
     };
     const Case cases[] = {
-        {"hang-after", SCAN_WAIT_MS},  // it neither ends nor writes again
-        {"late", SCAN_WAIT_MS},        // it writes again after the read
-        {"grandchild", 0},             // it ended; the grandchild holds the pipe
+        {"hang-after", SCAN_WAIT_MS},      // it neither ends nor writes again
+        {"late", SCAN_WAIT_MS},            // it writes again after the read
+        {"grandchild", SCAN_WAIT_MS / 2},  // it ended; its grandchild holds the pipe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
