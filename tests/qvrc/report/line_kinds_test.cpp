@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,7 +86,8 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
     for (const Case& c : cases) {
         std::string text = SourceFile(c.file);
         ASSERT_FALSE(text.empty()) << c.file;
-        EXPECT_THAT(text, HasSubstr(c.legend)) << c.file << " should hold, as one block:\n" << c.legend;
+        EXPECT_NE(text.find(c.legend), std::string::npos)
+            << c.file << " should hold, as one block:\n" << c.legend;
         EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
     }
 }
@@ -121,6 +123,11 @@ TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
         qvrc::ReportDetections(qvrc::MatchRules(reader, report.places, {&qvrc::BuiltinRules()}),
                                source.Size(), report);
         for (const qvrc::Line& line : report.lines) {
+            // A detail that starts with words and a colon is a kind the table lacks.
+            if (line.kind == LineKind::Detail) {
+                EXPECT_FALSE(std::regex_search(line.text, std::regex("^[a-z][a-z ]*: ")))
+                    << path << ": " << line.text;
+            }
             for (const qvrc::LineKindRow& row : qvrc::LineKinds()) {
                 if (!*row.label) continue;
                 EXPECT_NE(line.text.rfind(std::string(row.label) + ":", 0), 0u)

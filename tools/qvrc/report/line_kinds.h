@@ -17,7 +17,8 @@ constexpr size_t LIST_LINE_LENGTH = MAX_LINE_LENGTH - 2;
 enum class LineKind {
     Format, BuiltWith, Packer, Protector, Packed, Installer, Archive, Product, Signature,
     DebugFile, BuildId, Uuid, Hardening, Linked, Sections, Overlay, Members, Boxes,
-    CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, Detail,
+    CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, DatabaseFormat,
+    Names, ZoneRule, Detail,
     Entropy, SectionEntropy, Problem, Error
 };
 

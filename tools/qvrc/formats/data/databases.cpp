@@ -70,10 +70,10 @@ bool IdentifySqlite(Reader& file, Report& report) {
     std::string journal = write == SQLITE_WAL && read == SQLITE_WAL ? "write-ahead log"
                           : write == SQLITE_ROLLBACK_JOURNAL ? "rollback journal"
                           : "file format " + std::to_string(write) + "/" + std::to_string(read);
-    std::string detail = "format: schema " + std::to_string(h.schemaFormat.Value()) + ", " + journal;
+    std::string detail = "schema " + std::to_string(h.schemaFormat.Value()) + ", " + journal;
     if (uint32_t library = h.libraryVersion.Value())
         detail += ", last written by SQLite " + SqliteVersion(library);
-    report.Add(LineKind::Detail, detail);
+    report.Add(LineKind::DatabaseFormat, detail);
     if (validSize && pagesValid && uint64_t(pages) * pageSize > file.Size())
         report.Problem("database is shorter than its " + Plural(pages, "page") + " (truncated?)");
     return true;

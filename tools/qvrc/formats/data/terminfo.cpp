@@ -69,7 +69,7 @@ bool IdentifyTerminfo(Reader& file, Report& report) {
                                      (magic == MAGIC_32BIT ? " (32-bit numbers)" : "") + ", " +
                                      Plural(set.flags, "flag") + ", " + Plural(set.numbers, "number") + ", " +
                                      Plural(set.strings, "string"));
-    report.Add(LineKind::Detail, "names: " + Printable(text, 100));
+    report.Add(LineKind::Names, Printable(text, 100));
     return true;
 }
 

@@ -81,7 +81,7 @@ bool IdentifyTzif(Reader& file, Report& report) {
                        "), " + Plural(counts.transitions, "transition") + ", " +
                        Plural(counts.types, "local time type");
     report.Add(LineKind::Format, line);
-    if (!rule.empty()) report.Add(LineKind::Detail, "rule after the last transition: " + Quoted(rule));
+    if (!rule.empty()) report.Add(LineKind::ZoneRule, Quoted(rule));
     return true;
 }
 
