@@ -116,8 +116,9 @@ TEST(VersionTest, ScannerHelpGivesTheUsageAndWhatTheLinesMean) {
     ProgramRun run = Qvrc("--help");
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, StartsWith("qvrc " QVR_VERSION ", "));
-    EXPECT_THAT(run.out, HasSubstr("\r\nusage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
-                                   "       qvrc --help | -h | /? | --version\r\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("\r\nusage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
+                          "       qvrc --help | -h | /? | --version\r\n"));
     for (const char* line : {"  first line", "  built with:", "  packer:", "  packed:",
                              "  signature:", "  linked:", "  sections:", "  overlay:",
                              "  entropy:", "  section entropy:", "  problem:", "  error:"})

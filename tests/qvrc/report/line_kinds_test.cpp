@@ -45,7 +45,8 @@ TEST(LineKindsTest, EveryKindHasOneRowInTheOrderOfItsPlace) {
         EXPECT_TRUE(seen.insert(int(row.kind)).second) << int(row.kind);
         EXPECT_GE(row.place, place) << row.meaning;
         place = row.place;
-        EXPECT_NE(*row.label == '\0', *row.legend == '\0') << "a label or a legend name: " << row.meaning;
+        EXPECT_NE(*row.label == '\0', *row.legend == '\0')
+            << "a label or a legend name: " << row.meaning;
         EXPECT_EQ(&qvrc::KindRow(row.kind), &row);
     }
     EXPECT_EQ(seen.size(), size_t(LineKind::Error) + 1);
@@ -59,7 +60,8 @@ TEST(LineKindsTest, GuessesSayTheyAreGuesses) {
 
 TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
     EXPECT_EQ(qvrc::Labelled(LineKind::BuiltWith, "GCC 12"), "built with: GCC 12");
-    EXPECT_EQ(qvrc::Labelled(LineKind::SectionEntropy, ".text 6.01"), "section entropy: .text 6.01");
+    EXPECT_EQ(qvrc::Labelled(LineKind::SectionEntropy, ".text 6.01"),
+              "section entropy: .text 6.01");
     EXPECT_EQ(qvrc::Labelled(LineKind::Format, "PNG image"), "PNG image");
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Hardening), std::string("hardening: ").size());
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Detail), 0u);
@@ -71,7 +73,8 @@ TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
 TEST(LineKindsTest, HelpListsEveryKindWithItsMeaning) {
     std::string help = qvrc::AboutText(qvrc::Request::Help, "1.2.3", "(c)");
     EXPECT_THAT(help, HasSubstr(Joined(qvrc::LegendLines(), "\r\n")));
-    for (const std::string& line : qvrc::LegendLines()) EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH);
+    for (const std::string& line : qvrc::LegendLines())
+        EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH) << line;
 }
 
 TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
@@ -114,7 +117,8 @@ TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
     ASSERT_GE(files.size(), 50u) << "the build's fixtures";
     for (const std::string& path : files) {
         std::ifstream in(path, std::ios::binary);
-        fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
         if (bytes.empty()) continue;
         qvrc::MemorySource source(bytes);
         qvrc::Reader reader(source);

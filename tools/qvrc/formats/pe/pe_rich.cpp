@@ -162,7 +162,7 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;
-    size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the whole line's
+    size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the rest of the line
     std::string line = ToolchainLine(all, altered ? room - (sizeof ALTERED - 1) : room);
     if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
     if (altered) {
