@@ -65,6 +65,8 @@ const std::vector<LineKindRow> ROWS = {
      "the names a compiled terminfo entry answers to"},
     {LineKind::ZoneRule, 10, "rule after the last transition", "",
      "the rule a time zone file gives for the times after its table"},
+    {LineKind::BlockMap, 10, "block map", "",
+     "where an Apple disk image keeps the property list that maps its blocks"},
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
     {LineKind::Entropy, 11, "entropy", "",

@@ -18,7 +18,7 @@ enum class LineKind {
     Format, BuiltWith, Packer, Protector, Packed, Installer, Archive, Product, Signature,
     DebugFile, BuildId, Uuid, Hardening, Linked, Sections, Overlay, Members, Boxes,
     CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, DatabaseFormat,
-    Names, ZoneRule, Detail,
+    Names, ZoneRule, BlockMap, Detail,
     Entropy, SectionEntropy, Problem, Error
 };
 
