@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, and nothing when
-# all of it is there already. Needs root (or sudo) only when it installs.
+# Installs what the project needs on Debian 12, and nothing when all of it is
+# there already. Needs root (or sudo) only when it installs.
+#
+#   scripts/install-deps.sh [scan|all]
+#
+# "scan" is what building the module, the scanner and the reference host and
+# running them under Wine takes (scripts/scan.sh); "all" (the default) adds
+# what the tests, their fixtures and the release take.
 set -euo pipefail
 
-packages=(
-    cmake
+# Packages are installed without their recommendations, so every tool a step
+# runs is named here: make, for one, is only recommended by cmake.
+scan_packages=(
+    cmake make
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-i686 mingw-w64-i686-dev
-    googletest
-    wine wine32:i386 fonts-wine xvfb
+    wine wine32:i386 fonts-wine
+)
+test_packages=(
+    googletest xvfb x11-apps
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
@@ -21,6 +31,12 @@ packages=(
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
 )
 
+case ${1:-all} in
+scan) packages=("${scan_packages[@]}") ;;
+all) packages=("${scan_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: $0 [scan|all]" >&2; exit 2 ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -30,7 +46,7 @@ done
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "installing: ${missing[*]}" >&2
+echo "installing ${#missing[@]} packages: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
