@@ -10,6 +10,7 @@
 # it, the tests are configured in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/environment.sh"
 build=${QVR_BUILD_DIR:-$root/build}
 cache=$build/CMakeCache.txt
 

@@ -46,8 +46,10 @@ done
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "installing ${#missing[@]} packages: ${missing[*]}" >&2
+echo "installing Debian packages: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Its errors only: debconf's note that it configures later is no news.
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+    --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
+    { grep -v '^debconf: delaying package configuration' >&2 || true; }

@@ -6,6 +6,7 @@
 # one line on standard error as it starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/environment.sh"
 build=${QVR_BUILD_DIR:-$root/build}
 dist=$build/dist
 

@@ -4,6 +4,7 @@
 # leaves no Wine server running.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/environment.sh"
 build=${QVR_BUILD_DIR:-$root/build}
 summary='tests passed, .* tests failed out of'
 
