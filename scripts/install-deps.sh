@@ -18,7 +18,7 @@ scan_packages=(
     wine wine32:i386 fonts-wine
 )
 test_packages=(
-    googletest xvfb x11-apps
+    googletest xvfb x11-apps x11-utils
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
