@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "scan.h"
+#include "core/scan.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "entropy.h"
-#include "file_source.h"
-#include "scan.h"
+#include "measure/entropy.h"
+#include "windows/file_source.h"
+#include "core/scan.h"
 #include "test_paths.h"
 
 namespace {

@@ -21,13 +21,18 @@ built=$(cd "$work/.." && pwd)/fixtures
 flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc")
 sanitize=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 
-sources=()
-for source in "$root"/tools/qvrc/*.cpp; do
-    [[ $(basename "$source") == main.cpp ]] || sources+=("$source")
-done
-printf '%s\n' "${sources[@]}" "$root/tools/qvrc/fuzz/fuzz_scan.cpp" |
+# The scanner's sources as the build lists them (the library's, plus the
+# native hash); object names keep their folder, since names repeat across
+# folders.
+list=$(dirname "$work")/qvrc_core_sources.txt
+if [[ ! -f $list ]]; then
+    echo "fuzz.sh: no $list: configure the build first" >&2
+    exit 1
+fi
+{ cat "$list"; echo "$root/tests/qvrc/fuzz/fuzz_scan.cpp"; } |
     xargs -P "$(nproc)" -I{} sh -c \
-        'clang++ "$@" -c "{}" -o "'"$work"'/objects/$(basename "{}" .cpp).o"' _ \
+        'object=$(realpath --relative-to="'"$root"'" "{}" | tr / _); \
+         clang++ "$@" -c "{}" -o "'"$work"'/objects/${object%.cpp}.o"' _ \
         "${flags[@]}" "${sanitize[@]}"
 clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -lcrypto -o "$work/fuzz_scan"
 clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/damage.cpp" \

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scan.h"
+#include "core/scan.h"
 
 inline std::string Scan(const std::vector<uint8_t>& bytes, const qvrc::ScanOptions& options) {
     qvrc::MemorySource source(bytes);

@@ -1,0 +1,155 @@
+// The scanner on real files that real tools made at build time (see
+// make_format_fixtures.sh): the first line names the format, and damaged
+// copies of them give a problem line, never a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "built_fixtures.h"
+#include "damage.h"
+#include "scan_text.h"
+
+namespace {
+
+struct Named {
+    const char* file;
+    const char* firstLine;
+    const char* detail;  // a later line that must appear, or ""
+};
+
+const Named NAMED[] = {
+    {"static.a", "static library of COFF objects (ar archive), 2 members, 2 symbols", "members: two.o three.o"},
+    {"thin.a", "thin ar archive (members stored elsewhere)", ""},  // a format row
+    {"import.lib", "Windows import library for i386 (ar archive), 4 members, 6 symbols", "imports from qvrdemo.dll"},
+    {"package.deb", "Debian binary package (ar archive), 3 members",
+     "members: debian-binary control.tar.xz data.tar.xz"},
+    {"coff-i386.obj", "COFF object file for i386, 5 sections, 13 symbols",
+     "sections: .text .data .bss .debug_info .debug_line"},
+    {"coff-amd64.obj", "COFF object file for AMD64, 3 sections, 9 symbols", "sections: .text .data .bss"},
+    {"coff-arm64.obj", "COFF object file for ARM64, 4 sections, 12 symbols", "sections: .text .data .bss .llvm_addrsig"},
+    {"import-short.lib", "Windows import library for AMD64 (ar archive), 5 members, 7 symbols",
+     "imports from qvrshort.dll"},
+    {"import-object.obj", "Windows import object for AMD64: \"gamma\" from \"qvrshort.dll\"", ""},
+    {"coff-bigobj.obj", "COFF big object file for i386, 5 sections, 13 symbols", ""},
+    {"ustar.tar", "POSIX tar archive (ustar), 2 members", "members: one.c two.s"},
+    {"gnu.tar", "GNU tar archive, 3 members", "members: one.c two.s three.s"},
+    {"numbers.zst", "Zstandard compressed data, original size 8893 bytes, with checksum", ""},
+    {"numbers.lz4", "LZ4 compressed data, 64 KiB blocks, with checksum", ""},
+    {"legacy.lz4", "LZ4 compressed data (legacy format)", ""},  // a format row
+    {"numbers.lzma", "LZMA compressed data (.lzma), dictionary 8 MiB, original size not stored", ""},
+    {"sample.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, rollback journal"},
+    {"wal.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, write-ahead log"},
+    {"catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
+     "project \"qvrdemo 1.0\", language de"},
+    {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
+    {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
+     "font version: \"Version 2.37\""},
+    {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
+    {"font.woff2", "WOFF2 web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
+    {"icon.ico", "Windows icon, 1 image: 16x16 8-bit", ""},
+    {"pointer.cur", "Windows cursor, 1 image: 16x16 8-bit (hotspot 3,5)", ""},
+    {"picture.tif", "TIFF image, little-endian, 16 x 16, RGB, PackBits", ""},
+    {"russian-cp1251.txt", "Cyrillic 8-bit text, likely windows-1251", ""},
+    {"russian-koi8-r.txt", "Cyrillic 8-bit text, likely KOI8-R", ""},
+    {"russian-cp866.txt", "Cyrillic 8-bit text, likely IBM866", ""},
+    {"greek-iso-8859-7.txt", "Greek 8-bit text, likely ISO-8859-7 or windows-1253", ""},
+    {"thai-tis-620.txt", "Thai 8-bit text, likely TIS-620 or windows-874", ""},
+    {"japanese-shift_jis.txt", "Japanese text, likely Shift_JIS", ""},
+    {"japanese-euc-jp.txt", "Japanese text, likely EUC-JP", ""},
+    {"greek-utf32-bom.txt", "UTF-32LE text, with byte-order mark", ""},
+    {"greek-utf32le.txt", "UTF-32LE text, without byte-order mark", ""},
+    {"greek-utf32be.txt", "UTF-32BE text, without byte-order mark", ""},
+    {"tool.py", "Python script (no #! line), ASCII text", ""},
+    {"fat12.img", "FAT12 file system, label \"QVRFAT\", 2 MiB, clusters of 2 KiB", "volume serial 1234-5678"},
+    {"fat16.img", "FAT16 file system, label \"QVRFAT16\", 8 MiB, clusters of 1 KiB", ""},
+    {"fat32.img", "FAT32 file system, label \"QVRFAT32\", 33 MiB, clusters of 512 bytes", ""},
+    {"ext4.img", "ext4 file system, label \"qvrext\", 4 MiB, blocks of 1 KiB",
+     "UUID 0b2d8c40-5f1e-4a44-9d2c-2f8b1d1a0e01"},
+    {"ext2.img", "ext2 file system, label \"old\", 2 MiB, blocks of 1 KiB", ""},
+    {"ntfs.img", "NTFS file system, label \"QVRNTFS\", 4.0 MiB, clusters of 4 KiB, version 3.1", ""},
+    {"exfat.img", "exFAT file system, label \"QVREXFAT\", 4 MiB, clusters of 4 KiB, revision 1.0", ""},
+    {"mbr.img", "DOS/MBR partition table, 2 partitions", "partition 1: FAT32 (LBA), 2 MiB at sector 2048, active"},
+    {"gpt.img", "GPT partition table, 2 partitions, 512-byte sectors, disk 8 MiB",
+     "partition 1: EFI system, 1 MiB at sector 2048, \"boot\""},
+    {"disc.iso", "ISO 9660 CD-ROM file system, label \"QVRDISC\", 362 KiB, Joliet", ""},
+    {"bridge.iso", "ISO 9660 CD-ROM file system, label \"QVRBRIDGE\", 838 KiB, UDF", ""},
+    {"udf.img", "UDF 2.01 file system, label \"QVRUDF\", 1.7 MiB partition, blocks of 512 bytes", ""},
+    {"disk.vpc", "VHD virtual disk (dynamic), virtual size 64.0 MiB, created by \"qemu\"", ""},
+    {"disk.vhdx", "VHDX virtual disk (dynamic), virtual size 64 MiB, blocks of 8 MiB", "creator: \"QEMU v7.2."},
+    {"disk.vmdk", "VMDK virtual disk (monolithicSparse), virtual size 64 MiB, grains of 64 KiB", ""},
+    {"disk.qcow2", "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB", ""},
+    {"overlay.qcow2", "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB",
+     "backing file: \"disk.qcow2\""},
+    {"disk.vdi", "VDI virtual disk (dynamic), version 1.1, virtual size 64 MiB, blocks of 1 MiB", ""},
+    {"font.pfb", "Type 1 font (PFB, binary), family \"Qvr Tiny\", weight \"Bold\"", ""},
+    {"font.pfa", "Type 1 font (PFA, text), family \"Qvr Tiny\", weight \"Bold\"", ""},
+    {"tone.wav", "WAV audio, PCM, 16-bit, stereo, 44100 Hz, 1.0 s", ""},
+    {"tone.flac", "FLAC audio, 44100 Hz, 16-bit, stereo, 1.0 s", "title \"Tone\" by \"Quivarro\""},
+    {"tone.ogg", "Ogg Vorbis audio, 44100 Hz, stereo", "title \"Tone\" by \"Quivarro\""},
+    {"tone.mp3", "MP3 audio with an ID3v2.3 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+     "title \"Tone\" by \"Quivarro\""},
+    {"tone-id3v1.mp3", "MP3 audio with an ID3v1 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+     "title \"Tone\" by \"Quivarro\""},
+    {"lossless.webp", "WebP image, 16 x 16, lossless", ""},
+    {"lossy.webp", "WebP image, 16 x 16, lossy", ""},
+    {"letter.odt", "OpenDocument text, ZIP archive, 3 entries", ""},
+    {"sheet.ods", "OpenDocument spreadsheet, ZIP archive, 3 entries", ""},
+    {"book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
+    {"report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
+    {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+};
+
+TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {
+    for (const Named& n : NAMED) {
+        SCOPED_TRACE(n.file);
+        fixtures::Bytes bytes = BuiltFixture(n.file);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing";
+        std::string text = Scan(bytes);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), n.firstLine) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + n.detail), std::string::npos) << text;
+        EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
+    }
+}
+
+// Partitions that hold file systems the mkfs tools made: the lines after
+// the first name them, in order.
+const Named PARTITIONS_WITH_FILE_SYSTEMS[] = {
+    {"mbr-fs.img", "DOS/MBR partition table, 2 partitions",
+     "partition 1: FAT16 (LBA), 4 MiB at sector 2048, active, FAT16 \"EFI\"\r\n"
+     "partition 2: Linux, 11 MiB at sector 10240, ext4 \"qvrhome\"\r\n"},
+    {"gpt-fs.img", "GPT partition table, 4 partitions, 512-byte sectors, disk 20 MiB",
+     "partition 1: EFI system, 4 MiB at sector 2048, \"boot\", FAT16 \"EFI\"\r\n"
+     "partition 2: Microsoft basic data, 4 MiB at sector 10240, \"data\", NTFS\r\n"
+     "partition 3: Microsoft basic data, 4 MiB at sector 18432, \"exchange\", exFAT\r\n"
+     "partition 4: Linux file system, 4 MiB at sector 26624, \"home\", ext4 \"qvrhome\"\r\n"},
+};
+
+TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
+    for (const Named& n : PARTITIONS_WITH_FILE_SYSTEMS) {
+        SCOPED_TRACE(n.file);
+        fixtures::Bytes bytes = BuiltFixture(n.file);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing";
+        std::string text = Scan(bytes);
+        std::string expected = std::string(n.firstLine) + "\r\n" + n.detail;
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+        EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
+    }
+}
+
+TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
+    std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(BuiltFixturePath(""));
+    ASSERT_GE(variants.size(), 20u);
+    for (const fixtures::Fixture& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        std::string text = Scan(variant.bytes);
+        EXPECT_NE(text.find("\r\nproblem: "), std::string::npos) << text;
+        size_t lines = 0, start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++lines)
+            EXPECT_LE(end - start, qvrc::MAX_LINE_LENGTH);
+        EXPECT_LE(lines, qvrc::MAX_OUTPUT_LINES);
+        EXPECT_EQ(start, text.size());
+    }
+}
+
+}  // namespace

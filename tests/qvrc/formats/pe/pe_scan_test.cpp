@@ -1,0 +1,378 @@
+// The scanner on PE images that real toolchains made at build time (in the
+// build's fixtures folder), and on variants of them patched in code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "windows/windows_layer.h"
+#include "built_fixtures.h"
+#include "fixtures.h"
+#include "report/report.h"
+#include "scan_text.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::PeFile;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+Bytes Variant(const std::string& name) {
+    static const std::vector<fixtures::Fixture> all =
+        fixtures::PeVariants(BuiltFixturePath(""));
+    for (const fixtures::Fixture& f : all)
+        if (f.name == name) return f.bytes;
+    ADD_FAILURE() << "variant " << name << " missing";
+    return {};
+}
+
+size_t LineCount(const std::string& text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+TEST(PeScanTest, RealToolchainsOutput) {
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> lines;  // each a whole line of the output
+    };
+    const Case cases[] = {
+        {"mingw32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH"}},
+
+        {"mingw64.dll",
+         {"PE32+ executable (DLL) for AMD64, console subsystem",
+          "hardening: ASLR (high-entropy VA), DEP, no CFG"}},
+        {"tool32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "product: Example Tool 2.1.0 (tool.exe, \"Example command-line tool\"), Example Corp",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
+        {"net.exe",
+         {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",
+          "product: 3.4.5.6 (net.exe, \"Example managed tool\")",
+          "hardening: ASLR, DEP, no CFG, no SEH"}},
+        {"net32.dll",
+         {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, 32-bit required), assembly net32 3.4.5.6"}},
+        {"netany.dll",
+         {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
+          "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
+        {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
+        // Built with Visual Studio 2013 (checked in: msvc/README.md).
+        {"notifu.exe",
+         {"PE32 executable (EXE) for i386, GUI subsystem",
+          "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), MASM 12.00, resources 12.00, "
+          "linker 12.00",
+          "product: Notifu 1.7 (notifu.exe, \"Notification\"), Paralint.com",
+          "hardening: no ASLR, DEP, no CFG, SafeSEH (75 handlers)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(RequiredFixture(c.fixture));
+        EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
+        for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+        EXPECT_THAT(text, HasSubstr("\r\nlinked: "));
+    }
+}
+
+// The built-with line of what carries no Rich header: the real MinGW-w64
+// and Clang output, and real programs patched to carry what other
+// toolchains and bundlers leave (their published markers).
+TEST(PeScanTest, ToolchainsWithoutRichHeader) {
+    std::string gcc = Scan(RequiredFixture("mingw32.exe"));
+    EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
+    EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
+    std::string clang = Scan(RequiredFixture("clang64.exe"));
+    EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
+    EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
+
+    struct Case {
+        const char* variant;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"pe-vb6-import", "built with: Visual Basic 6.0, "},
+        {"pe-delphi-sections", "built with: Delphi (Borland), "},
+        {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
+        {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
+        {"pe-autoit", "built with: AutoIt v3 compiled script\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + std::string(c.line)));
+    }
+}
+
+TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
+    std::string text = Scan(RequiredFixture("mingw64-debug.exe"));
+    EXPECT_THAT(text, HasSubstr("sections: .text .data .rdata "));
+    EXPECT_THAT(text, HasSubstr(" .debug_aranges "));
+    EXPECT_THAT(text, Not(HasSubstr(" /4")));
+}
+
+// "{8-4-4-4-12}" in upper-case hexadecimal digits.
+bool IsGuid(const std::string& text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+                                        std::islower(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
+    struct Case {
+        const char* fixture;
+        std::string pathEnd;
+    };
+    for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"},
+                          Case{"notifu.exe", "\\notifu_build\\notifu\\Release\\notifu.pdb"}}) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(RequiredFixture(c.fixture));
+        size_t start = text.find("\r\ndebug file: "), end = text.find("\r\n", start + 2);
+        ASSERT_NE(start, std::string::npos) << text;
+        std::string line = text.substr(start + 2, end - start - 2);
+        size_t guid = line.find(", GUID ");
+        ASSERT_NE(guid, std::string::npos) << line;
+        EXPECT_THAT(line.substr(0, guid), testing::EndsWith(c.pathEnd));
+        EXPECT_TRUE(IsGuid(line.substr(guid + 7, 38))) << line;
+        EXPECT_EQ(line.substr(guid + 7 + 38), ", age 1");
+    }
+}
+
+TEST(PeScanTest, CertificateTableIsNotOverlay) {
+    Bytes signedFile = RequiredFixture("signed32.exe");
+    EXPECT_THAT(Scan(signedFile), Not(HasSubstr("overlay:")));
+    signedFile.insert(signedFile.end(), 100, 0x55);  // appended after signing: not covered
+    EXPECT_THAT(Scan(signedFile), HasSubstr("\r\noverlay: 100 bytes after the last section\r\n"));
+}
+
+std::string FixtureText(const std::string& name) {
+    Bytes bytes = RequiredFixture(name);
+    std::string text(bytes.begin(), bytes.end());
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Signed by osslsigncode under an openssl-made CA; what osslsigncode's own
+// verification said of each digest was kept beside it. The digest is
+// checked from the bytes the entropy is counted from when that is asked,
+// else in a pass of its own; the large ones are read on several threads.
+TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
+    Bytes signedFile = RequiredFixture("signed32.exe"), altered = RequiredFixture("altered32.exe");
+    ASSERT_EQ(signedFile.size(), altered.size());
+    ASSERT_NE(signedFile, altered);
+    ASSERT_GT(RequiredFixture("signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
+    for (const char* name :
+         {"signed32.exe", "altered32.exe", "signedlarge32.exe", "alteredlarge32.exe"}) {
+        std::string verdict = FixtureText(std::string(name) + ".verify");
+        for (bool showEntropy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (showEntropy ? " with entropy" : ""));
+            EXPECT_THAT(Scan(RequiredFixture(name), true, showEntropy),
+                        HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
+                                  "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
+        }
+    }
+    EXPECT_EQ(FixtureText("signed32.exe.verify"), "digest matches");
+    EXPECT_EQ(FixtureText("altered32.exe.verify"), "digest does not match");
+    EXPECT_EQ(FixtureText("signedlarge32.exe.verify"), "digest matches");
+    EXPECT_EQ(FixtureText("alteredlarge32.exe.verify"), "digest does not match");
+}
+
+// A digest the time budget cut short is no verdict, whether the entropy
+// is asked or not; the names give way to the longer verdict.
+TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {
+    Bytes signedFile = RequiredFixture("signed32.exe");
+    for (bool showEntropy : {false, true}) {
+        SCOPED_TRACE(showEntropy ? "with entropy" : "without entropy");
+        qvrc::MemorySource source(signedFile);
+        qvrc::ScanOptions options;
+        options.showEntropy = showEntropy;
+        options.entropyBudgetMs = 0;
+        EXPECT_THAT(qvrc::ScanSource(source, "file", options).text,
+                    HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Examp...\" (issuer "
+                              "\"Exampl...\"), digest not checked (time ran out), chain not "
+                              "checked\r\n"));
+    }
+}
+
+TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
+    struct Case {
+        const char *variant, *line, *problem;
+    };
+    const Case cases[] = {
+        {"pe-certificate-cut", "signature: Authenticode, certificate table cut short",
+         "problem: certificate table cut short"},
+        {"pe-certificate-short", "signature: Authenticode, damaged",
+         "problem: Authenticode signature damaged: its signed data cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
+    }
+}
+
+TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    Bytes bytes = pe.bytes();
+    for (uint32_t i = 0; i < pe.SectionRawSize(0); ++i)
+        bytes[pe.SectionRawOffset(0) + i] = static_cast<uint8_t>(i);  // 8 bits per byte
+    for (uint32_t i = 0; i < pe.SectionRawSize(1); ++i) bytes[pe.SectionRawOffset(1) + i] = 0;
+    ASSERT_EQ(pe.SectionRawSize(0) % 256, 0u);
+    EXPECT_THAT(Scan(bytes, true, true),
+                HasSubstr("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " +
+                          pe.SectionName(1) + " 0.00, "));
+}
+
+TEST(PeScanTest, PackerSectionNamesAndOverlay) {
+    ASSERT_THAT(Scan(RequiredFixture("mingw32.exe")), Not(HasSubstr("overlay:")));
+    std::string text = Scan(Variant("pe-packer-names-overlay"));
+    EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
+    EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\npacker: UPX (signature match)\r\n"));
+}
+
+// A Rich header laid out from its published format in a MinGW program
+// (marked synthetic: no Microsoft toolchain is at hand here).
+TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    ASSERT_TRUE(pe.InsertRichHeader(fixtures::SYNTHETIC_RICH_ENTRIES, true)) << "no room";
+    const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
+                             "resources 14.29, linker 14.29";
+    std::string text = Scan(Variant("pe-rich-synthetic"));
+    EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n" + line +
+                                 "\r\n"));
+    EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    text = Scan(Variant("pe-rich-altered"));
+    EXPECT_THAT(text, HasSubstr("\r\n" + line + "; Rich header altered\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nproblem: Rich header checksum "));
+}
+
+TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
+    struct Case {
+        uint16_t productId, build;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x000B, 8168, "built with: MSVC 12.00 C++ (Visual C++ 6.0)"},
+        {0x005F, 3077, "built with: MSVC 13.10 C (Visual Studio .NET 2003)"},
+        {0x0084, 30729, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1)"},
+        {0x00AB, 40219, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1)"},
+        {0x00E1, 40629, "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5)"},
+        {0x0105, 24215, "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3)"},
+        {0x0105, 27051, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9)"},
+        {0x0105, 33140, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8)"},
+        {0x0102, 30040, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PeFile pe(RequiredFixture("mingw32.exe"));
+        ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
+        EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
+}
+
+TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
+    PeFile base(RequiredFixture("mingw32.exe"));
+    uint32_t size = static_cast<uint32_t>(base.bytes().size());
+    size_t last = base.SectionCount() - 1;
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string first, problem;
+    };
+    const Case cases[] = {
+        {"new header past the end", Variant("pe-new-header-past-end"), "MS-DOS MZ executable, not PE",
+         "problem: new header offset " + std::string(qvrc::Hex(size + 0x1000)) +
+             " lies past the end of the file"},
+        {"section table cut", Variant("pe-section-table-cut"), "PE32 executable (EXE) for i386, console subsystem",
+         "problem: section table truncated"},
+        {"last section cut", Variant("pe-last-section-cut"), "PE32 executable (EXE) for i386, console subsystem",
+         "problem: section " + base.SectionName(last) + " extends past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = Scan(c.bytes, true), hidden = Scan(c.bytes, false);
+        EXPECT_THAT(shown, StartsWith(c.first + "\r\n"));
+        EXPECT_THAT(shown, HasSubstr("\r\n" + c.problem + "\r\n"));
+        EXPECT_THAT(hidden, Not(HasSubstr("problem:")));
+    }
+}
+
+TEST(PeScanTest, ResourceDirectoryThatLoopsIsAProblemNotAHang) {
+    EXPECT_THAT(Scan(Variant("pe-resource-loop")),
+                HasSubstr("\r\nproblem: resource directory loops\r\n"));
+}
+
+TEST(PeScanTest, HostileCountsStayWithinTenLines) {
+    std::string text = Scan(Variant("pe-section-count-huge"), true, true);
+    EXPECT_EQ(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
+    EXPECT_THAT(text, HasSubstr("problem: section count 65534 exceeds 96\r\n"));
+    EXPECT_THAT(text, HasSubstr(" more problems\r\n"));
+}
+
+TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
+    struct Case {
+        const char *variant, *problem;
+    };
+    const Case cases[] = {
+        {"net-rows-huge", "problem: .NET metadata table 0x0 claims 2147483647 rows"},
+        {"net-rows-overflow", "problem: .NET metadata tables claim more rows than their stream holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: .NET runtime v4.0.30319 (IL only, 32-bit preferred)\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
+    }
+}
+
+// Whatever a PE file holds, the output keeps its shape: at most ten CR LF
+// lines of at most 120 characters, no control characters.
+TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
+    std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
+    for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
+                             "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
+                             "altered32.exe", "signedlarge32.exe", "notifu.exe"})
+        all.push_back({name, RequiredFixture(name)});
+    for (const fixtures::Fixture& f : all) {
+        SCOPED_TRACE(f.name);
+        std::string text = Scan(f.bytes, true, true);
+        EXPECT_LE(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
+        size_t start = 0;
+        for (size_t end = text.find("\r\n"); end != std::string::npos;
+             start = end + 2, end = text.find("\r\n", start)) {
+            std::string line = text.substr(start, end - start);
+            EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH) << line;
+            for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+        }
+        EXPECT_EQ(start, text.size()) << "ends with CR LF";
+    }
+}
+
+TEST(PeScanTest, VersionTextInTheAnsiCodePageWithQuestionMarks) {
+    std::u16string text = u"Caf\u00E9 \u0416 \u20AC";  // e acute, Cyrillic Zhe, euro sign
+    std::string windows = qvrc::WindowsUtf16ToAnsi(text);
+    if (GetACP() == 1252) {
+        EXPECT_EQ(windows, "Caf\xE9 ? \x80");
+    }
+    EXPECT_EQ(windows.substr(0, 3), "Caf");
+    qvrc::UseUtf16ToAnsi(nullptr);  // the plain builds' Latin-1
+    EXPECT_EQ(qvrc::AnsiText(text, 32), "Caf\xE9 ? ?");
+    EXPECT_EQ(qvrc::AnsiText(u"a\tb\x7F", 32), "a?b?");
+    EXPECT_EQ(qvrc::AnsiText(u"abcdef", 4), "abcd...");
+    qvrc::UseUtf16ToAnsi(qvrc::WindowsUtf16ToAnsi);
+}
+
+}  // namespace

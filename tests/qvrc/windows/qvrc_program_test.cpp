@@ -1,0 +1,202 @@
+// qvrc.exe as a program: bad input and use, options, and the module showing
+// its lines through the reference host.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <fstream>
+#include <string>
+
+#include "windows/file_source.h"
+#include "fixtures.h"
+#include "module_folder.h"
+#include "run_program.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+ProgramRun Qvrc(const std::string& arguments) {
+    return RunProgram(Quote(BinaryFolder() + "qvrc.exe") + " " + arguments);
+}
+
+ProgramRun Qvrc(const std::wstring& file) {
+    return RunProgram(L"\"" + Wide(BinaryFolder()) + L"qvrc.exe\" \"" + file + L"\"");
+}
+
+fixtures::Bytes Png() {
+    for (const fixtures::Fixture& f : fixtures::AllFixtures())
+        if (f.name == "png") return f.bytes;
+    return {};
+}
+
+// By its wide name, with the prefix that lets it be past MAX_PATH.
+bool WriteBytesW(const std::wstring& path, const fixtures::Bytes& bytes) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE &&
+              WriteFile(file, bytes.data(), bytes.size(), &written, nullptr) &&
+              written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+void WriteBytes(const std::string& path, const fixtures::Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+class QvrcProgramTest : public testing::Test {
+protected:
+    QvrcProgramTest() : temp("qvrc-program") {}
+    TempFolder temp;
+};
+
+TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
+    std::string missing = temp.path() + "missing.bin", empty = temp.path() + "empty.bin";
+    std::string folder = temp.path() + "folder";
+    WriteBytes(empty, {});
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string locked = temp.path() + "locked.bin";
+    WriteBytes(locked, {1, 2, 3});
+    HANDLE exclusive = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+
+    struct Case {
+        std::string file, line;
+    };
+    const Case cases[] = {
+        {missing, "error: cannot open (no such file): " + missing + "\r\n"},
+        {folder, "error: cannot open (a directory): " + folder + "\r\n"},
+        {empty, "error: cannot scan (empty file): " + empty + "\r\n"},
+        {locked, "error: cannot open (in use, error 32): " + locked + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* errors : {"-showerrors:yes", "-showerrors:no"}) {
+            SCOPED_TRACE(c.file + " " + errors);
+            ProgramRun run = Qvrc(Quote(c.file) + " " + errors);
+            EXPECT_EQ(run.exitCode, 1u);
+            EXPECT_EQ(run.out, c.line);
+        }
+    }
+    CloseHandle(exclusive);
+}
+
+TEST_F(QvrcProgramTest, NamesInAnyScriptAndPathsPastMaxPathOpen) {
+    const std::wstring unicode = L"\u0444\u0430\u0439\u043b-\u30d5\u30a1\u30a4\u30eb.png";
+    std::string deep = MakeFolder(temp.path() + std::string(200, 'd') + "\\");
+    std::string longName = deep + std::string(280 - deep.size(), 'f');
+    ASSERT_EQ(longName.size(), 280u);
+    for (const std::wstring& path : {Wide(temp.path()) + unicode, Wide(longName)}) {
+        SCOPED_TRACE(path.size());
+        ASSERT_TRUE(WriteBytesW(path, Png()));
+        ProgramRun run = Qvrc(path);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_THAT(run.out, testing::StartsWith("PNG image, 640 x 480"));
+    }
+}
+
+TEST_F(QvrcProgramTest, ErrorLinesGiveTheReasonBeforeThePathInTheSystemCodePage) {
+    std::string deep = MakeFolder(temp.path() + std::string(200, 'd') + "\\");
+    ProgramRun run = Qvrc(Wide(deep + std::string(100, 'm')));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, ("error: cannot open (no such file): " + deep).substr(0, 117) + "...\r\n");
+
+    // The prefix's code page (1252) has neither script: each character shows as '?'.
+    ASSERT_EQ(GetACP(), 1252u);
+    run = Qvrc(Wide(temp.path()) + L"\u0444\u0430\u0439\u043b-\u30d5\u30a1.bin");
+    EXPECT_EQ(run.out, "error: cannot open (no such file): " + temp.path() + std::string(4, '?') + "-" +
+                           std::string(2, '?') + ".bin\r\n");
+}
+
+TEST(OpenablePathTest, OnlyPathsPastMaxPathTakeTheExtendedForm) {
+    wchar_t current[MAX_PATH];
+    std::wstring here(current, GetCurrentDirectoryW(MAX_PATH, current));
+    if (here.back() != L'\\') here += L'\\';
+    const std::wstring name(300, L'n');
+    struct Case {
+        std::wstring given, openable;
+    };
+    const Case cases[] = {
+        {L"C:\\short\\file.bin", L"C:\\short\\file.bin"},
+        {L"relative.bin", L"relative.bin"},
+        {L"C:\\" + name, L"\\\\?\\C:\\" + name},
+        {L"C:\\up\\..\\" + name, L"\\\\?\\C:\\" + name},
+        {L"sub\\" + name, L"\\\\?\\" + here + L"sub\\" + name},
+        {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+        {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.given.begin(), c.given.begin() + 20));
+        EXPECT_TRUE(qvrc::OpenablePath(c.given) == c.openable);
+    }
+}
+
+TEST_F(QvrcProgramTest, FileFarAboveTheSamplingThresholdIsSampledTheSameEachTime) {
+    std::string path = temp.path() + "sparse.bin";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD ignored;  // sparse where the file system has the notion; Wine's files are anyway
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = int64_t(64) << 30;
+    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file)) << GetLastError();
+    CloseHandle(file);
+
+    ProgramRun first = Qvrc(Quote(path) + " -showentropy:yes");
+    EXPECT_EQ(first.exitCode, 0u);
+    EXPECT_THAT(first.out,
+                HasSubstr("\r\nentropy: 0.00 bits per byte (sampled 256 of 65536 MiB), not packed\r\n"));
+    EXPECT_EQ(Qvrc(Quote(path) + " -showentropy:yes").out, first.out);
+}
+
+TEST_F(QvrcProgramTest, BadUseGivesTheUsageLineAndExitTwo) {
+    const std::string usage = "usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n";
+    struct Case {
+        std::string arguments, reason;
+    };
+    const Case cases[] = {
+        {"", "no FILE given"},
+        {"x -fast", "unknown option -fast"},
+        {"x -showentropy:yes -showentropy:no", "option -showentropy given twice"},
+        {"x y", "more than one FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run = Qvrc(c.arguments);
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_EQ(run.out, "qvrc: " + c.reason + "; " + usage);
+    }
+}
+
+TEST_F(QvrcProgramTest, ScansARealFileWithOptionsInEitherOrder) {
+    std::string self = Quote(BinaryFolder() + "qvrc.exe");
+    ProgramRun one = Qvrc(self + " -showerrors:no -showentropy:yes");
+    ProgramRun other = Qvrc("-showentropy:yes " + self + " -showerrors:no");
+    EXPECT_EQ(one.exitCode, 0u);
+    EXPECT_EQ(one.out, other.out);
+    EXPECT_THAT(one.out, testing::StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+    EXPECT_THAT(one.out, HasSubstr("\r\nentropy: "));
+    EXPECT_THAT(one.out, HasSubstr("\r\nsection entropy: .text "));
+}
+
+TEST_F(QvrcProgramTest, ModuleShowsTheScannersLinesThroughTheReferenceHost) {
+    LayOutModule(temp.path(), true, "qvrc.exe");
+    std::string image = temp.path() + "picture.png";
+    for (const fixtures::Fixture& f : fixtures::AllFixtures())
+        if (f.name == "png") WriteBytes(image, f.bytes);
+
+    ProgramRun run = RunProgram(Quote(BinaryFolder() + "hemhost.exe") + " " +
+                                Quote(temp.path() + "QVR_Hem.hem") + " " + Quote(image));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Result\r\n  PNG image, 640 x 480, 8-bit RGBA\r\n"
+                                   "  entropy: 3.79 bits per byte, not packed\r\n"));
+}
+
+}  // namespace

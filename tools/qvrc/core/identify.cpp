@@ -1,0 +1,31 @@
+#include "core/identify.h"
+
+#include "core/recognisers.h"
+
+namespace qvrc {
+namespace {
+
+bool TryRecognisers(Strength strength, Reader& file, Report& report) {
+    for (size_t i = 0; i < RECOGNISER_COUNT; ++i)
+        if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report)) return true;
+    return false;
+}
+
+bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    RuleMatch match;
+    if (!MatchFormatRow(file, rows, match)) return false;
+    std::string version = match.version.empty() ? "" : ", version " + match.version;
+    report.Add(LineKind::Format, match.rule->name + version);
+    return true;
+}
+
+}  // namespace
+
+void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
+        TryRecognisers(Strength::Guess, file, report))
+        return;
+    report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+}
+
+}  // namespace qvrc

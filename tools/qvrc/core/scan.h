@@ -1,0 +1,46 @@
+// The scanner's command line and its whole output for one file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/about.h"
+#include "read/byte_source.h"
+#include "measure/entropy.h"
+#include "report/output.h"
+
+namespace qvrc {
+
+constexpr int EXIT_SCANNED = 0;
+constexpr int EXIT_FILE_ERROR = 1;
+constexpr int EXIT_USAGE = 2;
+
+extern const char USAGE[];
+
+struct ScanOptions {
+    std::string file;
+    bool showErrors = true;
+    bool showEntropy = false;
+    Request request = Request::Scan;  // --help and --version stand alone
+    uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
+    // The user's rules file, read beside the scanner; empty when there is none.
+    std::string userRules;
+    std::string userRulesName = "qvrc.rules";
+    std::string userRulesProblem;  // why a rules file that is there was not read
+};
+
+// False, with the reason, for an unknown or repeated option or a missing or
+// second FILE. A lone --help or --version is a request of its own.
+bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
+                    std::string& problem);
+
+struct ScanResult {
+    std::string text;  // CR LF lines
+    int exitCode;
+};
+
+// Identifies `source` and, as asked, measures its entropy and lists the
+// problems found. `name` is used in messages only.
+ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+
+}  // namespace qvrc

@@ -1,0 +1,168 @@
+// ar archives: static libraries, Windows import libraries, Debian packages.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/shared/coff_machines.h"
+#include "report/fields.h"
+#include "formats/formats.h"
+
+namespace qvrc {
+namespace {
+
+// ar: a global header, then members, each behind a 60-byte text header.
+constexpr char AR_MAGIC[] = "!<arch>\n";
+constexpr uint64_t AR_MAGIC_SIZE = 8;
+constexpr uint64_t AR_HEADER_SIZE = 60;
+constexpr uint64_t AR_NAME = 0, AR_NAME_WIDTH = 16;
+constexpr uint64_t AR_SIZE = 48, AR_SIZE_WIDTH = 10;
+constexpr uint64_t AR_END = 58;  // "`\n"
+constexpr uint32_t AR_MEMBER_LIMIT = 100000;
+constexpr size_t AR_SCAN_LIMIT = 64 * 1024;  // how much of a member is searched for names
+constexpr size_t NAMES_LIMIT = 64;           // more do not fit on the line anyway
+
+// What the members of an archive are.
+struct ArchiveContents {
+    std::vector<std::string> names;
+    uint64_t members = 0, symbols = 0;
+    uint64_t longNames = 0, longNamesSize = 0;
+    bool importSymbols = false, elf = false, coff = false, shortImports = false, mixed = false;
+    std::string dll;
+    uint16_t machine = 0;
+};
+
+std::string LongName(Reader& file, const ArchiveContents& contents, uint64_t offset) {
+    if (offset >= contents.longNamesSize) return "";
+    std::vector<uint8_t> bytes = file.Block(contents.longNames + offset,
+                                            std::min<uint64_t>(contents.longNamesSize - offset, 256));
+    std::string name;
+    for (uint8_t c : bytes) {
+        if (c == 0 || c == '\n') break;
+        name += static_cast<char>(c);
+    }
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    return Printable(name, 60);
+}
+
+// A DLL name stored in the archive: a NUL-terminated text ending in ".dll".
+std::string DllNameIn(const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = 0; (at = text.find(".dll", at)) != std::string::npos; at += 4) {
+        if (at + 4 < text.size() && text[at + 4] != 0) continue;
+        size_t start = at;
+        while (start > 0 && text[start - 1] >= 0x21 && text[start - 1] < 0x7F && at - start < 60) --start;
+        if (start < at) return text.substr(start, at + 4 - start);
+    }
+    return "";
+}
+
+void SeeSymbolTable(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
+    if (contents.symbols == 0) contents.symbols = file.U32(data, true);  // SysV: big-endian count
+    std::vector<uint8_t> bytes = file.Block(data, std::min<uint64_t>(size, AR_SCAN_LIMIT));
+    std::string text(bytes.begin(), bytes.end());
+    contents.importSymbols |= text.find("__imp_") != std::string::npos;
+}
+
+void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
+    if (file.Matches(data, "\x7F" "ELF", 4)) contents.elf = true;
+    uint16_t machine = file.U16(data);
+    if (machine == 0 && file.U16(data + COFF_ANON_SIG2) == 0xFFFF) {
+        contents.shortImports = true;
+        machine = file.U16(data + COFF_ANON_MACHINE);
+    } else if (CoffMachineName(machine)) {
+        contents.coff = true;
+    }
+    if (CoffMachineName(machine)) {
+        contents.mixed |= contents.machine != 0 && contents.machine != machine;
+        if (contents.machine == 0) contents.machine = machine;
+    }
+    if (contents.dll.empty() && (contents.importSymbols || contents.shortImports))
+        contents.dll = DllNameIn(file.Block(data, std::min<uint64_t>(size, AR_SCAN_LIMIT)));
+}
+
+// Names one member and looks into it; false when its name is bookkeeping.
+bool NameMember(Reader& file, uint64_t at, uint64_t& data, uint64_t& size,
+                ArchiveContents& contents, std::string& name) {
+    name = FieldText(file, at + AR_NAME, AR_NAME_WIDTH, 16);
+    if (name == "/" || name == "/SYM64/" || name.rfind("__.SYMDEF", 0) == 0) {
+        SeeSymbolTable(file, data, size, contents);
+        return false;
+    }
+    if (name == "//") {
+        contents.longNames = data, contents.longNamesSize = size;
+        return false;
+    }
+    uint64_t number = 0;
+    if (name.size() > 1 && name[0] == '/' && NumberField(file, at + AR_NAME + 1, 15, 10, number)) {
+        name = LongName(file, contents, number);
+    } else if (name.rfind("#1/", 0) == 0 && NumberField(file, at + AR_NAME + 3, 13, 10, number) &&
+               number <= size) {
+        name = FieldText(file, data, static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
+        data += number, size -= number;
+    } else if (!name.empty() && name.back() == '/') {
+        name.pop_back();
+    }
+    return true;
+}
+
+void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
+    uint64_t at = AR_MAGIC_SIZE;
+    for (uint32_t step = 0; step < AR_MEMBER_LIMIT && at < file.Size(); ++step) {
+        if (!file.Has(at, AR_HEADER_SIZE) || !file.Matches(at + AR_END, "`\n", 2)) {
+            report.Problem("ar member header damaged at offset " + std::to_string(at));
+            return;
+        }
+        uint64_t size = 0;
+        if (!NumberField(file, at + AR_SIZE, AR_SIZE_WIDTH, 10, size)) {
+            report.Problem("ar member size unreadable at offset " + std::to_string(at));
+            return;
+        }
+        uint64_t data = at + AR_HEADER_SIZE, memberSize = size;
+        bool past = !file.Has(data, size);
+        std::string name;
+        if (NameMember(file, at, data, memberSize, contents, name)) {
+            ++contents.members;
+            if (name.empty()) name = "(unnamed)";
+            // An import library names every member after its DLL: list each name once.
+            if (std::find(contents.names.begin(), contents.names.end(), name) == contents.names.end() &&
+                contents.names.size() < NAMES_LIMIT)
+                contents.names.push_back(name);
+            SeeMember(file, data, memberSize, contents);
+        }
+        if (past) {
+            report.Problem("ar member " + Printable(name, 40) + " extends past the end of the file");
+            return;
+        }
+        at += AR_HEADER_SIZE + size + (size & 1);  // members start on even offsets
+    }
+}
+
+std::string ArchiveKind(const ArchiveContents& contents) {
+    if (!contents.names.empty() && contents.names[0] == "debian-binary")
+        return "Debian binary package (ar archive)";
+    std::string machine = contents.machine && !contents.mixed ? std::string(" for ") + CoffMachineName(contents.machine) : "";
+    if (contents.importSymbols || contents.shortImports)
+        return "Windows import library" + machine + " (ar archive)";
+    if (contents.coff && !contents.elf) return "static library of COFF objects" + machine + " (ar archive)";
+    if (contents.elf && !contents.coff) return "static library of ELF objects (ar archive)";
+    return "ar archive";
+}
+
+bool IdentifyArArchive(Reader& file, Report& report) {
+    if (!file.Matches(0, AR_MAGIC, AR_MAGIC_SIZE)) return false;
+    ArchiveContents contents;
+    WalkArchive(file, contents, report);
+    std::string line = ArchiveKind(contents) + ", " + Plural(contents.members, "member");
+    if (contents.symbols) line += ", " + Plural(contents.symbols, "symbol");
+    report.Add(LineKind::Format, line);
+    if (!contents.dll.empty()) report.Add(LineKind::Detail, "imports from " + Printable(contents.dll, 60));
+    if (!contents.names.empty())
+        report.Add(LineKind::Detail, "members: " + JoinLimited(contents.names, 100));
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyAr(Reader& file, Report& report) { return IdentifyArArchive(file, report); }
+
+}  // namespace qvrc

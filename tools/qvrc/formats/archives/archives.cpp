@@ -1,0 +1,332 @@
+// ZIP (and what its entries reveal: JAR, APK, Office Open XML), and the
+// compressed and archive formats known by their signature alone.
+#include <cstring>
+#include <string>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+
+namespace qvrc {
+namespace {
+
+// ZIP's records, as its application note lays them out.
+constexpr char ZIP_LOCAL_SIGNATURE[] = "PK\x03\x04";
+constexpr char ZIP_CENTRAL_SIGNATURE[] = "PK\x01\x02";
+constexpr char ZIP_END_SIGNATURE[] = "PK\x05\x06";
+constexpr char ZIP64_LOCATOR_SIGNATURE[] = "PK\x06\x07";
+constexpr char ZIP64_END_SIGNATURE[] = "PK\x06\x06";
+
+struct ZipLocalHeader {
+    char signature[4];
+    Le16 versionNeeded, flags, method, time, date;
+    Le32 crc, compressedSize, size;
+    Le16 nameLength, extraLength;  // the name follows the header
+};
+static_assert(sizeof(ZipLocalHeader) == 30);
+static_assert(offsetof(ZipLocalHeader, nameLength) == 26);
+
+struct ZipCentralHeader {
+    char signature[4];
+    Le16 versionMadeBy, versionNeeded, flags, method, time, date;
+    Le32 crc, compressedSize, size;
+    Le16 nameLength, extraLength, commentLength;  // name, extra, comment follow
+    Le16 disk, internalAttributes;
+    Le32 externalAttributes, localHeaderOffset;
+};
+static_assert(sizeof(ZipCentralHeader) == 46);
+static_assert(offsetof(ZipCentralHeader, nameLength) == 28);
+static_assert(offsetof(ZipCentralHeader, commentLength) == 32);
+static_assert(offsetof(ZipCentralHeader, localHeaderOffset) == 42);
+
+struct ZipEndRecord {  // end of central directory
+    char signature[4];
+    Le16 disk, directoryDisk, diskEntries, entries;
+    Le32 directorySize, directoryOffset;
+    Le16 commentLength;  // the comment follows, at most 65535 bytes
+};
+static_assert(sizeof(ZipEndRecord) == 22);
+static_assert(offsetof(ZipEndRecord, entries) == 10);
+static_assert(offsetof(ZipEndRecord, directoryOffset) == 16);
+
+struct Zip64Locator {  // just before the end record
+    char signature[4];
+    Le32 endRecordDisk;
+    Le64 endRecordOffset;
+    Le32 disks;
+};
+static_assert(sizeof(Zip64Locator) == 20);
+static_assert(offsetof(Zip64Locator, endRecordOffset) == 8);
+
+struct Zip64EndRecord {
+    char signature[4];
+    Le64 recordSize;
+    Le16 versionMadeBy, versionNeeded;
+    Le32 disk, directoryDisk;
+    Le64 diskEntries, entries, directorySize, directoryOffset;
+};
+static_assert(sizeof(Zip64EndRecord) == 56);
+static_assert(offsetof(Zip64EndRecord, entries) == 32);
+static_assert(offsetof(Zip64EndRecord, directoryOffset) == 48);
+
+constexpr uint64_t EOCD_SEARCH = sizeof(ZipEndRecord) + 65535;  // the longest comment
+constexpr uint32_t ZIP_ENTRY_LIMIT = 1000000;
+constexpr size_t ZIP_NAME_LIMIT = 1024;
+
+struct ZipDirectory {
+    uint64_t entries = 0, offset = 0, size = 0;
+    bool found = false, zip64 = false;
+};
+
+// ZIP64's end record, when the locator before the end record points to one.
+void FindZip64(Reader& file, uint64_t end, ZipDirectory& directory) {
+    Zip64Locator locator;
+    Zip64EndRecord record;
+    if (end < sizeof locator || !file.Read(end - sizeof locator, locator) ||
+        !file.Matches(end - sizeof locator, ZIP64_LOCATOR_SIGNATURE))
+        return;
+    uint64_t at = locator.endRecordOffset.Value();
+    if (file.Read(at, record) && file.Matches(at, ZIP64_END_SIGNATURE))
+        directory = {record.entries.Value(), record.directoryOffset.Value(),
+                     record.directorySize.Value(), true, true};
+}
+
+// The end-of-central-directory record, searched backwards from the end.
+ZipDirectory FindDirectory(Reader& file) {
+    ZipDirectory directory;
+    uint64_t from = file.Size() > EOCD_SEARCH ? file.Size() - EOCD_SEARCH : 0;
+    std::vector<uint8_t> tail = file.Block(from, static_cast<size_t>(file.Size() - from));
+    constexpr size_t SIGNATURE = sizeof ZIP_END_SIGNATURE - 1, RECORD = sizeof(ZipEndRecord);
+    for (size_t i = tail.size() >= RECORD ? tail.size() - RECORD + 1 : 0; i-- > 0;) {
+        if (std::memcmp(tail.data() + i, ZIP_END_SIGNATURE, SIGNATURE) != 0) continue;
+        ZipEndRecord end;
+        file.Read(from + i, end);
+        directory = {end.entries.Value(), end.directoryOffset.Value(), end.directorySize.Value(),
+                     true, false};
+        FindZip64(file, from + i, directory);
+        break;
+    }
+    return directory;
+}
+
+struct ZipKinds {
+    bool manifest = false, android = false, dex = false, contentTypes = false;
+    bool word = false, excel = false, powerpoint = false, openDocument = false;
+    std::string mimetype;  // the content of a first, stored "mimetype" entry
+
+    void See(const std::string& name, bool first) {
+        manifest |= name == "META-INF/MANIFEST.MF";
+        android |= name == "AndroidManifest.xml";
+        dex |= name == "classes.dex";
+        contentTypes |= name == "[Content_Types].xml";
+        word |= name.rfind("word/", 0) == 0;
+        excel |= name.rfind("xl/", 0) == 0;
+        powerpoint |= name.rfind("ppt/", 0) == 0;
+        openDocument |= first && name == "mimetype";
+    }
+    std::string Kind() const {
+        if (android && dex) return "Android package (APK)";
+        if (manifest) return "Java archive (JAR)";
+        if (contentTypes && word) return "Word document (Office Open XML)";
+        if (contentTypes && excel) return "Excel workbook (Office Open XML)";
+        if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
+        if (contentTypes) return "Office Open XML document";
+        if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
+            return "OpenDocument " + mimetype.substr(35);
+        if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (!mimetype.empty()) return "document of type " + mimetype;
+        if (openDocument) return "OpenDocument file";
+        return "";
+    }
+};
+
+std::string NameAt(Reader& file, uint64_t at, uint16_t length) {
+    std::vector<uint8_t> name = file.Block(at, length < ZIP_NAME_LIMIT ? length : ZIP_NAME_LIMIT);
+    return std::string(name.begin(), name.end());
+}
+
+// An OpenDocument or EPUB file stores its type as the first entry, uncompressed.
+std::string Mimetype(Reader& file, const ZipCentralHeader& central) {
+    constexpr uint16_t STORED = 0;
+    constexpr uint32_t MIMETYPE_LIMIT = 80;
+    uint32_t size = central.compressedSize.Value();
+    if (central.method.Value() != STORED || size == 0 || size > MIMETYPE_LIMIT) return "";
+    uint64_t at = central.localHeaderOffset.Value();
+    ZipLocalHeader local;
+    if (!file.Read(at, local) || !file.Matches(at, ZIP_LOCAL_SIGNATURE)) return "";
+    uint64_t data = at + sizeof local + local.nameLength.Value() + local.extraLength.Value();
+    std::vector<uint8_t> bytes = file.Block(data, size);
+    return Printable(std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
+}
+
+// Walks the central directory; every step moves forward by at least one
+// header, and the walk stops at the first entry out of place.
+uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& kinds,
+                       Report& report) {
+    uint64_t at = directory.offset, seen = 0;
+    for (; seen < directory.entries && seen < ZIP_ENTRY_LIMIT; ++seen) {
+        ZipCentralHeader header;
+        if (!file.Read(at, header) || !file.Matches(at, ZIP_CENTRAL_SIGNATURE)) {
+            report.Problem("ZIP central directory truncated or corrupt at entry " +
+                           std::to_string(seen));
+            break;
+        }
+        uint16_t nameLength = header.nameLength.Value();
+        kinds.See(NameAt(file, at + sizeof header, nameLength), seen == 0);
+        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(file, header);
+        at += sizeof header + uint64_t(nameLength) + header.extraLength.Value() +
+              header.commentLength.Value();
+    }
+    return seen;
+}
+
+bool IdentifyZip(Reader& file, Report& report) {
+    if (!file.Matches(0, ZIP_LOCAL_SIGNATURE) && !file.Matches(0, ZIP_END_SIGNATURE)) return false;
+    ZipKinds kinds;
+    ZipDirectory directory = FindDirectory(file);
+    std::string count;
+    if (directory.found) {
+        WalkDirectory(file, directory, kinds, report);
+        count = Plural(directory.entries, "entry");
+    } else {
+        report.Problem("ZIP central directory not found");
+        ZipLocalHeader first;
+        if (file.Read(0, first))
+            kinds.See(NameAt(file, sizeof first, first.nameLength.Value()), true);
+        count = "entry count unknown";
+    }
+    std::string kind = kinds.Kind();
+    std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
+    report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
+    return true;
+}
+
+// gzip's member header; optional fields follow it as its flags say.
+constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
+constexpr uint8_t GZIP_DEFLATE = 8;
+constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;  // a 16-bit length, then the field
+constexpr uint8_t GZIP_FLAG_NAME = 0x08;   // the original name, NUL-terminated
+
+struct GzipHeader {
+    char signature[2];
+    uint8_t method, flags;
+    Le32 modified;
+    uint8_t extraFlags, system;
+};
+static_assert(sizeof(GzipHeader) == 10);
+static_assert(offsetof(GzipHeader, flags) == 3);
+
+bool IdentifyGzip(Reader& file, Report& report) {
+    if (!file.Matches(0, GZIP_SIGNATURE)) return false;
+    std::string line = "gzip compressed data";
+    uint8_t method = file.U8(offsetof(GzipHeader, method));
+    uint8_t flags = file.U8(offsetof(GzipHeader, flags));
+    if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
+    if (!file.Has(0, sizeof(GzipHeader))) report.Problem("gzip header truncated");
+    uint64_t at = sizeof(GzipHeader);
+    if (flags & GZIP_FLAG_EXTRA) at += 2 + file.U16(at);
+    if (flags & GZIP_FLAG_NAME) {
+        std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
+        std::string name(tail.begin(), tail.end());
+        size_t end = name.find('\0');
+        if (end == std::string::npos)
+            report.Problem("gzip file name not terminated");
+        else
+            line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
+    }
+    report.Add(LineKind::Format, line);
+    return true;
+}
+
+// The formats below are named by their signatures and a field or two of
+// their first header.
+constexpr char BZIP2_SIGNATURE[] = "BZh";  // then the block size, '1' to '9'
+struct Bzip2Header {
+    char signature[3];
+    char blockSize;  // in units of 100 kB
+};
+
+constexpr char XZ_SIGNATURE[] = "\xFD" "7zXZ\0";
+constexpr uint8_t XZ_CHECK_MASK = 0x0F;
+struct XzStreamHeader {
+    char signature[6];
+    uint8_t reservedFlags, checkFlags;  // the check type in the low bits
+    Le32 crc;
+};
+static_assert(sizeof(XzStreamHeader) == 12);
+static_assert(offsetof(XzStreamHeader, checkFlags) == 7);
+
+constexpr char SEVEN_ZIP_SIGNATURE[] = "7z\xBC\xAF\x27\x1C";
+struct SevenZipHeader {
+    char signature[6];
+    uint8_t majorVersion, minorVersion;
+    Le32 startHeaderCrc;
+    Le64 nextHeaderOffset, nextHeaderSize;
+    Le32 nextHeaderCrc;
+};
+static_assert(sizeof(SevenZipHeader) == 32);
+static_assert(offsetof(SevenZipHeader, minorVersion) == 7);
+
+constexpr char RAR5_SIGNATURE[] = "Rar!\x1A\x07\x01\x00";
+constexpr char RAR4_SIGNATURE[] = "Rar!\x1A\x07\x00";
+
+constexpr char CAB_SIGNATURE[] = "MSCF\0\0\0\0";  // with the first reserved field
+struct CabHeader {
+    char signature[4];
+    Le32 reserved1, cabinetSize, reserved2, firstFileOffset, reserved3;
+    uint8_t minorVersion, majorVersion;
+    Le16 folderCount, fileCount, flags, setId, cabinetIndex;
+};
+static_assert(sizeof(CabHeader) == 36);
+static_assert(offsetof(CabHeader, cabinetSize) == 8);
+static_assert(offsetof(CabHeader, fileCount) == 28);
+
+std::string XzLine(Reader& file) {
+    static const char* checks[XZ_CHECK_MASK + 1] = {
+        "no check", "CRC32", "", "", "CRC64", "", "", "", "", "", "SHA-256", "", "", "", "", ""};
+    const char* check = checks[file.U8(offsetof(XzStreamHeader, checkFlags)) & XZ_CHECK_MASK];
+    return std::string("xz compressed data") + (*check ? std::string(", ") + check : "");
+}
+
+std::string SevenZipLine(Reader& file) {
+    return "7-Zip archive, format version " +
+           std::to_string(file.U8(offsetof(SevenZipHeader, majorVersion))) + "." +
+           std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
+}
+
+void IdentifyCab(Reader& file, Report& report) {
+    report.Add(LineKind::Format, "Microsoft Cabinet archive, " +
+                                     Plural(file.U16(offsetof(CabHeader, fileCount)), "file"));
+    CabHeader header;
+    if (!file.Read(0, header)) report.Problem("cabinet header truncated");
+    else if (header.cabinetSize.Value() > file.Size()) report.Problem("cabinet truncated");
+}
+
+bool IdentifySignature(Reader& file, Report& report) {
+    char blockSize = static_cast<char>(file.U8(offsetof(Bzip2Header, blockSize)));
+    if (file.Matches(0, BZIP2_SIGNATURE) && blockSize >= '1' && blockSize <= '9') {
+        report.Add(LineKind::Format,
+                   "bzip2 compressed data, " + std::to_string(blockSize - '0') + "00k blocks");
+    } else if (file.Matches(0, XZ_SIGNATURE)) {
+        report.Add(LineKind::Format, XzLine(file));
+    } else if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) {
+        report.Add(LineKind::Format, SevenZipLine(file));
+    } else if (file.Matches(0, RAR5_SIGNATURE)) {
+        report.Add(LineKind::Format, "RAR archive, version 5");
+    } else if (file.Matches(0, RAR4_SIGNATURE)) {
+        report.Add(LineKind::Format, "RAR archive, version 4");
+    } else if (file.Matches(0, CAB_SIGNATURE)) {
+        IdentifyCab(file, report);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyArchive(Reader& file, Report& report) {
+    return IdentifyZip(file, report) || IdentifyGzip(file, report) ||
+           IdentifySignature(file, report);
+}
+
+}  // namespace qvrc

@@ -1,0 +1,119 @@
+// Compressed streams known by their frame headers: Zstandard, LZ4 and the
+// headerless-looking .lzma ("LZMA alone") format.
+#include <string>
+
+#include "report/fields.h"
+#include "formats/formats.h"
+
+namespace qvrc {
+namespace {
+
+// Zstandard frame: magic, frame header descriptor, then the optional fields.
+constexpr uint32_t ZSTD_MAGIC = 0xFD2FB528;
+constexpr uint32_t ZSTD_SKIPPABLE_FIRST = 0x184D2A50, ZSTD_SKIPPABLE_LAST = 0x184D2A5F;
+constexpr uint64_t ZSTD_DESCRIPTOR = 4;
+constexpr uint8_t ZSTD_SINGLE_SEGMENT = 0x20, ZSTD_CHECKSUM = 0x04, ZSTD_RESERVED = 0x08;
+
+// LZ4 frame: magic, FLG and BD bytes, the optional content size.
+constexpr uint32_t LZ4_MAGIC = 0x184D2204;  // the legacy format is a row
+constexpr uint64_t LZ4_FLG = 4, LZ4_BD = 5, LZ4_CONTENT_SIZE = 6;
+constexpr uint8_t LZ4_VERSION_MASK = 0xC0, LZ4_VERSION_1 = 0x40;
+constexpr uint8_t LZ4_BLOCK_CHECKSUM = 0x10, LZ4_HAS_CONTENT_SIZE = 0x08, LZ4_CONTENT_CHECKSUM = 0x04;
+
+// LZMA alone: properties byte, dictionary size, uncompressed size; the range
+// coder's first byte is always zero.
+constexpr uint64_t LZMA_PROPERTIES = 0, LZMA_DICTIONARY = 1, LZMA_SIZE = 5, LZMA_HEADER = 13;
+constexpr uint8_t LZMA_PROPERTIES_LIMIT = 9 * 5 * 5;
+constexpr uint64_t LZMA_UNKNOWN_SIZE = ~0ull;
+constexpr uint64_t LZMA_SIZE_LIMIT = 1ull << 50;  // more is not a real stream
+
+std::string ZstdFrame(Reader& file, Report& report) {
+    uint8_t descriptor = file.U8(ZSTD_DESCRIPTOR);
+    if (descriptor & ZSTD_RESERVED) report.Problem("Zstandard frame header has its reserved bit set");
+    int sizeFlag = descriptor >> 6, dictionaryFlag = descriptor & 3;
+    bool single = descriptor & ZSTD_SINGLE_SEGMENT;
+    static const int dictionaryBytes[4] = {0, 1, 2, 4};
+    static const int sizeBytes[4] = {0, 2, 4, 8};
+    int contentBytes = sizeFlag == 0 && single ? 1 : sizeBytes[sizeFlag];
+    uint64_t at = ZSTD_DESCRIPTOR + 1 + (single ? 0 : 1);
+    std::string line = "Zstandard compressed data";
+    if (dictionaryFlag) {
+        uint32_t id = dictionaryFlag == 1 ? file.U8(at) : dictionaryFlag == 2 ? file.U16(at) : file.U32(at);
+        line += ", dictionary " + std::to_string(id);
+    }
+    at += dictionaryBytes[dictionaryFlag];
+    if (!file.Has(0, at + contentBytes)) {
+        report.Problem("Zstandard frame header truncated");
+        return line;
+    }
+    if (contentBytes) {
+        uint64_t size = contentBytes == 1 ? file.U8(at) : contentBytes == 2 ? file.U16(at) + 256ull
+                        : contentBytes == 4 ? file.U32(at) : file.U64(at);
+        line += ", original size " + Plural(size, "byte");
+    }
+    if (descriptor & ZSTD_CHECKSUM) line += ", with checksum";
+    return line;
+}
+
+bool IdentifyZstd(Reader& file, Report& report) {
+    uint32_t magic = file.U32(0);
+    if (magic >= ZSTD_SKIPPABLE_FIRST && magic <= ZSTD_SKIPPABLE_LAST && file.Has(0, 8)) {
+        report.Add(LineKind::Format, "Zstandard skippable frame, " + Plural(file.U32(4), "byte"));
+        return true;
+    }
+    if (magic != ZSTD_MAGIC || !file.Has(0, 4)) return false;
+    report.Add(LineKind::Format, ZstdFrame(file, report));
+    return true;
+}
+
+bool IdentifyLz4(Reader& file, Report& report) {
+    uint32_t magic = file.U32(0);
+    if (magic != LZ4_MAGIC || !file.Has(0, 4)) return false;
+    std::string line = "LZ4 compressed data";
+    if (!file.Has(0, LZ4_BD + 1)) {
+        report.Add(LineKind::Format, line);
+        report.Problem("LZ4 frame header truncated");
+        return true;
+    }
+    uint8_t flags = file.U8(LZ4_FLG), block = (file.U8(LZ4_BD) >> 4) & 7;
+    if ((flags & LZ4_VERSION_MASK) != LZ4_VERSION_1) report.Problem("unknown LZ4 frame version");
+    static const char* blockSizes[8] = {"", "", "", "", "64 KiB", "256 KiB", "1 MiB", "4 MiB"};
+    if (*blockSizes[block]) line += std::string(", ") + blockSizes[block] + " blocks";
+    else report.Problem("unknown LZ4 block size code " + std::to_string(block));
+    if (flags & LZ4_HAS_CONTENT_SIZE) {
+        if (file.Has(LZ4_CONTENT_SIZE, 8)) line += ", original size " + Plural(file.U64(LZ4_CONTENT_SIZE), "byte");
+        else report.Problem("LZ4 frame header truncated");
+    }
+    if (flags & (LZ4_BLOCK_CHECKSUM | LZ4_CONTENT_CHECKSUM)) line += ", with checksum";
+    report.Add(LineKind::Format, line);
+    return true;
+}
+
+// A valid dictionary size is 2^n or 2^n + 2^(n-1), as the encoders write it.
+bool IsLzmaDictionary(uint32_t size) {
+    if (size < 4096) return false;
+    for (int n = 12; n < 32; ++n)
+        if (size == (1u << n) || size == (1u << n) + (1u << (n - 1))) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IdentifyCompressed(Reader& file, Report& report) {
+    return IdentifyZstd(file, report) || IdentifyLz4(file, report);
+}
+
+// Weak: thirteen header bytes with no magic, so every field must be plausible.
+bool IdentifyLzma(Reader& file, Report& report) {
+    if (!file.Has(0, LZMA_HEADER + 1) || file.U8(LZMA_PROPERTIES) >= LZMA_PROPERTIES_LIMIT) return false;
+    uint32_t dictionary = file.U32(LZMA_DICTIONARY);
+    uint64_t size = file.U64(LZMA_SIZE);
+    if (!IsLzmaDictionary(dictionary) || file.U8(LZMA_HEADER) != 0) return false;
+    if (size != LZMA_UNKNOWN_SIZE && size > LZMA_SIZE_LIMIT) return false;
+    std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
+    line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
+    report.Add(LineKind::Format, line);
+    return true;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,184 @@
+// Compiled code for virtual machines: Python .pyc, Java class files,
+// WebAssembly modules and Android DEX files.
+#include <string>
+#include <vector>
+
+#include "report/fields.h"
+#include "formats/formats.h"
+
+namespace qvrc {
+namespace {
+
+// .pyc: a two-byte magic number that changes with each Python release, then
+// "\r\n"; from 3.7 on a flags word, then the source's time and size (or a hash).
+constexpr uint64_t PYC_MAGIC_END = 2, PYC_FLAGS = 4, PYC_SOURCE_TIME = 8, PYC_SOURCE_SIZE = 12;
+constexpr uint32_t PYC_HASH_BASED = 0x1, PYC_CHECK_SOURCE = 0x2;
+
+struct PythonRelease {
+    uint16_t first, last;  // the magic numbers of its development and releases
+    const char* version;
+};
+
+// From CPython's list of magic numbers (Lib/importlib/_bootstrap_external.py).
+constexpr PythonRelease PYTHON_RELEASES[] = {
+    {20121, 20121, "1.5"}, {50428, 50428, "1.6"}, {50823, 50823, "2.0"}, {60202, 60202, "2.1"},
+    {60717, 60717, "2.2"}, {62011, 62021, "2.3"}, {62041, 62061, "2.4"}, {62071, 62131, "2.5"},
+    {62151, 62161, "2.6"}, {62171, 62211, "2.7"}, {3000, 3131, "3.0"},  {3141, 3151, "3.1"},
+    {3160, 3180, "3.2"},   {3190, 3230, "3.3"},   {3250, 3310, "3.4"},  {3320, 3351, "3.5"},
+    {3360, 3379, "3.6"},   {3390, 3394, "3.7"},   {3400, 3413, "3.8"},  {3420, 3425, "3.9"},
+    {3430, 3439, "3.10"},  {3450, 3495, "3.11"},  {3500, 3531, "3.12"}, {3550, 3571, "3.13"},
+    {3600, 3627, "3.14"},
+};
+constexpr uint16_t PYC_FLAGS_FROM = 3390;  // 3.7 added the flags word
+
+// Java class file: magic, minor and major version.
+constexpr uint32_t CLASS_MAGIC = 0xCAFEBABE;
+constexpr uint64_t CLASS_MINOR = 4, CLASS_MAJOR = 6, CLASS_HEADER_SIZE = 8;
+constexpr uint16_t CLASS_FIRST_MAJOR = 45, CLASS_LAST_MAJOR = 80;
+constexpr uint16_t CLASS_PREVIEW_MINOR = 0xFFFF;
+
+// WebAssembly: magic, version, then sections of an id and a LEB128 size.
+constexpr char WASM_MAGIC[] = "\0asm";
+constexpr uint64_t WASM_VERSION = 4, WASM_SECTIONS = 8;
+constexpr uint32_t WASM_SECTION_LIMIT = 10000;
+constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7, WASM_LAST_ID = 13;
+
+// DEX: "dex\n" and a three-digit version, then the header's counts.
+constexpr uint64_t DEX_VERSION = 4, DEX_FILE_SIZE = 32, DEX_HEADER_SIZE_FIELD = 36, DEX_ENDIAN = 40;
+constexpr uint64_t DEX_STRINGS = 56, DEX_METHODS = 88, DEX_CLASSES = 96, DEX_HEADER_SIZE = 0x70;
+constexpr uint32_t DEX_ENDIAN_CONSTANT = 0x12345678;
+
+const char* PythonVersion(uint16_t magic) {
+    for (const PythonRelease& release : PYTHON_RELEASES)
+        if (magic >= release.first && magic <= release.last) return release.version;
+    return nullptr;
+}
+
+bool IdentifyPyc(Reader& file, Report& report) {
+    uint16_t magic = file.U16(0);
+    const char* version = PythonVersion(magic);
+    if (!version || !file.Matches(PYC_MAGIC_END, "\r\n", 2)) return false;
+    report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
+    bool flagged = magic >= PYC_FLAGS_FROM && magic < 20000;
+    uint64_t header = flagged ? 16 : 12;
+    if (!file.Has(0, header)) {
+        report.Problem(".pyc header truncated");
+        return true;
+    }
+    uint32_t flags = flagged ? file.U32(PYC_FLAGS) : 0;
+    if (flags & PYC_HASH_BASED) {
+        report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE ? "checked against its source by hash"
+                                                              : "hash-based, not checked against its source");
+        return true;
+    }
+    uint64_t time = file.U32(flagged ? PYC_SOURCE_TIME : PYC_FLAGS);
+    std::string detail = "source modified " + UtcTime(time);
+    if (flagged) detail += ", " + Plural(file.U32(PYC_SOURCE_SIZE), "byte");
+    report.Add(LineKind::Detail, detail);
+    return true;
+}
+
+std::string JavaRelease(uint16_t major) {
+    if (major <= 48) return "1." + std::to_string(major - 44);  // 45: 1.1, 48: 1.4
+    return std::to_string(major - 44);                          // 49: 5, 52: 8, 65: 21
+}
+
+bool IdentifyClass(Reader& file, Report& report) {
+    if (file.U32(0, true) != CLASS_MAGIC || !file.Has(0, CLASS_HEADER_SIZE)) return false;
+    uint16_t minor = file.U16(CLASS_MINOR, true), major = file.U16(CLASS_MAJOR, true);
+    if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR) return false;
+    std::string line = "Java class file, version " + std::to_string(major) + "." + std::to_string(minor) +
+                       " (Java " + JavaRelease(major) + ")";
+    if (minor == CLASS_PREVIEW_MINOR) line += ", uses preview features";
+    report.Add(LineKind::Format, line);
+    if (!file.Has(0, CLASS_HEADER_SIZE + 2)) report.Problem("class file truncated after its header");
+    return true;
+}
+
+// An unsigned LEB128 of at most five bytes; false when cut or too long.
+bool Leb128(Reader& file, uint64_t& at, uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        if (!file.Has(at, 1)) return false;
+        uint8_t byte = file.U8(at++);
+        value |= uint32_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return true;
+    }
+    return false;
+}
+
+struct WasmCounts {
+    uint32_t sections = 0, imports = 0, functions = 0, exports = 0;
+    std::vector<std::string> custom;
+};
+
+void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
+    uint64_t at = WASM_SECTIONS;
+    while (at < file.Size() && counts.sections < WASM_SECTION_LIMIT) {
+        uint8_t id = file.U8(at++);
+        uint32_t size = 0;
+        uint64_t body = at;
+        if (id > WASM_LAST_ID || !Leb128(file, body, size)) {
+            report.Problem("WebAssembly section header damaged at offset " + std::to_string(at - 1));
+            return;
+        }
+        if (!file.Has(body, size)) {
+            report.Problem("WebAssembly section " + std::to_string(id) + " extends past the end of the file");
+            return;
+        }
+        uint64_t inner = body;
+        uint32_t value = 0;
+        ++counts.sections;
+        if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
+            counts.custom.push_back(FieldText(file, inner, value < 40 ? value : 40, 40));
+        else if (id == WASM_IMPORT && Leb128(file, inner, value)) counts.imports = value;
+        else if (id == WASM_FUNCTION && Leb128(file, inner, value)) counts.functions = value;
+        else if (id == WASM_EXPORT && Leb128(file, inner, value)) counts.exports = value;
+        at = body + size;
+    }
+}
+
+bool IdentifyWasm(Reader& file, Report& report) {
+    if (!file.Matches(0, WASM_MAGIC, 4) || !file.Has(0, WASM_SECTIONS)) return false;
+    uint32_t version = file.U32(WASM_VERSION);
+    WasmCounts counts;
+    WalkWasm(file, counts, report);
+    report.Add(LineKind::Format, "WebAssembly binary module, version " + std::to_string(version) + ", " +
+                                     Plural(counts.sections, "section"));
+    report.Add(LineKind::Detail, Plural(counts.functions, "function") + ", " + Plural(counts.imports, "import") +
+                                     ", " + Plural(counts.exports, "export"));
+    if (!counts.custom.empty()) report.Add(LineKind::Detail, "custom sections: " + JoinLimited(counts.custom, 90));
+    return true;
+}
+
+std::string Classes(uint32_t count) { return std::to_string(count) + (count == 1 ? " class" : " classes"); }
+
+bool IdentifyDex(Reader& file, Report& report) {
+    if (!file.Matches(0, "dex\n", 4) || file.U8(DEX_VERSION + 3) != 0) return false;
+    std::string version = FieldText(file, DEX_VERSION, 3, 3);
+    if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::string line = "Dalvik executable (DEX), version " + version;
+    if (!file.Has(0, DEX_HEADER_SIZE)) {
+        report.Add(LineKind::Format, line);
+        report.Problem("DEX header truncated");
+        return true;
+    }
+    bool big = file.U32(DEX_ENDIAN) != DEX_ENDIAN_CONSTANT;
+    if (big && file.U32(DEX_ENDIAN, true) != DEX_ENDIAN_CONSTANT) report.Problem("DEX endian tag unknown");
+    line += ", " + Classes(file.U32(DEX_CLASSES, big)) + ", " + Plural(file.U32(DEX_METHODS, big), "method") +
+            ", " + Plural(file.U32(DEX_STRINGS, big), "string");
+    report.Add(LineKind::Format, line);
+    if (file.U32(DEX_HEADER_SIZE_FIELD, big) != DEX_HEADER_SIZE) report.Problem("unusual DEX header size");
+    uint32_t size = file.U32(DEX_FILE_SIZE, big);
+    if (size > file.Size()) report.Problem("DEX file is shorter than its stated " + Plural(size, "byte"));
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyBytecode(Reader& file, Report& report) {
+    return IdentifyClass(file, report) || IdentifyWasm(file, report) || IdentifyDex(file, report) ||
+           IdentifyPyc(file, report);
+}
+
+}  // namespace qvrc

@@ -1,0 +1,45 @@
+// Rich Text Format documents: version, code page and the program that
+// wrote them.
+#include <string>
+#include <vector>
+
+#include "report/fields.h"
+#include "formats/formats.h"
+
+namespace qvrc {
+namespace {
+
+constexpr size_t RTF_HEAD = 4096;  // the header groups come first
+
+// The number behind a control word, as in "\ansicpg1252".
+std::string ControlNumber(const std::string& text, const std::string& word) {
+    size_t at = text.find("\\" + word);
+    if (at == std::string::npos) return "";
+    size_t start = at + word.size() + 1, end = start;
+    while (end < text.size() && end < start + 6 && text[end] >= '0' && text[end] <= '9') ++end;
+    return text.substr(start, end - start);
+}
+
+}  // namespace
+
+bool IdentifyRtf(Reader& file, Report& report) {
+    if (!file.Matches(0, "{\\rtf", 5)) return false;
+    std::vector<uint8_t> head = file.Block(0, RTF_HEAD);
+    std::string text(head.begin(), head.end());
+    std::string version = ControlNumber(text, "rtf"), codePage = ControlNumber(text, "ansicpg");
+    std::string line = "Rich Text Format document";
+    if (!version.empty()) line += ", version " + version;
+    if (!codePage.empty()) line += ", code page " + codePage;
+    report.Add(LineKind::Format, line);
+    size_t generator = text.find("{\\*\\generator ");
+    if (generator != std::string::npos) {
+        size_t start = generator + 14, end = text.find_first_of(";}", start);
+        if (end != std::string::npos)
+            report.Add(LineKind::Detail, "generator: " + Quoted(Printable(text.substr(start, end - start), 60)));
+    }
+    if (file.Size() <= RTF_HEAD && text.find_last_of('}') == std::string::npos)
+        report.Problem("RTF document has no closing brace (truncated?)");
+    return true;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,174 @@
+// Text: by byte-order mark, by content (UTF-8, UTF-16, UTF-32, code
+// pages), and scripts by their #! line or, for Python, by their look.
+#include <string>
+
+#include "formats/documents/code_pages.h"
+#include "formats/formats.h"
+
+namespace qvrc {
+namespace {
+
+constexpr size_t SAMPLE = 64 * 1024;  // text is judged by its start
+
+struct ByteOrderMark {
+    const char* bytes;
+    size_t size;
+    const char* encoding;
+};
+
+// UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
+constexpr ByteOrderMark MARKS[] = {
+    {"\xEF\xBB\xBF", 3, "UTF-8"},     {"\xFF\xFE\0\0", 4, "UTF-32LE"}, {"\0\0\xFE\xFF", 4, "UTF-32BE"},
+    {"\xFF\xFE", 2, "UTF-16LE"},      {"\xFE\xFF", 2, "UTF-16BE"},
+};
+
+bool IsTextControl(uint8_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x1B;
+}
+
+// Valid UTF-8 throughout; a sequence cut by the end of the sample is fine.
+bool IsUtf8(const std::vector<uint8_t>& bytes, bool& multiByte) {
+    multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        uint8_t c = bytes[i];
+        int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (follow < 0 || (follow == 1 && c < 0xC2)) return false;
+        if (follow > 0) multiByte = true;
+        for (int k = 1; k <= follow; ++k) {
+            if (i + k >= bytes.size()) return true;
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        }
+        i += follow + 1;
+    }
+    return true;
+}
+
+// UTF-16 without a mark: one byte of each pair zero, the other printable.
+const char* Utf16Order(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 4 || bytes.size() % 2) return nullptr;
+    size_t zeroEven = 0, zeroOdd = 0, pairs = bytes.size() / 2;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroEven += bytes[i] == 0;
+        zeroOdd += bytes[i + 1] == 0;
+    }
+    if (zeroOdd * 10 >= pairs * 9 && zeroEven == 0) return "UTF-16LE";
+    if (zeroEven * 10 >= pairs * 9 && zeroOdd == 0) return "UTF-16BE";
+    return nullptr;
+}
+
+// UTF-32 without a mark: every unit a character of text, one in the sample
+// at least a blank or line end.
+const char* Utf32Order(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 16 || bytes.size() % 4) return nullptr;
+    for (bool big : {false, true}) {
+        bool valid = true, blank = false;
+        for (size_t i = 0; valid && i + 3 < bytes.size(); i += 4) {
+            uint32_t unit = big ? uint32_t(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3]
+                                : uint32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i];
+            valid = unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF) &&
+                    (unit >= 0x20 || IsTextControl(static_cast<uint8_t>(unit)));
+            blank |= unit == ' ' || unit == '\n';
+        }
+        if (valid && blank) return big ? "UTF-32BE" : "UTF-32LE";
+    }
+    return nullptr;
+}
+
+// A line that starts at the left margin with `prefix` and ends with `suffix`.
+bool HasLine(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, prefix.size(), prefix) == 0) {
+            size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (suffix.empty() ? line.back() != ';' : line.size() >= suffix.size() &&
+                                                         line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        }
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return false;
+}
+
+// Python without a #! line: two kinds of its statements at the margin (an
+// import without a semicolon, a def or class ending in a colon, the main guard).
+bool LooksLikePython(const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    int kinds = (HasLine(text, "import ", "") || HasLine(text, "from ", "")) + HasLine(text, "def ", ":") +
+                HasLine(text, "class ", ":") + HasLine(text, "if __name__ == ", ":");
+    return kinds >= 2;
+}
+
+std::string LineEnds(const std::vector<uint8_t>& bytes) {
+    size_t crlf = 0, lf = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n') continue;
+        if (i > 0 && bytes[i - 1] == '\r') ++crlf;
+        else ++lf;
+    }
+    if (crlf && lf) return ", mixed line ends";
+    if (crlf) return ", CRLF line ends";
+    return "";
+}
+
+// "#!/usr/bin/env python3 -u" names python3; "#!/bin/sh" names sh.
+std::string Interpreter(const std::vector<uint8_t>& bytes) {
+    std::string line;
+    for (size_t i = 2; i < bytes.size() && i < 130 && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
+        line += static_cast<char>(bytes[i]);
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+        size_t end = line.find_first_of(" \t", at);
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty()) return "";
+    std::string program = words[0].substr(words[0].find_last_of('/') + 1);
+    if (program == "env" && words.size() > 1) program = words[1];
+    return Printable(program, 40);
+}
+
+}  // namespace
+
+bool IdentifyText(Reader& file, Report& report) {
+    for (const ByteOrderMark& mark : MARKS)
+        if (file.Matches(0, mark.bytes, mark.size))
+            return report.Add(LineKind::Format, std::string(mark.encoding) + " text, with byte-order mark"), true;
+
+    std::vector<uint8_t> sample = file.Block(0, SAMPLE);
+    if (const char* order = Utf32Order(sample)) {
+        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+        return true;
+    }
+    if (const char* order = Utf16Order(sample)) {
+        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+        return true;
+    }
+    for (uint8_t c : sample)
+        if (c < 0x20 && !IsTextControl(c)) return false;
+    bool multiByte;
+    std::string kind;
+    if (IsUtf8(sample, multiByte)) {
+        kind = multiByte ? "UTF-8 text" : "ASCII text";
+    } else if (std::string page = CodePageText(sample); !page.empty()) {
+        kind = page;
+    } else {
+        // Text in an unrecognised code page is still mostly ASCII; bytes
+        // that are mostly high are data.
+        size_t ascii = 0;
+        for (uint8_t c : sample) ascii += c < 0x80;
+        if (ascii * 10 < sample.size() * 7) return false;
+        kind = "8-bit text (not UTF-8)";
+    }
+    if (file.Matches(0, "#!", 2)) {
+        std::string interpreter = Interpreter(sample);
+        kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
+    } else if (LooksLikePython(sample)) {
+        kind = "Python script (no #! line), " + kind;
+    }
+    report.Add(LineKind::Format, kind + LineEnds(sample));
+    return true;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,260 @@
+// ELF executables, libraries, objects and core files: what they are, what
+// built them, how they are linked, and how they are hardened.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "formats/elf/elf_file.h"
+#include "formats/elf/elf_layout.h"
+#include "formats/formats.h"
+#include "formats/shared/language_markers.h"
+
+namespace qvrc {
+namespace {
+
+using namespace elf;
+
+constexpr size_t INTERPRETER_LIMIT = 256;
+constexpr size_t NOTES_LIMIT = 64 * 1024;  // bytes of one note segment read
+constexpr size_t BUILD_ID_LIMIT = 32;      // bytes of a build id shown
+
+std::string MachineName(uint16_t machine) {
+    static const std::map<uint16_t, const char*> names = {
+        {2, "SPARC"},      {3, "x86"},       {8, "MIPS"},      {20, "PowerPC"},
+        {21, "PowerPC64"}, {22, "S/390"},    {40, "ARM"},      {42, "SuperH"},
+        {43, "SPARC V9"},  {50, "IA-64"},    {62, "x86-64"},   {183, "AArch64"},
+        {243, "RISC-V"},   {247, "BPF"},     {258, "LoongArch"},
+    };
+    auto found = names.find(machine);
+    return found != names.end() ? found->second : "machine " + Hex(machine);
+}
+
+bool HasInterpreter(const ElfFile& elf) { return elf.FindSegment(PT_INTERP) != nullptr; }
+
+// A shared object that is a program: marked so by the linker, or (from
+// linkers that do not mark it) one with an interpreter and no library name.
+bool IsPie(const ElfFile& elf) {
+    if (elf.header.type != ET_DYN) return false;
+    if (elf.DynamicValue(DT_FLAGS_1) & DF_1_PIE) return true;
+    return HasInterpreter(elf) && elf.DynamicValue(DT_SONAME) == 0;
+}
+
+bool IsProgramOrLibrary(const ElfFile& elf) {
+    return elf.header.type == ET_EXEC || elf.header.type == ET_DYN;
+}
+
+std::string TypeName(const ElfFile& elf) {
+    switch (elf.header.type) {
+    case ET_REL: return "relocatable";
+    case ET_EXEC: return "executable";
+    case ET_DYN:
+        // Without the tables behind the header, either may be meant.
+        if (!elf.headerComplete || !elf.known) return "shared object or position-independent executable";
+        return IsPie(elf) ? "position-independent executable" : "shared object";
+    case ET_CORE: return "core file";
+    default: return "type " + Hex(elf.header.type);
+    }
+}
+
+std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
+    uint8_t cls = file.U8(EI_CLASS), data = file.U8(EI_DATA);
+    std::string line = "ELF ";
+    line += cls == ELFCLASS32 ? "32-bit" : cls == ELFCLASS64 ? "64-bit" : "unknown class";
+    line += data == ELFDATA2LSB ? " LSB" : data == ELFDATA2MSB ? " MSB" : " unknown byte order";
+    if (cls != ELFCLASS32 && cls != ELFCLASS64) report.Problem("unknown ELF class " + std::to_string(cls));
+    if (data != ELFDATA2LSB && data != ELFDATA2MSB)
+        report.Problem("unknown ELF byte order " + std::to_string(data));
+    // The type and machine are there from byte 20 on, even when the rest is cut.
+    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(uint16_t))) return line;
+    line += " " + TypeName(elf) + ", " + MachineName(elf.header.machine);
+    bool hasTables = !elf.segments.empty() || !elf.sections.empty();
+    if (hasTables && IsProgramOrLibrary(elf))
+        line += elf.FindSectionOfType(SHT_SYMTAB) ? ", not stripped" : ", stripped";
+    return line;
+}
+
+// Go by its build information, or without it by the sections only Go's
+// linker makes; empty for other programs.
+std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
+    if (const Section* go = elf.FindSection(".go.buildinfo")) {
+        std::string name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
+        return name.empty() ? "Go" : name;
+    }
+    return elf.FindSection(".gopclntab") || elf.FindSection(".note.go.buildid") ? "Go" : "";
+}
+
+void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
+    const Section* comment = elf.FindSection(".comment");
+    std::vector<std::string> compilers =
+        CommentCompilers(comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : std::vector<uint8_t>());
+    bool rustNamed = std::any_of(compilers.begin(), compilers.end(),
+                                 [](const std::string& c) { return c.rfind("Rust", 0) == 0; });
+    std::vector<std::string> names;
+    if (std::string go = GoName(file, elf, report); !go.empty()) names.push_back(go);
+    const Section* rodata = elf.FindSection(".rodata");
+    if (!rustNamed && rodata) {
+        std::string rust = RustMarker(SectionBytes(file, *rodata, RUST_SEARCH, report));
+        if (!rust.empty()) names.push_back(rust);
+    }
+    names.insert(names.end(), compilers.begin(), compilers.end());
+    if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(names, ListRoom(LineKind::BuiltWith), ", "));
+}
+
+std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
+    std::vector<uint8_t> bytes = file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
+    auto end = std::find(bytes.begin(), bytes.end(), 0);
+    if (bytes.empty() || end == bytes.end()) report.Problem("interpreter path truncated or not terminated");
+    return Printable(std::string(bytes.begin(), end), 60);
+}
+
+// The dynamic string table, found through its address in a loaded segment.
+std::vector<uint8_t> DynamicStrings(Reader& file, const ElfFile& elf) {
+    uint64_t offset, size = std::min<uint64_t>(elf.DynamicValue(DT_STRSZ), NAME_TABLE_LIMIT);
+    if (!elf.FileOffset(elf.DynamicValue(DT_STRTAB), offset)) return {};
+    return file.Block(offset, static_cast<size_t>(size));
+}
+
+void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
+    std::vector<uint8_t> strings = DynamicStrings(file, elf);
+    std::vector<std::string> needed;
+    std::string soname;
+    for (const DynamicEntry& d : elf.dynamic) {
+        if (d.tag == DT_NEEDED && !TextAt(strings, d.value).empty())
+            needed.push_back(Printable(TextAt(strings, d.value), 40));
+        if (d.tag == DT_SONAME) soname = Printable(TextAt(strings, d.value), 40);
+    }
+    const Segment* interpreter = elf.FindSegment(PT_INTERP);
+    if (!interpreter && needed.empty() && soname.empty()) {
+        report.Add(LineKind::Linked, IsPie(elf) ? "statically (static PIE)" : "statically");
+        return;
+    }
+    std::string line = "dynamically";
+    if (!soname.empty()) line += " as " + soname;
+    if (interpreter) line += ", interpreter " + Interpreter(file, *interpreter, report);
+    const std::string needs = ", needs ";
+    if (!needed.empty() && ListRoom(LineKind::Linked, line.size()) > needs.size() + 2)
+        line += needs + JoinLimited(needed, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
+    report.Add(LineKind::Linked, line);
+}
+
+// Walks the notes of one segment or section; every step moves forward by a
+// header at least, and a note that claims more than is left ends the walk.
+std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Report& report) {
+    std::vector<uint8_t> notes = file.Block(offset, std::min<uint64_t>(size, NOTES_LIMIT));
+    auto align = [](uint64_t n) { return (n + NOTE_ALIGN - 1) / NOTE_ALIGN * NOTE_ALIGN; };
+    for (uint64_t at = 0; at + sizeof(ElfNote) <= notes.size();) {
+        ElfNote note;
+        std::copy_n(notes.begin() + at, sizeof note, reinterpret_cast<uint8_t*>(&note));
+        uint64_t nameSize = InOrder(note.n_namesz, big), descSize = InOrder(note.n_descsz, big);
+        uint64_t name = at + sizeof note, desc = name + align(nameSize), next = desc + align(descSize);
+        if (next > notes.size() || desc + descSize > notes.size()) {
+            report.Problem("note at offset " + Hex(offset + at) + " runs past its segment");
+            break;
+        }
+        if (InOrder(note.n_type, big) == NT_GNU_BUILD_ID && nameSize == 4 &&
+            std::equal(notes.begin() + name, notes.begin() + name + 4, "GNU")) {
+            std::string hex;
+            for (uint64_t i = 0; i < std::min<uint64_t>(descSize, BUILD_ID_LIMIT); ++i)
+                hex += "0123456789abcdef"[notes[desc + i] >> 4], hex += "0123456789abcdef"[notes[desc + i] & 15];
+            return hex;
+        }
+        at = next;
+    }
+    return "";
+}
+
+void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
+    std::string id;
+    for (const Segment& s : elf.segments)
+        if (id.empty() && s.type == PT_NOTE) id = BuildIdIn(file, s.offset, s.filesz, elf.big, report);
+    if (elf.FindSegment(PT_NOTE) == nullptr)
+        for (const Section& s : elf.sections)
+            if (id.empty() && s.type == SHT_NOTE) id = BuildIdIn(file, s.offset, s.size, elf.big, report);
+    std::string link;
+    if (const Section* debugLink = elf.FindSection(".gnu_debuglink")) {
+        std::vector<uint8_t> bytes = SectionBytes(file, *debugLink, INTERPRETER_LIMIT, report);
+        link = Printable(TextAt(bytes, 0), 60);
+    }
+    if (id.empty() && link.empty()) return;
+    std::string line = id.empty() ? link : id;
+    if (!id.empty() && !link.empty()) line += ", debug file " + link;
+    report.Add(id.empty() ? LineKind::DebugFile : LineKind::BuildId, line);
+}
+
+// Stack protector and fortified calls, from the functions a program
+// imports, or for a static one from all its symbols.
+void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items, Report& report) {
+    const Section* table = elf.FindSectionOfType(SHT_DYNSYM);
+    bool importsOnly = table != nullptr;
+    if (!table) table = elf.FindSectionOfType(SHT_SYMTAB);
+    if (!table) return;
+    bool protector = false;
+    std::vector<std::string> fortified;
+    for (const Symbol& s : ReadSymbols(file, elf, *table, report)) {
+        if (importsOnly && s.defined) continue;
+        bool stack = s.name.rfind("__stack_chk_", 0) == 0;
+        protector |= stack;
+        bool checked = !stack && s.name.size() > 6 && s.name.rfind("__", 0) == 0 &&
+                       s.name.compare(s.name.size() - 4, 4, "_chk") == 0;
+        if (checked && std::find(fortified.begin(), fortified.end(), s.name) == fortified.end())
+            fortified.push_back(s.name);
+    }
+    items.push_back(protector ? "stack protector" : "no stack protector");
+    items.push_back(fortified.empty() ? "no fortified calls"
+                                      : "fortified (" + Plural(fortified.size(), "function") + ")");
+}
+
+void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
+    std::vector<std::string> items;
+    if (elf.header.type == ET_EXEC || IsPie(elf)) items.push_back(IsPie(elf) ? "PIE" : "no PIE");
+    const Segment* stack = elf.FindSegment(PT_GNU_STACK);
+    items.push_back(!stack ? "stack not marked" : (stack->flags & PF_X) ? "executable stack" : "NX stack");
+    bool bindNow = elf.DynamicValue(DT_BIND_NOW) || (elf.DynamicValue(DT_FLAGS) & DF_BIND_NOW) ||
+                   (elf.DynamicValue(DT_FLAGS_1) & DF_1_NOW);
+    bool relro = elf.FindSegment(PT_GNU_RELRO) != nullptr;
+    items.push_back(!relro ? "no RELRO" : bindNow ? "full RELRO" : "partial RELRO");
+    AddProtection(file, elf, items, report);
+    report.Add(LineKind::Hardening, JoinLimited(items, ListRoom(LineKind::Hardening), ", "));
+}
+
+// Where the detection rules look: the sections' data, and what lies behind
+// the image (the furthest of its headers, tables, segments and sections),
+// which is data appended to it: an archive, say.
+void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
+    uint64_t size = file.Size();
+    uint64_t end = elf.wide ? sizeof(Elf64Header) : sizeof(Elf32Header);
+    auto reach = [&](uint64_t offset, uint64_t bytes) {
+        if (file.Has(offset, bytes)) end = std::max(end, offset + bytes);
+    };
+    reach(elf.header.phoff, uint64_t(elf.header.phentsize) * elf.header.phnum);
+    reach(elf.header.shoff, uint64_t(elf.header.shentsize) * elf.header.shnum);
+    for (const Segment& s : elf.segments) reach(s.offset, s.filesz);
+    for (const Section& s : elf.sections) {
+        if (s.type == SHT_NOBITS) continue;
+        reach(s.offset, s.size);
+        uint64_t start = std::min(s.offset, size);
+        report.places.sections.push_back({s.name, start, std::min(s.size, size - start)});
+    }
+    if (end < size) {
+        report.places.hasOverlay = true;
+        report.places.overlay = end;
+    }
+}
+
+}  // namespace
+
+bool IdentifyElf(Reader& file, Report& report) {
+    if (!file.Matches(0, "\x7F" "ELF", 4)) return false;
+    ElfFile elf = LoadElf(file, report);
+    report.Add(LineKind::Format, FormatLine(file, elf, report));
+    if (!elf.headerComplete || !elf.known) return true;
+    RecordPlaces(file, elf, report);
+    AddBuiltWith(file, elf, report);
+    AddBuildId(file, elf, report);
+    if (!IsProgramOrLibrary(elf) || elf.segments.empty()) return true;
+    AddHardening(file, elf, report);
+    AddLinked(file, elf, report);
+    return true;
+}
+
+}  // namespace qvrc

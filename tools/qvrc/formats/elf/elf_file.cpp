@@ -1,0 +1,214 @@
+#include "formats/elf/elf_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/elf/elf_layout.h"
+
+namespace qvrc::elf {
+namespace {
+
+std::string Count(uint64_t value) { return std::to_string(value); }
+
+// How many records of `entrySize` bytes a table of `count` at `offset` may
+// be read, after its claims are checked: a wrong entry size reads none, a
+// count over `limit` or past the end of the file is cut.
+template <typename Raw>
+uint64_t CheckedCount(Reader& file, const char* what, uint64_t offset, uint64_t count,
+                      uint64_t entrySize, uint32_t limit, Report& report) {
+    if (count == 0) return 0;
+    if (entrySize != sizeof(Raw)) {
+        report.Problem(std::string(what) + " entry size " + Count(entrySize) + ", expected " +
+                       Count(sizeof(Raw)));
+        return 0;
+    }
+    if (count > limit) {
+        report.Problem(std::string(what) + " count " + Count(count) + " exceeds " + Count(limit));
+        count = limit;
+    }
+    uint64_t fits = offset <= file.Size() ? (file.Size() - offset) / sizeof(Raw) : 0;
+    if (fits < count) {
+        report.Problem(std::string(what) + " table truncated");
+        count = fits;
+    }
+    return count;
+}
+
+template <typename C>
+Header ToHeader(const typename C::Header& h, bool big) {
+    auto o = [big](auto v) { return InOrder(v, big); };
+    return {o(h.e_type),      o(h.e_machine), o(h.e_phoff),     o(h.e_shoff), o(h.e_phentsize),
+            o(h.e_phnum),     o(h.e_shentsize), o(h.e_shnum),   o(h.e_shstrndx)};
+}
+
+template <typename C>
+void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
+    const Header& h = elf.header;
+    uint64_t count = CheckedCount<typename C::Segment>(file, "program header", h.phoff, h.phnum,
+                                                       h.phentsize, SEGMENT_LIMIT, report);
+    for (uint64_t i = 0; i < count; ++i) {
+        typename C::Segment s;
+        if (!file.Read(h.phoff + i * sizeof s, s)) break;
+        auto o = [&elf](auto v) { return InOrder(v, elf.big); };
+        elf.segments.push_back({o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
+    }
+}
+
+// Section 0 holds the real counts and name table index when the header's
+// fields cannot.
+template <typename C>
+void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
+    Header& h = elf.header;
+    typename C::Section first;
+    if (h.shoff == 0 || !file.Read(h.shoff, first)) return;
+    if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
+                          InOrder(first.sh_size, elf.big), SECTION_LIMIT + 1ull));
+    if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
+                                InOrder(first.sh_info, elf.big), SEGMENT_LIMIT + 1ull));
+    if (h.shstrndx == SHN_XINDEX) h.shstrndx = static_cast<uint16_t>(InOrder(first.sh_link, elf.big));
+}
+
+template <typename C>
+void ReadSections(Reader& file, ElfFile& elf, Report& report) {
+    const Header& h = elf.header;
+    uint64_t count = CheckedCount<typename C::Section>(file, "section header", h.shoff, h.shnum,
+                                                       h.shentsize, SECTION_LIMIT, report);
+    std::vector<uint32_t> nameOffsets;
+    for (uint64_t i = 0; i < count; ++i) {
+        typename C::Section s;
+        if (!file.Read(h.shoff + i * sizeof s, s)) break;
+        auto o = [&elf](auto v) { return InOrder(v, elf.big); };
+        elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link)});
+        nameOffsets.push_back(o(s.sh_name));
+    }
+    if (elf.sections.empty()) return;
+    if (h.shstrndx >= elf.sections.size()) {
+        report.Problem("section name table index " + Count(h.shstrndx) + " out of range");
+        return;
+    }
+    std::vector<uint8_t> names =
+        SectionBytes(file, elf.sections[h.shstrndx], NAME_TABLE_LIMIT, report);
+    for (size_t i = 0; i < elf.sections.size(); ++i)
+        elf.sections[i].name = TextAt(names, nameOffsets[i]);
+}
+
+// The dynamic table ends at DT_NULL; one that runs to the end of its
+// segment without one is damaged.
+template <typename C>
+void ReadDynamic(Reader& file, ElfFile& elf, Report& report) {
+    const Segment* table = elf.FindSegment(PT_DYNAMIC);
+    if (!table) return;
+    uint64_t count = CheckedCount<typename C::Dynamic>(
+        file, "dynamic", table->offset, table->filesz / sizeof(typename C::Dynamic),
+        sizeof(typename C::Dynamic), DYNAMIC_LIMIT, report);
+    for (uint64_t i = 0; i < count; ++i) {
+        typename C::Dynamic d;
+        if (!file.Read(table->offset + i * sizeof d, d)) break;
+        int64_t tag = InOrder(d.d_tag, elf.big);
+        if (tag == DT_NULL) return;
+        elf.dynamic.push_back({tag, InOrder(d.d_val, elf.big)});
+    }
+    report.Problem("dynamic table not terminated by DT_NULL");
+}
+
+template <typename C>
+ElfFile Load(Reader& file, ElfFile elf, Report& report) {
+    typename C::Header raw;
+    std::memset(&raw, 0, sizeof raw);
+    std::vector<uint8_t> start = file.Block(0, sizeof raw);
+    std::memcpy(&raw, start.data(), start.size());
+    elf.header = ToHeader<C>(raw, elf.big);
+    elf.headerComplete = start.size() == sizeof raw;
+    if (!elf.headerComplete) report.Problem("ELF header truncated");
+    if (!elf.headerComplete || !elf.known) return elf;
+    ApplyExtendedNumbers<C>(file, elf);
+    ReadSegments<C>(file, elf, report);
+    ReadSections<C>(file, elf, report);
+    ReadDynamic<C>(file, elf, report);
+    return elf;
+}
+
+template <typename C>
+std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& table,
+                            Report& report) {
+    std::vector<Symbol> symbols;
+    if (table.link >= elf.sections.size()) return symbols;
+    std::vector<uint8_t> names = SectionBytes(file, elf.sections[table.link], NAME_TABLE_LIMIT, report);
+    uint64_t count = std::min<uint64_t>(table.size / sizeof(typename C::Symbol), SYMBOL_LIMIT);
+    for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
+        typename C::Symbol s;
+        if (!file.Read(table.offset + i * sizeof s, s)) break;
+        symbols.push_back({TextAt(names, InOrder(s.st_name, elf.big)),
+                           InOrder(s.st_shndx, elf.big) != SHN_UNDEF});
+    }
+    return symbols;
+}
+
+}  // namespace
+
+const Segment* ElfFile::FindSegment(uint32_t type) const {
+    for (const Segment& s : segments)
+        if (s.type == type) return &s;
+    return nullptr;
+}
+
+const Section* ElfFile::FindSection(const std::string& name) const {
+    for (const Section& s : sections)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const Section* ElfFile::FindSectionOfType(uint32_t type) const {
+    for (const Section& s : sections)
+        if (s.type == type) return &s;
+    return nullptr;
+}
+
+bool ElfFile::FileOffset(uint64_t address, uint64_t& offset) const {
+    for (const Segment& s : segments) {
+        if (s.type != PT_LOAD || address < s.vaddr || address - s.vaddr >= s.filesz) continue;
+        offset = s.offset + (address - s.vaddr);
+        return offset >= s.offset;  // no wrap past 2^64
+    }
+    return false;
+}
+
+uint64_t ElfFile::DynamicValue(int64_t tag) const {
+    for (const DynamicEntry& d : dynamic)
+        if (d.tag == tag) return d.value;
+    return 0;
+}
+
+ElfFile LoadElf(Reader& file, Report& report) {
+    ElfFile elf;
+    uint8_t cls = file.U8(EI_CLASS), data = file.U8(EI_DATA);
+    elf.wide = cls == ELFCLASS64;
+    elf.big = data == ELFDATA2MSB;
+    elf.known = (cls == ELFCLASS32 || cls == ELFCLASS64) && (data == ELFDATA2LSB || data == ELFDATA2MSB);
+    return elf.wide ? Load<Class64>(file, elf, report) : Load<Class32>(file, elf, report);
+}
+
+std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset) {
+    std::string text;
+    for (uint64_t i = offset; i < table.size() && table[i] != 0 && text.size() < NAME_LIMIT; ++i)
+        text += static_cast<char>(table[i]);
+    return text;
+}
+
+std::vector<Symbol> ReadSymbols(Reader& file, const ElfFile& elf, const Section& table,
+                                Report& report) {
+    return elf.wide ? Symbols<Class64>(file, elf, table, report)
+                    : Symbols<Class32>(file, elf, table, report);
+}
+
+std::vector<uint8_t> SectionBytes(Reader& file, const Section& section, size_t limit,
+                                  Report& report) {
+    if (section.type == SHT_NOBITS) return {};
+    if (!file.Has(section.offset, section.size)) {
+        report.Problem("section " + Printable(section.name, 40) + " lies past the end of the file");
+        return {};
+    }
+    return file.Block(section.offset, static_cast<size_t>(std::min<uint64_t>(section.size, limit)));
+}
+
+}  // namespace qvrc::elf

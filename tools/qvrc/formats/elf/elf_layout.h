@@ -1,0 +1,170 @@
+// ELF's structures as the format defines them, for both classes. The parser
+// reads each record whole through the Reader and takes its fields by name,
+// put into the host's byte order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "read/byte_order.h"
+
+namespace qvrc::elf {
+
+// e_ident
+constexpr size_t EI_CLASS = 4;
+constexpr size_t EI_DATA = 5;
+constexpr uint8_t ELFCLASS32 = 1;
+constexpr uint8_t ELFCLASS64 = 2;
+constexpr uint8_t ELFDATA2LSB = 1;
+constexpr uint8_t ELFDATA2MSB = 2;
+
+// e_type
+constexpr uint16_t ET_REL = 1;
+constexpr uint16_t ET_EXEC = 2;
+constexpr uint16_t ET_DYN = 3;
+constexpr uint16_t ET_CORE = 4;
+
+// p_type and p_flags
+constexpr uint32_t PT_LOAD = 1;
+constexpr uint32_t PT_DYNAMIC = 2;
+constexpr uint32_t PT_INTERP = 3;
+constexpr uint32_t PT_NOTE = 4;
+constexpr uint32_t PT_GNU_STACK = 0x6474E551;
+constexpr uint32_t PT_GNU_RELRO = 0x6474E552;
+constexpr uint32_t PF_X = 1;
+
+// sh_type
+constexpr uint32_t SHT_SYMTAB = 2;
+constexpr uint32_t SHT_NOTE = 7;
+constexpr uint32_t SHT_NOBITS = 8;
+constexpr uint32_t SHT_DYNSYM = 11;
+constexpr uint16_t SHN_UNDEF = 0;
+constexpr uint16_t SHN_XINDEX = 0xFFFF;  // the real index lies in section 0
+constexpr uint16_t PN_XNUM = 0xFFFF;     // the real count lies in section 0
+
+// d_tag and the flags of DT_FLAGS and DT_FLAGS_1
+constexpr int64_t DT_NULL = 0;
+constexpr int64_t DT_NEEDED = 1;
+constexpr int64_t DT_STRTAB = 5;
+constexpr int64_t DT_STRSZ = 10;
+constexpr int64_t DT_SONAME = 14;
+constexpr int64_t DT_BIND_NOW = 24;
+constexpr int64_t DT_FLAGS = 30;
+constexpr int64_t DT_FLAGS_1 = 0x6FFFFFFB;
+constexpr uint64_t DF_BIND_NOW = 0x8;
+constexpr uint64_t DF_1_NOW = 0x1;
+constexpr uint64_t DF_1_PIE = 0x08000000;
+
+// Notes
+constexpr uint32_t NT_GNU_BUILD_ID = 3;
+constexpr uint32_t NOTE_ALIGN = 4;
+
+#pragma pack(push, 1)
+struct Elf32Header {
+    uint8_t e_ident[16];
+    uint16_t e_type, e_machine;
+    uint32_t e_version, e_entry, e_phoff, e_shoff, e_flags;
+    uint16_t e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
+};
+struct Elf64Header {
+    uint8_t e_ident[16];
+    uint16_t e_type, e_machine;
+    uint32_t e_version;
+    uint64_t e_entry, e_phoff, e_shoff;
+    uint32_t e_flags;
+    uint16_t e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
+};
+struct Elf32Segment {
+    uint32_t p_type, p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_flags, p_align;
+};
+struct Elf64Segment {
+    uint32_t p_type, p_flags;
+    uint64_t p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_align;
+};
+struct Elf32Section {
+    uint32_t sh_name, sh_type, sh_flags, sh_addr, sh_offset, sh_size, sh_link, sh_info,
+        sh_addralign, sh_entsize;
+};
+struct Elf64Section {
+    uint32_t sh_name, sh_type;
+    uint64_t sh_flags, sh_addr, sh_offset, sh_size;
+    uint32_t sh_link, sh_info;
+    uint64_t sh_addralign, sh_entsize;
+};
+struct Elf32Dynamic {
+    int32_t d_tag;
+    uint32_t d_val;
+};
+struct Elf64Dynamic {
+    int64_t d_tag;
+    uint64_t d_val;
+};
+struct Elf32Symbol {
+    uint32_t st_name, st_value, st_size;
+    uint8_t st_info, st_other;
+    uint16_t st_shndx;
+};
+struct Elf64Symbol {
+    uint32_t st_name;
+    uint8_t st_info, st_other;
+    uint16_t st_shndx;
+    uint64_t st_value, st_size;
+};
+struct ElfNote {
+    uint32_t n_namesz, n_descsz, n_type;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(Elf32Header) == 52);
+static_assert(offsetof(Elf32Header, e_type) == 16);
+static_assert(offsetof(Elf32Header, e_machine) == 18);
+static_assert(offsetof(Elf32Header, e_phoff) == 28);
+static_assert(offsetof(Elf32Header, e_shoff) == 32);
+static_assert(offsetof(Elf32Header, e_phentsize) == 42);
+static_assert(offsetof(Elf32Header, e_shstrndx) == 50);
+static_assert(sizeof(Elf64Header) == 64);
+static_assert(offsetof(Elf64Header, e_machine) == 18);
+static_assert(offsetof(Elf64Header, e_phoff) == 32);
+static_assert(offsetof(Elf64Header, e_shoff) == 40);
+static_assert(offsetof(Elf64Header, e_phentsize) == 54);
+static_assert(offsetof(Elf64Header, e_shstrndx) == 62);
+static_assert(sizeof(Elf32Segment) == 32);
+static_assert(offsetof(Elf32Segment, p_filesz) == 16);
+static_assert(offsetof(Elf32Segment, p_flags) == 24);
+static_assert(sizeof(Elf64Segment) == 56);
+static_assert(offsetof(Elf64Segment, p_flags) == 4);
+static_assert(offsetof(Elf64Segment, p_filesz) == 32);
+static_assert(sizeof(Elf32Section) == 40);
+static_assert(offsetof(Elf32Section, sh_offset) == 16);
+static_assert(offsetof(Elf32Section, sh_link) == 24);
+static_assert(sizeof(Elf64Section) == 64);
+static_assert(offsetof(Elf64Section, sh_offset) == 24);
+static_assert(offsetof(Elf64Section, sh_link) == 40);
+static_assert(offsetof(Elf64Section, sh_entsize) == 56);
+static_assert(sizeof(Elf32Dynamic) == 8);
+static_assert(sizeof(Elf64Dynamic) == 16);
+static_assert(sizeof(Elf32Symbol) == 16);
+static_assert(offsetof(Elf32Symbol, st_shndx) == 14);
+static_assert(sizeof(Elf64Symbol) == 24);
+static_assert(offsetof(Elf64Symbol, st_shndx) == 6);
+static_assert(sizeof(ElfNote) == 12);
+
+// The records of one class, for the parser's templates.
+struct Class32 {
+    using Header = Elf32Header;
+    using Segment = Elf32Segment;
+    using Section = Elf32Section;
+    using Dynamic = Elf32Dynamic;
+    using Symbol = Elf32Symbol;
+};
+struct Class64 {
+    using Header = Elf64Header;
+    using Segment = Elf64Segment;
+    using Section = Elf64Section;
+    using Dynamic = Elf64Dynamic;
+    using Symbol = Elf64Symbol;
+};
+
+using qvrc::InOrder;
+
+}  // namespace qvrc::elf

@@ -1,0 +1,39 @@
+// The format parsers. Each returns false when the file is not of its format
+// (it then adds nothing) and true when it identified the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyMz(Reader& file, Report& report);       // PE images and other MZ
+bool IdentifyElf(Reader& file, Report& report);
+bool IdentifyMachO(Reader& file, Report& report);    // thin and universal
+bool IdentifyArchive(Reader& file, Report& report);  // ZIP and the compressors
+bool IdentifyCompound(Reader& file, Report& report); // OLE compound files
+bool IdentifyPdf(Reader& file, Report& report);
+bool IdentifyImage(Reader& file, Report& report);    // PNG, JPEG, GIF, BMP
+bool IdentifyText(Reader& file, Report& report);
+bool IdentifyAr(Reader& file, Report& report);          // ar archives
+bool IdentifyAnonymousCoff(Reader& file, Report& report);  // big and short import objects
+bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
+bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
+bool IdentifyTar(Reader& file, Report& report);
+bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyAudio(Reader& file, Report& report);       // FLAC, Ogg, MP3 with ID3v2
+bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
+bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
+bool IdentifyRtf(Reader& file, Report& report);
+bool IdentifyVirtualDisk(Reader& file, Report& report);  // VHD, VHDX, VMDK, QCOW, VDI
+bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT, FAT, ext
+bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
+bool IdentifyTiff(Reader& file, Report& report);
+bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
+bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
+bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
+bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+
+
+}  // namespace qvrc

@@ -1,0 +1,278 @@
+// Mach-O executables, thin and universal: what they are, the platform and
+// versions they were built for, signature, UUID and the libraries they load.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "read/byte_order.h"
+#include "formats/formats.h"
+#include "formats/macho/macho_layout.h"
+
+namespace qvrc {
+namespace {
+
+template <typename Key>
+std::string Lookup(const std::map<Key, const char*>& names, Key key, const char* what) {
+    auto found = names.find(key);
+    return found != names.end() ? found->second : std::string(what) + " " + Hex(key);
+}
+
+using namespace macho;
+
+std::string MachCpu(uint32_t cpu) {
+    static const std::map<uint32_t, const char*> names = {
+        {7, "i386"},   {7 | CPU_ARCH_ABI64, "x86_64"},  {12, "ARM"},  {12 | CPU_ARCH_ABI64, "ARM64"},
+        {18, "PowerPC"}, {18 | CPU_ARCH_ABI64, "PowerPC64"}, {12 | CPU_ARCH_ABI64_32, "ARM64_32"},
+    };
+    return Lookup(names, cpu, "cpu");
+}
+
+std::string MachFileType(uint32_t type) {
+    static const std::map<uint32_t, const char*> names = {
+        {1, "object"},  {2, "executable"}, {4, "core"},   {5, "preload executable"},
+        {6, "dynamic library"}, {7, "dynamic linker"}, {8, "bundle"},
+        {9, "dynamic library stub"}, {10, "debug symbols"}, {11, "kernel extension"},
+    };
+    return Lookup(names, type, "file type");
+}
+
+constexpr uint32_t FAT_LIMIT = 30;        // more is not a universal binary but noise
+constexpr uint32_t COMMAND_LIMIT = 4096;
+constexpr uint32_t TOOL_LIMIT = 8;
+constexpr uint32_t LC_REQ_DYLD = 0x80000000;
+constexpr size_t NAME_LIMIT = 60;
+
+// What one thin Mach-O file (or slice) holds.
+struct Facts {
+    uint32_t fileType = 0;
+    std::string type, cpu;  // "executable", "ARM64"
+    std::string platform;  // "macOS 11.0+ (SDK 12.0)"
+    std::vector<std::string> tools, dylibs;
+    std::string uuid, id;
+    bool commands = false, signature = false;
+    uint32_t signatureSize = 0;
+};
+
+// X.Y.Z in nibbles xxxx.yy.zz; the patch only when there is one.
+std::string Version(uint32_t v) {
+    std::string text = std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF);
+    return (v & 0xFF) ? text + "." + std::to_string(v & 0xFF) : text;
+}
+
+std::string PlatformName(uint32_t platform) {
+    static const std::map<uint32_t, const char*> names = {
+        {1, "macOS"}, {2, "iOS"}, {3, "tvOS"}, {4, "watchOS"}, {5, "bridgeOS"},
+        {6, "Mac Catalyst"}, {7, "iOS simulator"}, {8, "tvOS simulator"},
+        {9, "watchOS simulator"}, {10, "DriverKit"}, {11, "visionOS"}, {12, "visionOS simulator"},
+    };
+    return Lookup(names, platform, "platform");
+}
+
+std::string ToolName(uint32_t tool) {
+    static const std::map<uint32_t, const char*> names = {{1, "clang"}, {2, "swift"}, {3, "ld"}, {4, "lld"}};
+    return Lookup(names, tool, "tool");
+}
+
+std::string Platform(const std::string& name, uint32_t minimum, uint32_t sdk) {
+    return name + " " + Version(minimum) + "+" + (sdk ? " (SDK " + Version(sdk) + ")" : "");
+}
+
+std::string UuidText(const uint8_t (&uuid)[16]) {
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += "0123456789ABCDEF"[uuid[i] >> 4], text += "0123456789ABCDEF"[uuid[i] & 15];
+    }
+    return text;
+}
+
+// The name a dylib command holds at its own offset, within the command.
+std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
+    DylibCommand command;
+    if (size < sizeof command || !file.Read(at, command)) return "";
+    uint32_t name = InOrder(command.name, big);
+    if (name < sizeof command || name >= size) return "";
+    std::vector<uint8_t> bytes = file.Block(at + name, std::min<uint32_t>(size - name, 256));
+    return Printable(std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), NAME_LIMIT);
+}
+
+void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts& facts) {
+    BuildVersionCommand command;
+    if (size < sizeof command || !file.Read(at, command)) return;
+    facts.platform = Platform(PlatformName(InOrder(command.platform, big)), InOrder(command.minos, big),
+                              InOrder(command.sdk, big));
+    uint32_t tools = std::min({InOrder(command.ntools, big), (size - uint32_t(sizeof command)) /
+                                                                 uint32_t(sizeof(BuildToolVersion)), TOOL_LIMIT});
+    for (uint32_t i = 0; i < tools; ++i) {
+        BuildToolVersion tool;
+        if (!file.Read(at + sizeof command + i * sizeof tool, tool)) break;
+        facts.tools.push_back(ToolName(InOrder(tool.tool, big)) + " " + Version(InOrder(tool.version, big)));
+    }
+}
+
+void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
+    static const std::map<uint32_t, const char*> names = {
+        {LC_VERSION_MIN_MACOSX, "macOS"}, {LC_VERSION_MIN_IPHONEOS, "iOS"},
+        {LC_VERSION_MIN_TVOS, "tvOS"}, {LC_VERSION_MIN_WATCHOS, "watchOS"}};
+    VersionMinCommand command;
+    if (size < sizeof command || !file.Read(at, command) || !facts.platform.empty()) return;
+    auto name = names.find(cmd);
+    if (name == names.end()) return;
+    facts.platform = Platform(name->second, InOrder(command.version, big), InOrder(command.sdk, big));
+}
+
+void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts,
+                   Report& report) {
+    LinkeditDataCommand command;
+    if (size < sizeof command || !file.Read(at, command)) return;
+    facts.signature = true;
+    facts.signatureSize = InOrder(command.datasize, big);
+    if (!file.Has(base + InOrder(command.dataoff, big), facts.signatureSize))
+        report.Problem("code signature lies past the end of the file");
+}
+
+void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_t size, bool big,
+                 Facts& facts, Report& report) {
+    cmd &= ~LC_REQ_DYLD;  // the bit that says dyld must understand the command
+    switch (cmd) {
+    case LC_BUILD_VERSION: ReadBuildVersion(file, at, size, big, facts); break;
+    case LC_VERSION_MIN_MACOSX:
+    case LC_VERSION_MIN_IPHONEOS:
+    case LC_VERSION_MIN_TVOS:
+    case LC_VERSION_MIN_WATCHOS: ReadVersionMin(file, at, size, cmd, big, facts); break;
+    case LC_CODE_SIGNATURE: ReadSignature(file, base, at, size, big, facts, report); break;
+    case LC_UUID: {
+        UuidCommand command;
+        if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid);
+        break;
+    }
+    case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
+    case LC_LOAD_DYLIB: facts.dylibs.push_back(DylibName(file, at, size, big)); break;
+    default: break;
+    }
+}
+
+// Walks the load commands; each step moves forward by at least a command
+// header, and a command that claims more room than is left ends the walk.
+void ReadCommands(Reader& file, uint64_t base, uint64_t start, const MachHeader& header, bool big,
+                  Facts& facts, Report& report) {
+    uint32_t count = InOrder(header.ncmds, big);
+    uint64_t end = start + InOrder(header.sizeofcmds, big);
+    if (!file.Has(start, end - start)) {
+        report.Problem("load commands truncated");
+        end = file.Size();
+    }
+    if (count > COMMAND_LIMIT) {
+        report.Problem("load command count " + std::to_string(count) + " exceeds " + std::to_string(COMMAND_LIMIT));
+        count = COMMAND_LIMIT;
+    }
+    uint64_t at = start;
+    for (uint32_t i = 0; i < count; ++i) {
+        LoadCommand command;
+        uint32_t size = 0;
+        if (file.Read(at, command)) size = InOrder(command.cmdsize, big);
+        if (size < sizeof command || size > end - at) {
+            report.Problem("load command " + std::to_string(i) + " runs past the load commands");
+            break;
+        }
+        facts.commands = true;
+        ReadCommand(file, base, at, InOrder(command.cmd, big), size, big, facts, report);
+        at += size;
+    }
+}
+
+// False when `base` holds no thin Mach-O header.
+bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& report) {
+    uint32_t magic = file.U32(base, true);
+    bool big = magic == MH_MAGIC || magic == MH_MAGIC_64;
+    bool wide = magic == MH_MAGIC_64 || magic == MH_CIGAM_64;
+    if (!big && !wide && magic != MH_CIGAM) return false;
+    bits = wide ? 64 : 32;
+    MachHeader header;
+    if (!file.Has(base, wide ? MACH_HEADER_64_SIZE : sizeof header) || !file.Read(base, header)) {
+        report.Problem("Mach-O header truncated");
+        return true;
+    }
+    facts.fileType = InOrder(header.filetype, big);
+    facts.type = MachFileType(facts.fileType);
+    facts.cpu = MachCpu(InOrder(header.cputype, big));
+    ReadCommands(file, base, base + (wide ? MACH_HEADER_64_SIZE : sizeof header), header, big, facts, report);
+    return true;
+}
+
+std::string SignatureText(const Facts& facts) {
+    return facts.signature ? "code signature, " + Plural(facts.signatureSize, "byte") + " (not verified)"
+                           : "none";
+}
+
+void AddThinLines(const Facts& facts, Report& report) {
+    if (!facts.tools.empty()) report.Add(LineKind::BuiltWith, JoinLimited(facts.tools, ListRoom(LineKind::BuiltWith), ", "));
+    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
+    if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
+    if (facts.dylibs.empty() && facts.id.empty()) return;
+    std::string line = "dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
+    const std::string needs = ", needs ";
+    if (!facts.dylibs.empty())
+        line += needs + JoinLimited(facts.dylibs, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
+    report.Add(LineKind::Linked, line);
+}
+
+// One line for each slice: what it is, its platform and its signature.
+void AddSlice(Reader& file, const std::string& cpu, uint64_t offset, Report& report) {
+    Facts facts;
+    int bits = 0;
+    if (!ReadThin(file, offset, facts, bits, report)) {
+        report.Problem("architecture " + cpu + " holds no Mach-O header");
+        return;
+    }
+    std::string line = "slice " + cpu + ": " + std::to_string(bits) + "-bit " + facts.type;
+    if (!facts.platform.empty()) line += ", " + facts.platform;
+    if (facts.fileType != MH_OBJECT) line += ", signature: " + SignatureText(facts);
+    report.Add(LineKind::Detail, line);
+}
+
+bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
+    uint32_t count = file.U32(offsetof(FatHeader, nfat_arch), true);
+    if (count == 0 || count > FAT_LIMIT) return false;  // e.g. a Java class file
+    uint64_t entrySize = wide ? sizeof(FatArch64) : sizeof(FatArch);
+    std::vector<std::string> cpus;
+    std::vector<std::pair<std::string, uint64_t>> slices;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t at = sizeof(FatHeader) + i * entrySize;
+        if (!file.Has(at, entrySize)) {
+            report.Problem("universal header truncated");
+            break;
+        }
+        cpus.push_back(MachCpu(file.U32(at + offsetof(FatArch, cputype), true)));
+        uint64_t offset = wide ? file.U64(at + offsetof(FatArch64, offset), true)
+                               : file.U32(at + offsetof(FatArch, offset), true);
+        uint64_t size = wide ? file.U64(at + offsetof(FatArch64, size), true)
+                             : file.U32(at + offsetof(FatArch, size), true);
+        if (!file.Has(offset, size))
+            report.Problem("architecture " + cpus.back() + " lies past the end of the file");
+        else
+            slices.push_back({cpus.back(), offset});
+    }
+    report.Add(LineKind::Format, "Mach-O universal binary with " + Plural(count, "architecture") +
+                                     (cpus.empty() ? "" : ": " + JoinLimited(cpus, 80, ", ")));
+    for (const auto& [cpu, offset] : slices) AddSlice(file, cpu, offset, report);
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyMachO(Reader& file, Report& report) {
+    uint32_t magic = file.U32(0, true);
+    if (magic == FAT_MAGIC || magic == FAT_MAGIC_64) return IdentifyUniversal(file, magic == FAT_MAGIC_64, report);
+    Facts facts;
+    int bits = 0;
+    if (!ReadThin(file, 0, facts, bits, report)) return false;
+    std::string line = "Mach-O " + std::to_string(bits) + "-bit";
+    if (!facts.type.empty()) line += " " + facts.type + ", " + facts.cpu;
+    if (!facts.platform.empty()) line += ", " + facts.platform;
+    report.Add(LineKind::Format, line);
+    AddThinLines(facts, report);
+    return true;
+}
+
+}  // namespace qvrc

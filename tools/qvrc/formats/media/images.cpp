@@ -1,0 +1,224 @@
+// Images: PNG, JPEG, GIF, BMP.
+#include <string>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+
+namespace qvrc {
+namespace {
+
+std::string Size(uint64_t width, uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The signature and the image header chunk, which must come first.
+constexpr char PNG_SIGNATURE[] = "\x89PNG\r\n\x1A\n";
+struct PngHead {
+    char signature[8];
+    Be32 chunkLength;
+    char chunkType[4];  // "IHDR"
+    Be32 width, height;
+    uint8_t bitDepth, colourType;
+};
+static_assert(sizeof(PngHead) == 26);
+static_assert(offsetof(PngHead, width) == 16);
+static_assert(offsetof(PngHead, colourType) == 25);
+
+const char* PngColours(uint8_t colourType) {
+    static const struct {
+        uint8_t type;
+        const char* name;
+    } rows[] = {{0, "grayscale"}, {2, "RGB"}, {3, "palette"}, {4, "grayscale+alpha"}, {6, "RGBA"}};
+    for (const auto& row : rows)
+        if (row.type == colourType) return row.name;
+    return nullptr;
+}
+
+bool IdentifyPng(Reader& file, Report& report) {
+    if (!file.Matches(0, PNG_SIGNATURE)) return false;
+    PngHead head;
+    if (!file.Read(0, head) || !file.Matches(offsetof(PngHead, chunkType), "IHDR")) {
+        report.Add(LineKind::Format, "PNG image");
+        report.Problem("PNG header truncated or missing");
+        return true;
+    }
+    std::string line = "PNG image, " + Size(head.width.Value(), head.height.Value()) + ", " +
+                       std::to_string(head.bitDepth) + "-bit";
+    if (const char* colours = PngColours(head.colourType)) line += std::string(" ") + colours;
+    report.Add(LineKind::Format, line);
+    return true;
+}
+
+// JPEG's markers and segments: 0xFF, the marker, a big-endian length that
+// counts itself; a frame header's segment then gives the image's size.
+constexpr char JPEG_SIGNATURE[] = "\xFF\xD8\xFF";  // start of image, then a segment
+constexpr uint8_t JPEG_PREFIX = 0xFF;              // before every marker; also fill
+constexpr uint8_t JPEG_END_OF_IMAGE = 0xD9;
+constexpr uint8_t JPEG_START_OF_SCAN = 0xDA;
+constexpr uint8_t JPEG_APP1 = 0xE1;                // EXIF lives here
+constexpr uint8_t JPEG_BASELINE = 0xC0, JPEG_PROGRESSIVE = 0xC2;
+constexpr uint8_t JPEG_FRAME_FIRST = 0xC0, JPEG_FRAME_LAST = 0xCF;
+// In the frame markers' range but not frames: Huffman tables, extensions,
+// arithmetic coding conditioning.
+constexpr uint8_t JPEG_DHT = 0xC4, JPEG_JPG = 0xC8, JPEG_DAC = 0xCC;
+constexpr int JPEG_SEGMENT_LIMIT = 1000;
+
+struct JpegSegment {
+    uint8_t prefix, marker;
+    Be16 length;
+};
+static_assert(sizeof(JpegSegment) == 4);
+
+struct JpegFrame {
+    JpegSegment segment;
+    uint8_t precision;
+    Be16 height, width;
+};
+static_assert(sizeof(JpegFrame) == 9);
+static_assert(offsetof(JpegFrame, width) == 7);
+
+bool IsFrameMarker(uint8_t marker) {
+    return marker >= JPEG_FRAME_FIRST && marker <= JPEG_FRAME_LAST && marker != JPEG_DHT &&
+           marker != JPEG_JPG && marker != JPEG_DAC;
+}
+
+std::string FrameDetails(const JpegFrame& frame) {
+    uint8_t marker = frame.segment.marker;
+    const char* coding = marker == JPEG_PROGRESSIVE ? ", progressive"
+                         : marker == JPEG_BASELINE  ? ", baseline"
+                                                    : "";
+    return ", " + Size(frame.width.Value(), frame.height.Value()) + coding;
+}
+
+// Walks the segments up to the frame header; every step moves forward.
+bool IdentifyJpeg(Reader& file, Report& report) {
+    if (!file.Matches(0, JPEG_SIGNATURE)) return false;
+    std::string line = "JPEG image";
+    uint64_t at = 2;  // after the start-of-image marker
+    for (int step = 0; step < JPEG_SEGMENT_LIMIT; ++step) {
+        JpegSegment segment;
+        if (!file.Read(at, segment)) {
+            report.Problem("JPEG ends before its frame header");
+            break;
+        }
+        if (segment.prefix != JPEG_PREFIX) {
+            report.Problem("JPEG segment expected at offset " + std::to_string(at));
+            break;
+        }
+        if (segment.marker == JPEG_PREFIX) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (segment.marker == JPEG_END_OF_IMAGE || segment.marker == JPEG_START_OF_SCAN) break;
+        uint16_t length = segment.length.Value();
+        if (length < sizeof segment.length) {
+            report.Problem("JPEG segment of length " + std::to_string(length));
+            break;
+        }
+        JpegFrame frame;
+        if (IsFrameMarker(segment.marker) && file.Read(at, frame)) {
+            line += FrameDetails(frame);
+            break;
+        }
+        if (segment.marker == JPEG_APP1 && file.Matches(at + sizeof segment, "Exif\0") &&
+            line.find("EXIF") == std::string::npos)
+            line += " with EXIF data";
+        at += 2ull + length;  // the marker, then the length's own count
+    }
+    report.Add(LineKind::Format, line);
+    return true;
+}
+
+struct GifHeader {
+    char signature[3];  // "GIF"
+    char version[3];    // "87a" or "89a"
+    Le16 width, height;  // the logical screen's
+};
+static_assert(sizeof(GifHeader) == 10);
+
+bool IdentifyGif(Reader& file, Report& report) {
+    if (!file.Matches(0, "GIF87a") && !file.Matches(0, "GIF89a")) return false;
+    std::string version = file.Matches(offsetof(GifHeader, version), "87a") ? "87a" : "89a";
+    GifHeader header;
+    if (!file.Read(0, header)) {
+        report.Add(LineKind::Format, "GIF image, version " + version);
+        report.Problem("GIF header truncated");
+        return true;
+    }
+    report.Add(LineKind::Format, "GIF image, version " + version + ", " +
+                                     Size(header.width.Value(), header.height.Value()));
+    return true;
+}
+
+// A bitmap file header, then an information header whose own size says
+// which of its versions it is.
+constexpr char BMP_SIGNATURE[] = "BM";
+struct BmpFileHeader {
+    char signature[2];
+    Le32 fileSize;
+    Le16 reserved1, reserved2;
+    Le32 pixelOffset;
+    Le32 headerSize;  // the information header's first field
+};
+static_assert(sizeof(BmpFileHeader) == 18);
+static_assert(offsetof(BmpFileHeader, headerSize) == 14);
+
+constexpr uint32_t BMP_CORE_HEADER = 12;  // OS/2 1.x: 16-bit dimensions
+struct BmpCoreHead {
+    BmpFileHeader file;
+    Le16 width, height, planes, bitCount;
+};
+static_assert(sizeof(BmpCoreHead) == 26);
+
+struct BmpInfoHead {  // every later version begins so
+    BmpFileHeader file;
+    Le32 width, height;  // a negative height: rows stored top-down
+    Le16 planes, bitCount;
+};
+static_assert(sizeof(BmpInfoHead) == 30);
+static_assert(offsetof(BmpInfoHead, bitCount) == 28);
+
+// BITMAPINFOHEADER, V2, V3, OS/2 2.x, V4, V5.
+constexpr uint32_t BMP_INFO_HEADERS[] = {40, 52, 56, 64, 108, 124};
+
+bool IsInfoHeader(uint32_t size) {
+    for (uint32_t known : BMP_INFO_HEADERS)
+        if (size == known) return true;
+    return false;
+}
+
+std::string BitsPerPixel(uint16_t bits) { return std::to_string(bits) + " bits per pixel"; }
+
+// "BM" alone is weak: the header size must be one that exists.
+bool IdentifyBmp(Reader& file, Report& report) {
+    if (!file.Matches(0, BMP_SIGNATURE)) return false;
+    uint32_t header = file.U32(offsetof(BmpFileHeader, headerSize));
+    BmpCoreHead core;
+    if (header == BMP_CORE_HEADER && file.Read(0, core)) {
+        report.Add(LineKind::Format, "BMP image, " + Size(core.width.Value(), core.height.Value()) +
+                                         ", " + BitsPerPixel(core.bitCount.Value()));
+        return true;
+    }
+    if (!IsInfoHeader(header)) return false;
+    BmpInfoHead info;
+    if (!file.Read(0, info)) {
+        report.Add(LineKind::Format, "BMP image");
+        report.Problem("BMP header truncated");
+        return true;
+    }
+    int32_t width = static_cast<int32_t>(info.width.Value());
+    int32_t height = static_cast<int32_t>(info.height.Value());
+    uint64_t absoluteHeight = height < 0 ? -static_cast<int64_t>(height) : height;
+    report.Add(LineKind::Format, "BMP image, " + Size(width < 0 ? 0 : width, absoluteHeight) +
+                                     ", " + BitsPerPixel(info.bitCount.Value()));
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyImage(Reader& file, Report& report) {
+    return IdentifyPng(file, report) ||
+           IdentifyJpeg(file, report) || IdentifyGif(file, report) || IdentifyBmp(file, report);
+}
+
+}  // namespace qvrc

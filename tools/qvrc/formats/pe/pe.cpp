@@ -1,0 +1,124 @@
+// MZ executables: PE32 and PE32+ images, and the older kinds behind an MZ
+// header (NE, LE, LX, plain DOS).
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "formats/shared/coff_machines.h"
+#include "report/fields.h"
+#include "formats/formats.h"
+#include "formats/pe/pe_detections.h"
+#include "formats/pe/pe_image.h"
+#include "formats/pe/pe_imports.h"
+#include "formats/pe/pe_resources.h"
+
+namespace qvrc {
+namespace {
+
+std::string MachineName(uint16_t machine) {
+    const char* name = CoffMachineName(machine);
+    return name ? name : "machine " + Hex(machine);
+}
+
+std::string SubsystemName(uint16_t subsystem) {
+    static const std::map<uint16_t, const char*> names = {
+        {1, "native"},      {2, "GUI"},           {3, "console"},
+        {5, "OS/2 console"}, {7, "POSIX console"}, {9, "Windows CE GUI"},
+        {10, "EFI application"}, {11, "EFI boot service driver"},
+        {12, "EFI runtime driver"}, {13, "EFI ROM"}, {14, "Xbox"},
+        {16, "boot application"},
+    };
+    auto found = names.find(subsystem);
+    return found != names.end() ? found->second : "subsystem " + std::to_string(subsystem);
+}
+
+// Raw data of each section, clipped to the file, for its entropy.
+void ReportRegions(Reader& file, const PeImage& image, Report& report) {
+    for (const PeSection& s : image.sections) {
+        if (s.rawSize == 0) continue;
+        uint64_t start = s.rawOffset, stop = uint64_t(s.rawOffset) + s.rawSize;
+        if (stop > file.Size()) {
+            report.Problem("section " + s.name + " extends past the end of the file");
+            stop = file.Size();
+        }
+        if (start < stop) report.regions.push_back({s.name, start, stop - start});
+    }
+}
+
+// What lies behind the last section, but for a certificate table that the
+// security directory places there: it belongs to the signature.
+void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
+    uint64_t end = image.rawEnd;
+    if (end == 0 || file.Size() <= end) return;
+    uint64_t overlay = file.Size() - end;
+    pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    uint64_t certStart = certificates.virtualAddress;
+    uint64_t certStop = std::min<uint64_t>(certStart + certificates.size, file.Size());
+    if (certificates.size != 0 && certStart >= end && certStart < certStop)
+        overlay -= certStop - certStart;
+    if (overlay == 0) return;
+    report.Add(LineKind::Overlay, Plural(overlay, "byte") + " after the last section");
+    report.places.hasOverlay = true;  // where appended data starts, for the rules
+    report.places.overlay = certificates.size != 0 && certStart == end ? certStop : end;
+}
+
+std::string FormatLine(const PeImage& image) {
+    std::string kind = image.magic == pe::OPTIONAL_MAGIC_PE32        ? "PE32"
+                       : image.magic == pe::OPTIONAL_MAGIC_PE32_PLUS ? "PE32+"
+                                                                     : "PE";
+    std::string role = image.IsDll() ? "DLL"
+                       : (image.file.characteristics & pe::IMAGE_FILE_EXECUTABLE_IMAGE) ? "EXE"
+                                                                                        : "object";
+    std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
+    if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
+    if (image.IsManaged()) line += ", .NET assembly";
+    return line;
+}
+
+void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
+    PeImage image;
+    if (!ReadPeImage(file, newHeader, image, report)) {
+        report.Add(LineKind::Format, "PE image");
+        return;
+    }
+    report.Add(LineKind::Format, FormatLine(image));
+    ReadResources(file, image, report);
+    ReadImports(file, image, report);
+    for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
+    uint32_t timestamp = image.file.timeDateStamp;
+    report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
+    std::vector<std::string> names;
+    for (const PeSection& s : image.sections) names.push_back(s.name);
+    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(names, 90));
+    ReportRegions(file, image, report);
+    ReportOverlay(file, image, report);
+}
+
+}  // namespace
+
+bool IdentifyMz(Reader& file, Report& report) {
+    if (!file.Matches(0, "MZ", 2)) return false;
+    if (!file.Has(0, pe::DOS_HEADER_SIZE)) {
+        report.Add(LineKind::Format, "MS-DOS MZ executable");
+        report.Problem("MZ header truncated");
+        return true;
+    }
+    uint32_t header = file.U32(pe::DOS_NEW_HEADER_OFFSET);
+    if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
+        IdentifyPe(file, header, report);
+    } else if (file.Matches(header, "NE", 2)) {
+        report.Add(LineKind::Format, "NE executable (16-bit Windows or OS/2)");
+    } else if (file.Matches(header, "LE", 2)) {
+        report.Add(LineKind::Format, "LE executable (virtual device driver or DOS extender)");
+    } else if (file.Matches(header, "LX", 2)) {
+        report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
+    } else {
+        report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
+        if (header >= file.Size())
+            report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
+    }
+    return true;
+}
+
+}  // namespace qvrc

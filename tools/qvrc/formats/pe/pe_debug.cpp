@@ -1,0 +1,58 @@
+// The debug directory's CodeView record: where the program's PDB was, and
+// the GUID and age that tie the two together.
+#include <cstring>
+
+#include "report/fields.h"
+#include "formats/pe/pe_detections.h"
+
+namespace qvrc {
+namespace {
+
+constexpr uint32_t DEBUG_ENTRY_LIMIT = 32;
+constexpr size_t PDB_PATH_LIMIT = 44;  // leaves room for the GUID and any age
+constexpr size_t PDB_PATH_READ = 260;
+
+// The end of a long path tells more (the file's name) than its start.
+std::string PathText(const std::string& path) {
+    if (path.empty()) return "(no name)";
+    if (path.size() <= PDB_PATH_LIMIT) return Printable(path, PDB_PATH_LIMIT);
+    return "..." + Printable(path.substr(path.size() - PDB_PATH_LIMIT), PDB_PATH_LIMIT);
+}
+
+bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {
+    pe::CodeViewRsds record;
+    if (entry.sizeOfData < sizeof record || !file.Read(entry.pointerToRawData, record)) {
+        report.Problem("CodeView record lies outside the file");
+        return false;
+    }
+    if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
+    std::string path = TextBeforeNul(file, entry.pointerToRawData + sizeof record,
+                                     std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
+    std::string guid = GuidText(file, entry.pointerToRawData + offsetof(pe::CodeViewRsds, guid));
+    line = PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age);
+    return true;
+}
+
+}  // namespace
+
+void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
+    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
+    if (directory.virtualAddress == 0 || directory.size == 0) return;
+    uint64_t at;
+    uint32_t count = std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
+    if (!image.RvaToOffset(directory.virtualAddress, count * sizeof(pe::DebugDirectory), at)) {
+        report.Problem("debug directory lies outside the file");
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        pe::DebugDirectory entry;
+        file.Read(at + i * sizeof entry, entry);
+        std::string line;
+        if (entry.type == pe::IMAGE_DEBUG_TYPE_CODEVIEW && CodeViewLine(file, entry, line, report)) {
+            report.Add(LineKind::DebugFile, line);
+            return;
+        }
+    }
+}
+
+}  // namespace qvrc

@@ -1,0 +1,62 @@
+// A PE image's headers, read once and checked: what every PE detection
+// works from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/pe/pe_layout.h"
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+struct PeSection {
+    std::string name;  // long names resolved from the COFF string table
+    uint32_t virtualAddress, virtualSize;
+    uint32_t rawOffset, rawSize;
+    uint32_t characteristics;
+};
+
+struct PeResource {
+    uint32_t type;
+    std::string name;  // its number, or its own name, printable
+    uint64_t offset;  // in the file: the data lies inside it
+    uint32_t size;
+};
+
+struct PeImage {
+    uint64_t newHeader = 0;   // where "PE\0\0" is
+    pe::FileHeader file = {};
+    uint16_t magic = 0;
+    bool plus = false;        // PE32+
+    bool hasWindowsFields = false;  // the optional header reaches past the subsystem
+    uint8_t linkerMajor = 0, linkerMinor = 0;
+    uint16_t subsystem = 0, dllCharacteristics = 0;
+    uint32_t entryPoint = 0;        // its RVA; 0 when the image has none
+    uint32_t sizeOfHeaders = 0;
+    uint64_t checkSumOffset = 0;    // where the optional header's checksum lies
+    std::vector<pe::DataDirectory> directories;
+    uint64_t directoriesOffset = 0;
+    std::vector<PeSection> sections;
+    std::vector<PeResource> resources;  // only the types detections read
+    std::vector<std::string> libraries;  // the DLLs imported, in lower case
+    std::vector<std::string> imports;    // their functions, "dll!function"
+    uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
+
+    bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
+    // A .NET assembly: the CLR header's directory is there.
+    bool IsManaged() const;
+    // The directory at `index`, or an empty one when it is absent.
+    pe::DataDirectory Directory(uint32_t index) const;
+    // The file offset of `size` bytes at `rva`; false when they do not all
+    // lie in one section's raw data (or in the headers).
+    bool RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const;
+};
+
+// Reads the headers behind the signature at `newHeader`. False, with a
+// problem, when not even the COFF header is there.
+bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& report);
+
+}  // namespace qvrc

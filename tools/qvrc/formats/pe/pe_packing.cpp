@@ -1,0 +1,79 @@
+// What packing leaves in a PE image, for the detection rules (the places
+// they look) and the verdict that needs no rule.
+#include <algorithm>
+
+#include "measure/entropy.h"
+#include "rules/packing_verdict.h"
+#include "formats/pe/pe_detections.h"
+
+namespace qvrc {
+namespace {
+
+constexpr size_t CODE_SAMPLE = 1 << 20;  // the entry section's start, for its entropy
+
+std::string ResourceTypeName(uint32_t type) {
+    switch (type) {
+    case pe::RT_RCDATA: return "RCDATA";
+    case pe::RT_VERSION: return "VERSION";
+    case pe::RT_MANIFEST: return "MANIFEST";
+    default: return std::to_string(type);
+    }
+}
+
+void RecordPlaces(Reader& file, const PeImage& image, Report& report) {
+    Places& places = report.places;
+    for (const PeSection& s : image.sections) {
+        uint64_t start = std::min<uint64_t>(s.rawOffset, file.Size());
+        uint64_t stop = std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size());
+        places.sections.push_back({s.name, start, stop - start});
+    }
+    uint64_t entry;
+    if (image.entryPoint != 0 && image.RvaToOffset(image.entryPoint, 1, entry)) {
+        places.hasEntryPoint = true;
+        places.entryPoint = entry;
+    }
+    for (const PeResource& r : image.resources)
+        places.resources.push_back({ResourceTypeName(r.type) + "/" + r.name, r.offset, r.size});
+    places.imports = image.imports;
+}
+
+// The section the entry point lies in, by its virtual extent.
+const PeSection* EntrySection(const PeImage& image) {
+    if (image.entryPoint == 0) return nullptr;
+    for (const PeSection& s : image.sections) {
+        uint32_t extent = std::max(s.virtualSize, s.rawSize);
+        if (image.entryPoint >= s.virtualAddress && image.entryPoint - s.virtualAddress < extent)
+            return &s;
+    }
+    return nullptr;
+}
+
+PackingEvidence Weigh(Reader& file, const PeImage& image) {
+    PackingEvidence evidence;
+    evidence.sectionCount = image.sections.size();
+    for (const PeSection& s : image.sections)
+        if ((s.characteristics & pe::IMAGE_SCN_MEM_EXECUTE) && (s.characteristics & pe::IMAGE_SCN_MEM_WRITE))
+            evidence.writableExecutable.push_back(s.name);
+    const PeSection* code = EntrySection(image);
+    if (!code) return evidence;  // no entry point: no loader to judge
+    evidence.entryInLastSection = code == &image.sections.back();
+    evidence.importsKnown = true;
+    evidence.imports = image.imports;
+    Histogram counted;
+    std::vector<uint8_t> bytes = file.Block(code->rawOffset, std::min<size_t>(code->rawSize, CODE_SAMPLE));
+    counted.Add(bytes.data(), bytes.size());
+    evidence.codeEntropyKnown = counted.total > 0;
+    evidence.codeEntropy = counted.BitsPerByte();
+    evidence.codeSection = code->name;
+    return evidence;
+}
+
+}  // namespace
+
+void ReportPacking(Reader& file, const PeImage& image, Report& report) {
+    RecordPlaces(file, image, report);
+    if (image.IsManaged()) return;  // managed code is never packed this way
+    ReportPackingVerdict(Weigh(file, image), report);
+}
+
+}  // namespace qvrc

@@ -1,0 +1,197 @@
+// Authenticode: the PKCS#7 signed data in the security directory. Who
+// signed (the signer's and its issuer's common names), with which digest,
+// and the file's Authenticode digest to check against the signed one (the
+// pass that reads the whole file checks it). The signature over that
+// digest and the certificate chain are not checked.
+#include <algorithm>
+#include <vector>
+
+#include "formats/shared/der.h"
+#include "measure/digest_check.h"
+#include "report/line_kinds.h"
+#include "formats/pe/pe_detections.h"
+
+namespace qvrc {
+namespace {
+
+constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
+constexpr size_t NAME_LIMIT = 32;
+
+constexpr uint64_t CHECKSUM_SIZE = sizeof(pe::OptionalHeader32::checkSum);
+constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
+
+const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
+const char OID_SPC_INDIRECT_DATA[] = "1.3.6.1.4.1.311.2.1.4";
+const char OID_COMMON_NAME[] = "2.5.4.3";
+
+struct DigestKind {
+    const char* oid;
+    const char* name;
+    DigestAlgorithm algorithm;
+};
+const DigestKind DIGESTS[] = {
+    {"1.2.840.113549.2.5", "MD5", DigestAlgorithm::Md5},
+    {"1.3.14.3.2.26", "SHA-1", DigestAlgorithm::Sha1},
+    {"2.16.840.1.101.3.4.2.1", "SHA-256", DigestAlgorithm::Sha256},
+    {"2.16.840.1.101.3.4.2.2", "SHA-384", DigestAlgorithm::Sha384},
+    {"2.16.840.1.101.3.4.2.3", "SHA-512", DigestAlgorithm::Sha512},
+};
+
+struct Certificate {
+    Der serial, issuer, subject;  // issuer and subject: whole Name elements
+};
+
+struct Signature {
+    const DigestKind* digestKind = nullptr;
+    std::string digestOid;
+    Der digest;
+    std::vector<Certificate> certificates;
+    Der signerIssuer, signerSerial;
+};
+
+// The common name in a Name (a sequence of sets of type-and-value pairs).
+std::string CommonName(Der name) {
+    Der inner, set, pair, oid, value;
+    uint8_t tag;
+    if (!name.Take(DER_SEQUENCE, inner)) return "";
+    while (inner.Take(DER_SET, set)) {
+        while (set.Take(DER_SEQUENCE, pair)) {
+            if (pair.Take(DER_OID, oid) && oid.OidText() == OID_COMMON_NAME && pair.Next(tag, value))
+                return Printable(std::string(value.Data(), value.Data() + value.Size()), NAME_LIMIT);
+        }
+    }
+    return "";
+}
+
+bool ReadCertificate(Der element, Certificate& certificate) {
+    Der cert, tbs, issuerInner, subjectInner;
+    uint8_t tag;
+    if (!element.Take(DER_SEQUENCE, cert) || !cert.Take(DER_SEQUENCE, tbs)) return false;
+    if (tbs.Peek(tag) && tag == DER_CONTEXT_0) tbs.Skip();  // version
+    return tbs.Take(DER_INTEGER, certificate.serial) && tbs.Skip() &&
+           tbs.Next(tag, issuerInner, &certificate.issuer) && tbs.Skip() &&
+           tbs.Next(tag, subjectInner, &certificate.subject);
+}
+
+// The signed content: an SpcIndirectDataContent whose DigestInfo holds
+// the file's Authenticode digest.
+bool ReadIndirectData(Der& signedData, Signature& s) {
+    Der content, oid, explicit0, spc, digestInfo, algorithm, algorithmOid;
+    if (!signedData.Take(DER_SEQUENCE, content) || !content.Take(DER_OID, oid) ||
+        oid.OidText() != OID_SPC_INDIRECT_DATA || !content.Take(DER_CONTEXT_0, explicit0) ||
+        !explicit0.Take(DER_SEQUENCE, spc) || !spc.Skip() || !spc.Take(DER_SEQUENCE, digestInfo) ||
+        !digestInfo.Take(DER_SEQUENCE, algorithm) || !algorithm.Take(DER_OID, algorithmOid) ||
+        !digestInfo.Take(DER_OCTET_STRING, s.digest))
+        return false;
+    s.digestOid = algorithmOid.OidText();
+    for (const DigestKind& kind : DIGESTS)
+        if (s.digestOid == kind.oid) s.digestKind = &kind;
+    return true;
+}
+
+bool ReadSignedData(Der pkcs7, Signature& s) {
+    Der content, oid, explicit0, signedData, certificates, element, signers, signer, sid;
+    uint8_t tag;
+    if (!pkcs7.Take(DER_SEQUENCE, content) || !content.Take(DER_OID, oid) ||
+        oid.OidText() != OID_SIGNED_DATA || !content.Take(DER_CONTEXT_0, explicit0) ||
+        !explicit0.Take(DER_SEQUENCE, signedData) || !signedData.Skip() || !signedData.Skip() ||
+        !ReadIndirectData(signedData, s))
+        return false;
+    if (signedData.Take(DER_CONTEXT_0, certificates)) {
+        Der inner;
+        while (certificates.Next(tag, inner, &element)) {
+            Certificate certificate;
+            if (ReadCertificate(element, certificate)) s.certificates.push_back(certificate);
+        }
+    }
+    if (signedData.Peek(tag) && tag == DER_CONTEXT_1) signedData.Skip();  // revocation lists
+    Der issuerInner;
+    if (signedData.Take(DER_SET, signers) && signers.Take(DER_SEQUENCE, signer) && signer.Skip() &&
+        signer.Take(DER_SEQUENCE, sid) && sid.Next(tag, issuerInner, &s.signerIssuer))
+        sid.Take(DER_INTEGER, s.signerSerial);
+    return true;
+}
+
+// The signer's certificate by issuer and serial number; else the first.
+const Certificate* SignerCertificate(const Signature& s) {
+    for (const Certificate& c : s.certificates)
+        if (c.issuer.SameBytes(s.signerIssuer) && c.serial.SameBytes(s.signerSerial)) return &c;
+    return s.certificates.empty() ? nullptr : &s.certificates[0];
+}
+
+// The Authenticode digest covers the whole file but for the checksum, the
+// security directory entry and the certificate table; each piece starts
+// no earlier than the one before ended, so that they stay in order.
+std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize, ByteRange certificates) {
+    uint64_t checksum = image.checkSumOffset, entry = image.directoriesOffset + SECURITY_ENTRY_OFFSET;
+    const ByteRange pieces[] = {{0, checksum},
+                                {checksum + CHECKSUM_SIZE, entry},
+                                {entry + sizeof(pe::DataDirectory), certificates.from},
+                                {certificates.to, fileSize}};
+    std::vector<ByteRange> ranges;
+    uint64_t reached = 0;
+    for (ByteRange piece : pieces) {
+        piece = {std::max(piece.from, reached), std::min(piece.to, fileSize)};
+        if (piece.from >= piece.to) continue;
+        ranges.push_back(piece);
+        reached = piece.to;
+    }
+    return ranges;
+}
+
+// The signer's and its issuer's common names, empty where not given.
+void SignerNames(const Signature& s, std::string& signer, std::string& issuer) {
+    if (const Certificate* certificate = SignerCertificate(s)) {
+        signer = CommonName(certificate->subject);
+        issuer = CommonName(certificate->issuer);
+    }
+}
+
+// The signature line, or the digest to check and the line around its
+// verdict, which the pass that reads the whole file gives.
+void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector<uint8_t>& pkcs7,
+                      ByteRange certificates, Report& report) {
+    Signature s;
+    if (!ReadSignedData(Der(pkcs7.data(), pkcs7.size()), s)) {
+        report.Problem("Authenticode signature damaged: its signed data cannot be read");
+        report.Add(LineKind::Signature, "Authenticode, damaged");
+        return;
+    }
+    std::string signer, issuer, start = "Authenticode", end = ", chain not checked";
+    SignerNames(s, signer, issuer);
+    if (!s.digestKind) {
+        std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
+        report.Add(LineKind::Signature, SignerLine(start, signer, issuer, tail,
+                                                   MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
+        return;
+    }
+    report.digest = DigestCheck{s.digestKind->algorithm,
+                                {s.digest.Data(), s.digest.Data() + s.digest.Size()},
+                                HashedRanges(image, fileSize, certificates),
+                                start + " " + s.digestKind->name, signer, issuer, end};
+}
+
+}  // namespace
+
+void ReportSignature(Reader& file, const PeImage& image, Report& report) {
+    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    if (directory.virtualAddress == 0 || directory.size == 0 || image.checkSumOffset == 0) return;
+    uint64_t start = directory.virtualAddress, end = start + directory.size;
+    pe::WinCertificate header;
+    if (end > file.Size() || !file.Read(start, header)) {
+        report.Problem("certificate table cut short");
+        report.Add(LineKind::Signature, "Authenticode, certificate table cut short");
+        return;
+    }
+    if (header.certificateType != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA || header.length < sizeof header ||
+        header.length > directory.size) {
+        report.Problem("certificate table entry damaged");
+        report.Add(LineKind::Signature, "damaged certificate table");
+        return;
+    }
+    std::vector<uint8_t> pkcs7 =
+        file.Block(start + sizeof header, std::min<size_t>(header.length - sizeof header, CERTIFICATE_READ_LIMIT));
+    ReportSignedData(image, file.Size(), pkcs7, {start, end}, report);
+}
+
+}  // namespace qvrc

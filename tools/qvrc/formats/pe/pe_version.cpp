@@ -1,0 +1,113 @@
+// The version resource: what the program says it is, and who made it.
+// Its blocks nest (VS_VERSIONINFO, StringFileInfo, a string table, its
+// strings), each with its length, a UTF-16 key, a value and children.
+#include <map>
+
+#include "report/fields.h"
+#include "formats/pe/pe_detections.h"
+#include "formats/pe/pe_resources.h"
+#include "report/text_encoding.h"
+
+namespace qvrc {
+namespace {
+
+constexpr size_t VERSION_RESOURCE_LIMIT = 64 * 1024;
+constexpr size_t BLOCK_HEADER = 6;      // wLength, wValueLength, wType
+constexpr uint16_t TEXT_VALUE = 1;      // wType: the value counts characters
+constexpr size_t STRING_LIMIT = 64;     // strings read from one table
+constexpr size_t FIELD_LIMIT = 32;      // characters shown of each
+
+struct Block {
+    size_t start = 0, end = 0;          // within the resource
+    std::u16string key;
+    size_t value = 0, valueSize = 0;    // bytes
+    size_t children = 0;
+};
+
+size_t Align4(size_t at) { return (at + 3) & ~size_t(3); }
+
+uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// The block at `at`, inside [at, limit); false when its claims do not fit.
+bool ReadBlock(const std::vector<uint8_t>& bytes, size_t at, size_t limit, Block& block) {
+    if (at + BLOCK_HEADER > limit) return false;
+    size_t length = Word(bytes, at), valueLength = Word(bytes, at + 2);
+    if (length < BLOCK_HEADER || at + length > limit) return false;
+    block.start = at;
+    block.end = at + length;
+    block.key.clear();
+    size_t p = at + BLOCK_HEADER;
+    for (; p + 2 <= block.end && Word(bytes, p) != 0; p += 2) block.key += char16_t(Word(bytes, p));
+    block.value = std::min(Align4(p + 2), block.end);
+    block.valueSize = Word(bytes, at + 4) == TEXT_VALUE ? valueLength * 2 : valueLength;
+    block.valueSize = std::min(block.valueSize, block.end - block.value);
+    block.children = std::min(Align4(block.value + block.valueSize), block.end);
+    return true;
+}
+
+std::vector<Block> Children(const std::vector<uint8_t>& bytes, const Block& parent) {
+    std::vector<Block> children;
+    Block child;
+    for (size_t at = parent.children; children.size() < STRING_LIMIT &&
+                                      ReadBlock(bytes, at, parent.end, child);
+         at = Align4(child.end))
+        children.push_back(child);
+    return children;
+}
+
+std::u16string ValueText(const std::vector<uint8_t>& bytes, const Block& block) {
+    std::u16string text;
+    for (size_t p = block.value; p + 2 <= block.value + block.valueSize && Word(bytes, p); p += 2)
+        text += char16_t(Word(bytes, p));
+    return text;
+}
+
+// The first string table's strings by key.
+std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes, Report& report) {
+    std::map<std::u16string, std::string> strings;
+    Block root;
+    if (!ReadBlock(bytes, 0, bytes.size(), root) || root.key != u"VS_VERSION_INFO") {
+        report.Problem("version resource damaged");
+        return strings;
+    }
+    for (const Block& info : Children(bytes, root)) {
+        if (info.key != u"StringFileInfo") continue;
+        std::vector<Block> tables = Children(bytes, info);
+        if (tables.empty()) continue;
+        for (const Block& s : Children(bytes, tables[0]))
+            strings[s.key] = Trimmed(AnsiText(ValueText(bytes, s), FIELD_LIMIT));
+        break;
+    }
+    return strings;
+}
+
+std::string ProductLine(std::map<std::u16string, std::string>& s) {
+    std::string name = s[u"ProductName"], version = s[u"ProductVersion"];
+    if (version.empty()) version = s[u"FileVersion"];
+    std::string head = name.empty() ? version : version.empty() ? name : name + " " + version;
+    std::vector<std::string> inner;
+    if (!s[u"OriginalFilename"].empty()) inner.push_back(s[u"OriginalFilename"]);
+    if (!s[u"FileVersion"].empty() && s[u"FileVersion"] != version)
+        inner.push_back("file " + s[u"FileVersion"]);
+    if (!s[u"FileDescription"].empty()) inner.push_back("\"" + s[u"FileDescription"] + "\"");
+    std::string line = head;
+    if (!inner.empty()) line += (line.empty() ? "(" : " (") + JoinLimited(inner, 80, ", ") + ")";
+    if (!s[u"CompanyName"].empty()) line += (line.empty() ? "" : ", ") + s[u"CompanyName"];
+    return line;
+}
+
+}  // namespace
+
+void ReportProduct(Reader& file, const PeImage& image, Report& report) {
+    std::vector<PeResource> versions = ResourcesOf(image, pe::RT_VERSION);
+    if (versions.empty()) return;
+    std::vector<uint8_t> bytes =
+        file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
+    std::map<std::u16string, std::string> strings = Strings(bytes, report);
+    std::string line = ProductLine(strings);
+    if (!line.empty()) report.Add(LineKind::Product, line);
+}
+
+}  // namespace qvrc

@@ -1,0 +1,184 @@
+#include "formats/shared/language_markers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace qvrc {
+namespace {
+
+constexpr size_t SHOWN_LIMIT = 60;  // characters of one name or version shown
+
+// Go's build information: a 32-byte header, then (with the inline flag,
+// Go 1.18 and later) the version and the module information as
+// length-prefixed texts.
+constexpr std::string_view GO_MAGIC("\xFF Go buildinf:", 14);
+constexpr size_t GO_ALIGN = 16;
+constexpr size_t GO_FLAGS_AT = 15;
+constexpr size_t GO_HEADER_SIZE = 32;
+constexpr uint8_t GO_FLAG_INLINE = 0x2;
+constexpr size_t GO_SENTINEL_SIZE = 16;  // around the module information
+
+// Rust's standard library names its sources by where rustc was built:
+// Debian's build under /usr/src/rustc-VERSION/, upstream's under
+// /rustc/COMMIT/.
+constexpr std::string_view RUST_DEBIAN_PATH = "/usr/src/rustc-";
+constexpr std::string_view RUST_COMMIT_PATH = "/rustc/";
+constexpr size_t RUST_COMMIT_SIZE = 40;
+constexpr size_t RUST_MATCH_LIMIT = 64;  // occurrences looked at before giving up
+
+// The releases Debian ships, by upstream commit; for a program built by one
+// of them whose paths were not remapped.
+struct RustRelease {
+    const char* commit;  // its first nine hex digits
+    const char* version;
+};
+constexpr RustRelease RUST_RELEASES[] = {
+    {"7eac88abb", "1.48.0"},
+    {"4b91a6ea7", "1.63.0"},
+    {"4d91de4e4", "1.85.0"},
+};
+
+std::string_view View(const std::vector<uint8_t>& block) {
+    return {reinterpret_cast<const char*>(block.data()), block.size()};
+}
+
+// A Go varint; false when it runs past the block or past 64 bits.
+bool Uvarint(std::string_view data, size_t& at, uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && at < data.size(); shift += 7) {
+        uint8_t byte = static_cast<uint8_t>(data[at++]);
+        value |= uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return true;
+    }
+    return false;
+}
+
+bool LengthPrefixed(std::string_view data, size_t& at, std::string_view& text) {
+    uint64_t length;
+    if (!Uvarint(data, at, length) || length > data.size() - at) return false;
+    text = data.substr(at, static_cast<size_t>(length));
+    at += static_cast<size_t>(length);
+    return true;
+}
+
+// The main module's path from the "mod\tPATH\tVERSION" line.
+std::string GoModule(std::string_view info) {
+    if (info.size() < 2 * GO_SENTINEL_SIZE) return "";
+    info = info.substr(GO_SENTINEL_SIZE, info.size() - 2 * GO_SENTINEL_SIZE);
+    for (size_t at = 0; at < info.size();) {
+        size_t end = std::min(info.find('\n', at), info.size());
+        std::string_view line = info.substr(at, end - at);
+        if (line.substr(0, 4) == "mod\t") return Printable(std::string(line.substr(4, line.find('\t', 4) - 4)), SHOWN_LIMIT);
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string GoAt(std::string_view data, size_t header) {
+    uint8_t flags = static_cast<uint8_t>(data[header + GO_FLAGS_AT]);
+    if (!(flags & GO_FLAG_INLINE)) return "Go";  // before 1.18: pointers into the image
+    size_t at = header + GO_HEADER_SIZE;
+    std::string_view version, info;
+    if (!LengthPrefixed(data, at, version) || version.substr(0, 2) != "go") return "Go";
+    std::string line = "Go " + Printable(std::string(version.substr(2)), SHOWN_LIMIT);
+    std::string module;
+    if (LengthPrefixed(data, at, info)) module = GoModule(info);
+    return module.empty() ? line : line + " (module " + module + ")";
+}
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsVersion(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// The text between `prefix` and the next path separator at the first occurrence where
+// it passes `valid`; empty if none.
+template <typename Check>
+std::string_view PathPart(std::string_view data, std::string_view prefix, size_t longest, Check valid) {
+    size_t at = 0;
+    for (size_t seen = 0; seen < RUST_MATCH_LIMIT; ++seen) {
+        at = data.find(prefix, at);
+        if (at == std::string_view::npos) return {};
+        at += prefix.size();
+        size_t slash = data.substr(at, longest + 1).find_first_of("/\\");
+        if (slash != std::string_view::npos) {
+            std::string_view part = data.substr(at, slash);
+            if (valid(part)) return part;
+        }
+    }
+    return {};
+}
+
+std::string RustCommit(std::string_view commit) {
+    for (const RustRelease& release : RUST_RELEASES)
+        if (commit.substr(0, 9) == release.commit) return std::string("Rust (rustc ") + release.version + ")";
+    return "Rust (rustc commit " + std::string(commit.substr(0, 9)) + ")";
+}
+
+std::string Word(std::string_view text) { return std::string(text.substr(0, text.find(' '))); }
+
+// One .comment text as a compiler's name and version, or empty.
+std::string CommentCompiler(std::string_view text) {
+    constexpr std::string_view gcc = "GCC: (", clang = "clang version ", lld = "Linker: LLD ",
+                               rustc = "rustc version ";
+    if (text.substr(0, gcc.size()) == gcc) {
+        size_t close = text.find(") ");
+        if (close == std::string_view::npos) return "";
+        std::string_view vendor = text.substr(gcc.size(), close - gcc.size());
+        return "GCC " + Word(text.substr(close + 2)) + " (" + std::string(vendor) + ")";
+    }
+    if (size_t at = text.find(clang); at != std::string_view::npos) {
+        std::string vendor(text.substr(0, at));
+        while (!vendor.empty() && vendor.back() == ' ') vendor.pop_back();
+        std::string line = "Clang " + Word(text.substr(at + clang.size()));
+        return vendor.empty() ? line : line + " (" + vendor + ")";
+    }
+    if (text.substr(0, lld.size()) == lld) return "LLD " + Word(text.substr(lld.size()));
+    if (text.substr(0, rustc.size()) == rustc) return "Rust (rustc " + Word(text.substr(rustc.size())) + ")";
+    return "";
+}
+
+}  // namespace
+
+std::string GoBuildInfo(const std::vector<uint8_t>& block) {
+    std::string_view data = View(block);
+    for (size_t at = 0; at + GO_HEADER_SIZE <= data.size(); at += GO_ALIGN)
+        if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(data, at);
+    return "";
+}
+
+std::string RustMarker(const std::vector<uint8_t>& block) {
+    std::string_view data = View(block);
+    std::string_view version = PathPart(data, RUST_DEBIAN_PATH, 16, IsVersion);
+    if (!version.empty()) return "Rust (rustc " + std::string(version) + ")";
+    std::string_view commit = PathPart(data, RUST_COMMIT_PATH, RUST_COMMIT_SIZE, [](std::string_view part) {
+        return part.size() == RUST_COMMIT_SIZE && IsHex(part);
+    });
+    return commit.empty() ? "" : RustCommit(commit);
+}
+
+std::vector<std::string> CommentCompilers(const std::vector<uint8_t>& comment) {
+    std::vector<std::string> compilers;
+    std::string_view data = View(comment);
+    for (size_t at = 0; at < data.size();) {
+        size_t end = std::min(data.find('\0', at), data.size());
+        std::string name = CommentCompiler(data.substr(at, std::min<size_t>(end - at, 200)));
+        name = Printable(name, SHOWN_LIMIT);
+        if (!name.empty() && std::find(compilers.begin(), compilers.end(), name) == compilers.end())
+            compilers.push_back(name);
+        at = end + 1;
+    }
+    // GCC's name comes with the C runtime's start files into nearly every
+    // program; the compiler of the program's own code goes first.
+    std::stable_partition(compilers.begin(), compilers.end(),
+                          [](const std::string& c) { return c.rfind("GCC ", 0) != 0; });
+    return compilers;
+}
+
+}  // namespace qvrc

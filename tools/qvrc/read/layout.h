@@ -1,0 +1,52 @@
+// Fields of the files' published layouts. Each field is its bytes as the
+// file stores them and reads as a little- or big-endian integer, so that a
+// format's record is a plain struct: its size and offsets pinned by
+// static_assert against the published layout, read whole through Reader,
+// the same on any machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qvrc {
+
+template <typename T, bool BigEndian>
+struct Field {
+    uint8_t bytes[sizeof(T)];
+
+    T Value() const {
+        T value = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            value = static_cast<T>(value << 8 | bytes[BigEndian ? i : sizeof(T) - 1 - i]);
+        return value;
+    }
+};
+
+using Le16 = Field<uint16_t, false>;
+using Le32 = Field<uint32_t, false>;
+using Le64 = Field<uint64_t, false>;
+using Be16 = Field<uint16_t, true>;
+using Be32 = Field<uint32_t, true>;
+using Be64 = Field<uint64_t, true>;
+
+static_assert(sizeof(Le64) == 8 && alignof(Le64) == 1);
+
+// A field of a format written in either byte order: the file tells which,
+// and the reader of the record passes it on.
+template <typename T>
+struct EitherField {
+    uint8_t bytes[sizeof(T)];
+
+    T Value(bool bigEndian) const {
+        T value = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            value = static_cast<T>(value << 8 | bytes[bigEndian ? i : sizeof(T) - 1 - i]);
+        return value;
+    }
+};
+
+using Either16 = EitherField<uint16_t>;
+using Either32 = EitherField<uint32_t>;
+using Either64 = EitherField<uint64_t>;
+
+}  // namespace qvrc

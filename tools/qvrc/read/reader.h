@@ -1,0 +1,68 @@
+// Bounds-checked reads of the file's structures. Every offset and size comes
+// from the file and is never trusted: a read outside the file fails, and
+// the value read is then zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "read/byte_source.h"
+
+namespace qvrc {
+
+class Reader {
+public:
+    explicit Reader(ByteSource& source);
+
+    uint64_t Size() const { return size_; }
+    // True when [offset, offset + count) lies inside the file.
+    bool Has(uint64_t offset, uint64_t count) const {
+        return offset <= size_ && count <= size_ - offset;
+    }
+
+    bool Bytes(uint64_t offset, void* out, size_t count);
+    uint8_t U8(uint64_t offset);
+    uint16_t U16(uint64_t offset, bool bigEndian = false);
+    uint32_t U32(uint64_t offset, bool bigEndian = false);
+    uint64_t U64(uint64_t offset, bool bigEndian = false);
+    // Whether the bytes at `offset` are exactly `magic`.
+    bool Matches(uint64_t offset, const char* magic, size_t count);
+    // Whether the bytes at `offset` are the signature `magic`, a literal
+    // whose every character counts (embedded NULs too, the final one not).
+    template <size_t N>
+    bool Matches(uint64_t offset, const char (&magic)[N]) { return Matches(offset, magic, N - 1); }
+    // The whole record (a layout of layout.h's fields) at `offset`; false,
+    // and the record zeroed, when it does not lie wholly inside the file.
+    template <typename Record>
+    bool Read(uint64_t offset, Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+        if (Bytes(offset, &record, sizeof record)) return true;
+        record = Record{};
+        return false;
+    }
+    // As much of the record at `offset` as the file holds, the rest zero, as
+    // a loader reads a header cut short; the bytes that were in the file.
+    template <typename Record>
+    size_t ReadZeroFilled(uint64_t offset, Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+        record = Record{};
+        if (offset >= size_) return 0;
+        size_t count = size_ - offset < sizeof record ? static_cast<size_t>(size_ - offset) : sizeof record;
+        return Bytes(offset, &record, count) ? count : (record = Record{}, 0);
+    }
+    // Up to `limit` bytes at `offset`, fewer at the end of the file.
+    std::vector<uint8_t> Block(uint64_t offset, size_t limit);
+
+private:
+    uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
+
+    static constexpr size_t WINDOW = 64 * 1024;
+    ByteSource& source_;
+    uint64_t size_;
+    uint64_t windowStart_ = 0;
+    std::vector<uint8_t> window_;
+};
+
+}  // namespace qvrc

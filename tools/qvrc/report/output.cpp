@@ -1,0 +1,125 @@
+#include "report/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace qvrc {
+namespace {
+
+constexpr int MIB_SHIFT = 20;
+
+// How much of the file the figure stands for, unless it is all of it:
+// " (sampled 256 of 65536 MiB)", " (read 300 of 900 MiB, time ran out)".
+std::string CoverageNote(const EntropyResult& entropy) {
+    if (!entropy.sampled && !entropy.timedOut) return "";
+    std::string note = entropy.sampled ? " (sampled " : " (read ";
+    note += std::to_string(entropy.whole.total >> MIB_SHIFT) + " of " +
+            std::to_string(entropy.sourceSize >> MIB_SHIFT) + " MiB";
+    return note + (entropy.timedOut ? ", time ran out)" : ")");
+}
+
+std::string EntropyLine(const EntropyResult& entropy) {
+    double bits = entropy.whole.BitsPerByte();
+    return Labelled(LineKind::Entropy, FormatBits(bits) + " bits per byte" + CoverageNote(entropy) +
+                                           ", " + EntropyVerdict(bits));
+}
+
+// A region that the budget cut short says so: ".rsrc 7.91 (partly read)".
+std::string RegionFigure(const Region& region, const Histogram& counted) {
+    if (counted.total == 0) return region.name + " unread";
+    std::string figure = region.name + " " + FormatBits(counted.BitsPerByte());
+    return counted.total < region.size ? figure + " (partly read)" : figure;
+}
+
+std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& entropy) {
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < regions.size(); ++i)
+        parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
+    return Labelled(LineKind::SectionEntropy,
+                    JoinLimited(parts, ListRoom(LineKind::SectionEntropy), ", "));
+}
+
+std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
+    std::vector<std::string> lines = {EntropyLine(entropy)};
+    if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
+    return lines;
+}
+
+const char* const DIGEST_VERDICTS[] = {
+    "digest matches",                          // DigestOutcome::Matches
+    "digest does not match",                   // DoesNotMatch
+    "digest not checked (time ran out)",       // TimeRanOut
+    "digest not checked (file too large)",     // FileTooLarge
+    "digest not checked",                      // Unread
+    "digest not checked (no hash functions)",  // NoHashFunctions
+};
+static_assert(std::size(DIGEST_VERDICTS) == size_t(DigestOutcome::NoHashFunctions) + 1);
+
+std::string DigestLine(const DigestCheck& check) {
+    std::string tail = std::string(", ") + DIGEST_VERDICTS[size_t(check.outcome)] + check.lineEnd;
+    return SignerLine(check.lineStart, check.signer, check.issuer, tail,
+                      MAX_LINE_LENGTH - LabelWidth(LineKind::Signature));
+}
+
+// The report's lines by kind, as many as `room` allows.
+std::vector<std::string> ReportLines(const Report& report, size_t room) {
+    std::vector<Line> ordered = report.lines;
+    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
+        return KindRow(a.kind).place < KindRow(b.kind).place;
+    });
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < ordered.size() && i < room; ++i)
+        lines.push_back(Labelled(ordered[i].kind, ordered[i].text));
+    return lines;
+}
+
+void AppendProblems(const std::vector<std::string>& problems, std::vector<std::string>& lines) {
+    size_t room = lines.size() < MAX_OUTPUT_LINES ? MAX_OUTPUT_LINES - lines.size() : 0;
+    for (size_t i = 0; i < problems.size() && room > 0; ++i, --room) {
+        if (room == 1 && problems.size() - i > 1) {
+            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, "more problem")));
+            break;
+        }
+        lines.push_back(Labelled(LineKind::Problem, problems[i]));
+    }
+}
+
+}  // namespace
+
+std::string FormatBits(double bitsPerByte) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", bitsPerByte);
+    return text;
+}
+
+const char* EntropyVerdict(double bitsPerByte) {
+    double shown = std::round(bitsPerByte * 100) / 100;
+    if (shown >= PACKED_FROM - 1e-9) return "packed or encrypted";
+    if (shown >= COMPRESSED_FROM - 1e-9) return "compressed";
+    return "not packed";
+}
+
+std::string OutputLine(const std::string& line) {
+    std::string shown = line.size() > MAX_LINE_LENGTH ? line.substr(0, MAX_LINE_LENGTH - 3) + "..." : line;
+    return shown + "\r\n";
+}
+
+std::string OutputText(const Report& report, const EntropyResult* entropy, bool showErrors) {
+    std::vector<std::string> entropyLines;
+    if (entropy) entropyLines = EntropyLines(report, *entropy);
+    size_t wanted = entropyLines.size() + (showErrors ? report.problems.size() : 0);
+    std::vector<std::string> lines =
+        ReportLines(report, MAX_OUTPUT_LINES - std::min(wanted, RESERVED_LINES));
+    lines.insert(lines.end(), entropyLines.begin(), entropyLines.end());
+    if (showErrors) AppendProblems(report.problems, lines);
+
+    std::string text;
+    for (const std::string& line : lines) text += OutputLine(line);
+    return text;
+}
+
+}  // namespace qvrc

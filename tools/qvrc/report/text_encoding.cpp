@@ -1,0 +1,28 @@
+#include "report/text_encoding.h"
+
+namespace qvrc {
+namespace {
+
+std::string Latin1(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+Utf16ToAnsiFunction converter = Latin1;
+
+}  // namespace
+
+void UseUtf16ToAnsi(Utf16ToAnsiFunction convert) { converter = convert ? convert : Latin1; }
+
+std::string AnsiText(const std::u16string& text, size_t limit) {
+    std::string shown;
+    for (char c : converter(text)) {
+        if (shown.size() >= limit) return shown + "...";
+        unsigned char u = static_cast<unsigned char>(c);
+        shown += u < 0x20 || u == 0x7F ? '?' : c;
+    }
+    return shown;
+}
+
+}  // namespace qvrc

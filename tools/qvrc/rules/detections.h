@@ -1,0 +1,16 @@
+// Packers, protectors, installers, self-extracting archives and bundlers,
+// found by the rules and told as the report's lines.
+#pragma once
+
+#include <vector>
+
+#include "report/report.h"
+#include "rules/rules.h"
+
+namespace qvrc {
+
+// One line per kind of what matched: "packer: UPX 3.96 (signature match)",
+// "archive: 7z self-extracting, 1.2 MiB in the overlay at 0x2A000".
+void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, Report& report);
+
+}  // namespace qvrc

@@ -1,0 +1,256 @@
+#include "rules/rules.h"
+
+#include <cctype>
+
+namespace qvrc {
+namespace {
+
+constexpr char FIELD_SEPARATOR = '|';
+constexpr size_t FIELD_COUNT = 5;
+constexpr int64_t VERSION_REACH = 4096;  // the version lies near its match
+constexpr uint32_t VERSION_LENGTH_MAX = 32;
+constexpr size_t VERSION_NUMBERS_MAX = 4;
+
+std::string Trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = line.find(FIELD_SEPARATOR, start);
+        fields.push_back(Trim(line.substr(start, bar - start)));
+        if (bar == std::string::npos) return fields;
+        start = bar + 1;
+    }
+}
+
+bool ParseKind(const std::string& text, RuleKind& kind) {
+    static const struct {
+        const char* name;
+        RuleKind kind;
+    } kinds[] = {
+        {"packer", RuleKind::Packer},       {"protector", RuleKind::Protector},
+        {"installer", RuleKind::Installer}, {"archive", RuleKind::Archive},
+        {"compiler", RuleKind::Compiler},   {"format", RuleKind::Format},
+    };
+    for (const auto& k : kinds)
+        if (Lower(text) == k.name) return kind = k.kind, true;
+    return false;
+}
+
+// A decimal or 0x number with an optional K or M suffix.
+bool ParseSize(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 20) return false;
+    std::string digits = text;
+    uint64_t scale = 1;
+    char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+    if (last == 'K' || last == 'M') {
+        scale = last == 'K' ? 1024 : 1024 * 1024;
+        digits.pop_back();
+    }
+    int base = digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0 ? 16 : 10;
+    if (base == 16) digits = digits.substr(2);
+    if (digits.empty()) return false;
+    uint64_t number = 0;
+    for (char c : digits) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        if (digit >= base || number > (UINT64_MAX - digit) / base) return false;
+        number = number * base + digit;
+    }
+    if (number > UINT64_MAX / scale) return false;
+    value = number * scale;
+    return true;
+}
+
+bool ParsePlace(const std::string& text, RulePlace& place, std::string& problem) {
+    std::string where = text, span;
+    size_t tilde = where.find('~');
+    if (tilde != std::string::npos) {
+        span = where.substr(tilde + 1);
+        where = where.substr(0, tilde);
+    }
+    std::string head = Lower(where.substr(0, where.find(':')));
+    std::string argument = where.find(':') == std::string::npos ? "" : where.substr(where.find(':') + 1);
+    static const struct {
+        const char* name;
+        PlaceKind kind;
+        bool needsArgument;
+    } places[] = {
+        {"ep", PlaceKind::EntryPoint, false},  {"overlay", PlaceKind::Overlay, false},
+        {"section", PlaceKind::Section, true}, {"import", PlaceKind::Import, true},
+        {"resource", PlaceKind::Resource, true}, {"head", PlaceKind::Head, true},
+        {"tail", PlaceKind::Tail, true},
+        {"at", PlaceKind::FileOffset, true},
+    };
+    for (const auto& p : places) {
+        if (head != p.name) continue;
+        if (p.needsArgument == argument.empty())
+            return problem = p.needsArgument ? "place " + head + " needs a name or size"
+                                             : "place " + head + " takes no argument",
+                   false;
+        place.kind = p.kind;
+        place.name = argument;
+        bool sized = p.kind == PlaceKind::Head || p.kind == PlaceKind::Tail;
+        if (sized && !ParseSize(argument, place.span))
+            return problem = "bad size in " + text, false;
+        if (p.kind == PlaceKind::FileOffset && !ParseSize(argument, place.offset))
+            return problem = "bad offset in " + text, false;
+        if (p.kind == PlaceKind::Import) place.name = Lower(argument);
+        if (!span.empty() && (sized || p.kind == PlaceKind::Import))
+            return problem = "place " + head + " takes no ~span", false;
+        if (!span.empty() && !ParseSize(span, place.span))
+            return problem = "bad span in " + text, false;
+        if (place.span > RULE_SPAN_MAX)
+            return problem = "span over " + std::to_string(RULE_SPAN_MAX >> 10) + "K", false;
+        return true;
+    }
+    return problem = "unknown place " + (head.empty() ? std::string("(none)") : head), false;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// Hex bytes, ?? for any byte, and "quoted text" taken byte for byte.
+bool ParsePattern(const std::string& text, Pattern& pattern, std::string& problem) {
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (c == '"') {
+            size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) return problem = "unterminated text in pattern", false;
+            for (size_t k = i + 1; k < end; ++k) {
+                pattern.bytes.push_back(static_cast<uint8_t>(text[k]));
+                pattern.known.push_back(1);
+            }
+            i = end + 1;
+        } else if (c == '?' && i + 1 < text.size() && text[i + 1] == '?') {
+            pattern.bytes.push_back(0);
+            pattern.known.push_back(0);
+            i += 2;
+        } else if (i + 1 < text.size() && HexDigit(c) >= 0 && HexDigit(text[i + 1]) >= 0) {
+            pattern.bytes.push_back(static_cast<uint8_t>(HexDigit(c) * 16 + HexDigit(text[i + 1])));
+            pattern.known.push_back(1);
+            i += 2;
+        } else {
+            return problem = "bad byte in pattern at \"" + text.substr(i, 8) + "\"", false;
+        }
+        if (pattern.size() > RULE_PATTERN_MAX)
+            return problem = "pattern longer than " + std::to_string(RULE_PATTERN_MAX) + " bytes",
+                   false;
+    }
+    if (!pattern.known.empty() && !pattern.known[0])
+        return problem = "pattern starts with a wildcard", false;
+    return true;
+}
+
+// "u8", "le16", "be16", "le32", "be32", joined by dots.
+bool ParseNumbers(const std::string& text, std::vector<NumberType>& numbers) {
+    static const struct {
+        const char* name;
+        NumberType type;
+    } types[] = {{"u8", NumberType::U8},     {"le16", NumberType::Le16}, {"be16", NumberType::Be16},
+                 {"le32", NumberType::Le32}, {"be32", NumberType::Be32}};
+    for (size_t start = 0; start <= text.size();) {
+        size_t dot = std::min(text.find('.', start), text.size());
+        std::string name = Lower(text.substr(start, dot - start));
+        bool known = false;
+        for (const auto& t : types)
+            if (name == t.name) numbers.push_back(t.type), known = true;
+        if (!known || numbers.size() > VERSION_NUMBERS_MAX) return false;
+        start = dot + 1;
+    }
+    return true;
+}
+
+// "+N:L" or "-N:L": the version starts N bytes after (before) the match
+// and has at most L characters; "+N:u8.u8" and the like: numbers there.
+bool ParseVersion(const std::string& text, VersionField& version, std::string& problem) {
+    if (text.empty()) return true;
+    size_t colon = text.find(':');
+    uint64_t from = 0, length = 0;
+    bool numbers = colon != std::string::npos && colon + 1 < text.size() &&
+                   !std::isdigit(static_cast<unsigned char>(text[colon + 1]));
+    if ((text[0] != '+' && text[0] != '-') || colon == std::string::npos ||
+        !ParseSize(text.substr(1, colon - 1), from) ||
+        !(numbers ? ParseNumbers(text.substr(colon + 1), version.numbers)
+                  : ParseSize(text.substr(colon + 1), length)))
+        return problem = "bad version field " + text +
+                         " (want +N:LENGTH, -N:LENGTH or +N:u8.le16...)",
+               false;
+    if (from > uint64_t(VERSION_REACH) || (!numbers && (length == 0 || length > VERSION_LENGTH_MAX)))
+        return problem = "version field out of range: " + text, false;
+    version.from = text[0] == '-' ? -static_cast<int64_t>(from) : static_cast<int64_t>(from);
+    version.length = static_cast<uint32_t>(length);
+    return true;
+}
+
+bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
+    if (line.size() > RULE_LINE_MAX) return problem = "line too long", false;
+    std::vector<std::string> fields = SplitFields(line);
+    if (fields.size() < FIELD_COUNT - 1 || fields.size() > FIELD_COUNT)
+        return problem = "want 4 or 5 fields separated by |: kind | name | where | pattern | version",
+               false;
+    if (!ParseKind(fields[0], rule.kind)) return problem = "unknown kind " + fields[0], false;
+    rule.name = fields[1];
+    size_t nameMax = rule.kind == RuleKind::Format ? FORMAT_NAME_MAX : RULE_NAME_MAX;
+    if (rule.name.empty() || rule.name.size() > nameMax)
+        return problem = "name empty or longer than " + std::to_string(nameMax), false;
+    for (unsigned char c : rule.name)
+        if (c < 0x20 || c >= 0x7F) return problem = "name not printable", false;
+    if (!ParsePlace(fields[2], rule.place, problem)) return false;
+    if (!ParsePattern(fields[3], rule.pattern, problem)) return false;
+    bool presence = rule.place.kind == PlaceKind::Import || rule.place.kind == PlaceKind::Section ||
+                    rule.place.kind == PlaceKind::Resource;
+    if (rule.pattern.size() == 0 && !presence)
+        return problem = "empty pattern (only sections, imports and resources match by presence)",
+               false;
+    if (rule.place.kind == PlaceKind::Import && rule.pattern.size() != 0)
+        return problem = "an import matches by presence: no pattern", false;
+    bool filePlace = rule.place.kind == PlaceKind::Head || rule.place.kind == PlaceKind::Tail ||
+                     rule.place.kind == PlaceKind::FileOffset;
+    if (rule.kind == RuleKind::Format && !filePlace)
+        return problem = "a format row looks at the file only: head, tail or at", false;
+    return ParseVersion(fields.size() == FIELD_COUNT ? fields[4] : "", rule.version, problem);
+}
+
+}  // namespace
+
+RuleSet ParseRules(const std::string& text, const std::string& origin) {
+    RuleSet set;
+    size_t number = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        Rule rule;
+        std::string problem;
+        if (!ParseRule(line, rule, problem)) {
+            std::vector<std::string> fields = SplitFields(line.substr(0, RULE_LINE_MAX));
+            std::string name = fields.size() > 1 && !fields[1].empty()
+                                   ? " \"" + Printable(fields[1], RULE_NAME_MAX) + "\""
+                                   : "";
+            set.problems.push_back("rule" + name + " (" + origin + " line " +
+                                   std::to_string(number) + ") skipped: " + Printable(problem, 80));
+            continue;
+        }
+        rule.origin = origin;
+        rule.line = number;
+        (rule.kind == RuleKind::Format ? set.formats : set.rules).push_back(std::move(rule));
+    }
+    return set;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,107 @@
+// Detections and simple formats as data: each signature is one rule (a row
+// of text), built in or read from the user's rules file, parsed and matched
+// the same way.
+//
+//   kind | name | where | pattern | version
+//   packer | UPX | head:64K | "$Id: UPX " | +9:8
+//   format | LZ4 compressed data (legacy format) | at:0 | 02 21 4C 18
+//
+// A format row names the file when no recogniser with a stronger mark did;
+// it looks only at the file itself (head, tail, at).
+//
+// A rule can never make the scanner read outside the file or work without
+// bound: patterns are short, every place has a bounded window, and the
+// matcher reads each window once for all the rules that name it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+enum class RuleKind { Packer, Protector, Installer, Archive, Compiler, Format };
+
+enum class PlaceKind {
+    EntryPoint,  // ep[~span]: at the entry point
+    Overlay,     // overlay[~span]: where the data behind the image starts
+    Section,     // section:NAME[~span]: a section's raw data, by name
+    Import,      // import:DLL or import:DLL!FUNCTION: present or not
+    Resource,    // resource:TYPE[/NAME][~span]: a resource's data
+    Head,        // head:SIZE: anywhere in the file's first SIZE bytes
+    Tail,        // tail:SIZE: anywhere in the file's last SIZE bytes
+    FileOffset,  // at:OFFSET[~span]: at a fixed offset of the file
+};
+
+constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
+constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
+constexpr size_t RULE_NAME_MAX = 40;
+constexpr size_t FORMAT_NAME_MAX = 80;        // a format row's name is its whole line
+constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
+
+struct RulePlace {
+    PlaceKind kind = PlaceKind::Head;
+    std::string name;      // section, import or resource named
+    uint64_t offset = 0;   // FileOffset
+    uint64_t span = 0;     // bytes searched from the place's start; 0: anchored
+};
+
+struct Pattern {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> known;  // 0 where the byte is a wildcard (??)
+    size_t size() const { return bytes.size(); }
+};
+
+// A number read as a version: its width and byte order.
+enum class NumberType { U8, Le16, Be16, Le32, Be32 };
+
+// Where the version starts relative to the match: a text of at most
+// `length` characters, or numbers one after another, shown joined by dots
+// ("+4:u8.u8" reads "1.2"); absent when both are empty.
+struct VersionField {
+    int64_t from = 0;
+    uint32_t length = 0;
+    std::vector<NumberType> numbers;
+};
+
+struct Rule {
+    RuleKind kind = RuleKind::Packer;
+    std::string name;
+    RulePlace place;
+    Pattern pattern;
+    VersionField version;
+    std::string origin;  // "built-in" or the rules file's name
+    size_t line = 0;     // in its origin, from 1
+};
+
+struct RuleSet {
+    std::vector<Rule> rules;            // detections
+    std::vector<Rule> formats;          // format rows
+    std::vector<std::string> problems;  // one per malformed rule
+};
+
+// Parses rules one per line; '#' starts a comment line, blank lines are
+// skipped. A malformed rule is left out with one problem naming it.
+RuleSet ParseRules(const std::string& text, const std::string& origin);
+
+// The scanner's own rules, parsed once.
+const RuleSet& BuiltinRules();
+
+struct RuleMatch {
+    const Rule* rule;
+    uint64_t offset;      // file offset of the match (the place's, for imports)
+    std::string version;  // empty when the rule reads none or found none
+};
+
+// Every rule of `sets` that matches, in the order of the sets and rules.
+std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
+                                  const std::vector<const RuleSet*>& sets);
+
+// The first format row of `sets` that matches the file, in the order of the
+// sets and rows; false when none does.
+bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match);
+
+}  // namespace qvrc

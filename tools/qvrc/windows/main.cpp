@@ -1,0 +1,93 @@
+// qvrc.exe: identifies a file from its own bytes. The platform layer: take
+// the arguments, read the file, print the whole output with one write, exit
+// with its code.
+//
+//   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc --help | --version
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "windows/windows_layer.h"
+#include "windows/file_source.h"
+#include "qvr_version.h"
+#include "core/scan.h"
+#include "windows/user_rules_file.h"
+
+namespace {
+
+using namespace qvrc;
+
+std::wstring Widen(UINT codePage, const std::string& text) {
+    int size = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(size > 0 ? size : 1, L'\0');
+    MultiByteToWideChar(codePage, 0, text.c_str(), -1, wide.data(), size);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string Narrow(UINT codePage, const std::wstring& text) {
+    // Into the system's code page, characters it lacks as '?' (no
+    // look-alikes); UTF-8 takes neither flags nor a default character.
+    bool ansi = codePage == CP_ACP;
+    DWORD flags = ansi ? WC_NO_BEST_FIT_CHARS : 0;
+    const char* unmappable = ansi ? "?" : nullptr;
+    int size = WideCharToMultiByte(codePage, flags, text.c_str(), -1, nullptr, 0, unmappable,
+                                   nullptr);
+    std::string narrow(size > 0 ? size : 1, '\0');
+    WideCharToMultiByte(codePage, flags, text.c_str(), -1, narrow.data(), size, unmappable,
+                        nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+// The arguments from the wide command line, so that a file name in any
+// script survives, held as UTF-8 while they are parsed.
+std::vector<std::string> Arguments() {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(Narrow(CP_UTF8, wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+// Printed text is in the system's code page, as a console or the module
+// takes it.
+std::string Printed(const std::string& utf8) { return Narrow(CP_ACP, Widen(CP_UTF8, utf8)); }
+
+int Finish(const std::string& text, int exitCode) {
+    DWORD written;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+    return exitCode;
+}
+
+// The reason comes before the path, so that it shows even when a long path
+// is cut at the end of the line.
+int FileError(const std::string& problem, const std::string& shownPath) {
+    return Finish(OutputLine("error: " + problem + ": " + shownPath), EXIT_FILE_ERROR);
+}
+
+}  // namespace
+
+int main() {
+    // No system error box may hold a caller waiting for our output: not for
+    // an empty drive, a file that cannot be opened, nor a crash.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    ScanOptions options;
+    std::string problem;
+    if (!ParseArguments(Arguments(), options, problem))
+        return Finish(OutputLine(Printed("qvrc: " + problem + "; " + USAGE)), EXIT_USAGE);
+    if (options.request != Request::Scan)
+        return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
+    std::string shownPath = Printed(options.file);
+    options.userRules = ReadUserRules(options.userRulesProblem);
+    FileSource file;
+    if (!file.Open(Widen(CP_UTF8, options.file), problem)) return FileError(problem, shownPath);
+    ScanResult output = ScanSource(file, shownPath, options);
+    if (file.Failed()) return FileError(file.ReadProblem(), shownPath);
+    return Finish(output.text, output.exitCode);
+}
