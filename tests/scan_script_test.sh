@@ -55,8 +55,10 @@ DISPLAY='' expect "--window after FILE" 1 '' \
 expect "a 290-character path" 0 '^  PE32 executable \(DLL\) for i386' "^scan.sh: scanning $long\$" \
     -- "$long"
 # Each stage in one line, in order, as it starts.
+stages='scan.sh: building the module, the scanner and the host|scan.sh: preparing Wine|'
+stages+='scan.sh: scanning .*|'
 if ! grep -vE '^(installing|notice|entry result)' "$work/err" | head -3 | tr '\n' '|' |
-    grep -qx 'scan.sh: building the module, the scanner and the host|scan.sh: preparing Wine|scan.sh: scanning .*|'; then
+    grep -qx "$stages"; then
     echo "FAILED: the stages"
     sed 's/^/  err: /' "$work/err"
     failures=$((failures + 1))
