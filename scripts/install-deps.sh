@@ -29,23 +29,42 @@ test_packages=(
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
+    python3-gdbm shared-mime-info
+    # Wine takes the ANSI code page, and the charset of Unix file names, from
+    # the locale: the code-page tests run under ja_JP.UTF-8 (932).
+    locales
 )
+test_locales=(ja_JP.UTF-8)
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
 case ${1:-all} in
-scan) packages=("${scan_packages[@]}") ;;
-all) packages=("${scan_packages[@]}" "${test_packages[@]}") ;;
+scan) packages=("${scan_packages[@]}") locales_needed=() ;;
+all) packages=("${scan_packages[@]}" "${test_packages[@]}") locales_needed=("${test_locales[@]}") ;;
 *) echo "usage: $0 [scan|all]" >&2; exit 2 ;;
 esac
+
+# Generated unless there already; needs the locales package.
+generate_locales() {
+    local locale
+    for locale in "${locales_needed[@]}"; do
+        locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}" && continue
+        echo "generating locale $locale" >&2
+        "${sudo[@]}" localedef -i "${locale%%.*}" -c -f UTF-8 "$locale"
+    done
+}
 
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+    generate_locales
+    exit 0
+fi
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing Debian packages: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -53,3 +72,4 @@ echo "installing Debian packages: ${missing[*]}" >&2
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
+generate_locales

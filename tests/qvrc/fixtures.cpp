@@ -307,6 +307,18 @@ Bytes Dex() {
     return b.Done();
 }
 
+// A bcachefs superblock, 4 KiB in, as published: its magic UUID 24 bytes
+// into it. No tool here writes the file system.
+Bytes Bcachefs() {
+    const uint8_t magic[16] = {0xC6, 0x85, 0x73, 0xF6, 0x4E, 0x1A, 0x45, 0xCA,
+                               0x82, 0x65, 0xF5, 0x7F, 0x48, 0xBA, 0x6D, 0x81};
+    Builder b(8192);
+    b.At(4096 + 16).U16(1026).U16(1026).At(4096 + 24);
+    for (uint8_t byte : magic) b.U8(byte);
+    b.At(4096 + 72).Text("qvrdata");
+    return b.Done();
+}
+
 Bytes Cycle(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -317,6 +329,7 @@ Bytes Cycle(size_t size) {
 
 std::vector<Fixture> AllFixtures() {
     std::vector<Fixture> all = {
+        {"bcachefs", Bcachefs()},
         {"mz-dos", Builder(64).At(0).Text("MZ").Done()},
         {"mz-ne", Builder(0x90).At(0).Text("MZ").At(0x3C).U32(0x80).At(0x80).Text("NE").Done()},
         {"mz-short", Text("MZ\x90")},

@@ -27,6 +27,7 @@ std::map<std::string, Bytes> ByName() {
 TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
     const std::map<std::string, std::string> expected = {
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
+        {"bcachefs", "bcachefs file system\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
         {"elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},

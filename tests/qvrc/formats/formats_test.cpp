@@ -98,6 +98,16 @@ const Named NAMED[] = {
     {"book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
     {"report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
     {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+    // Unix data files.
+    {"zone.tzif", "time zone data (TZif version 2), 84 transitions, 4 local time types",
+     "rule after the last transition: \"CET-1CEST,M3.5.0,M10.5.0/3\""},
+    {"qvrterm.terminfo", "compiled terminfo entry \"qvrterm\", 1 flag, 2 numbers, 2 strings",
+     "names: qvrterm|qvr test terminal"},
+    {"mime.cache", "shared MIME-info database cache, version 1.2, 1 alias", ""},
+    {"gconv-modules.cache", "glibc gconv module cache", ""},
+    {"LC_CTYPE", "glibc locale data (LC_CTYPE)", ""},
+    {"LC_TIME", "glibc locale data (LC_TIME)", ""},
+    {"sample.gdbm", "GNU dbm database (little-endian)", ""},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

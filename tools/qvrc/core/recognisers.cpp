@@ -33,6 +33,7 @@ const Recogniser RECOGNISERS[] = {
     {"RIFF: WAV, AVI, WebP", Strength::Magic, IdentifyRiff},
     {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
     {"RTF", Strength::Magic, IdentifyRtf},
+    {"time zone data", Strength::Magic, IdentifyTzif},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -40,6 +41,8 @@ const Recogniser RECOGNISERS[] = {
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
+    {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     {"text", Strength::Guess, IdentifyText},
 };
 

@@ -36,6 +36,10 @@ bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of h
 bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+// Unix data files.
+bool IdentifyTzif(Reader& file, Report& report);
+bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
+bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
 
 
 }  // namespace qvrc
