@@ -29,7 +29,7 @@ test_packages=(
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
-    python3-gdbm shared-mime-info
+    python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).
     locales

@@ -14,6 +14,22 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // Archives and packages of older formats and tools.
+    "format | RAR archive, version 1.4 (old format)            | at:0 | \"RE~^\"",
+    "format | Zstandard compressed data (v0.2 format)          | at:0 | 22 B5 2F FD",
+    "format | Zstandard compressed data (v0.3 format)          | at:0 | 23 B5 2F FD",
+    "format | Zstandard compressed data (v0.4 format)          | at:0 | 24 B5 2F FD",
+    "format | Zstandard compressed data (v0.5 format)          | at:0 | 25 B5 2F FD",
+    "format | Zstandard compressed data (v0.6 format)          | at:0 | 26 B5 2F FD",
+    "format | Zstandard compressed data (v0.7 format)          | at:0 | 27 B5 2F FD",
+    // Lua bytecode: the version in one byte, its digits as nibbles; LuaJIT's own mark.
+    "format | Lua 4.0 bytecode                                  | at:0 | 1B \"Lua\" 40",
+    "format | Lua 5.0 bytecode                                  | at:0 | 1B \"Lua\" 50",
+    "format | Lua 5.1 bytecode                                  | at:0 | 1B \"Lua\" 51",
+    "format | Lua 5.2 bytecode                                  | at:0 | 1B \"Lua\" 52",
+    "format | Lua 5.3 bytecode                                  | at:0 | 1B \"Lua\" 53",
+    "format | Lua 5.4 bytecode                                  | at:0 | 1B \"Lua\" 54",
+    "format | LuaJIT bytecode                                   | at:0 | 1B \"LJ\" | +3:u8",
     // Unix data files. GNU dbm writes its magic (one of three, by the version of
     // its header) in the machine's byte order.
     "format | GNU dbm database (little-endian)                  | at:0 | CD 9A 57 13",
