@@ -67,6 +67,8 @@ const std::vector<LineKindRow> ROWS = {
      "the rule a time zone file gives for the times after its table"},
     {LineKind::BlockMap, 10, "block map", "",
      "where an Apple disk image keeps the property list that maps its blocks"},
+    {LineKind::Lumps, 10, "lumps", "",
+     "the names of a game data file's (WAD's) first lumps, in the file's order"},
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
     {LineKind::Entropy, 11, "entropy", "",

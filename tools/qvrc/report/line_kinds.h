@@ -18,7 +18,7 @@ enum class LineKind {
     Format, BuiltWith, Packer, Protector, Packed, Installer, Archive, Product, Signature,
     DebugFile, BuildId, Uuid, Hardening, Linked, Sections, Overlay, Members, Boxes,
     CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, DatabaseFormat,
-    Names, ZoneRule, BlockMap, Detail,
+    Names, ZoneRule, BlockMap, Lumps, Detail,
     Entropy, SectionEntropy, Problem, Error
 };
 
