@@ -6,12 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "built_fixtures.h"
 #include "fixtures.h"
 #include "module_folder.h"
+#include "rules/detections.h"
 #include "rules/rules.h"
 #include "run_program.h"
 #include "core/scan.h"
@@ -125,6 +127,101 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
             EXPECT_EQ(matches[0].version, c.version);
         }
     }
+}
+
+// The one pass over a place for all its rules finds, for each rule, the
+// first match a search of its own finds: random rules with wildcards over
+// random bytes of few values, where near misses and overlaps abound.
+TEST(RulesTest, OnePassFindsWhatEachRuleFindsAlone) {
+    std::mt19937 random(5);
+    Bytes bytes(4096);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random() % 3);
+    std::string text;
+    struct Expected {
+        uint64_t start, span;
+        std::vector<int> pattern;  // -1: any byte
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < 400; ++i) {
+        Expected e{i % 2 ? random() % 1024 : 0, 1 + random() % 3000, {}};
+        e.pattern.push_back(static_cast<int>(random() % 3));
+        for (size_t k = 1, size = 1 + random() % 8; k < size; ++k)
+            e.pattern.push_back(random() % 5 == 0 ? -1 : static_cast<int>(random() % 3));
+        text += "packer | R" + std::to_string(i) + " | " +
+                (e.start ? "at:" + std::to_string(e.start) + "~" : std::string("head:")) +
+                std::to_string(e.span) + " |";
+        for (int b : e.pattern) text += b < 0 ? " ??" : " 0" + std::to_string(b);
+        text += "\n";
+        expected.push_back(e);
+    }
+    qvrc::RuleSet set = qvrc::ParseRules(text, "test");
+    ASSERT_EQ(set.rules.size(), expected.size()) << testing::PrintToString(set.problems);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    std::map<std::string, uint64_t> found;
+    for (const qvrc::RuleMatch& match : qvrc::MatchRules(reader, qvrc::Places{}, {&set}))
+        found[match.rule->name] = match.offset;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        int64_t first = -1;
+        uint64_t end = std::min<uint64_t>(e.start + e.span, bytes.size());
+        for (uint64_t at = e.start; first < 0 && at + e.pattern.size() <= end; ++at) {
+            bool all = true;
+            for (size_t k = 0; k < e.pattern.size(); ++k)
+                all &= e.pattern[k] < 0 || bytes[at + k] == e.pattern[k];
+            if (all) first = static_cast<int64_t>(at);
+        }
+        std::string name = std::string("R").append(std::to_string(i));
+        SCOPED_TRACE(name);
+        if (first < 0) EXPECT_EQ(found.count(name), 0u);
+        else EXPECT_EQ(found[name], static_cast<uint64_t>(first));
+    }
+}
+
+// What made matching slow before: thousands of rules of 63 zero bytes and
+// a 01, on long runs of zeros. Every rule finds its one place.
+TEST(RulesTest, ThousandsOfRulesOfZerosAllFindTheirPlace) {
+    Bytes bytes(2 << 20, 0);
+    const size_t one = (1 << 20) - 100;  // within the rules' first MiB
+    bytes[one] = 1;
+    std::string zeros;
+    for (int k = 0; k < 63; ++k) zeros += " 00";
+    std::string rules;
+    for (int i = 0; i < 3000; ++i)
+        rules += "packer | Z" + std::to_string(i) + " | head:1M |" + zeros + " 01\n";
+    qvrc::RuleSet set = qvrc::ParseRules(rules, "test");
+    ASSERT_EQ(set.rules.size(), 3000u) << testing::PrintToString(set.problems);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    size_t unchecked = 99;
+    std::vector<qvrc::RuleMatch> matches = qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked);
+    ASSERT_EQ(matches.size(), 3000u);
+    EXPECT_EQ(unchecked, 0u);
+    for (const qvrc::RuleMatch& match : matches) EXPECT_EQ(match.offset, one - 63);
+}
+
+// When the budget is spent before matching starts, no rule with bytes to
+// look at is checked, and the scan says how many in one line.
+TEST(RulesTest, RulesLeftWhenTheBudgetEndsAreCountedInOneLine) {
+    Bytes bytes(256, 0x41);
+    qvrc::RuleSet set = qvrc::ParseRules("packer | A | head:64 | 41\n"
+                                         "packer | B | at:0x10 | 41 41\n"
+                                         "packer | C | tail:8 | 41\n"
+                                         "compiler | D | import:exrt.dll |\n",
+                                         "test");
+    ASSERT_EQ(set.rules.size(), 4u);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    size_t unchecked = 0;
+    EXPECT_TRUE(qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked, 0).empty());
+    EXPECT_EQ(unchecked, 3u) << "an import is a presence: nothing to read";
+    EXPECT_EQ(qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked).size(), 3u);
+    EXPECT_EQ(unchecked, 0u);
+    qvrc::Report report;
+    qvrc::ReportUnchecked(3, report);
+    qvrc::ReportUnchecked(0, report);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0], "3 rules not checked: matching stops after 1000 ms");
 }
 
 TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {

@@ -71,8 +71,11 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
-                     source.Size(), report);
+    size_t unchecked = 0;
+    ReportDetections(
+        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+        source.Size(), report);
+    ReportUnchecked(unchecked, report);
     if (!options.showEntropy && !report.digest)
         return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 

@@ -5,8 +5,9 @@
 //   packer | UPX | head:64K | "$Id: UPX " | +9:8
 //
 // A rule can never make the scanner read outside the file or work without
-// bound: patterns are short, every place has a bounded window, and the
-// matcher reads each window once for all the rules that name it.
+// bound: patterns are short, every place has a bounded window, the matcher
+// reads each window once and searches it in one pass for all the rules that
+// name it, and matching stops at its time budget.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
 constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
 constexpr size_t RULE_NAME_MAX = 40;
 constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
+// Matching stops here, well inside the time the module gives a scan; what
+// it had no time for is said, not guessed.
+constexpr uint32_t RULES_BUDGET_MS = 1000;
 
 struct RulePlace {
     PlaceKind kind = PlaceKind::Head;
@@ -85,7 +89,11 @@ struct RuleMatch {
 };
 
 // Every rule of `sets` that matches, in the order of the sets and rules.
+// Rules not checked when the budget ran out are left out and counted in
+// `unchecked`.
 std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets);
+                                  const std::vector<const RuleSet*>& sets,
+                                  size_t* unchecked = nullptr,
+                                  uint32_t budgetMs = RULES_BUDGET_MS);
 
 }  // namespace qvrc
