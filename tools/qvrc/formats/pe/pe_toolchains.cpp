@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "read/byte_search.h"
 #include "formats/shared/language_markers.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
@@ -70,7 +71,7 @@ bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
 std::string GccVersion(const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
-    for (size_t at = data.find(marker); at != std::string::npos; at = data.find(marker, at + 1)) {
+    for (size_t at = Find(data, marker); at != std::string::npos; at = Find(data, marker, at + 1)) {
         size_t close = data.find(") ", at);
         if (close == std::string::npos || close - at > 40) continue;
         std::string version = After(data, close, 2);
@@ -100,9 +101,9 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
         if (HasSections(image, signature.names)) parts.push_back(signature.toolchain);
     std::string data;
     for (const char* name : DATA_SECTIONS) data += SectionBytes(file, image, name);
-    bool mingw = data.find("Mingw-w64 runtime failure") != std::string::npos;
+    bool mingw = Find(data, "Mingw-w64 runtime failure") != std::string::npos;
     std::string gcc = GccVersion(data);
-    size_t fpc = data.find("FPC ");
+    size_t fpc = Find(data, "FPC ");
     if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
         parts.push_back("Free Pascal " + After(data, fpc, 4));
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
