@@ -129,6 +129,53 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
     }
 }
 
+// What a rules file may be written as: UTF-8 with or without its mark
+// (Notepad's), UTF-16 after its mark in either byte order (PowerShell 5's
+// `>` writes little-endian), each read as the same rules. The bytes are the
+// encodings' own, laid out here from their published forms.
+TEST(RulesTest, RulesFilesInUtf8OrMarkedUtf16AreReadAlike) {
+    const std::string rules = "# mine\r\npacker | Mine | head:64 | \"\xF0\x9F\x98\x80\" 01\r\n";
+    auto utf16 = [](bool big) {  // the rules above, unit by unit
+        const char16_t units[] = u"\xFEFF# mine\r\npacker | Mine | head:64 | \"\xD83D\xDE00\" 01\r\n";
+        std::string bytes;
+        for (size_t i = 0; i + 1 < std::size(units); ++i) {
+            char high = static_cast<char>(units[i] >> 8), low = static_cast<char>(units[i] & 0xFF);
+            bytes += big ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", rules},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + rules},
+        {"UTF-16 little-endian", utf16(false)},
+        {"UTF-16 big-endian", utf16(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        qvrc::RuleSet set = qvrc::ParseRules(c.bytes, "qvrc.rules");
+        EXPECT_THAT(set.problems, testing::IsEmpty());
+        ASSERT_EQ(set.rules.size(), 1u);
+        EXPECT_EQ(set.rules[0].name, "Mine");
+        EXPECT_EQ(set.rules[0].line, 2u);
+        EXPECT_EQ(set.rules[0].pattern.bytes, (std::vector<uint8_t>{0xF0, 0x9F, 0x98, 0x80, 0x01}));
+    }
+}
+
+TEST(RulesTest, Utf16WithoutItsMarkIsRefusedInOneLine) {
+    for (bool big : {false, true}) {
+        std::string bytes;
+        for (char c : std::string("packer | X | head:64 | 01\r\n"))
+            bytes += big ? std::string{'\0', c} : std::string{c, '\0'};
+        qvrc::RuleSet set = qvrc::ParseRules(bytes, "qvrc.rules");
+        EXPECT_TRUE(set.rules.empty());
+        EXPECT_THAT(set.problems, testing::ElementsAre("qvrc.rules not read: UTF-16 without a "
+                                                       "byte-order mark (save it as UTF-8)"));
+    }
+}
+
 // The one pass over a place for all its rules finds, for each rule, the
 // first match a search of its own finds: random rules with wildcards over
 // random bytes of few values, where near misses and overlaps abound.
@@ -357,6 +404,55 @@ TEST(DetectionsTest, TheRulesFileBesideTheScannerIsRead) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
     EXPECT_THAT(run.out, HasSubstr("\r\nproblem: rule (qvrc.rules line 3) skipped: want 4 or 5 fields"));
+}
+
+// A rules file that is there but cannot be read is a problem line that
+// says why: a folder, a file another program holds for itself, a FIFO and
+// a link to nothing (the last two made by the build, which a Windows
+// program cannot make). A UTF-16 file as PowerShell 5 writes it is read.
+TEST(DetectionsTest, ARulesFileThatCannotBeReadSaysWhy) {
+    TempFolder temp("qvrc-rules-unread");
+    std::ofstream(temp.path() + "sample.bin", std::ios::binary) << "\x01\x02 EXLANG/7.1 \x03\x04";
+    auto scan = [&](const std::string& folder) {
+        EXPECT_TRUE(CopyFromBuild("qvrc.exe", folder + "qvrc.exe")) << folder;
+        ProgramRun run = RunProgram(Quote(folder + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
+        DeleteFileA((folder + "qvrc.exe").c_str());
+        EXPECT_EQ(run.exitCode, 0u);
+        return run.out;
+    };
+    char made[MAX_PATH];  // the \\?\ form that copying takes has no ".."
+    GetFullPathNameA((BinaryFolder() + "..\\rules_cases\\").c_str(), MAX_PATH, made, nullptr);
+    std::string folder = MakeFolder(temp.path() + "folder\\");
+    CreateDirectoryA((folder + "qvrc.rules").c_str(), nullptr);
+    const struct {
+        const char* what;
+        std::string folder;
+        const char* line;
+    } cases[] = {
+        {"a folder", folder, "problem: qvrc.rules not read: a directory"},
+        {"a FIFO", std::string(made) + "fifo\\", "problem: qvrc.rules not read: not a file (a pipe or a device)"},
+        {"a link to nothing", std::string(made) + "dangling\\", "problem: qvrc.rules not read: a link to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THAT(scan(c.folder), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
+
+    std::string held = MakeFolder(temp.path() + "held\\");
+    std::ofstream(held + "qvrc.rules", std::ios::binary) << "compiler | Example Lang | head:64 | \"EXLANG/\"\r\n";
+    HANDLE holder = CreateFileA((held + "qvrc.rules").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_THAT(scan(held), HasSubstr("\r\nproblem: qvrc.rules not read: in use, error 32\r\n"));
+    CloseHandle(holder);
+    EXPECT_THAT(scan(held), HasSubstr("\r\nbuilt with: Example Lang\r\n")) << "once let go, read";
+
+    std::string utf16 = MakeFolder(temp.path() + "utf16\\");
+    std::string bytes = "\xFF\xFE";  // PowerShell 5's `>`: a mark, then UTF-16 little-endian
+    for (char c : std::string("compiler | Example Lang | head:64 | \"EXLANG/\" | +7:4\r\n"))
+        bytes += std::string{c, '\0'};
+    std::ofstream(utf16 + "qvrc.rules", std::ios::binary) << bytes;
+    EXPECT_THAT(scan(utf16), HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
 }
 
 }  // namespace

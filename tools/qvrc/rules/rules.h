@@ -76,8 +76,10 @@ struct RuleSet {
 };
 
 // Parses rules one per line; '#' starts a comment line, blank lines are
-// skipped. A malformed rule is left out with one problem naming it.
-RuleSet ParseRules(const std::string& text, const std::string& origin);
+// skipped. A malformed rule is left out with one problem naming it. The
+// text is UTF-8, with or without a byte-order mark, or UTF-16 of either
+// byte order after its mark; UTF-16 without one is refused with a problem.
+RuleSet ParseRules(const std::string& bytes, const std::string& origin);
 
 // The scanner's own rules, parsed once.
 const RuleSet& BuiltinRules();
