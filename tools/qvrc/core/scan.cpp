@@ -6,6 +6,7 @@
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
 #include "core/identify.h"
+#include "formats/format_rows.h"
 #include "rules/rules.h"
 
 namespace qvrc {
@@ -69,8 +70,8 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     ByteCache cache(source);  // every byte read from `source` once at most
     Reader reader(cache);
     Report report;
-    Identify(reader, report);
     RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
+    Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
     size_t unchecked = 0;
