@@ -93,19 +93,27 @@ bool MatchesAt(const Pattern& pattern, const uint8_t* bytes) {
     return true;
 }
 
-// A pattern's longest run of known bytes (the first of the longest).
+// A pattern's longest run of known bytes; of runs as long, the one with
+// the fewest zero and 0xFF bytes, which fill most of a program and would
+// make a candidate of nearly every place.
 struct Anchor {
-    size_t from = 0, size = 0;
+    size_t from = 0, size = 0, common = 0;
+
+    bool BetterThan(const Anchor& other) const {
+        return size != other.size ? size > other.size : common < other.common;
+    }
 };
 
 Anchor AnchorOf(const Pattern& pattern) {
     Anchor best, run;
     for (size_t k = 0; k < pattern.size(); ++k) {
         if (!pattern.known[k]) {
-            run = {k + 1, 0};
+            run = {k + 1, 0, 0};
             continue;
         }
-        if (++run.size > best.size) best = run;
+        ++run.size;
+        run.common += pattern.bytes[k] == 0x00 || pattern.bytes[k] == 0xFF;
+        if (run.BetterThan(best)) best = run;
     }
     return best;
 }
