@@ -52,8 +52,8 @@ bool Measure(const char* path, bool entropy, uint64_t& size, Cost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("%12s %12s %6s %6s %12s %6s %6s  %s\n", "size", "read", "ratio", "reads",
-                "entropy", "ratio", "reads", "file");
+    std::printf("%12s %12s %6s %6s %12s %6s %6s  %s\n", "size", "read", "ratio", "reads", "entropy",
+                "ratio", "reads", "file");
     double worst = 0;
     for (int i = 1; i < argc; ++i) {
         uint64_t size = 0;
@@ -62,11 +62,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bytes_bench: cannot read %s\n", argv[i]);
             return 1;
         }
-        double ratio = double(plain.bytes) / double(size), whole = double(entropy.bytes) / double(size);
+        double ratio = double(plain.bytes) / double(size),
+               whole = double(entropy.bytes) / double(size);
         worst = whole > worst ? whole : worst;
         std::printf("%12llu %12llu %6.3f %6llu %12llu %6.3f %6llu  %s\n",
-                    static_cast<unsigned long long>(size), static_cast<unsigned long long>(plain.bytes),
-                    ratio, static_cast<unsigned long long>(plain.reads),
+                    static_cast<unsigned long long>(size),
+                    static_cast<unsigned long long>(plain.bytes), ratio,
+                    static_cast<unsigned long long>(plain.reads),
                     static_cast<unsigned long long>(entropy.bytes), whole,
                     static_cast<unsigned long long>(entropy.reads), argv[i]);
     }

@@ -86,7 +86,8 @@ int Worst(std::vector<uint8_t> bytes, int count, uint64_t mib) {
     std::printf("%zu bytes, mostly zeros: built-in rules %.1f ms, with %d worst-case rules %.1f ms "
                 "(budget %u ms: %.3f of it)%s\n",
                 bytes.size(), alone, count, many, qvrc::RULES_BUDGET_MS,
-                many / qvrc::RULES_BUDGET_MS, unchecked ? ", some rules not checked" : ", all checked");
+                many / qvrc::RULES_BUDGET_MS,
+                unchecked ? ", some rules not checked" : ", all checked");
     return unchecked ? 1 : 0;
 }
 

@@ -40,7 +40,8 @@ double Best(Search search, const std::vector<uint8_t>& block) {
         double start = Now();
         size_t at = search();
         best = std::min(best, Now() - start);
-        if (at != block.size() - 1 && at != block.size() - 8) std::abort();  // found the wrong place
+        if (at != block.size() - 1 && at != block.size() - 8)
+            std::abort();  // found the wrong place
     }
     return best;
 }
@@ -60,9 +61,12 @@ int main(int argc, char** argv) {
     block.back() = 0xFF;
     double ours = Best([&] { return size_t(qvrc::FindByte(begin, end, 0xFF) - begin); }, block);
     double plain = Best([&] { return size_t(PlainLoop(begin, end, 0xFF) - begin); }, block);
-    double runtime = Best([&] {
-        return size_t(static_cast<const uint8_t*>(std::memchr(begin, 0xFF, block.size())) - begin);
-    }, block);
+    double runtime = Best(
+        [&] {
+            return size_t(static_cast<const uint8_t*>(std::memchr(begin, 0xFF, block.size())) -
+                          begin);
+        },
+        block);
     const uint8_t needle[] = {0xFF, 1, 2, 3, 4, 5, 6, 7};
     std::memcpy(block.data() + block.size() - 8, needle, 8);
     std::string_view text(reinterpret_cast<const char*>(begin), block.size());
@@ -74,8 +78,8 @@ int main(int argc, char** argv) {
     std::printf("block: %zu MiB, best of %d\n", mib, ROUNDS);
     std::printf("one byte:  FindByte %.2f GB/s, plain loop %.2f GB/s, memchr %.2f GB/s\n",
                 rate(ours), rate(plain), rate(runtime));
-    std::printf("           time against the plain loop %.3f, against memchr %.3f\n",
-                ours / plain, ours / runtime);
+    std::printf("           time against the plain loop %.3f, against memchr %.3f\n", ours / plain,
+                ours / runtime);
     std::printf("8 bytes:   Find %.2f GB/s, string_view::find %.2f GB/s, time ratio %.3f\n",
                 rate(oursMany), rate(standard), oursMany / standard);
     return 0;

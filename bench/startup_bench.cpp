@@ -5,7 +5,10 @@
 // Prints the times and the ratio of each file's scan to the do-nothing
 // program's (each the best of ROUNDS), their median and 95th percentile.
 //
-//   startup_bench LIST [ROUNDS]     (LIST: Windows paths, one a line; 3 rounds)
+//   startup_bench [--entropy] LIST [ROUNDS]   (LIST: Windows paths, one a line; 3 rounds)
+//
+// Without --entropy the scan is `qvrc FILE`; with it, the module's
+// `qvrc FILE -showerrors:no -showentropy:yes`, which reads every byte.
 #include <windows.h>
 
 #include <algorithm>
@@ -69,16 +72,19 @@ double Percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool entropy = argc > 1 && std::string(argv[1]) == "--entropy";
+    if (entropy) ++argv, --argc;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_bench LIST [ROUNDS]\n");
+        std::fprintf(stderr, "usage: startup_bench [--entropy] LIST [ROUNDS]\n");
         return 2;
     }
     std::ifstream list(argv[1]);
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const std::string options = "\" -showerrors:no -showentropy:yes";
+    const std::string options = entropy ? "\" -showerrors:no -showentropy:yes" : "\"";
     const std::string scanner = "\"" + BinaryFolder() + "qvrc.exe\" \"";
     const std::string nothing = "\"" + BinaryFolder() + "do_nothing.exe\" \"";
     std::vector<double> ratios, scans, nothings;
+    std::vector<std::string> files;
     for (std::string file; std::getline(list, file);) {
         if (file.empty()) continue;
         double scan = 1e9, idle = 1e9;
@@ -96,19 +102,30 @@ int main(int argc, char** argv) {
         scans.push_back(scan * 1000);
         nothings.push_back(idle * 1000);
         ratios.push_back(scan / idle);
+        files.push_back(file);
     }
     if (ratios.empty()) {
         std::fprintf(stderr, "startup_bench: no files in %s\n", argv[1]);
         return 2;
     }
     double median = Percentile(ratios, 0.5), p95 = Percentile(ratios, 0.95);
-    std::printf("files: %zu, best of %d runs each\n", ratios.size(), rounds);
+    std::printf("files: %zu, best of %d runs each, %s\n", ratios.size(), rounds,
+                entropy ? "with the module's options (entropy)" : "qvrc FILE");
     std::printf("do-nothing program: median %.1f ms\n", Percentile(nothings, 0.5));
     std::printf("qvrc scan:          median %.1f ms, 95th percentile %.1f ms\n",
                 Percentile(scans, 0.5), Percentile(scans, 0.95));
-    std::printf("ratio scan / do-nothing: median %.3f (goal %.1f), 95th percentile %.3f (goal %.1f), "
-                "largest %.3f\n",
-                median, MEDIAN_GOAL, p95, P95_GOAL, Percentile(ratios, 1.0));
+    std::printf(
+        "ratio scan / do-nothing: median %.3f (goal %.1f), 95th percentile %.3f (goal %.1f), "
+        "largest %.3f\n",
+        median, MEDIAN_GOAL, p95, P95_GOAL, Percentile(ratios, 1.0));
     std::printf("goals %s\n", median <= MEDIAN_GOAL && p95 <= P95_GOAL ? "met" : "missed");
+    std::vector<size_t> order(ratios.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return ratios[a] > ratios[b]; });
+    std::printf("the largest ratios:\n");
+    for (size_t i = 0; i < order.size() && i < 5; ++i)
+        std::printf("  %.3f  %.1f ms against %.1f ms  %s\n", ratios[order[i]], scans[order[i]],
+                    nothings[order[i]], files[order[i]].c_str());
     return 0;
 }

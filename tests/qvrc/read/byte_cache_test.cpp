@@ -24,7 +24,8 @@ public:
     size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
         ++reads;
         if (offset >= failAt_) return 0;
-        size_t got = MemorySource::ReadAt(offset, buffer, std::min<uint64_t>(count, failAt_ - offset));
+        size_t got =
+            MemorySource::ReadAt(offset, buffer, std::min<uint64_t>(count, failAt_ - offset));
         bytesRead += got;
         return got;
     }
@@ -50,9 +51,11 @@ void ExpectSameBytes(qvrc::ByteSource& cache, const Bytes& bytes, std::mt19937& 
         size_t count = i % 10 == 0 ? random() % largest : random() % 300;
         Bytes got(count, 0xCC);
         size_t n = cache.ReadAt(offset, got.data(), count);
-        size_t expected = offset >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - offset);
+        size_t expected =
+            offset >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - offset);
         ASSERT_EQ(n, expected) << "at " << offset << " for " << count;
-        ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin() + offset)) << "at " << offset;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, bytes.begin() + offset))
+            << "at " << offset;
     }
 }
 

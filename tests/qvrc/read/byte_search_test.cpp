@@ -30,7 +30,8 @@ Bytes RandomBytes(std::mt19937& random, size_t size, int values) {
     return bytes;
 }
 
-using FindBytesFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, const uint8_t*, size_t);
+using FindBytesFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, const uint8_t*,
+                                             size_t);
 using FindByteFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, uint8_t);
 
 struct Way {
@@ -57,12 +58,12 @@ TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
             size_t from = data.empty() ? 0 : random() % (data.size() + 1);
             const uint8_t* begin = data.data() + from;
             const uint8_t* end = data.data() + data.size();
-            Bytes needle = RandomBytes(random, round % 7 == 0 ? 0 : 1 + random() % 70 % (1 + round % 9),
-                                       1 + round % 4);
+            Bytes needle = RandomBytes(
+                random, round % 7 == 0 ? 0 : 1 + random() % 70 % (1 + round % 9), 1 + round % 4);
             ASSERT_EQ(way.findBytes(begin, end, needle.data(), needle.size()),
                       PlainFind(begin, end, needle.data(), needle.size()))
-                << "round " << round << ", size " << data.size() << ", from " << from
-                << ", needle " << needle.size();
+                << "round " << round << ", size " << data.size() << ", from " << from << ", needle "
+                << needle.size();
             uint8_t value = needle.empty() ? 0 : needle[0];
             ASSERT_EQ(way.findByte(begin, end, value), PlainFind(begin, end, &value, 1))
                 << "round " << round;
@@ -80,7 +81,8 @@ TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
             const uint8_t* end = data.data() + data.size();
             EXPECT_EQ(way.findBytes(data.data(), end, needle, sizeof needle) - data.data(),
                       static_cast<ptrdiff_t>(at));
-            EXPECT_EQ(way.findByte(data.data(), end, 7) - data.data(), static_cast<ptrdiff_t>(at + 2));
+            EXPECT_EQ(way.findByte(data.data(), end, 7) - data.data(),
+                      static_cast<ptrdiff_t>(at + 2));
             data[at + 2] = 0;
         }
 }
@@ -91,12 +93,14 @@ TEST(ByteSearchTest, TextFindAgreesWithTheStandardOne) {
         std::string needle;
         size_t from;
     };
-    const Case cases[] = {{"GCC: (", 0}, {"GCC: (", 1}, {"GCC: (", 14}, {"GCC: (", 15},
-                          {std::string("\0", 1), 0}, {"13", 0}, {"14", 0}, {"", 0},
-                          {"", 27}, {"", 28}, {"3", 27}, {"x", 40}};
+    const Case cases[] = {
+        {"GCC: (", 0}, {"GCC: (", 1}, {"GCC: (", 14}, {"GCC: (", 15}, {std::string("\0", 1), 0},
+        {"13", 0},     {"14", 0},     {"", 0},        {"", 27},       {"", 28},
+        {"3", 27},     {"x", 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle + " from " + std::to_string(c.from));
-        EXPECT_EQ(qvrc::Find(text, c.needle, c.from), std::string_view(text).find(c.needle, c.from));
+        EXPECT_EQ(qvrc::Find(text, c.needle, c.from),
+                  std::string_view(text).find(c.needle, c.from));
     }
 }
 
@@ -126,21 +130,24 @@ TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
                 const Bytes& l = literals[i];
                 bool seen = false;
                 for (const Hit& h : here) seen |= h.literal == numbers[i];
-                if (!seen && l.size() <= end && std::memcmp(data.data() + end - l.size(), l.data(), l.size()) == 0)
+                if (!seen && l.size() <= end &&
+                    std::memcmp(data.data() + end - l.size(), l.data(), l.size()) == 0)
                     here.push_back({end, l.size(), numbers[i]});
             }
-            std::sort(here.begin(), here.end(), [](const Hit& a, const Hit& b) { return a.size > b.size; });
+            std::sort(here.begin(), here.end(),
+                      [](const Hit& a, const Hit& b) { return a.size > b.size; });
             expected.insert(expected.end(), here.begin(), here.end());
         }
-        search.Run(data.data(), data.size(),
-                   [&](size_t literal, size_t start) {
-                       size_t size = 0;
-                       for (size_t i = 0; i < literals.size(); ++i)
-                           if (numbers[i] == literal) size = literals[i].size();
-                       got.push_back({start + size, size, literal});
-                       return true;
-                   },
-                   [] { return true; });
+        search.Run(
+            data.data(), data.size(),
+            [&](size_t literal, size_t start) {
+                size_t size = 0;
+                for (size_t i = 0; i < literals.size(); ++i)
+                    if (numbers[i] == literal) size = literals[i].size();
+                got.push_back({start + size, size, literal});
+                return true;
+            },
+            [] { return true; });
         ASSERT_EQ(got, expected) << "round " << round;
     }
 }
@@ -154,12 +161,13 @@ TEST(MultiSearchTest, TheSameLiteralTwiceIsOneAndTheSearchStopsWhenAsked) {
     search.Finish();
     EXPECT_EQ(search.LiteralCount(), 2u);
     size_t reports = 0;
-    search.Run(zeros, sizeof zeros, [&](size_t, size_t) { return ++reports < 5; }, [] { return true; });
+    search.Run(
+        zeros, sizeof zeros, [&](size_t, size_t) { return ++reports < 5; }, [] { return true; });
     EXPECT_EQ(reports, 5u);
     Bytes many(3 * qvrc::MultiSearch::CHECK_EVERY, 1);
     size_t asked = 0;
-    search.Run(many.data(), many.size(), [](size_t, size_t) { return true; },
-               [&] { return ++asked < 2; });
+    search.Run(
+        many.data(), many.size(), [](size_t, size_t) { return true; }, [&] { return ++asked < 2; });
     EXPECT_EQ(asked, 2u) << "asked after each stretch until it said no";
 }
 

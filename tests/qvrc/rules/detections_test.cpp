@@ -139,7 +139,8 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
 TEST(RulesTest, RulesFilesInUtf8OrMarkedUtf16AreReadAlike) {
     const std::string rules = "# mine\r\npacker | Mine | head:64 | \"\xF0\x9F\x98\x80\" 01\r\n";
     auto utf16 = [](bool big) {  // the rules above, unit by unit
-        const char16_t units[] = u"\xFEFF# mine\r\npacker | Mine | head:64 | \"\xD83D\xDE00\" 01\r\n";
+        const char16_t units[] =
+            u"\xFEFF# mine\r\npacker | Mine | head:64 | \"\xD83D\xDE00\" 01\r\n";
         std::string bytes;
         for (size_t i = 0; i + 1 < std::size(units); ++i) {
             char high = static_cast<char>(units[i] >> 8), low = static_cast<char>(units[i] & 0xFF);
@@ -244,7 +245,8 @@ TEST(RulesTest, ThousandsOfRulesOfZerosAllFindTheirPlace) {
     qvrc::MemorySource source(bytes);
     qvrc::Reader reader(source);
     size_t unchecked = 99;
-    std::vector<qvrc::RuleMatch> matches = qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked);
+    std::vector<qvrc::RuleMatch> matches =
+        qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked);
     ASSERT_EQ(matches.size(), 3000u);
     EXPECT_EQ(unchecked, 0u);
     for (const qvrc::RuleMatch& match : matches) EXPECT_EQ(match.offset, one - 63);
@@ -415,7 +417,8 @@ TEST(DetectionsTest, ARulesFileThatCannotBeReadSaysWhy) {
     std::ofstream(temp.path() + "sample.bin", std::ios::binary) << "\x01\x02 EXLANG/7.1 \x03\x04";
     auto scan = [&](const std::string& folder) {
         EXPECT_TRUE(CopyFromBuild("qvrc.exe", folder + "qvrc.exe")) << folder;
-        ProgramRun run = RunProgram(Quote(folder + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
+        ProgramRun run =
+            RunProgram(Quote(folder + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
         DeleteFileA((folder + "qvrc.exe").c_str());
         EXPECT_EQ(run.exitCode, 0u);
         return run.out;
@@ -430,8 +433,10 @@ TEST(DetectionsTest, ARulesFileThatCannotBeReadSaysWhy) {
         const char* line;
     } cases[] = {
         {"a folder", folder, "problem: qvrc.rules not read: a directory"},
-        {"a FIFO", std::string(made) + "fifo\\", "problem: qvrc.rules not read: not a file (a pipe or a device)"},
-        {"a link to nothing", std::string(made) + "dangling\\", "problem: qvrc.rules not read: a link to nothing"},
+        {"a FIFO", std::string(made) + "fifo\\",
+         "problem: qvrc.rules not read: not a file (a pipe or a device)"},
+        {"a link to nothing", std::string(made) + "dangling\\",
+         "problem: qvrc.rules not read: a link to nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,7 +444,8 @@ TEST(DetectionsTest, ARulesFileThatCannotBeReadSaysWhy) {
     }
 
     std::string held = MakeFolder(temp.path() + "held\\");
-    std::ofstream(held + "qvrc.rules", std::ios::binary) << "compiler | Example Lang | head:64 | \"EXLANG/\"\r\n";
+    std::ofstream(held + "qvrc.rules", std::ios::binary)
+        << "compiler | Example Lang | head:64 | \"EXLANG/\"\r\n";
     HANDLE holder = CreateFileA((held + "qvrc.rules").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();

@@ -30,7 +30,8 @@ const Case CASES[] = {
     // Empty quoted arguments are arguments.
     {LR"(p "" x "")", {L"p", L"", L"x", L""}},
     // Backslashes before anything but a quote stay, a path's last one too.
-    {LR"(p C:\dir\ "C:\a b\\" \\server\share)", {L"p", LR"(C:\dir\)", LR"(C:\a b\)", LR"(\\server\share)"}},
+    {LR"(p C:\dir\ "C:\a b\\" \\server\share)",
+     {L"p", LR"(C:\dir\)", LR"(C:\a b\)", LR"(\\server\share)"}},
     // An odd run before a quote inside quotes gives a literal quote there.
     {LR"(p "a\"b c")", {L"p", LR"(a"b c)"}},
     // An unclosed quote runs to the end of the line.
@@ -43,12 +44,14 @@ const Case CASES[] = {
     {LR"("C:\dir\"qvrc.exe x)", {LR"(C:\dir\qvrc.exe)", L"x"}},
     // Characters outside ASCII pass unchanged (Cyrillic, a CJK character,
     // a surrogate pair).
-    {L"p \"\x0444\x0430\x0439\x043B \x8868\" \xD83D\xDE00", {L"p", L"\x0444\x0430\x0439\x043B \x8868", L"\xD83D\xDE00"}},
+    {L"p \"\x0444\x0430\x0439\x043B \x8868\" \xD83D\xDE00",
+     {L"p", L"\x0444\x0430\x0439\x043B \x8868", L"\xD83D\xDE00"}},
 };
 
 TEST(CommandLineSplitTest, FollowsThePlatformRules) {
     for (const Case& c : CASES) {
-        SCOPED_TRACE(testing::Message() << "line: " << testing::PrintToString(std::wstring(c.line)));
+        SCOPED_TRACE(testing::Message()
+                     << "line: " << testing::PrintToString(std::wstring(c.line)));
         EXPECT_EQ(qvrc::SplitCommandLine(c.line), c.arguments);
     }
 }

@@ -65,7 +65,7 @@ size_t ByteCache::FromWindows(uint64_t offset, uint8_t* out, size_t count) {
 // Reads the bytes from `window`'s start to `runEnd`, none of them kept,
 // and gives the `count` asked for from `offset`; returns how many it gave.
 size_t ByteCache::ReadRun(uint64_t window, uint64_t runEnd, uint64_t offset, uint8_t* out,
-                         size_t count) {
+                          size_t count) {
     if (!keeping_) return source_.ReadAt(offset, out, count);
     uint64_t runStart = window * CACHE_WINDOW;
     std::vector<uint8_t> run(static_cast<size_t>(runEnd - runStart));

@@ -44,7 +44,7 @@ private:
     bool keeping_ = true;
     std::mutex lock_;  // while keeping: ReadAt may be called from anywhere
     bool wholeRead_ = false;
-    std::vector<uint8_t> whole_;  // small files: what the one read gave
+    std::vector<uint8_t> whole_;                        // small files: what the one read gave
     std::map<uint64_t, std::vector<uint8_t>> windows_;  // by window number
     std::deque<uint64_t> kept_;                         // window numbers, oldest first
 };

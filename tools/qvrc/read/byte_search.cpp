@@ -93,8 +93,7 @@ __attribute__((target("sse2"))) const uint8_t* FindByteSse2(const uint8_t* begin
 // and its last byte are in place.
 __attribute__((target("sse2"))) const uint8_t* FindBytesSse2(const uint8_t* begin,
                                                              const uint8_t* end,
-                                                             const uint8_t* needle,
-                                                             size_t count) {
+                                                             const uint8_t* needle, size_t count) {
     if (count == 0) return begin;
     if (static_cast<size_t>(end - begin) < count) return end;
     if (count == 1) return FindByteSse2(begin, end, needle[0]);

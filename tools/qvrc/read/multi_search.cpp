@@ -28,8 +28,8 @@ uint32_t MultiSearch::Child(uint32_t state, uint8_t byte) const {
     if (state == ROOT) return rootNext_[byte] != ROOT ? rootNext_[byte] : NONE;
     const Edge* begin = edges_.data() + states_[state].firstEdge;
     const Edge* end = begin + states_[state].edgeCount;
-    const Edge* edge = std::lower_bound(begin, end, byte,
-                                        [](const Edge& e, uint8_t b) { return e.byte < b; });
+    const Edge* edge =
+        std::lower_bound(begin, end, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
     return edge != end && edge->byte == byte ? edge->to : NONE;
 }
 
@@ -50,7 +50,8 @@ uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
 void MultiSearch::Finish() {
     for (uint32_t s = 0; s < states_.size(); ++s) {
         std::vector<Edge>& edges = building_[s];
-        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
         states_[s].firstEdge = static_cast<uint32_t>(edges_.size());
         states_[s].edgeCount = static_cast<uint32_t>(edges.size());
         edges_.insert(edges_.end(), edges.begin(), edges.end());

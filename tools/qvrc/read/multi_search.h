@@ -63,7 +63,7 @@ private:
     std::vector<State> states_;
     std::vector<Edge> edges_;
     std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
-    uint32_t rootNext_[256] = {};               // the root's moves, dense: every byte passes it
+    uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
     size_t literals_ = 0;
 };
 

@@ -288,7 +288,8 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
     std::vector<RuleMatch> matches;
     for (const std::optional<RuleMatch>& match : m.found)
         if (match) matches.push_back(*match);
-    if (unchecked) *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(), false));
+    if (unchecked) *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(),
+                                                               false));
     return matches;
 }
 

@@ -25,8 +25,10 @@ inline std::wstring ProgramName(const std::wstring& line, size_t& at) {
     std::wstring name;
     bool quoted = false;
     for (; at < line.size() && (quoted || !IsBlank(line[at])); ++at) {
-        if (line[at] == L'"') quoted = !quoted;
-        else name += line[at];
+        if (line[at] == L'"')
+            quoted = !quoted;
+        else
+            name += line[at];
     }
     return name;
 }

@@ -46,7 +46,8 @@ inline std::string Unreadable(HANDLE file, LARGE_INTEGER& size) {
 inline std::string ReadWhole(HANDLE file, LARGE_INTEGER size, std::string& reason) {
     std::string text(static_cast<size_t>(size.QuadPart), '\0');
     DWORD got = 0;
-    if (!text.empty() && !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+    if (!text.empty() &&
+        !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
         reason = FileErrorReason(GetLastError());
     else if (got != text.size())
         reason = "it shrank while it was read";
@@ -59,8 +60,8 @@ inline std::string ReadOpen(const std::wstring& path, DWORD attributes, std::str
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        bool link = attributes != INVALID_FILE_ATTRIBUTES &&
-                    (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        bool link =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
         reason = NotFound(error) && link ? "a link to nothing" : FileErrorReason(error);
         return "";
     }
