@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fake_host.h"
 #include "host/hem_records.h"
 #include "hung_child.h"
+#include "code_page.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -17,80 +20,18 @@ namespace {
 
 constexpr uint32_t kCookie = 0x5CA11ED;
 
-struct Request {
-    uint32_t kind;
-    Bytes bytes;                      // as the module sent it
-    std::string title, text;          // texts the record points to
-    std::vector<std::string> lines;   // of a list request
-};
-
-uint32_t Field(const Request& request, uint32_t offset) {
-    uint32_t value;
-    std::memcpy(&value, request.bytes.data() + offset, 4);
-    return value;
-}
-
-std::string TextAt(const uint8_t* record, uint32_t offset) {
-    uint32_t address;
-    std::memcpy(&address, record + offset, 4);
-    return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
-}
-
-// A host that serves the data request with a chosen path and records every
-// request, reading the texts while they are valid.
-struct ScanHost {
-    std::string filePath;             // may fill the whole payload, NUL-less
-    int32_t dataResult = 0, listResult = 0, messageResult = 0;
-    std::vector<Request> requests;
-
-    static ScanHost& Instance() {
-        static ScanHost host;
-        return host;
-    }
-
-    static int32_t __cdecl Serve(void* record) {
-        ScanHost& host = Instance();
-        auto* bytes = static_cast<uint8_t*>(record);
-        uint32_t size, kind;
-        std::memcpy(&size, bytes, 4);
-        std::memcpy(&kind, bytes + 4, 4);
-        Request request{kind, Bytes(bytes, bytes + size), {}, {}, {}};
-        int32_t result = 0;
-        if (kind == GATE_GET_DATA) {
-            char* payload = static_cast<GateDataRecord*>(record)->payload;
-            std::memcpy(payload, host.filePath.data(), host.filePath.size());
-            if (host.filePath.size() < GATE_DATA_PAYLOAD) payload[host.filePath.size()] = 0;
-            result = host.dataResult;
-        } else if (kind == GATE_WAIT_SHOW) {
-            request.text = TextAt(bytes, 12);
-        } else if (kind == GATE_MESSAGE) {
-            request.title = TextAt(bytes, 12);
-            request.text = TextAt(bytes, 16);
-            result = host.messageResult;
-        } else if (kind == GATE_LIST) {
-            request.title = TextAt(bytes, 12);
-            uint32_t lines, count;
-            std::memcpy(&lines, bytes + 16, 4);
-            std::memcpy(&count, bytes + 20, 4);
-            for (uint32_t i = 0; i < count; ++i)
-                request.lines.push_back(TextAt(reinterpret_cast<const uint8_t*>(
-                    static_cast<uintptr_t>(lines)), 4 * i));
-            result = host.listResult;
-        }
-        host.requests.push_back(request);
-        return result;
-    }
-};
-
 class ScanEntryTest : public testing::Test {
 protected:
-    ScanEntryTest() : temp("qvr-e2e") { ScanHost::Instance() = ScanHost(); }
+    ScanEntryTest() : temp("qvr-e2e") {
+        FakeHost::Instance() = FakeHost();
+        FakeHost::Instance().scanHost = true;
+    }
     ~ScanEntryTest() override {
         if (module) FreeLibrary(module);
     }
 
     // Loads the module laid out in `folder` and registers with `function`.
-    void Load(const std::string& folder, HemRequestFunction function = &ScanHost::Serve) {
+    void Load(const std::string& folder, HemRequestFunction function = &FakeHost::Serve) {
         module = LoadModuleIn(folder);
         ASSERT_NE(module, nullptr) << folder << ": error " << GetLastError();
         auto load = reinterpret_cast<HemLoadFunction>(
@@ -112,14 +53,14 @@ protected:
 
     std::vector<uint32_t> Kinds() const {
         std::vector<uint32_t> kinds;
-        for (const Request& r : ScanHost::Instance().requests) kinds.push_back(r.kind);
+        for (const Request& r : FakeHost::Instance().requests) kinds.push_back(r.kind);
         return kinds;
     }
-    const Request& Last() const { return ScanHost::Instance().requests.back(); }
+    const Request& Last() const { return FakeHost::Instance().requests.back(); }
 
     // The data request, the notice and its closing, exactly as sent.
     void ExpectDataRequestAndNotice() const {
-        const std::vector<Request>& requests = ScanHost::Instance().requests;
+        const std::vector<Request>& requests = FakeHost::Instance().requests;
         EXPECT_EQ(requests[0].bytes, Image(312, 1, kCookie).bytes);
         EXPECT_EQ(requests[1].bytes, Image(16, 12, kCookie).U32(12, Field(requests[1], 12)).bytes);
         EXPECT_EQ(requests[1].text, "Reading from QVR, please wait...");
@@ -138,7 +79,7 @@ protected:
     TempFolder temp;
     HMODULE module = nullptr;
     HemEntryFunction entry = nullptr;
-    ScanHost& host = ScanHost::Instance();
+    FakeHost& host = FakeHost::Instance();
 };
 
 TEST_F(ScanEntryTest, ShowsTheScannerLinesUnderResult) {
@@ -188,6 +129,98 @@ TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage)
     DeleteFileA(host.filePath.c_str());
 }
 
+// Stand-in scanners that misbehave: the scanned file tells the runner's
+// child, copied as qvrc.exe, what to play (one argument a line; "@id" is
+// where it leaves its id when it hangs).
+TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
+    struct Case {
+        std::vector<std::string> play;
+        std::vector<std::string> lines;  // none: the error message
+        bool hangs = false;              // it, or its grandchild, leaves its id
+    };
+    const Case cases[] = {
+        {{"crash"}, {}},
+        {{"crash-report"}, {}},
+        {{"crash-deep"}, {}},
+        {{"overflow"}, {}},
+        {{"crash-after", "one"}, {}},
+        {{"hang-after", "@id", "one", "two"}, {"one", "two"}, true},
+        {{"late", "@id", "one"}, {"one"}, true},
+        {{"grandchild", "@id", "one"}, {"one"}, true},
+        {{"raw", "alpha\\rbeta\\rgamma\\r"}, {"alpha", "beta", "gamma"}},
+        {{"raw", "a\\nb\\n"}, {"a", "b"}},
+        {{"raw", "one\\r\\ntwo"}, {"one", "two"}},
+        {{"raw", "one\\r\\ntwo\\0three\\r\\n"}, {"one", "two"}},
+        {{"raw", "a\\x01b\\x1b[0mc\\x7f\\xe9\\x80"}, {"a?b?[0mc?\xe9\x80"}},
+        {{"flood-once", "1048576", "@id"}, {std::string(4095, 'x')}},
+    };
+    LayOutModule(temp.path(), true, "scan_child.exe");
+    Load(temp.path());
+    host.filePath = temp.path() + "play.txt";
+    const std::string idFile = host.filePath + ".id";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play[0] + " " + (c.play.size() > 1 ? c.play.back() : ""));
+        DeleteFileA(idFile.c_str());
+        std::ofstream play(host.filePath, std::ios::binary);
+        for (const std::string& argument : c.play) play << argument << "\n";
+        play.close();
+        host.requests.clear();
+
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(host.requests.size(), 4u);
+        if (c.lines.empty()) {
+            EXPECT_EQ(Last().kind, GATE_MESSAGE);
+            EXPECT_EQ(Last().title, "Error");
+            EXPECT_EQ(Last().text, "Unable read from QVR");
+        } else {
+            EXPECT_EQ(Last().kind, GATE_LIST);
+            EXPECT_EQ(Last().lines, c.lines);
+        }
+        if (c.hangs) {
+            ASSERT_TRUE(LeftItsId(idFile)) << "it did not get to hang";
+            EXPECT_FALSE(StillRunning(idFile)) << "left running";
+        }
+    }
+    DeleteFileA(idFile.c_str());
+}
+
+// 表 is 0x95 0x5C in code page 932: its trail byte is a backslash's. Taken
+// for one before the closing quote, it would escape that quote.
+TEST_F(ScanEntryTest, UnderCodePage932ATrailByte5CBeforeTheClosingQuoteIsNoBackslash) {
+    REQUIRE_CODE_PAGE(932);
+    LayOutModule(temp.path(), true);
+    Load(temp.path());
+    const std::string trail5C = TRAIL_5C_NAME;
+    const std::string data = "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf";  // データ
+    for (const std::string& name : {trail5C, data + trail5C, trail5C + "\\" + trail5C}) {
+        std::string path = Ansi(temp.path() + name);
+        SCOPED_TRACE(testing::PrintToString(path));
+        ASSERT_EQ(path.substr(path.size() - 2), "\x95\x5c");
+        host.requests.clear();
+        host.filePath = path;
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(Last().kind, GATE_LIST);
+        EXPECT_EQ(Last().lines, ScannerLines(temp.path(), "\"" + path + "\"", path));
+    }
+}
+
+// The module's folder is named in a script the ANSI code page lacks: the
+// module still finds its scanner and starts it.
+TEST_F(ScanEntryTest, UnderCodePage1252RunsFromAFolderNamedOutsideIt) {
+    REQUIRE_CODE_PAGE(1252);
+    std::string folder = temp.path() + CYRILLIC_NAME + "\\";
+    ASSERT_NE(Ansi(folder), folder) << "the name has no form in the code page";
+    LayOutModule(folder, true);
+    Load(folder);
+    host.filePath = "C:\\data\\file.bin";
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Last().kind, GATE_LIST);
+    // The stand-in reports its command line through the 8-bit call.
+    EXPECT_EQ(Last().lines, ScannerLines(Ansi(folder), "\"" + host.filePath + "\"",
+                                         host.filePath));
+}
+
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
@@ -215,12 +248,12 @@ TEST_F(ScanEntryTest, WithoutRequestFunctionReturnsNoHost) {
 TEST_F(ScanEntryTest, DataResultNegativeIsReturnedPositiveGoesOn) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
-    host.dataResult = -5;
+    host.resultOf[GATE_GET_DATA] = -5;
     EXPECT_EQ(Invoke(), -5);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{1}) << "no notice, no scanner";
 
     host.requests.clear();
-    host.dataResult = 3;
+    host.resultOf[GATE_GET_DATA] = 3;
     EXPECT_EQ(Invoke(), 0);
     EXPECT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 9}));
 }
@@ -230,12 +263,12 @@ TEST_F(ScanEntryTest, RefusedListOrMessageStillGivesZero) {
     LayOutModule(withScanner, true);
     LayOutModule(without, false);
     Load(withScanner);
-    host.listResult = -1;
+    host.resultOf[GATE_LIST] = -1;
     EXPECT_EQ(Invoke(), 0);
     FreeLibrary(module);
 
     Load(without);
-    host.messageResult = -1;
+    host.resultOf[GATE_MESSAGE] = -1;
     EXPECT_EQ(Invoke(), 0);
     EXPECT_EQ(Last().kind, GATE_MESSAGE);
 }
@@ -265,7 +298,7 @@ TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
 TEST_F(ScanEntryTest, ModulePathNearTheLimitStillRuns) {
     // The scanner's own path must stay below MAX_PATH for the platform to
     // start it: the module folder may then have 259 - 12 characters.
-    size_t room = MAX_PATH - 1 - (sizeof(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
+    size_t room = MAX_PATH - 1 - (std::size(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
     std::string folder = temp.path() + std::string(room, 'n') + "\\";
     ASSERT_EQ(folder.size() + 12, MAX_PATH - 1u);
     LayOutModule(folder, true);
