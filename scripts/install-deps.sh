@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, and nothing when
 # all of it is there already. Needs root (or sudo) only when it installs.
+#
+#   install-deps.sh [--cross-check]   (also the independent tools that
+#                                      scripts/cross-check.sh compares with)
 set -euo pipefail
 
 packages=(
@@ -19,7 +22,13 @@ packages=(
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
+    # gccgo's programs; text2pcap writes the pcapng capture.
+    gccgo wireshark-common
 )
+# The independent tools of the cross-check, only when asked for.
+if [[ ${1:-} == --cross-check ]]; then
+    packages+=(file python3-pefile pev binutils checksec osslsigncode)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

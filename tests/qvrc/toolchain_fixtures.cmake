@@ -7,7 +7,7 @@ set(QVR_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/toolchain_sources)
 file(MAKE_DIRECTORY ${QVR_FIXTURES})
 
 # Debian's own tools, not whatever else is on the PATH.
-foreach(tool gcc clang go rustc strip objcopy)
+foreach(tool gcc clang go gccgo rustc strip objcopy)
     string(TOUPPER ${tool} name)
     find_program(QVR_${name} ${tool} PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 endforeach()
@@ -57,6 +57,15 @@ foreach(target mips-linux-gnu powerpc64-linux-gnu i386-linux-gnu)
     qvr_tool_fixture(clang-${target} bare.c ${QVR_CLANG} -target ${target} -O1 -nostdlib -static
         -fuse-ld=lld -Wl,-e,_start ${QVR_TOOL_SOURCES}/bare.c -o OUT)
 endforeach()
+# Objects for machines that only have a name in the published list.
+foreach(target avr msp430 hexagon m68k lanai ve)
+    qvr_tool_fixture(clang-${target}.o bare.c ${QVR_CLANG} -target ${target} -O1 -c
+        ${QVR_TOOL_SOURCES}/bare.c -o OUT)
+endforeach()
+# The C library as Debian ships it: it defines the stack guard's routine
+# that every other program imports.
+qvr_tool_fixture(debian-libc.so.6 hello.c ${CMAKE_COMMAND} -E copy
+    /lib/x86_64-linux-gnu/libc.so.6 OUT)
 
 set(go_env GOENV=off GOCACHE=${CMAKE_BINARY_DIR}/go/cache GOPATH=${CMAKE_BINARY_DIR}/go/path
     GOFLAGS=-mod=mod CGO_ENABLED=0)
@@ -71,6 +80,10 @@ foreach(system linux/amd64 windows/386 windows/amd64)
     qvr_tool_fixture(${name} hello.go ${CMAKE_COMMAND} -E env ${go_env} GOOS=${os} GOARCH=${arch}
         ${QVR_GO} build -trimpath -buildvcs=false -ldflags=-s -o OUT .)
 endforeach()
+
+# gccgo's program, and the same stripped: its export data stays.
+qvr_tool_fixture(gccgo-linux hello.go ${QVR_GCCGO} -O1 ${QVR_TOOL_SOURCES}/hello.go -o OUT)
+qvr_tool_fixture(gccgo-stripped hello.go ${QVR_STRIP} ${QVR_FIXTURES}/gccgo-linux -o OUT)
 
 qvr_tool_fixture(rust-linux hello.rs ${QVR_RUSTC} -C opt-level=1 ${QVR_TOOL_SOURCES}/hello.rs -o OUT
     COMMAND ${QVR_STRIP} OUT)
