@@ -104,6 +104,12 @@ qvr_tool_fixture(macho-arm64 empty.c ${QVR_LD64} -arch arm64 -platform_version m
     -e _main ${QVR_FIXTURES}/macho-arm64.o ${QVR_FIXTURES}/macho-libanswer.dylib -o OUT)
 qvr_tool_fixture(macho-x86_64 empty.c ${QVR_LD64} -arch x86_64 -platform_version macos 10.15 11.0
     -e _main ${QVR_FIXTURES}/macho-x86_64.o -o OUT)
+# A weakly linked library, and a program holding a Rust source path.
+qvr_tool_fixture(macho-weak empty.c ${QVR_LD64} -arch arm64 -platform_version macos 11.0 12.0
+    -e _main ${QVR_FIXTURES}/macho-arm64.o -weak_library ${QVR_FIXTURES}/macho-libanswer.dylib -o OUT)
+qvr_tool_fixture(macho-rust rust_paths.c ${QVR_CLANG} -target arm64-apple-macos11 -c
+    ${QVR_TOOL_SOURCES}/rust_paths.c -o OUT.o COMMAND ${QVR_LD64} -arch arm64
+    -platform_version macos 11.0 12.0 -e _main OUT.o -o OUT)
 qvr_tool_fixture(macho-universal empty.c ${QVR_LIPO} -create ${QVR_FIXTURES}/macho-x86_64
     ${QVR_FIXTURES}/macho-arm64 -output OUT)
 

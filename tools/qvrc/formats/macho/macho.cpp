@@ -1,12 +1,14 @@
 // Mach-O executables, thin and universal: what they are, the platform and
 // versions they were built for, signature, UUID and the libraries they load.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "read/byte_order.h"
 #include "formats/formats.h"
 #include "formats/macho/macho_layout.h"
+#include "formats/shared/language_markers.h"
 
 namespace qvrc {
 namespace {
@@ -40,6 +42,7 @@ constexpr uint32_t FAT_LIMIT = 30;        // more is not a universal binary but 
 constexpr uint32_t COMMAND_LIMIT = 4096;
 constexpr uint32_t TOOL_LIMIT = 8;
 constexpr uint32_t LC_REQ_DYLD = 0x80000000;
+constexpr uint32_t SECTION_LIMIT = 256;   // sections of one segment looked at
 constexpr size_t NAME_LIMIT = 60;
 constexpr size_t LINE_LIMIT = 118;
 
@@ -49,6 +52,7 @@ struct Facts {
     std::string type, cpu;  // "executable", "ARM64"
     std::string platform;  // "macOS 11.0+ (SDK 12.0)"
     std::vector<std::string> tools, dylibs;
+    std::vector<std::pair<uint64_t, uint64_t>> constants;  // read-only data: offset, size
     std::string uuid, id;
     bool commands = false, signature = false;
     uint32_t signatureSize = 0;
@@ -132,6 +136,30 @@ void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool
         report.Problem("code signature lies past the end of the file");
 }
 
+// Where the read-only data lie that a language's runtime leaves its marks
+// in: __TEXT's __const and __cstring sections.
+template <typename Segment, typename Section>
+void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts) {
+    Segment segment;
+    if (size < sizeof segment || !file.Read(at, segment)) return;
+    if (std::string(segment.segname, strnlen(segment.segname, 16)) != "__TEXT") return;
+    uint32_t count = std::min({InOrder(segment.nsects, big),
+                               (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section)), SECTION_LIMIT});
+    for (uint32_t i = 0; i < count; ++i) {
+        Section section;
+        if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
+        std::string name(section.sectname, strnlen(section.sectname, 16));
+        if (name == "__const" || name == "__cstring")
+            facts.constants.push_back({base + InOrder(section.offset, big), InOrder(section.size, big)});
+    }
+}
+
+// The libraries a program loads, weakly (it runs without them) or not.
+void ReadDylib(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
+    std::string name = DylibName(file, at, size, big);
+    facts.dylibs.push_back(cmd == LC_LOAD_WEAK_DYLIB ? name + " (weak)" : name);
+}
+
 void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_t size, bool big,
                  Facts& facts, Report& report) {
     cmd &= ~LC_REQ_DYLD;  // the bit that says dyld must understand the command
@@ -148,7 +176,13 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
         break;
     }
     case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
-    case LC_LOAD_DYLIB: facts.dylibs.push_back(DylibName(file, at, size, big)); break;
+    case LC_LOAD_DYLIB:
+    case LC_LOAD_WEAK_DYLIB:
+    case LC_REEXPORT_DYLIB:
+    case LC_LAZY_LOAD_DYLIB:
+    case LC_LOAD_UPWARD_DYLIB: ReadDylib(file, at, size, cmd, big, facts); break;
+    case LC_SEGMENT: ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts); break;
+    case LC_SEGMENT_64: ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts); break;
     default: break;
     }
 }
@@ -206,8 +240,20 @@ std::string SignatureText(const Facts& facts) {
                            : "none";
 }
 
-void AddThinLines(const Facts& facts, Report& report) {
-    if (!facts.tools.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(facts.tools, LINE_LIMIT - 12, ", "));
+// Rust by its standard library's source paths among the read-only data.
+std::string RustIn(Reader& file, const Facts& facts) {
+    for (const auto& [offset, size] : facts.constants) {
+        if (!file.Has(offset, size)) continue;
+        std::string rust = RustMarker(file.Block(offset, static_cast<size_t>(std::min<uint64_t>(size, RUST_SEARCH))));
+        if (!rust.empty()) return rust;
+    }
+    return "";
+}
+
+void AddThinLines(Reader& file, const Facts& facts, Report& report) {
+    std::vector<std::string> builders = facts.tools;
+    if (std::string rust = RustIn(file, facts); !rust.empty()) builders.insert(builders.begin(), rust);
+    if (!builders.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(builders, LINE_LIMIT - 12, ", "));
     if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, "signature: " + SignatureText(facts));
     if (!facts.uuid.empty()) report.Add(LineKind::DebugFile, "uuid: " + facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
@@ -270,7 +316,7 @@ bool IdentifyMachO(Reader& file, Report& report) {
     if (!facts.type.empty()) line += " " + facts.type + ", " + facts.cpu;
     if (!facts.platform.empty()) line += ", " + facts.platform;
     report.Add(LineKind::Format, line);
-    AddThinLines(facts, report);
+    AddThinLines(file, facts, report);
     return true;
 }
 
