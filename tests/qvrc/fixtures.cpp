@@ -327,7 +327,11 @@ std::vector<Fixture> AllFixtures() {
                                 .U32BE(0x01000007).U32BE(3).U32BE(0x1000).U32BE(0x100).U32BE(12)
                                 .U32BE(0x0100000C).U32BE(0).U32BE(0x2000).U32BE(0x100).U32BE(14)
                                 .Done()},
-        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).Done()},
+        // A constant pool of two entries, the first a UTF-8 name.
+        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(1).Done()},
+        {"java-magic-junk", Builder(24).At(0).U32BE(0xCAFEBABE).Text("Zq=f!wB@nm,.Ax#1t0~kQr9").Done()},
+        {"java-class-bad-pool", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3)
+                                    .U8(2).Done()},
         {"java-class-cut", Builder(8).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(65).Done()},
         {"mp4", Mp4(true)},
         {"mov-bare", Mp4(false)},
@@ -372,6 +376,17 @@ std::vector<Fixture> AllFixtures() {
         {"utf16le-bom", Text(std::string("\xFF\xFEh\0i\0", 6))},
         {"utf16le", Text(std::string("h\0e\0l\0l\0o\0", 10))},
         {"latin1", Text("caf\xE9 au lait\n")},
+        // Big-endian words whose first bytes fit an LZMA header (a
+        // dictionary of 1 MiB, an original size of 0).
+        {"big-endian-words", [] {
+             Builder b;
+             for (uint32_t word : {0x10u, 0u, 0u, 0u, 0x20u, 0x30u, 0x40u, 0x50u, 0x60u, 0x70u,
+                                   0x80u, 0x90u, 0xA0u, 0xB0u, 0xC0u, 0xD0u})
+                 b.U32BE(word);
+             return b.Done();
+         }()},
+        {"latin1-last-letter", Text("un caf\xE9")},
+        {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
         // Weak signatures alone, with nothing around them that makes sense.

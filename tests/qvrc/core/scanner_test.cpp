@@ -71,6 +71,15 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"utf16le-bom", "UTF-16LE text, with byte-order mark\r\n"},
         {"utf16le", "UTF-16LE text, without byte-order mark\r\n"},
         {"latin1", "8-bit text (not UTF-8)\r\n"},
+        // Weak signs alone name no format: a letter above 0x7F last in the
+        // file, a cut UTF-8 lead byte, a class magic before junk.
+        {"latin1-last-letter", "8-bit text (not UTF-8)\r\n"},
+        {"big-endian-words", "unknown binary data, 64 bytes\r\n"},
+        {"backtick-and-lead-byte", "unknown binary data, 2 bytes\r\n"},
+        {"java-magic-junk", "unknown binary data, 27 bytes\r\n"
+                            "problem: Java class magic without a class file header (major version 15718)\r\n"},
+        {"java-class-bad-pool", "unknown binary data, 16 bytes\r\n"
+                                "problem: Java class magic without a class file header (constant tag 2)\r\n"},
         {"script", "script for python3, ASCII text\r\n"},
         {"shell", "script for sh, ASCII text\r\n"},
         {"unknown", "unknown binary data, 6 bytes\r\n"},

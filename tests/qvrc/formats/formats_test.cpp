@@ -41,6 +41,9 @@ const Named NAMED[] = {
     {"catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
      "project \"qvrdemo 1.0\", language de"},
     {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
+    // Its first four bytes pass for a .pyc header of Python 3.5.
+    {"capture.pcapng", "pcapng network capture, little-endian, version 1.0", ""},
+    {"capture.pcap", "pcap network capture, version 2.4, Ethernet", ""},
     {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
      "font version: \"Version 2.37\""},
     {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},

@@ -9,6 +9,8 @@ void Identify(Reader& file, Report& report) {
                  IdentifyCompound(file, report) || IdentifyPdf(file, report) || IdentifyImage(file, report) ||
                  IdentifyAr(file, report) || IdentifyAnonymousCoff(file, report) || IdentifyCompressed(file, report) ||
                  IdentifyDatabase(file, report) ||
+                 // Before .pyc: a pcapng capture's first bytes pass its weak magic.
+                 IdentifyCapture(file, report) ||
                  // After Mach-O: a universal binary and a class file share their magic.
                  IdentifyBytecode(file, report) || IdentifyTar(file, report) ||
                  IdentifyFont(file, report) || IdentifyTiff(file, report) ||

@@ -1,6 +1,8 @@
 // Compressed streams known by their frame headers: Zstandard, LZ4 and the
 // headerless-looking .lzma ("LZMA alone") format.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
@@ -26,6 +28,15 @@ constexpr uint64_t LZMA_PROPERTIES = 0, LZMA_DICTIONARY = 1, LZMA_SIZE = 5, LZMA
 constexpr uint8_t LZMA_PROPERTIES_LIMIT = 9 * 5 * 5;
 constexpr uint64_t LZMA_UNKNOWN_SIZE = ~0ull;
 constexpr uint64_t LZMA_SIZE_LIMIT = 1ull << 50;  // more is not a real stream
+// LZMA grows incompressible data by a small fraction at most.
+constexpr uint64_t LZMA_GROWTH_DIVISOR = 8, LZMA_GROWTH_SLACK = 64;
+// The range decoder starts with the full range; the first symbol of every
+// stream is a literal, whose "match" bit (probability one half) decodes
+// as 0 only while the first code word lies below half of it.
+constexpr uint32_t LZMA_FIRST_LITERAL_BELOW = (0xFFFFFFFFu >> 11) * 1024;
+constexpr uint64_t LZMA_CODE = LZMA_HEADER + 1;  // after the coder's zero byte
+constexpr size_t LZMA_SAMPLE = 64, LZMA_SAMPLE_JUDGED = 16;  // range-coded bytes looked at
+constexpr uint64_t LZMA_FLUSH = 4;  // the coder's last bytes, often runs of 0xFF or zeros
 
 std::string ZstdFrame(Reader& file, Report& report) {
     uint8_t descriptor = file.U8(ZSTD_DESCRIPTOR);
@@ -101,6 +112,28 @@ bool IsLzmaDictionary(uint32_t size) {
     return false;
 }
 
+// The body after the header is range-coded: dense (few zeros, most bytes
+// distinct in a long enough sample), no longer than the data it stands for
+// allows, and starting with a literal. Big-endian words whose first bytes
+// fit the header fail these.
+bool LooksRangeCoded(Reader& file, uint64_t size) {
+    uint64_t body = file.Size() - LZMA_HEADER;
+    if (size != LZMA_UNKNOWN_SIZE && body > size + size / LZMA_GROWTH_DIVISOR + LZMA_GROWTH_SLACK)
+        return false;
+    if (size != 0 && file.U32(LZMA_CODE, true) >= LZMA_FIRST_LITERAL_BELOW) return false;
+    uint64_t coded = body > LZMA_FLUSH + 1 ? body - 1 - LZMA_FLUSH : 0;
+    std::vector<uint8_t> sample = file.Block(LZMA_CODE, std::min<uint64_t>(coded, LZMA_SAMPLE));
+    bool seen[256] = {};
+    size_t zeros = 0, distinct = 0;
+    for (uint8_t byte : sample) {
+        zeros += byte == 0;
+        distinct += !seen[byte];
+        seen[byte] = true;
+    }
+    if (zeros * 4 > sample.size()) return false;
+    return sample.size() < LZMA_SAMPLE_JUDGED || distinct * 4 >= sample.size() * 3;
+}
+
 }  // namespace
 
 bool IdentifyCompressed(Reader& file, Report& report) {
@@ -114,6 +147,7 @@ bool IdentifyLzma(Reader& file, Report& report) {
     uint64_t size = file.U64(LZMA_SIZE);
     if (!IsLzmaDictionary(dictionary) || file.U8(LZMA_HEADER) != 0) return false;
     if (size != LZMA_UNKNOWN_SIZE && size > LZMA_SIZE_LIMIT) return false;
+    if (!LooksRangeCoded(file, size)) return false;
     std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
     line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
     report.Add(LineKind::Format, line);

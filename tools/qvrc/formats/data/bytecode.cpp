@@ -30,12 +30,20 @@ constexpr PythonRelease PYTHON_RELEASES[] = {
     {3600, 3627, "3.14"},
 };
 constexpr uint16_t PYC_FLAGS_FROM = 3390;  // 3.7 added the flags word
+constexpr uint16_t PYC_SIZE_FROM = 3190;   // 3.3 the source's size
+constexpr uint16_t PYTHON_2_MAGIC_FROM = 20000;
+constexpr uint64_t PYC_HEADER_PLAIN = 8, PYC_HEADER_SIZED = 12, PYC_HEADER_FLAGGED = 16;
+constexpr uint8_t MARSHAL_CODE = 'c', MARSHAL_REF = 0x80;  // a code object, and one referred to
 
 // Java class file: magic, minor and major version.
 constexpr uint32_t CLASS_MAGIC = 0xCAFEBABE;
 constexpr uint64_t CLASS_MINOR = 4, CLASS_MAJOR = 6, CLASS_HEADER_SIZE = 8;
 constexpr uint16_t CLASS_FIRST_MAJOR = 45, CLASS_LAST_MAJOR = 80;
 constexpr uint16_t CLASS_PREVIEW_MINOR = 0xFFFF;
+constexpr uint64_t CLASS_POOL_COUNT = 8, CLASS_FIRST_TAG = 10;
+constexpr uint16_t CLASS_POOL_LEAST = 3;  // the count is one more than the entries
+constexpr uint8_t CONSTANT_UTF8 = 1, CONSTANT_NAME_AND_TYPE = 12, CONSTANT_METHOD_HANDLE = 15,
+                  CONSTANT_PACKAGE = 20;
 
 // WebAssembly: magic, version, then sections of an id and a LEB128 size.
 constexpr char WASM_MAGIC[] = "\0asm";
@@ -54,17 +62,30 @@ const char* PythonVersion(uint16_t magic) {
     return nullptr;
 }
 
+// The header's size by release: 3.7 added a flags word, 3.3 the source size.
+uint64_t PycHeaderSize(uint16_t magic) {
+    if (magic >= PYC_FLAGS_FROM && magic < PYTHON_2_MAGIC_FROM) return PYC_HEADER_FLAGGED;
+    if (magic >= PYC_SIZE_FROM && magic < PYTHON_2_MAGIC_FROM) return PYC_HEADER_SIZED;
+    return PYC_HEADER_PLAIN;
+}
+
 bool IdentifyPyc(Reader& file, Report& report) {
     uint16_t magic = file.U16(0);
     const char* version = PythonVersion(magic);
     if (!version || !file.Matches(PYC_MAGIC_END, "\r\n", 2)) return false;
-    report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
-    bool flagged = magic >= PYC_FLAGS_FROM && magic < 20000;
-    uint64_t header = flagged ? 16 : 12;
-    if (!file.Has(0, header)) {
+    // Four bytes are a weak magic: what follows the header must be the
+    // module's marshalled code object.
+    uint64_t header = PycHeaderSize(magic);
+    bool flagged = header == PYC_HEADER_FLAGGED;
+    if (!file.Has(0, header + 1)) {
+        report.Add(LineKind::Format, std::string("likely compiled Python bytecode (.pyc), Python ") +
+                                         version + ", cut short");
         report.Problem(".pyc header truncated");
         return true;
     }
+    uint8_t code = file.U8(header);
+    if (code != MARSHAL_CODE && code != (MARSHAL_CODE | MARSHAL_REF)) return false;
+    report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
     uint32_t flags = flagged ? file.U32(PYC_FLAGS) : 0;
     if (flags & PYC_HASH_BASED) {
         report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE ? "checked against its source by hash"
@@ -83,10 +104,35 @@ std::string JavaRelease(uint16_t major) {
     return std::to_string(major - 44);                          // 49: 5, 52: 8, 65: 21
 }
 
+// A class file's constant pool has at least its own class and name, and
+// starts with an entry of a known tag.
+bool IsConstantTag(uint8_t tag) {
+    return (tag >= CONSTANT_UTF8 && tag <= CONSTANT_NAME_AND_TYPE && tag != 2) ||
+           (tag >= CONSTANT_METHOD_HANDLE && tag <= CONSTANT_PACKAGE);
+}
+
+// Why a file with the class magic is no class file, or empty when it may be one.
+std::string ClassHeaderFault(Reader& file, uint16_t major) {
+    if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR)
+        return "major version " + std::to_string(major);
+    if (!file.Has(CLASS_POOL_COUNT, 2)) return "";  // cut short: said below
+    uint16_t count = file.U16(CLASS_POOL_COUNT, true);
+    if (count < CLASS_POOL_LEAST) return "constant pool of " + Plural(count, "entry");
+    if (file.Has(CLASS_FIRST_TAG, 1) && !IsConstantTag(file.U8(CLASS_FIRST_TAG)))
+        return "constant tag " + std::to_string(file.U8(CLASS_FIRST_TAG));
+    return "";
+}
+
 bool IdentifyClass(Reader& file, Report& report) {
     if (file.U32(0, true) != CLASS_MAGIC || !file.Has(0, CLASS_HEADER_SIZE)) return false;
     uint16_t minor = file.U16(CLASS_MINOR, true), major = file.U16(CLASS_MAJOR, true);
-    if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR) return false;
+    // The magic alone is four bytes, shared with universal binaries: junk
+    // behind it is neither a class file nor text.
+    if (std::string fault = ClassHeaderFault(file, major); !fault.empty()) {
+        report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+        report.Problem("Java class magic without a class file header (" + fault + ")");
+        return true;
+    }
     std::string line = "Java class file, version " + std::to_string(major) + "." + std::to_string(minor) +
                        " (Java " + JavaRelease(major) + ")";
     if (minor == CLASS_PREVIEW_MINOR) line += ", uses preview features";
