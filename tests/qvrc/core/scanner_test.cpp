@@ -57,6 +57,16 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"rar4", "RAR archive, version 4\r\n"},
         {"rar5", "RAR archive, version 5\r\n"},
         {"cab", "Microsoft Cabinet archive, 3 files\r\n"},
+        // Counts and versions the file cannot hold are problems, not facts.
+        {"cab-overfull", "Microsoft Cabinet archive\r\n"
+                         "problem: cabinet file count 3 does not fit its stated 40 bytes\r\n"},
+        {"ar-hpux", "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
+        {"ar-huge-index", "ar archive, 1 member\r\nmembers: a.o\r\n"
+                          "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},
+        {"dex-huge-methods", "Dalvik executable (DEX), version 035, 1 class, 5 strings\r\n"
+                             "problem: DEX method count 504627208 does not fit the file (8 bytes each from "
+                             "offset 132)\r\n"},
+        {"7z-6-bytes", "7-Zip archive\r\nproblem: 7-Zip start header truncated at 6 bytes\r\n"},
         {"ole-word", "OLE compound file: Word document (legacy Office)\r\n"},
         {"ole-msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
         {"ole-other", "OLE compound file\r\n"},

@@ -3,6 +3,7 @@
 // copies of them give a problem line, never a crash.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,28 @@ TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
         std::string expected = std::string(n.firstLine) + "\r\n" + n.detail;
         EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
         EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
+    }
+}
+
+// A count the file cannot hold is a problem with its raw value, and the
+// first line leaves it out.
+TEST(FormatsTest, CountsThatDoNotFitAreProblemsNotFacts) {
+    std::map<std::string, fixtures::Bytes> variants;
+    for (const fixtures::Fixture& v : fixtures::DamagedVariants(BuiltFixturePath(""))) variants[v.name] = v.bytes;
+    const Named cases[] = {
+        {"bigobj-huge-sections", "COFF big object file for i386, 13 symbols",
+         "problem: COFF section count 2147483647 does not fit the file"},
+        {"coff-huge-symbols", "COFF object file for i386, 5 sections",
+         "problem: COFF symbol count 268435455 does not fit the file"},
+        {"mo-huge-count", "GNU gettext message catalog, little-endian, revision 0",
+         "problem: message count 268435455: its tables extend past the end of the file"},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(variants.count(c.file));
+        std::string text = Scan(variants[c.file]);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), c.firstLine) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + c.detail + "\r\n"), std::string::npos) << text;
     }
 }
 

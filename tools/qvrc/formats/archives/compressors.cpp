@@ -38,6 +38,15 @@ constexpr uint64_t LZMA_CODE = LZMA_HEADER + 1;  // after the coder's zero byte
 constexpr size_t LZMA_SAMPLE = 64, LZMA_SAMPLE_JUDGED = 16;  // range-coded bytes looked at
 constexpr uint64_t LZMA_FLUSH = 4;  // the coder's last bytes, often runs of 0xFF or zeros
 
+// The most a format's data of `compressed` bytes can stand for: the size
+// of its longest run per byte, and a block of slack.
+constexpr uint64_t ZSTD_MOST_GROWTH = 1 << 15;  // a 128 KiB block of one byte in four bytes
+constexpr uint64_t LZ4_MOST_GROWTH = 1 << 8;    // each length byte adds at most 255
+constexpr uint64_t GROWTH_SLACK = 1 << 17;
+bool Expands(uint64_t compressed, uint64_t original, uint64_t growth) {
+    return original <= GROWTH_SLACK || (original - GROWTH_SLACK) / growth <= compressed;
+}
+
 std::string ZstdFrame(Reader& file, Report& report) {
     uint8_t descriptor = file.U8(ZSTD_DESCRIPTOR);
     if (descriptor & ZSTD_RESERVED) report.Problem("Zstandard frame header has its reserved bit set");
@@ -60,7 +69,8 @@ std::string ZstdFrame(Reader& file, Report& report) {
     if (contentBytes) {
         uint64_t size = contentBytes == 1 ? file.U8(at) : contentBytes == 2 ? file.U16(at) + 256ull
                         : contentBytes == 4 ? file.U32(at) : file.U64(at);
-        line += ", original size " + Plural(size, "byte");
+        if (Expands(file.Size(), size, ZSTD_MOST_GROWTH)) line += ", original size " + Plural(size, "byte");
+        else report.Problem("Zstandard original size " + std::to_string(size) + " is more than the file can hold");
     }
     if (descriptor & ZSTD_CHECKSUM) line += ", with checksum";
     return line;
@@ -96,8 +106,10 @@ bool IdentifyLz4(Reader& file, Report& report) {
     if (*blockSizes[block]) line += std::string(", ") + blockSizes[block] + " blocks";
     else report.Problem("unknown LZ4 block size code " + std::to_string(block));
     if (flags & LZ4_HAS_CONTENT_SIZE) {
-        if (file.Has(LZ4_CONTENT_SIZE, 8)) line += ", original size " + Plural(file.U64(LZ4_CONTENT_SIZE), "byte");
-        else report.Problem("LZ4 frame header truncated");
+        uint64_t size = file.U64(LZ4_CONTENT_SIZE);
+        if (!file.Has(LZ4_CONTENT_SIZE, 8)) report.Problem("LZ4 frame header truncated");
+        else if (Expands(file.Size(), size, LZ4_MOST_GROWTH)) line += ", original size " + Plural(size, "byte");
+        else report.Problem("LZ4 original size " + std::to_string(size) + " is more than the file can hold");
     }
     if (flags & (LZ4_BLOCK_CHECKSUM | LZ4_CONTENT_CHECKSUM)) line += ", with checksum";
     report.Add(LineKind::Format, line);

@@ -197,7 +197,28 @@ bool IdentifyWasm(Reader& file, Report& report) {
     return true;
 }
 
-std::string Classes(uint32_t count) { return std::to_string(count) + (count == 1 ? " class" : " classes"); }
+std::string Classes(uint64_t count) { return std::to_string(count) + (count == 1 ? " class" : " classes"); }
+
+// One of the header's tables: its count, where it lies, the size of an entry.
+struct DexTable {
+    uint64_t countField, offsetField, entrySize;
+    const char* noun;
+};
+constexpr DexTable DEX_CLASS_TABLE{DEX_CLASSES, DEX_CLASSES + 4, 32, "class"};
+constexpr DexTable DEX_METHOD_TABLE{DEX_METHODS, DEX_METHODS + 4, 8, "method"};
+constexpr DexTable DEX_STRING_TABLE{DEX_STRINGS, DEX_STRINGS + 4, 4, "string"};
+
+// The count as a part of the line, or a problem when its entries cannot
+// lie where the header says (behind the header, within the file).
+std::string DexCount(Reader& file, const DexTable& table, bool big, Report& report) {
+    uint64_t count = file.U32(table.countField, big), offset = file.U32(table.offsetField, big);
+    if (count == 0 || (offset >= DEX_HEADER_SIZE && file.Holds(offset, count, table.entrySize)))
+        return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count) : Plural(count, table.noun);
+    report.Problem(std::string("DEX ") + table.noun + " count " + std::to_string(count) +
+                   " does not fit the file (" + Plural(table.entrySize, "byte") + " each from offset " +
+                   std::to_string(offset) + ")");
+    return "";
+}
 
 bool IdentifyDex(Reader& file, Report& report) {
     if (!file.Matches(0, "dex\n", 4) || file.U8(DEX_VERSION + 3) != 0) return false;
@@ -211,8 +232,8 @@ bool IdentifyDex(Reader& file, Report& report) {
     }
     bool big = file.U32(DEX_ENDIAN) != DEX_ENDIAN_CONSTANT;
     if (big && file.U32(DEX_ENDIAN, true) != DEX_ENDIAN_CONSTANT) report.Problem("DEX endian tag unknown");
-    line += ", " + Classes(file.U32(DEX_CLASSES, big)) + ", " + Plural(file.U32(DEX_METHODS, big), "method") +
-            ", " + Plural(file.U32(DEX_STRINGS, big), "string");
+    for (const DexTable* table : {&DEX_CLASS_TABLE, &DEX_METHOD_TABLE, &DEX_STRING_TABLE})
+        if (std::string count = DexCount(file, *table, big, report); !count.empty()) line += ", " + count;
     report.Add(LineKind::Format, line);
     if (file.U32(DEX_HEADER_SIZE_FIELD, big) != DEX_HEADER_SIZE) report.Problem("unusual DEX header size");
     uint32_t size = file.U32(DEX_FILE_SIZE, big);

@@ -84,13 +84,14 @@ bool IdentifyCatalog(Reader& file, Report& report) {
     }
     uint32_t count = file.U32(MO_COUNT, big), originals = file.U32(MO_ORIGINALS, big);
     uint32_t translations = file.U32(MO_TRANSLATIONS, big);
-    line += ", revision " + std::to_string(file.U32(MO_REVISION, big)) + ", " + Plural(count, "message");
-    report.Add(LineKind::Format, line);
-    if (!file.Has(originals, uint64_t(count) * MO_ENTRY_SIZE) ||
-        !file.Has(translations, uint64_t(count) * MO_ENTRY_SIZE)) {
-        report.Problem("message tables extend past the end of the file");
+    line += ", revision " + std::to_string(file.U32(MO_REVISION, big));
+    // Each message has an entry in both tables.
+    if (!file.Holds(originals, count, MO_ENTRY_SIZE) || !file.Holds(translations, count, MO_ENTRY_SIZE)) {
+        report.Add(LineKind::Format, line);
+        report.Problem("message count " + std::to_string(count) + ": its tables extend past the end of the file");
         return true;
     }
+    report.Add(LineKind::Format, line + ", " + Plural(count, "message"));
     if (count == 0 || file.U32(originals, big) != 0) return true;  // no header entry
     uint32_t length = file.U32(translations, big), offset = file.U32(translations + 4, big);
     if (!file.Has(offset, length)) {

@@ -136,7 +136,9 @@ bool IdentifyCollection(Reader& file, Report& report) {
     if (!file.Matches(0, "ttcf", 4)) return false;
     uint32_t fonts = file.U32(TTC_COUNT, true);
     if (fonts == 0 || fonts > TTC_FONT_LIMIT) return false;
-    std::string line = "TrueType font collection, " + Plural(fonts, "font");
+    std::string line = "TrueType font collection";
+    if (file.Holds(TTC_OFFSETS, fonts, 4)) line += ", " + Plural(fonts, "font");  // each its offset
+    else report.Problem("font count " + std::to_string(fonts) + " does not fit the file");
     uint64_t first = file.U32(TTC_OFFSETS, true);
     uint16_t tables = 0;
     Report names;
@@ -181,8 +183,16 @@ bool IdentifyWoff(Reader& file, Report& report) {
     std::string flavor = Flavor(file.U32(WOFF_FLAVOR, true));
     if (!flavor.empty()) line += " (" + flavor + ")";
     uint16_t tables = file.U16(WOFF_TABLE_COUNT, true);
-    if (!woff2) ReportWoffNames(file, tables, line, report);
-    line += ", " + Plural(tables, "table") + ", " + SizeText(file.U32(WOFF_SFNT_SIZE, true)) + " unpacked";
+    // A table needs its directory entry: twenty bytes in WOFF, a byte at least in WOFF2.
+    uint64_t header = woff2 ? WOFF2_HEADER_SIZE : WOFF_HEADER_SIZE;
+    if (!file.Holds(header, tables, woff2 ? 1 : WOFF_DIRECTORY_ENTRY)) {
+        report.Problem("WOFF table count " + std::to_string(tables) + " does not fit the file");
+        tables = 0;
+    } else {
+        if (!woff2) ReportWoffNames(file, tables, line, report);
+        line += ", " + Plural(tables, "table");
+    }
+    line += ", " + SizeText(file.U32(WOFF_SFNT_SIZE, true)) + " unpacked";
     report.Add(LineKind::Format, line);
     if (file.U32(WOFF_LENGTH, true) > file.Size()) report.Problem("font is shorter than its stated length (truncated?)");
     return true;
