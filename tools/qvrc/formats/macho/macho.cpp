@@ -44,7 +44,6 @@ constexpr uint32_t TOOL_LIMIT = 8;
 constexpr uint32_t LC_REQ_DYLD = 0x80000000;
 constexpr uint32_t SECTION_LIMIT = 256;   // sections of one segment looked at
 constexpr size_t NAME_LIMIT = 60;
-constexpr size_t LINE_LIMIT = 118;
 
 // What one thin Mach-O file (or slice) holds.
 struct Facts {
@@ -253,12 +252,14 @@ std::string RustIn(Reader& file, const Facts& facts) {
 void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
     if (std::string rust = RustIn(file, facts); !rust.empty()) builders.insert(builders.begin(), rust);
-    if (!builders.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(builders, LINE_LIMIT - 12, ", "));
-    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, "signature: " + SignatureText(facts));
-    if (!facts.uuid.empty()) report.Add(LineKind::DebugFile, "uuid: " + facts.uuid);
+    if (!builders.empty()) report.Add(LineKind::BuiltWith, JoinLimited(builders, ListRoom(LineKind::BuiltWith), ", "));
+    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
+    if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
-    std::string line = "linked: dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
-    if (!facts.dylibs.empty()) line += ", needs " + JoinLimited(facts.dylibs, LINE_LIMIT - line.size() - 8, ", ");
+    std::string line = "dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
+    const std::string needs = ", needs ";
+    if (!facts.dylibs.empty())
+        line += needs + JoinLimited(facts.dylibs, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
