@@ -208,6 +208,13 @@ TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
         SCOPED_TRACE(c.bits);
         EXPECT_STREQ(qvrc::EntropyVerdict(c.bits), c.verdict);
     }
+    // In a format that compresses by nature, high entropy is the format's.
+    for (const Case& c : {Case{8.0, "compressed, as JPEG data is"}, Case{6.8, "compressed, as JPEG data is"},
+                          Case{6.794, "not packed"}}) {
+        SCOPED_TRACE(c.bits);
+        EXPECT_EQ(qvrc::EntropyVerdict(c.bits, "JPEG data"), c.verdict);
+    }
+    EXPECT_EQ(qvrc::EntropyVerdict(7.5, ""), "packed or encrypted");
     qvrc::Histogram half;  // two values equally often: exactly one bit
     const uint8_t pair[4] = {0, 1, 0, 1};
     half.Add(pair, 4);

@@ -163,6 +163,18 @@ TEST(FormatsTest, CountsThatDoNotFitAreProblemsNotFacts) {
     }
 }
 
+// A compressed font's entropy is its format's doing; unknown data of the
+// same entropy is still "packed or encrypted".
+TEST(FormatsTest, EntropyOfFormatsCompressedByNatureSaysSo) {
+    fixtures::Bytes font = BuiltFixture("font.woff2");
+    ASSERT_FALSE(font.empty());
+    std::string text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, compressed, as WOFF2 data is\r\n"), std::string::npos) << text;
+    font[0] = 'x';  // no longer a WOFF2 font
+    text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, packed or encrypted\r\n"), std::string::npos) << text;
+}
+
 TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
     std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(BuiltFixturePath(""));
     ASSERT_GE(variants.size(), 20u);

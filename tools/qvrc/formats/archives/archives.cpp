@@ -210,6 +210,7 @@ bool IdentifyZip(Reader& file, Report& report) {
     std::string kind = kinds.Kind();
     std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
     report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
+    report.compressedAs = "ZIP data";
     return true;
 }
 
@@ -246,6 +247,7 @@ bool IdentifyGzip(Reader& file, Report& report) {
         else
             line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
     }
+    report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
     return true;
 }
@@ -332,11 +334,20 @@ void IdentifyCab(Reader& file, Report& report) {
     std::string line = "Microsoft Cabinet archive";
     if (counted && fits) line += ", " + Plural(files, "file");
     report.Add(LineKind::Format, line);
+    report.compressedAs = "cabinet data";
     if (counted && !fits)
         report.Problem("cabinet file count " + std::to_string(files) + " does not fit its stated " +
                        Plural(stated, "byte"));
     if (!whole) report.Problem("cabinet header truncated");
     else if (stated > file.Size()) report.Problem("cabinet truncated");
+}
+
+// The signature formats hold compressed data throughout.
+std::string CompressedAs(Reader& file) {
+    if (file.Matches(0, BZIP2_SIGNATURE)) return "bzip2 data";
+    if (file.Matches(0, XZ_SIGNATURE)) return "xz data";
+    if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) return "7-Zip data";
+    return "RAR data";
 }
 
 bool IdentifySignature(Reader& file, Report& report) {
@@ -357,6 +368,7 @@ bool IdentifySignature(Reader& file, Report& report) {
     } else {
         return false;
     }
+    if (report.compressedAs.empty()) report.compressedAs = CompressedAs(file);
     return true;
 }
 

@@ -84,12 +84,14 @@ bool IdentifyZstd(Reader& file, Report& report) {
     }
     if (magic != ZSTD_MAGIC || !file.Has(0, 4)) return false;
     report.Add(LineKind::Format, ZstdFrame(file, report));
+    report.compressedAs = "Zstandard data";
     return true;
 }
 
 bool IdentifyLz4(Reader& file, Report& report) {
     uint32_t magic = file.U32(0);
     if (magic != LZ4_MAGIC || !file.Has(0, 4)) return false;
+    report.compressedAs = "LZ4 data";
     std::string line = "LZ4 compressed data";
     if (!file.Has(0, LZ4_BD + 1)) {
         report.Add(LineKind::Format, line);
@@ -159,6 +161,7 @@ bool IdentifyLzma(Reader& file, Report& report) {
     std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
     line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
     report.Add(LineKind::Format, line);
+    report.compressedAs = "LZMA data";
     return true;
 }
 

@@ -215,6 +215,7 @@ bool IdentifyWoff(Reader& file, Report& report) {
     bool woff2 = file.Matches(0, "wOF2", 4);
     if (!woff2 && !file.Matches(0, "wOFF", 4)) return false;
     std::string line = std::string(woff2 ? "WOFF2" : "WOFF") + " web font";
+    report.compressedAs = woff2 ? "WOFF2 data" : "WOFF data";
     if (!file.Has(0, woff2 ? WOFF2_HEADER_SIZE : WOFF_HEADER_SIZE)) {
         report.Add(LineKind::Format, line);
         report.Problem("WOFF header truncated");

@@ -72,6 +72,7 @@ std::string TitleLine(const std::string& title, const std::string& artist) {
 
 bool IdentifyFlac(Reader& file, Report& report) {
     if (!file.Matches(0, "fLaC", 4)) return false;
+    report.compressedAs = "FLAC data";
     uint64_t info = FLAC_FIRST_BLOCK + FLAC_BLOCK_HEADER;
     if ((file.U8(FLAC_FIRST_BLOCK) & FLAC_TYPE_MASK) != 0 || !file.Has(info, FLAC_STREAMINFO_SIZE)) {
         report.Add(LineKind::Format, "FLAC audio");
@@ -139,6 +140,7 @@ bool IdentifyOgg(Reader& file, Report& report) {
     else if (file.Matches(packet, "Speex   ", 8)) line = "Ogg Speex audio";
     else if (file.Matches(packet, "\x80theora", 7)) line = "Ogg Theora video";
     else line = "Ogg data";
+    report.compressedAs = "Ogg data";
     report.Add(LineKind::Format, line);
     if (!file.Has(packet, 16)) report.Problem("first Ogg page truncated");
     std::string tags = OggTags(file);
@@ -215,6 +217,7 @@ bool IdentifyBareMp3(Reader& file, Report& report) {
     uint64_t tag = file.Size() >= ID3V1_SIZE ? file.Size() - ID3V1_SIZE : 0;
     bool v1 = file.Matches(tag, "TAG", 3);
     report.Add(LineKind::Format, std::string(v1 ? "MP3 audio with an ID3v1 tag, " : "MP3 audio, ") + MpegFrame(file, 0));
+    report.compressedAs = "MP3 data";
     if (v1) {
         std::string tags = TitleLine(FieldText(file, tag + ID3V1_TITLE, 30), FieldText(file, tag + ID3V1_ARTIST, 30));
         if (!tags.empty()) report.Add(LineKind::Detail, tags);
@@ -236,6 +239,7 @@ bool IdentifyId3(Reader& file, Report& report) {
     }
     std::string frame = MpegFrame(file, end);
     std::string tag = "ID3v2." + std::to_string(version) + " tag";
+    if (!frame.empty()) report.compressedAs = "MP3 data";
     report.Add(LineKind::Format, frame.empty() ? "audio with an " + tag + " (no MPEG audio frame after it)"
                                                : "MP3 audio with an " + tag + ", " + frame);
     std::string tags = TitleLine(title, artist);
