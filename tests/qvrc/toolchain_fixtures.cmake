@@ -51,6 +51,8 @@ qvr_tool_fixture(gcc-debuglink hello.c ${QVR_OBJCOPY} --only-keep-debug ${QVR_FI
     ${QVR_FIXTURES}/gcc-hardened OUT)
 qvr_tool_fixture(gcc-shared greet.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-soname,libgreet.so.1
     ${QVR_TOOL_SOURCES}/greet.c -o OUT)
+qvr_tool_fixture(gcc-runnable-module runnable_module.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-e,run_alone
+    ${QVR_TOOL_SOURCES}/runnable_module.c -o OUT)
 qvr_tool_fixture(gcc-object hello.c ${QVR_GCC} -O2 -c ${hello} -o OUT)
 qvr_tool_fixture(clang-pie hello.c ${QVR_CLANG} -O2 -fPIE -pie ${hello} -o OUT)
 foreach(target mips-linux-gnu powerpc64-linux-gnu i386-linux-gnu)

@@ -48,6 +48,9 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         {"gcc-shared", {"ELF 64-bit LSB shared object, x86-64, not stripped",
                         "hardening: NX stack, partial RELRO, no stack protector, no fortified calls",
                         "linked: dynamically as libgreet.so.1, needs libc.so.6"}},
+        // An interpreter but no debugger's entry: a module that can be run, not a program.
+        {"gcc-runnable-module", {"ELF 64-bit LSB shared object, x86-64, not stripped",
+                                 "linked: dynamically, interpreter /lib64/ld-linux-x86-64.so.2, ..."}},
         {"gcc-object", {"ELF 64-bit LSB relocatable, x86-64", "built with: " + GCC + "..."}},
         {"clang-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                        "built with: " + CLANG + ", " + GCC + "..."}},

@@ -22,11 +22,16 @@ constexpr size_t BUILD_ID_LIMIT = 32;      // bytes of a build id shown
 bool HasInterpreter(const ElfFile& elf) { return elf.FindSegment(PT_INTERP) != nullptr; }
 
 // A shared object that is a program: marked so by the linker, or (from
-// linkers that do not mark it) one with an interpreter and no library name.
+// linkers that do not mark it) one with an interpreter, no library name
+// and the debugger's entry that linkers give programs only. A plug-in
+// module that can also be run (an interpreter, no name, no such entry) is
+// a shared object.
 bool IsPie(const ElfFile& elf) {
     if (elf.header.type != ET_DYN) return false;
     if (elf.DynamicValue(DT_FLAGS_1) & DF_1_PIE) return true;
-    return HasInterpreter(elf) && elf.DynamicValue(DT_SONAME) == 0;
+    bool debugEntry = std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
+                                  [](const DynamicEntry& d) { return d.tag == DT_DEBUG; });
+    return HasInterpreter(elf) && elf.DynamicValue(DT_SONAME) == 0 && debugEntry;
 }
 
 bool IsProgramOrLibrary(const ElfFile& elf) {
