@@ -3,7 +3,8 @@
 # pepack, osslsigncode) over real files and lists where they disagree;
 # exits 1 when a disagreement is not one of the explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
-# machine has: Wine's, the system's libraries, npm packages' Windows files.
+# machine has: Wine's, the system's libraries, and the Windows programs
+# that packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
 #
 #   scripts/cross-check.sh [--scanner CMD] [--all] [FOLDER|FILE ...]
 set -euo pipefail
@@ -31,6 +32,8 @@ if [[ ${#paths[@]} -eq 0 ]]; then
     done
     while IFS= read -r -d '' found; do paths+=("$found"); done < <(
         find / -xdev -path '*/node_modules/*' \( -iname '*.exe' -o -iname '*.dll' -o -iname '*.node' \) \
-            -type f -print0 2>/dev/null)
+            -type f -print0 2>/dev/null
+        find /usr/share/nsis /usr/lib/python3 /usr/lib/gcc /usr/i686-w64-mingw32 /usr/x86_64-w64-mingw32 \
+            \( -iname '*.exe' -o -iname '*.dll' \) -type f -print0 2>/dev/null)
 fi
 /usr/bin/python3 "$root/scripts/cross_check.py" "${options[@]}" "${paths[@]}"

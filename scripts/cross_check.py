@@ -39,12 +39,29 @@ KNOWN = [
     # which the scanner shows as "stack not marked": the loader's default
     # then depends on the machine.
     ("nx", ANY, re.compile("^not marked$"), re.compile("^no$")),
+    # file(1) calls 8-bit text it cannot place "ISO-8859"; the scanner names
+    # the double-byte encodings by the distribution of their byte pairs
+    # (Perl's EUC-JP conversion tables, for one).
+    ("format", ANY, re.compile(r"^(Japanese|Chinese|Korean) text"), re.compile(r"ISO-8859 text")),
+    # pepack names the compiler whose start-up code it knows ("MinGW GCC
+    # DLL v2xx") on its packer line; the scanner names it in "built with".
+    ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),
+    # A static program stripped of every symbol table (Free Pascal's
+    # compiler): the scanner has nothing to judge the stack protector and
+    # fortified calls by and says nothing; checksec's "no" is the absence
+    # of the symbol, not a sign.
+    ("canary", ANY, re.compile("^none$"), re.compile("^no$")),
+    ("fortified", ANY, re.compile("^none$"), re.compile("^no$")),
     # file(1) names any ELF ET_DYN with an interpreter a "pie executable",
     # including libraries that have a name (libc.so.6, ld.so); so does the
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
 ]
+
+# pepack's "packer" line names compilers and linkers too, by its own
+# signatures of their start-up code.
+COMPILERS = r"MinGW|GCC|Visual C\+\+|Visual Basic|Borland|Delphi|Watcom|LCC"
 
 # The scanner's names of the commoner ELF machines, by e_machine, and the
 # PE subsystems by number: the values from the published formats.
@@ -69,6 +86,9 @@ FAMILIES = [
     (r"^TrueType Font", "TrueType font"), (r"^Web Open Font Format", "WOFF"),
     (r"^7-zip archive", "7-Zip"), (r"^Microsoft Cabinet", "Cabinet"),
     (r"^GNU message catalog", "gettext"), (r"^WebAssembly", "WebAssembly"),
+    # Text by its encoding.
+    (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
+    (r"^ASCII text\b", "ASCII text"),
 ]
 
 
@@ -232,8 +252,11 @@ def pe_theirs(path):
         "security": security.VirtualAddress != 0 and security.Size != 0,
     }
     pe.close()
-    packer = run(["pepack"], path)
-    claims["packer"] = None if "packer:" not in packer else "no packer found" not in packer
+    packer = re.search(r"^packer:\s+(.*)$", run(["pepack"], path), re.M)
+    name = packer.group(1).strip() if packer else None
+    claims["packer"] = None if name is None else name != "no packer found"
+    if name and re.search(COMPILERS, name):
+        claims["packer"] = "compiler " + name
     if claims["security"]:
         verified = run(["osslsigncode", "verify", "-in", path])
         claims["signed"] = "Signer's certificate" in verified or "Signature verification" in verified
@@ -277,7 +300,7 @@ def compare_pe(path, lines, disagree):
     if signed != theirs["signed"]:
         disagree("signed", signature or "no signature line", theirs["signed"], "osslsigncode")
     packed = any(line.startswith(("packer: ", "packed: ", "protector: ")) for line in lines)
-    if theirs["packer"] is not None and packed != theirs["packer"]:
+    if theirs["packer"] is not None and str(packed) != str(theirs["packer"]):
         disagree("packed", packed, theirs["packer"], "pepack")
 
 

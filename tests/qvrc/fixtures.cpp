@@ -414,6 +414,8 @@ std::vector<Fixture> AllFixtures() {
              return b.Done();
          }()},
         {"latin1-last-letter", Text("un caf\xE9")},
+        // A long rule of one character is no sign of data (message files have them).
+        {"latin1-with-rule", Text(std::string(70, '=') + "\nd\xE9j\xE0 vu, \xE0 la fin du message\n")},
         {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},

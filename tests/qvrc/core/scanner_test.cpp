@@ -84,6 +84,7 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         // Weak signs alone name no format: a letter above 0x7F last in the
         // file, a cut UTF-8 lead byte, a class magic before junk.
         {"latin1-last-letter", "8-bit text (not UTF-8)\r\n"},
+        {"latin1-with-rule", "8-bit text (not UTF-8)\r\n"},
         {"big-endian-words", "unknown binary data, 64 bytes\r\n"},
         {"backtick-and-lead-byte", "unknown binary data, 2 bytes\r\n"},
         {"java-magic-junk", "unknown binary data, 27 bytes\r\n"

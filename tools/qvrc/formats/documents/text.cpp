@@ -46,18 +46,16 @@ bool IsUtf8(const std::vector<uint8_t>& bytes, bool wholeFile, bool& multiByte) 
 }
 
 // Text in an unrecognised code page is still mostly ASCII, and it has
-// words: blanks or line ends between runs of other bytes. Mostly high
-// bytes, or printable bytes without a break, are data.
+// words: blanks and line ends make a few in a hundred of its bytes (in
+// prose one in six or so; in printable noise one in a hundred).
 bool LooksLikeWords(const std::vector<uint8_t>& bytes) {
-    constexpr size_t LONGEST_WORD = 40;
-    size_t ascii = 0, run = 0;
+    constexpr size_t BYTES_PER_BREAK = 32;
+    size_t ascii = 0, breaks = 0;
     for (uint8_t c : bytes) {
         ascii += c < 0x80;
-        bool breaks = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        run = breaks ? 0 : run + 1;
-        if (run > LONGEST_WORD) return false;
+        breaks += c == ' ' || c == '\n' || c == '\t' || c == '\r';
     }
-    return ascii * 10 >= bytes.size() * 7;
+    return ascii * 10 >= bytes.size() * 7 && breaks * BYTES_PER_BREAK >= bytes.size();
 }
 
 // UTF-16 without a mark: one byte of each pair zero, the other printable.
