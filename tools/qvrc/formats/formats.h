@@ -23,7 +23,9 @@ bool IdentifyCapture(Reader& file, Report& report);     // pcapng, pcap
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
-bool IdentifyAudio(Reader& file, Report& report);       // FLAC, Ogg, MP3 with ID3v2
+bool IdentifyFlac(Reader& file, Report& report);
+bool IdentifyOgg(Reader& file, Report& report);
+bool IdentifyId3(Reader& file, Report& report);         // MP3 and other audio behind an ID3v2 tag
 bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
 bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
 bool IdentifyRtf(Reader& file, Report& report);
@@ -35,6 +37,17 @@ bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of h
 bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+// Packages and archives.
+bool IdentifyRpm(Reader& file, Report& report);
+bool IdentifyArj(Reader& file, Report& report);         // two bytes of mark, a CRC-checked header
+bool IdentifyCpio(Reader& file, Report& report);
+bool IdentifyDmg(Reader& file, Report& report);         // its trailer
+bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
+bool IdentifyBinaryPlist(Reader& file, Report& report);
+// Unix data files.
+bool IdentifyTzif(Reader& file, Report& report);
+bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
+bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
 
 
 }  // namespace qvrc
