@@ -71,7 +71,7 @@ qvr_tool_fixture(debian-libc.so.6 hello.c ${CMAKE_COMMAND} -E copy
 
 set(go_env GOENV=off GOCACHE=${CMAKE_BINARY_DIR}/go/cache GOPATH=${CMAKE_BINARY_DIR}/go/path
     GOFLAGS=-mod=mod CGO_ENABLED=0)
-foreach(system linux/amd64 windows/386 windows/amd64)
+foreach(system linux/amd64 windows/386 windows/amd64 darwin/arm64)
     string(REPLACE "/" ";" parts ${system})
     list(GET parts 0 os)
     list(GET parts 1 arch)
