@@ -49,6 +49,9 @@ constexpr uint8_t CONSTANT_UTF8 = 1, CONSTANT_NAME_AND_TYPE = 12, CONSTANT_METHO
 constexpr char WASM_MAGIC[] = "\0asm";
 constexpr uint64_t WASM_VERSION = 4, WASM_SECTIONS = 8;
 constexpr uint32_t WASM_SECTION_LIMIT = 10000;
+// An import: two names of a length byte each, a kind and an index at least;
+// an export: one name, a kind and an index.
+constexpr uint64_t WASM_SHORTEST_IMPORT = 4, WASM_SHORTEST_EXPORT = 3;
 constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7, WASM_LAST_ID = 13;
 
 // DEX: "dex\n" and a three-digit version, then the header's counts.
@@ -158,6 +161,15 @@ struct WasmCounts {
     std::vector<std::string> custom;
 };
 
+// A section's count of entries, each at least `shortest` bytes of what
+// is left of the section; a count that does not fit is a problem, and 0.
+uint32_t VectorCount(uint32_t count, uint64_t shortest, uint64_t left, const char* noun, Report& report) {
+    if (count <= left / shortest) return count;
+    report.Problem(std::string("WebAssembly ") + noun + " count " + std::to_string(count) + " does not fit its section of " +
+                   Plural(left, "byte"));
+    return 0;
+}
+
 void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
     uint64_t at = WASM_SECTIONS;
     while (at < file.Size() && counts.sections < WASM_SECTION_LIMIT) {
@@ -177,9 +189,12 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
         ++counts.sections;
         if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
             counts.custom.push_back(FieldText(file, inner, value < 40 ? value : 40, 40));
-        else if (id == WASM_IMPORT && Leb128(file, inner, value)) counts.imports = value;
-        else if (id == WASM_FUNCTION && Leb128(file, inner, value)) counts.functions = value;
-        else if (id == WASM_EXPORT && Leb128(file, inner, value)) counts.exports = value;
+        else if (id == WASM_IMPORT && Leb128(file, inner, value))
+            counts.imports = VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
+        else if (id == WASM_FUNCTION && Leb128(file, inner, value))
+            counts.functions = VectorCount(value, 1, body + size - inner, "function", report);
+        else if (id == WASM_EXPORT && Leb128(file, inner, value))
+            counts.exports = VectorCount(value, WASM_SHORTEST_EXPORT, body + size - inner, "export", report);
         at = body + size;
     }
 }
