@@ -71,7 +71,9 @@ uint64_t SymbolCount(Reader& file, const std::string& name, uint64_t data, uint6
                      Report& report) {
     bool bsd = name.rfind("__.SYMDEF", 0) == 0, wide = name == "/SYM64/";
     uint64_t field = wide ? 8 : 4, entry = bsd ? BSD_SYMBOL_ENTRY : field;
-    uint64_t count = bsd ? file.U32(data) / entry : wide ? file.U64(data, true) : file.U32(data, true);
+    uint64_t count = bsd    ? file.U32(data) / entry
+                     : wide ? file.U64(data, true)
+                            : file.U32(data, true);
     uint64_t room = size >= field ? size - field : 0;
     if (count <= room / (entry + SHORTEST_NAME)) return count;
     report.Problem("ar symbol count " + std::to_string(count) + " does not fit the index's " +

@@ -194,7 +194,8 @@ bool IdentifyZip(Reader& file, Report& report) {
     if (directory.found && !EntriesFit(file, directory)) {
         report.Problem("ZIP entry count " + std::to_string(directory.entries) +
                        " does not fit its central directory of " + Plural(directory.size, "byte"));
-        directory.entries = std::min<uint64_t>(directory.entries, directory.size / sizeof(ZipCentralHeader));
+        directory.entries =
+            std::min<uint64_t>(directory.entries, directory.size / sizeof(ZipCentralHeader));
         WalkDirectory(file, directory, kinds, report);
         count = "entry count unknown";
     } else if (directory.found) {
@@ -316,9 +317,11 @@ std::string SevenZipLine(Reader& file, Report& report) {
                        std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
     uint64_t next = header.nextHeaderOffset.Value(), nextSize = header.nextHeaderSize.Value();
     if (file.Has(0, sizeof header) && !file.Has(sizeof header, next))
-        report.Problem("7-Zip header offset " + std::to_string(next) + " lies past the end of the file");
+        report.Problem("7-Zip header offset " + std::to_string(next) +
+                       " lies past the end of the file");
     else if (file.Has(0, sizeof header) && !file.Has(sizeof header + next, nextSize))
-        report.Problem("7-Zip header of " + Plural(nextSize, "byte") + " runs past the end of the file");
+        report.Problem("7-Zip header of " + Plural(nextSize, "byte") +
+                       " runs past the end of the file");
     return line;
 }
 

@@ -69,8 +69,11 @@ std::string ZstdFrame(Reader& file, Report& report) {
     if (contentBytes) {
         uint64_t size = contentBytes == 1 ? file.U8(at) : contentBytes == 2 ? file.U16(at) + 256ull
                         : contentBytes == 4 ? file.U32(at) : file.U64(at);
-        if (Expands(file.Size(), size, ZSTD_MOST_GROWTH)) line += ", original size " + Plural(size, "byte");
-        else report.Problem("Zstandard original size " + std::to_string(size) + " is more than the file can hold");
+        if (Expands(file.Size(), size, ZSTD_MOST_GROWTH))
+            line += ", original size " + Plural(size, "byte");
+        else
+            report.Problem("Zstandard original size " + std::to_string(size) +
+                           " is more than the file can hold");
     }
     if (descriptor & ZSTD_CHECKSUM) line += ", with checksum";
     return line;
@@ -106,8 +109,11 @@ bool IdentifyLz4(Reader& file, Report& report) {
     if (flags & LZ4_HAS_CONTENT_SIZE) {
         uint64_t size = file.U64(LZ4_CONTENT_SIZE);
         if (!file.Has(LZ4_CONTENT_SIZE, 8)) report.Problem("LZ4 frame header truncated");
-        else if (Expands(file.Size(), size, LZ4_MOST_GROWTH)) line += ", original size " + Plural(size, "byte");
-        else report.Problem("LZ4 original size " + std::to_string(size) + " is more than the file can hold");
+        else if (Expands(file.Size(), size, LZ4_MOST_GROWTH))
+            line += ", original size " + Plural(size, "byte");
+        else
+            report.Problem("LZ4 original size " + std::to_string(size) +
+                           " is more than the file can hold");
     }
     if (flags & (LZ4_BLOCK_CHECKSUM | LZ4_CONTENT_CHECKSUM)) line += ", with checksum";
     report.Add(LineKind::Format, line);

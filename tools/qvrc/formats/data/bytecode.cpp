@@ -81,8 +81,9 @@ bool IdentifyPyc(Reader& file, Report& report) {
     uint64_t header = PycHeaderSize(magic);
     bool flagged = header == PYC_HEADER_FLAGGED;
     if (!file.Has(0, header + 1)) {
-        report.Add(LineKind::Format, std::string("likely compiled Python bytecode (.pyc), Python ") +
-                                         version + ", cut short");
+        report.Add(LineKind::Format,
+                   std::string("likely compiled Python bytecode (.pyc), Python ") + version +
+                       ", cut short");
         report.Problem(".pyc header truncated");
         return true;
     }
@@ -163,10 +164,11 @@ struct WasmCounts {
 
 // A section's count of entries, each at least `shortest` bytes of what
 // is left of the section; a count that does not fit is a problem, and 0.
-uint32_t VectorCount(uint32_t count, uint64_t shortest, uint64_t left, const char* noun, Report& report) {
+uint32_t VectorCount(uint32_t count, uint64_t shortest, uint64_t left, const char* noun,
+                     Report& report) {
     if (count <= left / shortest) return count;
-    report.Problem(std::string("WebAssembly ") + noun + " count " + std::to_string(count) + " does not fit its section of " +
-                   Plural(left, "byte"));
+    report.Problem(std::string("WebAssembly ") + noun + " count " + std::to_string(count) +
+                   " does not fit its section of " + Plural(left, "byte"));
     return 0;
 }
 
@@ -190,11 +192,13 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
         if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
             counts.custom.push_back(FieldText(file, inner, value < 40 ? value : 40, 40));
         else if (id == WASM_IMPORT && Leb128(file, inner, value))
-            counts.imports = VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
+            counts.imports =
+                VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
         else if (id == WASM_FUNCTION && Leb128(file, inner, value))
             counts.functions = VectorCount(value, 1, body + size - inner, "function", report);
         else if (id == WASM_EXPORT && Leb128(file, inner, value))
-            counts.exports = VectorCount(value, WASM_SHORTEST_EXPORT, body + size - inner, "export", report);
+            counts.exports =
+                VectorCount(value, WASM_SHORTEST_EXPORT, body + size - inner, "export", report);
         at = body + size;
     }
 }
@@ -212,7 +216,9 @@ bool IdentifyWasm(Reader& file, Report& report) {
     return true;
 }
 
-std::string Classes(uint64_t count) { return std::to_string(count) + (count == 1 ? " class" : " classes"); }
+std::string Classes(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " class" : " classes");
+}
 
 // One of the header's tables: its count, where it lies, the size of an entry.
 struct DexTable {
@@ -228,10 +234,11 @@ constexpr DexTable DEX_STRING_TABLE{DEX_STRINGS, DEX_STRINGS + 4, 4, "string"};
 std::string DexCount(Reader& file, const DexTable& table, bool big, Report& report) {
     uint64_t count = file.U32(table.countField, big), offset = file.U32(table.offsetField, big);
     if (count == 0 || (offset >= DEX_HEADER_SIZE && file.Holds(offset, count, table.entrySize)))
-        return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count) : Plural(count, table.noun);
+        return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count)
+                                                            : Plural(count, table.noun);
     report.Problem(std::string("DEX ") + table.noun + " count " + std::to_string(count) +
-                   " does not fit the file (" + Plural(table.entrySize, "byte") + " each from offset " +
-                   std::to_string(offset) + ")");
+                   " does not fit the file (" + Plural(table.entrySize, "byte") +
+                   " each from offset " + std::to_string(offset) + ")");
     return "";
 }
 
@@ -248,7 +255,8 @@ bool IdentifyDex(Reader& file, Report& report) {
     bool big = file.U32(DEX_ENDIAN) != DEX_ENDIAN_CONSTANT;
     if (big && file.U32(DEX_ENDIAN, true) != DEX_ENDIAN_CONSTANT) report.Problem("DEX endian tag unknown");
     for (const DexTable* table : {&DEX_CLASS_TABLE, &DEX_METHOD_TABLE, &DEX_STRING_TABLE})
-        if (std::string count = DexCount(file, *table, big, report); !count.empty()) line += ", " + count;
+        if (std::string count = DexCount(file, *table, big, report); !count.empty())
+            line += ", " + count;
     report.Add(LineKind::Format, line);
     if (file.U32(DEX_HEADER_SIZE_FIELD, big) != DEX_HEADER_SIZE) report.Problem("unusual DEX header size");
     uint32_t size = file.U32(DEX_FILE_SIZE, big);

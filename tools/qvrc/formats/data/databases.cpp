@@ -105,9 +105,11 @@ bool IdentifyCatalog(Reader& file, Report& report) {
     uint32_t translations = h.translations.Value(big);
     line += ", revision " + std::to_string(h.revision.Value(big));
     // Each message has an entry in both tables.
-    if (!file.Holds(originals, count, sizeof(MoEntry)) || !file.Holds(translations, count, sizeof(MoEntry))) {
+    if (!file.Holds(originals, count, sizeof(MoEntry)) ||
+        !file.Holds(translations, count, sizeof(MoEntry))) {
         report.Add(LineKind::Format, line);
-        report.Problem("message count " + std::to_string(count) + ": its tables extend past the end of the file");
+        report.Problem("message count " + std::to_string(count) +
+                       ": its tables extend past the end of the file");
         return true;
     }
     report.Add(LineKind::Format, line + ", " + Plural(count, "message"));

@@ -177,8 +177,10 @@ bool IdentifyCollection(Reader& file, Report& report) {
     uint32_t fonts = header.fonts.Value();
     if (fonts == 0 || fonts > TTC_FONT_LIMIT) return false;
     std::string line = "TrueType font collection";
-    if (file.Holds(offsetof(CollectionHeader, firstOffset), fonts, 4)) line += ", " + Plural(fonts, "font");  // each its offset
-    else report.Problem("font count " + std::to_string(fonts) + " does not fit the file");
+    if (file.Holds(offsetof(CollectionHeader, firstOffset), fonts, 4))  // each its offset
+        line += ", " + Plural(fonts, "font");
+    else
+        report.Problem("font count " + std::to_string(fonts) + " does not fit the file");
     uint64_t first = header.firstOffset.Value();
     uint16_t tables = 0;
     Report names;

@@ -195,7 +195,8 @@ void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
 // every other program imports, and calls them from its own code without
 // importing them: defining one is its sign of the stack protector.
 bool ProvidesStackGuard(const Symbol& symbol) {
-    return symbol.defined && (symbol.name == "__stack_chk_fail" || symbol.name == "__stack_chk_guard");
+    return symbol.defined &&
+           (symbol.name == "__stack_chk_fail" || symbol.name == "__stack_chk_guard");
 }
 
 // Stack protector and fortified calls, from the functions a program

@@ -145,16 +145,16 @@ void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool
 // Rust's source paths among __TEXT's constants, Go's build information and
 // function table.
 bool IsMarkSection(const std::string& segment, const std::string& name) {
-    return (segment == "__TEXT" && (name == "__const" || name == "__cstring")) || name == "__rodata" ||
-           name == "__go_buildinfo" || name == "__gopclntab";
+    return (segment == "__TEXT" && (name == "__const" || name == "__cstring")) ||
+           name == "__rodata" || name == "__go_buildinfo" || name == "__gopclntab";
 }
 
 template <typename Segment, typename Section>
 void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts) {
     Segment segment;
     if (size < sizeof segment || !file.Read(at, segment)) return;
-    uint32_t count = std::min({InOrder(segment.nsects, big),
-                               (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section)), SECTION_LIMIT});
+    uint32_t room = (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section));
+    uint32_t count = std::min({InOrder(segment.nsects, big), room, SECTION_LIMIT});
     for (uint32_t i = 0; i < count; ++i) {
         Section section;
         if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
@@ -193,8 +193,12 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
     case LC_REEXPORT_DYLIB:
     case LC_LAZY_LOAD_DYLIB:
     case LC_LOAD_UPWARD_DYLIB: ReadDylib(file, at, size, cmd, big, facts); break;
-    case LC_SEGMENT: ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts); break;
-    case LC_SEGMENT_64: ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts); break;
+    case LC_SEGMENT:
+        ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts);
+        break;
+    case LC_SEGMENT_64:
+        ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts);
+        break;
     default: break;
     }
 }
@@ -273,10 +277,12 @@ std::string GoIn(Reader& file, const Facts& facts) {
     std::string info;
     std::vector<uint8_t> table, strings;
     for (const NamedSection& section : facts.sections) {
-        if (section.name == "__go_buildinfo") info = GoBuildInfo(SectionBytes(file, section, GO_SEARCH));
+        if (section.name == "__go_buildinfo")
+            info = GoBuildInfo(SectionBytes(file, section, GO_SEARCH));
         if (section.name == "__gopclntab") table = SectionBytes(file, section, GO_TABLE_HEADER);
         if (section.name == "__rodata" && strings.size() < GO_STRINGS_SEARCH) {
-            std::vector<uint8_t> bytes = SectionBytes(file, section, GO_STRINGS_SEARCH - strings.size());
+            std::vector<uint8_t> bytes =
+                SectionBytes(file, section, GO_STRINGS_SEARCH - strings.size());
             strings.push_back(0);  // no version string runs from one section into the next
             strings.insert(strings.end(), bytes.begin(), bytes.end());
         }
@@ -288,9 +294,12 @@ std::string GoIn(Reader& file, const Facts& facts) {
 
 void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
-    if (std::string rust = RustIn(file, facts); !rust.empty()) builders.insert(builders.begin(), rust);
+    if (std::string rust = RustIn(file, facts); !rust.empty())
+        builders.insert(builders.begin(), rust);
     if (std::string go = GoIn(file, facts); !go.empty()) builders.insert(builders.begin(), go);
-    if (!builders.empty()) report.Add(LineKind::BuiltWith, JoinLimited(builders, ListRoom(LineKind::BuiltWith), ", "));
+    if (!builders.empty())
+        report.Add(LineKind::BuiltWith,
+                   JoinLimited(builders, ListRoom(LineKind::BuiltWith), ", "));
     if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
     if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;

@@ -72,8 +72,8 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
 // The counts as parts of the line, each only when its table fits in the
 // file: a section needs its header, a symbol its entry.
 void ReportCoff(Reader& file, CoffShape shape, Report& report) {
-    std::string line = std::string(shape.big ? "COFF big object file" : "COFF object file") + " for " +
-                       CoffMachineName(shape.machine);
+    std::string line = std::string(shape.big ? "COFF big object file" : "COFF object file") +
+                       " for " + CoffMachineName(shape.machine);
     if (file.Holds(shape.table, shape.sections, SECTION_HEADER_SIZE)) {
         line += ", " + Plural(shape.sections, "section");
     } else {
@@ -84,7 +84,8 @@ void ReportCoff(Reader& file, CoffShape shape, Report& report) {
     if (file.Holds(shape.symbolTable, shape.symbols, shape.symbolSize)) {
         line += ", " + Plural(shape.symbols, "symbol");
     } else {
-        report.Problem("COFF symbol count " + std::to_string(shape.symbols) + " does not fit the file");
+        report.Problem("COFF symbol count " + std::to_string(shape.symbols) +
+                       " does not fit the file");
         shape.symbols = 0;
     }
     report.Add(LineKind::Format, line);

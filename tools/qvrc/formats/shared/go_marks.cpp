@@ -76,7 +76,8 @@ bool VersionAt(std::string_view data, size_t at, GoVersion& version) {
     size_t next = 2;
     if (!Number(text, next, version.minor)) return false;
     version.patch = 0;
-    if (next < text.size() && text[next] == '.' && !Number(text, ++next, version.patch)) return false;
+    if (next < text.size() && text[next] == '.' && !Number(text, ++next, version.patch))
+        return false;
     version.text = text;
     return next == text.size() || PreRelease(text.substr(next));
 }
