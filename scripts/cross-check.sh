@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QVR_BUILD_DIR:-$root/build}
 
-"$root/scripts/install-deps.sh" --cross-check
+"$root/scripts/install-deps.sh" cross-check
 [[ -f $build/bin/qvrc.exe ]] || "$root/scripts/build.sh" qvrc
 
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
