@@ -27,7 +27,8 @@ while [[ $# -gt 0 ]]; do
     esac
 done
 if [[ ${#paths[@]} -eq 0 ]]; then
-    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu; do
+    # The real tools' files the build makes for the tests are real files too.
+    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu "$build/fixtures"; do
         [[ -d $folder ]] && paths+=("$folder")
     done
     while IFS= read -r -d '' found; do paths+=("$found"); done < <(

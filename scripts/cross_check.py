@@ -61,7 +61,7 @@ KNOWN = [
 
 # pepack's "packer" line names compilers and linkers too, by its own
 # signatures of their start-up code.
-COMPILERS = r"MinGW|GCC|Visual C\+\+|Visual Basic|Borland|Delphi|Watcom|LCC"
+COMPILERS = r"MinGW|GCC|Visual C\+\+|Visual C#|Visual Basic|\.NET|Borland|Delphi|Watcom|LCC"
 
 # The scanner's names of the commoner ELF machines, by e_machine, and the
 # PE subsystems by number: the values from the published formats.
@@ -190,7 +190,12 @@ def compare_elf(path, lines, disagree):
         disagree("machine", mine["machine"], ELF_MACHINES[machine], "readelf")
     if mine["machine"].startswith("machine 0x"):
         disagree("machine", mine["machine"], "a named machine " + hex(machine or 0), "readelf")
-    if theirs["segments"] and theirs["type"] in ("EXEC", "DYN") and "stripped" in lines[0]:
+    linked = line_with(lines, "linked: ")
+    how = re.search(r"\b(static-pie|statically|dynamically) linked\b", described)
+    if linked is not None and how:
+        theirs_how = {"static-pie": "statically", "statically": "statically"}.get(how.group(1), "dynamically")
+        if not linked.startswith(theirs_how):
+            disagree("linked", linked.split(",")[0], how.group(0), "file")
         shown = not lines[0].endswith(", not stripped")
         if shown == theirs["symtab"]:
             disagree("stripped", "stripped" if shown else "not stripped",
@@ -235,10 +240,16 @@ def pe_theirs(path):
         return None
     try:
         pe = pefile.PE(path, fast_load=True)
-        pe.parse_data_directories(directories=[
-            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR"]])
     except pefile.PEFormatError:
         return None
+    # .NET: the CLR directory points at a header that starts with its own
+    # size, 72 bytes (this pefile does not parse the header itself).
+    clr = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR"]]
+    try:
+        dotnet = clr.VirtualAddress != 0 and pe.get_dword_at_rva(clr.VirtualAddress) == 72
+    except pefile.PEFormatError:
+        dotnet = False
     security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
         pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
     claims = {
@@ -246,7 +257,7 @@ def pe_theirs(path):
         "machine": pe.FILE_HEADER.Machine,
         "dll": bool(pe.FILE_HEADER.Characteristics & 0x2000),
         "subsystem": pe.OPTIONAL_HEADER.Subsystem,
-        "dotnet": hasattr(pe, "DIRECTORY_ENTRY_COM_DESCRIPTOR"),
+        "dotnet": dotnet,
         "aslr": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x40),
         "dep": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x100),
         "security": security.VirtualAddress != 0 and security.Size != 0,
@@ -259,7 +270,8 @@ def pe_theirs(path):
         claims["packer"] = "compiler " + name
     if claims["security"]:
         verified = run(["osslsigncode", "verify", "-in", path])
-        claims["signed"] = "Signer's certificate" in verified or "Signature verification" in verified
+        # A signature it could parse, whether or not its digest matches.
+        claims["signed"] = "Signature Index:" in verified or "Message digest algorithm" in verified
     else:
         claims["signed"] = False
     return claims

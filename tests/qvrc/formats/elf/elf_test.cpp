@@ -40,7 +40,10 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
                          "hardening: PIE, NX stack, partial RELRO, no stack protector, no fortified calls"}},
         {"gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
         {"gcc-static-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                            "linked: statically (static PIE)"}},
+                            "linked: statically (static PIE)",
+                            // Its dynamic symbols serve its own relocation; the C library in it
+                            // brings the guard.
+                            "hardening: PIE, NX stack, partial RELRO, stack protector, ..."}},
         {"gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                           "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
         {"gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",

@@ -200,11 +200,16 @@ bool ProvidesStackGuard(const Symbol& symbol) {
 }
 
 // Stack protector and fortified calls, from the functions a program
-// imports, or for a static one from all its symbols.
+// imports, or for a static one (a static PIE too, whose dynamic symbols
+// serve its own relocation only) from all its symbols.
 void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items, Report& report) {
-    const Section* table = elf.FindSectionOfType(SHT_DYNSYM);
+    bool dynamic = HasInterpreter(elf) ||
+                   std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
+                               [](const DynamicEntry& d) { return d.tag == DT_NEEDED; });
+    const Section* table = dynamic ? elf.FindSectionOfType(SHT_DYNSYM) : nullptr;
     bool importsOnly = table != nullptr;
     if (!table) table = elf.FindSectionOfType(SHT_SYMTAB);
+    if (!table) table = elf.FindSectionOfType(SHT_DYNSYM);
     if (!table) return;
     bool protector = false;
     std::vector<std::string> fortified;
