@@ -43,6 +43,10 @@ KNOWN = [
     # the double-byte encodings by the distribution of their byte pairs
     # (Perl's EUC-JP conversion tables, for one).
     ("format", ANY, re.compile(r"^(Japanese|Chinese|Korean) text"), re.compile(r"ISO-8859 text")),
+    # file(1) calls a shared library that needs no others and has no
+    # interpreter "static-pie linked"; it has a library name and is loaded
+    # by the dynamic linker like any other (Abseil's, ICU's data, PAM's).
+    ("linked", ANY, re.compile(r"^dynamically as "), re.compile(r"^static-pie linked$")),
     # pepack names the compiler whose start-up code it knows ("MinGW GCC
     # DLL v2xx") on its packer line; the scanner names it in "built with".
     ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),

@@ -53,6 +53,8 @@ qvr_tool_fixture(gcc-shared greet.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-soname,lib
     ${QVR_TOOL_SOURCES}/greet.c -o OUT)
 qvr_tool_fixture(gcc-runnable-module runnable_module.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-e,run_alone
     ${QVR_TOOL_SOURCES}/runnable_module.c -o OUT)
+qvr_tool_fixture(gcc-module-alone bare.c ${QVR_GCC} -O2 -shared -fPIC -nostdlib
+    ${QVR_TOOL_SOURCES}/bare.c -o OUT)
 qvr_tool_fixture(gcc-object hello.c ${QVR_GCC} -O2 -c ${hello} -o OUT)
 qvr_tool_fixture(clang-pie hello.c ${QVR_CLANG} -O2 -fPIE -pie ${hello} -o OUT)
 foreach(target mips-linux-gnu powerpc64-linux-gnu i386-linux-gnu)
@@ -86,6 +88,10 @@ endforeach()
 # gccgo's program, and the same stripped: its export data stays.
 qvr_tool_fixture(gccgo-linux hello.go ${QVR_GCCGO} -O1 ${QVR_TOOL_SOURCES}/hello.go -o OUT)
 qvr_tool_fixture(gccgo-stripped hello.go ${QVR_STRIP} ${QVR_FIXTURES}/gccgo-linux -o OUT)
+
+# A Go PIE keeps its function table in a section of its own name.
+qvr_tool_fixture(go-linux-pie hello.go ${CMAKE_COMMAND} -E env ${go_env} GOOS=linux GOARCH=amd64
+    ${QVR_GO} build -buildmode=pie -trimpath -buildvcs=false -ldflags=-s -o OUT .)
 
 qvr_tool_fixture(rust-linux hello.rs ${QVR_RUSTC} -C opt-level=1 ${QVR_TOOL_SOURCES}/hello.rs -o OUT
     COMMAND ${QVR_STRIP} OUT)

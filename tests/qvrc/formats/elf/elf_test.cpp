@@ -54,6 +54,8 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         // An interpreter but no debugger's entry: a module that can be run, not a program.
         {"gcc-runnable-module", {"ELF 64-bit LSB shared object, x86-64, not stripped",
                                  "linked: dynamically, interpreter /lib64/ld-linux-x86-64.so.2, ..."}},
+        // A library that needs no others is loaded dynamically all the same.
+        {"gcc-module-alone", {"ELF 64-bit LSB shared object, x86-64, not stripped", "linked: dynamically"}},
         {"gcc-object", {"ELF 64-bit LSB relocatable, x86-64", "built with: " + GCC + "..."}},
         {"clang-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                        "built with: " + CLANG + ", " + GCC + "..."}},
@@ -142,17 +144,20 @@ TEST(ElfToolchainTest, TheCLibraryHasTheStackProtectorItProvides) {
 // the version comes from the runtime's version string and the function
 // table's header. The offsets are the build information's published ones.
 TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
-    const Bytes good = RequiredFixture("go-linux-amd64");
     const std::string text("\xFF Go buildinf:", 14);
     const Bytes magic(text.begin(), text.end());
-    auto at = std::search(good.begin(), good.end(), magic.begin(), magic.end());
-    ASSERT_NE(at, good.end());
-    size_t info = static_cast<size_t>(at - good.begin());
-    Bytes stripped = good, old = good;
-    std::fill_n(stripped.begin() + info, magic.size(), 0);
-    old[info + 15] = 0;  // flags: version and module not inline
-    ExpectLines(stripped, {"ELF 64-bit LSB executable, x86-64, stripped", "built with: Go " QVR_GO_VERSION});
-    ExpectLines(old, {"ELF 64-bit LSB executable, x86-64, stripped", "built with: Go " QVR_GO_VERSION});
+    for (const char* fixture : {"go-linux-amd64", "go-linux-pie"}) {
+        SCOPED_TRACE(fixture);
+        const Bytes good = RequiredFixture(fixture);
+        auto at = std::search(good.begin(), good.end(), magic.begin(), magic.end());
+        ASSERT_NE(at, good.end());
+        size_t info = static_cast<size_t>(at - good.begin());
+        Bytes stripped = good, old = good;
+        std::fill_n(stripped.begin() + info, magic.size(), 0);
+        old[info + 15] = 0;  // flags: version and module not inline
+        ExpectLines(stripped, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
+        ExpectLines(old, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
+    }
 }
 
 // The function table's header picks the releases; the newest version

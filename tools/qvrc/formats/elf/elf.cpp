@@ -72,6 +72,7 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
 // (which names no version): by its function table and version string.
 std::string GoFromTables(Reader& file, const ElfFile& elf, Report& report) {
     const Section* table = elf.FindSection(".gopclntab");
+    if (!table) table = elf.FindSection(".data.rel.ro.gopclntab");  // a PIE's, made read-only late
     const Section* rodata = elf.FindSection(".rodata");
     if (!table) return "";
     std::vector<uint8_t> strings;
@@ -134,7 +135,10 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
         if (d.tag == DT_SONAME) soname = Printable(TextAt(strings, d.value), 40);
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
-    if (!interpreter && needed.empty() && soname.empty()) {
+    // A library that needs no others (a Perl module, say) is still loaded
+    // by the dynamic linker: only programs are linked statically.
+    bool program = elf.header.type == ET_EXEC || IsPie(elf);
+    if (!interpreter && needed.empty() && soname.empty() && program) {
         report.Add(LineKind::Linked, IsPie(elf) ? "statically (static PIE)" : "statically");
         return;
     }
