@@ -398,6 +398,12 @@ std::vector<Fixture> AllFixtures() {
         // A method count whose ids would need 4 GB.
         // HP-UX's index: a SOM library symbol table (system id 0x214, magic
         // 0x0619) of 6 KB, whose first word is no symbol count.
+        // An end record counting 60000 entries for a directory of two.
+        {"zip-huge-count", [] {
+             Bytes b = Zip({"a.txt", "b/c.bin"});
+             b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
+             return b;
+         }()},
         {"ar-hpux", ArWithIndex(std::string("\x02\x14\x06\x19", 4) + std::string(6140, '\0'))},
         // A SysV index claiming 34,866,713 symbols in 16 bytes.
         {"ar-huge-index", ArWithIndex(std::string("\x02\x14\x06\x20", 4) + std::string(12, '\0'))},

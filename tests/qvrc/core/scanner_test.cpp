@@ -65,6 +65,9 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         // Counts and versions the file cannot hold are problems, not facts.
         {"cab-overfull", "Microsoft Cabinet archive\r\n"
                          "problem: cabinet file count 3 does not fit its stated 40 bytes\r\n"},
+        {"zip-huge-count", "ZIP archive, entry count unknown\r\n"
+                           "problem: ZIP entry count 60000 does not fit its central directory of "
+                           "104 bytes\r\n"},
         {"ar-hpux", "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
         {"ar-huge-index", "ar archive, 1 member\r\nmembers: a.o\r\n"
                           "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},

@@ -187,7 +187,14 @@ TEST(FormatsTest, CountsThatDoNotFitAreProblemsNotFacts) {
          "problem: COFF symbol count 268435455 does not fit the file"},
         {"mo-huge-count", "GNU gettext message catalog, little-endian, revision 0",
          "problem: message count 268435455: its tables extend past the end of the file"},
+        {"woff-huge-table-count", "WOFF web font (TrueType), 348.3 KiB unpacked",
+         "problem: WOFF table count 65535 does not fit the file"},
     };
+    // The WOFF header's table count, a big-endian word 12 bytes in, at its largest.
+    fixtures::Bytes woff = BuiltFixture("font.woff");
+    ASSERT_GT(woff.size(), 14u);
+    woff[12] = woff[13] = 0xFF;
+    variants["woff-huge-table-count"] = woff;
     for (const Named& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(variants.count(c.file));
