@@ -3,6 +3,7 @@
 #include "file_bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -302,9 +303,26 @@ Bytes Avi() {
 
 Bytes Dex() {
     Builder b(0x70);
-    b.At(0).Text(std::string("dex\n035\0", 8)).At(32).U32(0x70).U32(0x70).U32(0x12345678);
-    b.At(56).U32(5).At(88).U32(2).At(96).U32(1);
+    b.At(0).Text(std::string("dex\n035\0", 8)).At(32).U32(0x70 + 5 * 4 + 2 * 8 + 32).U32(0x70);
+    b.U32(0x12345678);
+    // Five string ids, two method ids and one class definition behind the header.
+    b.At(56).U32(5).U32(0x70).At(88).U32(2).U32(0x70 + 5 * 4).U32(1).U32(0x70 + 5 * 4 + 2 * 8);
+    b.At(0x70 + 5 * 4 + 2 * 8).Fill(0, 32);
     return b.Done();
+}
+
+// An ar member's 60-byte header: name, date, owner, group, mode, size, "`\n".
+std::string ArMember(const std::string& name, size_t size) {
+    char header[61];
+    std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0",
+                  "0", "644", size);
+    return header;
+}
+
+// An ar archive whose index is `index`, followed by one two-byte member.
+Bytes ArWithIndex(const std::string& index) {
+    return Builder().Text("!<arch>\n" + ArMember("/", index.size()) + index + ArMember("a.o/", 2) + "xx")
+        .Done();
 }
 
 // A bcachefs superblock, 4 KiB in, as published: its magic UUID 24 bytes
@@ -364,7 +382,11 @@ std::vector<Fixture> AllFixtures() {
                                 .U32BE(0x01000007).U32BE(3).U32BE(0x1000).U32BE(0x100).U32BE(12)
                                 .U32BE(0x0100000C).U32BE(0).U32BE(0x2000).U32BE(0x100).U32BE(14)
                                 .Done()},
-        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).Done()},
+        // A constant pool of two entries, the first a UTF-8 name.
+        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(1).Done()},
+        {"java-magic-junk", Builder(24).At(0).U32BE(0xCAFEBABE).Text("Zq=f!wB@nm,.Ax#1t0~kQr9").Done()},
+        {"java-class-bad-pool", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3)
+                                    .U8(2).Done()},
         {"java-class-cut", Builder(8).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(65).Done()},
         {"mp4", Mp4(true)},
         {"mov-bare", Mp4(false)},
@@ -373,6 +395,19 @@ std::vector<Fixture> AllFixtures() {
         {"avi-cut", [] { Bytes b = Avi(); b.resize(40); return b; }()},
         {"dex", Dex()},
         {"dex-cut", [] { Bytes b = Dex(); b.resize(40); return b; }()},
+        // A method count whose ids would need 4 GB.
+        // HP-UX's index: a SOM library symbol table (system id 0x214, magic
+        // 0x0619) of 6 KB, whose first word is no symbol count.
+        // An end record counting 60000 entries for a directory of two.
+        {"zip-huge-count", [] {
+             Bytes b = Zip({"a.txt", "b/c.bin"});
+             b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
+             return b;
+         }()},
+        {"ar-hpux", ArWithIndex(std::string("\x02\x14\x06\x19", 4) + std::string(6140, '\0'))},
+        // A SysV index claiming 34,866,713 symbols in 16 bytes.
+        {"ar-huge-index", ArWithIndex(std::string("\x02\x14\x06\x20", 4) + std::string(12, '\0'))},
+        {"dex-huge-methods", [] { Bytes b = Dex(); b[88] = 0x08; b[89] = 0x00; b[90] = 0x14; b[91] = 0x1E; return b; }()},
         {"rtf", Text("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
                      "{\\*\\generator Riched20 10.0.19041;}Hello\\par}")},
         {"rtf-cut", Text("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl")},
@@ -387,10 +422,13 @@ std::vector<Fixture> AllFixtures() {
         {"gzip-unterminated-name", Gzip("abc", 0)},
         {"bzip2", Text("BZh91AY&SY")},
         {"xz", Builder().At(0).Text(std::string("\xFD" "7zXZ\0\0\x04", 8)).Done()},
-        {"7z", Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8))},
+        // The 32-byte start header: signature, version, then CRC and an empty next header.
+        {"7z", Builder(32).Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)).Done()},
+        {"7z-6-bytes", Text(std::string("7z\xBC\xAF\x27\x1C", 6))},
         {"rar4", Text(std::string("Rar!\x1A\x07\x00", 7))},
         {"rar5", Text(std::string("Rar!\x1A\x07\x01\x00", 8))},
-        {"cab", Cab(40, 3)},
+        {"cab", Cab(36 + 3 * 18, 3)},  // room for three file entries with one-letter names
+        {"cab-overfull", Cab(40, 3)},
         {"ole-word", Ole(nullptr, {"WordDocument", "1Table"})},
         {"ole-msi", Ole(&MSI_PACKAGE, {"x"})},
         {"ole-other", Ole(nullptr, {"Contents"})},
@@ -409,6 +447,19 @@ std::vector<Fixture> AllFixtures() {
         {"utf16le-bom", Text(std::string("\xFF\xFEh\0i\0", 6))},
         {"utf16le", Text(std::string("h\0e\0l\0l\0o\0", 10))},
         {"latin1", Text("caf\xE9 au lait\n")},
+        // Big-endian words whose first bytes fit an LZMA header (a
+        // dictionary of 1 MiB, an original size of 0).
+        {"big-endian-words", [] {
+             Builder b;
+             for (uint32_t word : {0x10u, 0u, 0u, 0u, 0x20u, 0x30u, 0x40u, 0x50u, 0x60u, 0x70u,
+                                   0x80u, 0x90u, 0xA0u, 0xB0u, 0xC0u, 0xD0u})
+                 b.U32BE(word);
+             return b.Done();
+         }()},
+        {"latin1-last-letter", Text("un caf\xE9")},
+        // A long rule of one character is no sign of data (message files have them).
+        {"latin1-with-rule", Text(std::string(70, '=') + "\nd\xE9j\xE0 vu, \xE0 la fin du message\n")},
+        {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
         // Weak signatures alone, with nothing around them that makes sense.
