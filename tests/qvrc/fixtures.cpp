@@ -18,6 +18,7 @@ constexpr size_t SECTION_ENTRY = 40;
 constexpr size_t SECTION_VIRTUAL_ADDRESS = 12, SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
 constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr size_t OPTIONAL_ENTRY_POINT = 16;
+constexpr size_t OPTIONAL_LINKER_MAJOR = 2, OPTIONAL_LINKER_MINOR = 3;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
 constexpr size_t SECURITY_DIRECTORY = 4;
 constexpr size_t DIRECTORY_ENTRY = 8;
@@ -78,6 +79,10 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 }
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
+}
+void PeFile::SetLinkerVersion(uint8_t major, uint8_t minor) {
+    bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MAJOR) = major;
+    bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MINOR) = minor;
 }
 void PeFile::RenameSection(size_t index, const std::string& name) {
     for (size_t i = 0; i < 8; ++i)
@@ -444,9 +449,15 @@ const Variant VARIANTS[] = {
          pe.Resize(pe.bytes().size() + 256, 0x11);
      }},
     {"pe-rich-synthetic", "mingw32.exe",
-     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true); }},
+     [](PeFile& pe) {
+         pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true);
+         pe.SetLinkerVersion(14, 29);  // as that linker writes it
+     }},
     {"pe-rich-altered", "mingw32.exe",
-     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false); }},
+     [](PeFile& pe) {
+         pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false);
+         pe.SetLinkerVersion(14, 29);
+     }},
     {"pe-vb6-import", "mingw32.exe", [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
     {"pe-delphi-sections", "mingw32.exe",
      [](PeFile& pe) {

@@ -87,6 +87,8 @@ public:
     // Points the section's raw data at `size` bytes at `offset` in the file.
     void PlaceSection(size_t index, uint32_t offset, uint32_t size);
     void SetSectionCharacteristics(size_t index, uint32_t characteristics);
+    // The linker version the optional header carries.
+    void SetLinkerVersion(uint8_t major, uint8_t minor);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
     void Cut(size_t count);  // from the end

@@ -70,7 +70,8 @@ add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/tool32.exe APPEND DEPENDS ${QVR_PE_
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/signed32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/altered32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/signed32.exe)
 
-# A real Visual Studio program, checked in with its licence (msvc/README.md).
+# Real Visual Studio and Visual C++ 6.0 programs, checked in with its licence (msvc/README.md).
 configure_file(${QVR_PE_SOURCES}/msvc/notifu.exe ${QVR_PE_FIXTURES}/notifu.exe COPYONLY)
+configure_file(${QVR_PE_SOURCES}/msvc/wininst-6.0.exe ${QVR_PE_FIXTURES}/wininst-6.0.exe COPYONLY)
 
 add_custom_target(pe_fixtures DEPENDS ${QVR_PE_FIXTURE_FILES})

@@ -68,7 +68,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
         {"notifu.exe",
          {"PE32 executable (EXE) for i386, GUI subsystem",
           "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), MASM 12.00, resources 12.00, "
-          "linker 12.00",
+          "linker 12.00; also MSVC 17.00 C",
           "product: Notifu 1.7 (notifu.exe, \"Notification\"), Paralint.com",
           "hardening: no ASLR, DEP, no CFG, SafeSEH (75 handlers)"}},
     };
@@ -258,28 +258,52 @@ TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
     EXPECT_THAT(text, HasSubstr("\r\nproblem: Rich header checksum "));
 }
 
+// The linker named is the one whose version the optional header carries.
 TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
     struct Case {
         uint16_t productId, build;
+        uint8_t linkerMajor, linkerMinor;
         const char* line;
     };
     const Case cases[] = {
-        {0x000B, 8168, "built with: MSVC 12.00 C++ (Visual C++ 6.0)"},
-        {0x005F, 3077, "built with: MSVC 13.10 C (Visual Studio .NET 2003)"},
-        {0x0084, 30729, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1)"},
-        {0x00AB, 40219, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1)"},
-        {0x00E1, 40629, "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5)"},
-        {0x0105, 24215, "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3)"},
-        {0x0105, 27051, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9)"},
-        {0x0105, 33140, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8)"},
-        {0x0102, 30040, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+        {0x000B, 8168, 6, 0, "built with: MSVC 12.00 C++ (Visual C++ 6.0), linker 6.00"},
+        {0x005F, 3077, 7, 10, "built with: MSVC 13.10 C (Visual Studio .NET 2003), linker 7.10"},
+        {0x0084, 30729, 9, 0, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1), linker 9.00"},
+        {0x00AB, 40219, 10, 0, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1), linker 10.00"},
+        {0x00E1, 40629, 12, 0,
+         "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), linker 12.00"},
+        {0x0105, 24215, 14, 0,
+         "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3), linker 14.00"},
+        {0x0105, 27051, 14, 16, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9), linker 14.16"},
+        {0x0105, 33140, 14, 38, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
+        {0x0102, 30040, 14, 29, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         PeFile pe(RequiredFixture("mingw32.exe"));
         ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
+        pe.SetLinkerVersion(c.linkerMajor, c.linkerMinor);
         EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
     }
+}
+
+// A newer compiler's few objects (from a library) do not make the program
+// theirs, nor does an older linker's entry name the linker: the header's
+// linker version picks its toolset, whose compiler built most objects.
+TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
+    const std::string line = "built with: MSVC 12.00 C (Visual C++ 6.0), MASM 6.13, resources 5.00, "
+                             "linker 6.00; also MSVC 13.10 C";
+    EXPECT_THAT(Scan(RequiredFixture("wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},   // Visual C++ 6.0 C
+                                     {0x005F, 6030, 6},    // Visual Studio .NET 2003 SP1 C
+                                     {0x000E, 7299, 2},    // MASM 6.13
+                                     {0x0004, 8047, 2},    // linker 6.00
+                                     {0x0013, 8034, 13},   // linker 5.12
+                                     {0x0006, 1735, 1}},   // resources 5.00
+                                    true));
+    pe.SetLinkerVersion(6, 0);
+    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + line + "\r\n"));
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
@@ -344,7 +368,7 @@ TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
-                             "altered32.exe", "signedlarge32.exe", "notifu.exe"})
+                             "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe"})
         all.push_back({name, RequiredFixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);
