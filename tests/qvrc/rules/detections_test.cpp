@@ -12,6 +12,7 @@
 #include "built_fixtures.h"
 #include "fixtures.h"
 #include "module_folder.h"
+#include "rules/packing_verdict.h"
 #include "rules/rules.h"
 #include "run_program.h"
 #include "core/scan.h"
@@ -170,6 +171,61 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
     EXPECT_THAT(text, HasSubstr("\r\npacked: likely ("));
     EXPECT_THAT(text, HasSubstr("writable and executable sections"));
     EXPECT_THAT(text, HasSubstr(".text entropy 7.9"));
+}
+
+// The verdict rests on compressed-looking bytes where the program starts or
+// keeps its body; the other signs only support it, and no imports is no sign.
+TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
+    const std::vector<std::string> loader = {"kernel32.dll!LoadLibraryA",
+                                             "kernel32.dll!GetProcAddress",
+                                             "kernel32.dll!VirtualProtect"};
+    const std::vector<std::string> plain = {"kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress",
+                                            "kernel32.dll!CreateFileW", "kernel32.dll!ReadFile",
+                                            "kernel32.dll!WriteFile", "kernel32.dll!CloseHandle",
+                                            "user32.dll!MessageBoxW"};
+    struct Case {
+        const char* what;
+        bool judged, last, writable;
+        std::vector<std::string> imports;
+        double code, densest;
+        const char* line;  // empty: no verdict
+    };
+    const Case cases[] = {
+        {"dense code, written to and last", true, true, true, plain, 7.9, 7.9,
+         "packed: likely (UPX1 entropy 7.90, entry point in the last section, "
+         "a writable and executable section (UPX1))"},
+        {"a loader's imports and a dense body", true, false, false, loader, 6.1, 7.6,
+         "packed: likely (.data entropy 7.60, 3 imports: LoadLibraryA, GetProcAddress, "
+         "VirtualProtect)"},
+        {"dense code alone", true, false, false, plain, 7.9, 7.9, ""},
+        {"plain code in a writable last section", true, true, true, plain, 5.9, 6.2, ""},
+        {"no imports, tiny and plain", true, true, true, {}, 0.8, 0.8, ""},
+        {"no imports and dense code in the last section", true, true, false, {}, 7.5, 7.5,
+         "packed: likely (UPX1 entropy 7.50, entry point in the last section)"},
+        {"a loader's imports, nothing dense", true, false, false, loader, 6.1, 6.5, ""},
+        {"an EFI program", false, true, true, {}, 7.9, 7.9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvrc::PackingEvidence e;
+        e.judged = c.judged;
+        e.sectionCount = 3;
+        e.entryInLastSection = c.last;
+        if (c.writable) e.writableExecutable = {"UPX1"};
+        e.importsKnown = true;
+        e.imports = c.imports;
+        e.codeEntropyKnown = true;
+        e.code = {"UPX1", c.code};
+        e.densest = {c.densest == c.code ? "UPX1" : ".data", c.densest};
+        qvrc::Report report;
+        qvrc::ReportPackingVerdict(e, report);
+        if (*c.line == 0) {
+            EXPECT_TRUE(report.lines.empty()) << report.lines[0].text;
+        } else {
+            ASSERT_EQ(report.lines.size(), 1u);
+            EXPECT_EQ(report.lines[0].text, c.line);
+        }
+    }
 }
 
 // Synthetic: what UPX leaves, laid out from its documented header and entry

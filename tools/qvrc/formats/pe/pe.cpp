@@ -49,8 +49,9 @@ void ReportRegions(Reader& file, const PeImage& image, Report& report) {
 // What lies behind the last section, but for a certificate table that the
 // security directory places there: it belongs to the signature.
 void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
-    uint64_t end = image.rawEnd;
-    if (end == 0 || file.Size() <= end) return;
+    if (image.rawEnd == 0) return;
+    uint64_t end = std::max(image.rawEnd, image.headersEnd);
+    if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
     pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
     uint64_t certStart = certificates.virtualAddress;

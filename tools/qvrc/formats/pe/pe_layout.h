@@ -178,6 +178,12 @@ constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
 constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
 constexpr uint16_t IMAGE_FILE_DLL = 0x2000;
 
+// OptionalHeader::subsystem
+constexpr uint16_t IMAGE_SUBSYSTEM_NATIVE = 1;
+constexpr uint16_t IMAGE_SUBSYSTEM_WINDOWS_CE_GUI = 9;
+constexpr uint16_t IMAGE_SUBSYSTEM_EFI_APPLICATION = 10;
+constexpr uint16_t IMAGE_SUBSYSTEM_EFI_ROM = 13;
+
 // OptionalHeader::dllCharacteristics
 constexpr uint16_t IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA = 0x0020;
 constexpr uint16_t IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040;
