@@ -43,12 +43,14 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "packer | Import | import:kernel32.dll | 60\n"
         "packer | Huge | ep | " + std::string(65 * 3, 'A') + "\n"
         "packer | Version | ep | 60 | 4:2\n"
+        "packer | Numbers | ep | 60 | +4:u9\n"
         "installer | Also good | section:.wixburn |\n";
     qvrc::RuleSet set = qvrc::ParseRules(text, "qvrc.rules");
     ASSERT_EQ(set.rules.size(), 2u);
     EXPECT_EQ(set.rules[0].name, "Good");
     EXPECT_EQ(set.rules[0].line, 3u);
     EXPECT_EQ(set.rules[1].name, "Also good");
+    EXPECT_EQ(set.rules[1].line, 16u);
     const std::vector<std::string> expected = {
         "rule \"Typo\" (qvrc.rules line 4) skipped: unknown kind packr",
         "rule \"Short\" (qvrc.rules line 5) skipped: want 4 or 5 fields",
@@ -61,6 +63,7 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "rule \"Import\" (qvrc.rules line 12) skipped: an import matches by presence",
         "rule \"Huge\" (qvrc.rules line 13) skipped: pattern longer than 64 bytes",
         "rule \"Version\" (qvrc.rules line 14) skipped: bad version field 4:2",
+        "rule \"Numbers\" (qvrc.rules line 15) skipped: bad version field +4:u9",
     };
     ASSERT_EQ(set.problems.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(set.problems[i], HasSubstr(expected[i]));
@@ -188,20 +191,20 @@ TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
         bool judged, last, writable;
         std::vector<std::string> imports;
         double code, densest;
-        const char* line;  // empty: no verdict
+        const char* line;  // the value of the "packed:" line; empty: none
     };
     const Case cases[] = {
         {"dense code, written to and last", true, true, true, plain, 7.9, 7.9,
-         "packed: likely (UPX1 entropy 7.90, entry point in the last section, "
+         "likely (UPX1 entropy 7.90, entry point in the last section, "
          "a writable and executable section (UPX1))"},
         {"a loader's imports and a dense body", true, false, false, loader, 6.1, 7.6,
-         "packed: likely (.data entropy 7.60, 3 imports: LoadLibraryA, GetProcAddress, "
+         "likely (.data entropy 7.60, 3 imports: LoadLibraryA, GetProcAddress, "
          "VirtualProtect)"},
         {"dense code alone", true, false, false, plain, 7.9, 7.9, ""},
         {"plain code in a writable last section", true, true, true, plain, 5.9, 6.2, ""},
         {"no imports, tiny and plain", true, true, true, {}, 0.8, 0.8, ""},
         {"no imports and dense code in the last section", true, true, false, {}, 7.5, 7.5,
-         "packed: likely (UPX1 entropy 7.50, entry point in the last section)"},
+         "likely (UPX1 entropy 7.50, entry point in the last section)"},
         {"a loader's imports, nothing dense", true, false, false, loader, 6.1, 6.5, ""},
         {"an EFI program", false, true, true, {}, 7.9, 7.9, ""},
     };
@@ -223,6 +226,7 @@ TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
             EXPECT_TRUE(report.lines.empty()) << report.lines[0].text;
         } else {
             ASSERT_EQ(report.lines.size(), 1u);
+            EXPECT_EQ(report.lines[0].kind, qvrc::LineKind::Packed);
             EXPECT_EQ(report.lines[0].text, c.line);
         }
     }

@@ -57,7 +57,7 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     else if (loaderOnly && denseBody) reasons.push_back(EntropyReason(e.densest));
     else return;
     reasons.insert(reasons.end(), support.begin(), support.end());
-    report.Add(LineKind::Packer, "packed: likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
+    report.Add(LineKind::Packed, "likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
 }
 
 }  // namespace qvrc
