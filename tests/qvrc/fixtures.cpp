@@ -20,7 +20,7 @@ constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr size_t OPTIONAL_ENTRY_POINT = 16;
 constexpr size_t OPTIONAL_LINKER_MAJOR = 2, OPTIONAL_LINKER_MINOR = 3;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
-constexpr size_t SECURITY_DIRECTORY = 4;
+constexpr size_t SECURITY_DIRECTORY = 4, CLR_DIRECTORY = 14;
 constexpr size_t DIRECTORY_ENTRY = 8;
 constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
 
@@ -100,6 +100,12 @@ bool PeFile::Replace(const std::string& from, const std::string& to) {
 }
 size_t PeFile::SecurityEntry() const {
     return NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + SECURITY_DIRECTORY * DIRECTORY_ENTRY;
+}
+
+void PeFile::SetDirectory(size_t index, uint32_t rva, uint32_t size) {
+    size_t entry = NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY;
+    Put32(entry, rva);
+    Put32(entry + 4, size);
 }
 
 bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
@@ -483,6 +489,11 @@ const Variant VARIANTS[] = {
     {"pe-resource-loop", "tool32.exe",
      [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
     {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
+    // Directory entries that point at the program's code: no header there.
+    {"pe-clr-entry-garbage", "mingw32.exe",
+     [](PeFile& pe) { pe.SetDirectory(CLR_DIRECTORY, pe.SectionVirtualAddress(0), 72); }},
+    {"pe-security-entry-garbage", "mingw32.exe",
+     [](PeFile& pe) { pe.SetDirectory(SECURITY_DIRECTORY, pe.SectionRawOffset(0), 0x100); }},
     // The entry and the table's header claim less than the signed data needs.
     {"pe-certificate-short", "signed32.exe",
      [](PeFile& pe) {

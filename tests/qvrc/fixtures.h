@@ -97,6 +97,8 @@ public:
     bool Replace(const std::string& from, const std::string& to);
     // Where the security directory's entry is (its offset, then its size).
     size_t SecurityEntry() const;
+    // Points a PE32 image's data directory entry `index` at `rva`, `size`.
+    void SetDirectory(size_t index, uint32_t rva, uint32_t size);
 
     struct RichEntry {
         uint16_t productId, build;

@@ -222,6 +222,26 @@ TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
     }
 }
 
+// A directory entry that points at garbage claims nothing: it is a problem.
+TEST(PeScanTest, DirectoryEntriesAtGarbageAreProblemsNotClaims) {
+    struct Case {
+        const char *variant, *problem, *claim;
+    };
+    const Case cases[] = {
+        {"pe-clr-entry-garbage", "points at no .NET header", ".NET"},
+        {"pe-security-entry-garbage", "points at no certificate table", "signature:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
+        EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
+        size_t problems = text.find("\r\nproblem: ");
+        EXPECT_THAT(text.substr(0, problems), Not(HasSubstr(c.claim)));
+        EXPECT_THAT(text.substr(problems), HasSubstr(std::string(c.problem) + "\r\n"));
+    }
+}
+
 TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
     PeFile pe(RequiredFixture("mingw32.exe"));
     Bytes bytes = pe.bytes();
@@ -332,6 +352,60 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
         EXPECT_THAT(shown, HasSubstr("\r\n" + c.problem + "\r\n"));
         EXPECT_THAT(hidden, Not(HasSubstr("problem:")));
     }
+}
+
+// A program of headers alone, as the smallest ones Windows runs are made,
+// laid out here from the published PE format with this test's constants:
+// its code in the headers, the file and section alignment 4.
+fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize) {
+    const size_t peHeader = 0x40, optional = peHeader + 4 + 20;
+    fixtures::Builder b(fileSize);
+    b.At(0).Text("MZ").At(0x3C).U32(peHeader);
+    b.At(peHeader).Text(std::string("PE\0\0", 4)).U16(0x014C).U16(0);  // i386, no sections
+    b.At(peHeader + 4 + 16).U16(sizeOfOptionalHeader).U16(0x0102);  // EXE, 32-bit
+    b.At(optional).U16(0x010B).U8(2).U8(40);                        // PE32, linker 2.40
+    b.At(optional + 16).U32(0x100);                                 // the entry point's RVA
+    b.At(optional + 28).U32(0x400000).U32(4).U32(4);                // base, alignments
+    b.At(optional + 40).U16(4).U16(0).U16(0).U16(0).U16(4).U16(0);  // versions
+    b.At(optional + 56).U32(0x1000).U32(0x200);                     // image and headers
+    b.At(optional + 68).U16(3).U16(0x0140);  // console; ASLR, DEP
+    fixtures::Bytes bytes = b.Done();
+    bytes.resize(fileSize);  // the end of the file cuts the header short
+    return bytes;
+}
+
+// The loader reads the fields where the structure puts them, with zeros
+// past the end of the file, and SizeOfOptionalHeader only places the
+// section table: such programs run, and are not shown as damaged.
+TEST(PeScanTest, ShortHeadersAreReadAsTheLoaderReadsThem) {
+    struct Case {
+        const char* what;
+        fixtures::Bytes bytes;
+    };
+    const Case cases[] = {
+        {"file ends inside the optional header", TinyPe(0xE0, 0x40 + 24 + 72)},
+        {"SizeOfOptionalHeader shorter than the structure", TinyPe(0x48, 0x200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Scan(c.bytes);
+        EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\nhardening: ASLR, DEP, no CFG, no SafeSEH\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    }
+}
+
+// The loader reads a section's raw data from its offset rounded down to
+// 0x200 (the file alignment being 0x200): so do the scanner's checks.
+TEST(PeScanTest, RawOffsetsRoundDownAsTheLoaderRoundsThem) {
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    size_t last = pe.SectionCount() - 1;
+    ASSERT_EQ(pe.SectionRawOffset(last) % 0x200, 0u);
+    ASSERT_EQ(pe.SectionRawOffset(last) + pe.SectionRawSize(last), pe.bytes().size());
+    pe.PlaceSection(last, pe.SectionRawOffset(last) + 0x1FF, pe.SectionRawSize(last));
+    std::string text = Scan(pe.bytes());
+    EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    EXPECT_THAT(text, Not(HasSubstr("overlay:")));
 }
 
 TEST(PeScanTest, ResourceDirectoryThatLoopsIsAProblemNotAHang) {

@@ -106,16 +106,31 @@ void ReadOptional(Reader& file, uint64_t at, PeImage& image) {
     }
 }
 
+// An entry that points at anything but a COR20 header (its own size first)
+// whose metadata directory leads to a metadata root makes no assembly,
+// whatever the entry says.
+bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
+    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    if (clr.virtualAddress == 0 && clr.size == 0) return false;
+    uint64_t at;
+    pe::Cor20Header header;
+    uint64_t root;
+    if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
+        file.Read(at, header) && header.cb >= sizeof header &&
+        image.RvaToOffset(header.metaData.virtualAddress, sizeof(pe::MetadataRoot), root) &&
+        file.U32(root) == pe::METADATA_SIGNATURE)
+        return true;
+    report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
+                   Plural(clr.size, "byte") + ") points at no .NET header");
+    return false;
+}
+
 }  // namespace
 
 pe::DataDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : pe::DataDirectory{};
 }
 
-bool PeImage::IsManaged() const {
-    pe::DataDirectory clr = Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    return clr.virtualAddress != 0 && clr.size != 0;
-}
 
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     if (uint64_t(rva) + size <= sizeOfHeaders) {
@@ -165,6 +180,7 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
         report.Problem("unknown optional header magic " + Hex(image.magic));
     uint64_t table = optional + image.file.sizeOfOptionalHeader;
     ReadSections(file, table, image, report);
+    image.managed = ReadClrHeader(file, image, report);
     // Headers placed behind the sections are no overlay.
     image.headersEnd = std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
     for (const PeSection& s : image.sections)

@@ -48,8 +48,10 @@ struct PeImage {
     uint64_t headersEnd = 0;  // the end of the section table, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
-    // A .NET assembly: the CLR header's directory is there.
-    bool IsManaged() const;
+    bool managed = false;     // the CLR directory entry leads to a COR20 header
+    // A .NET assembly: a COR20 header, with its metadata, where the CLR
+    // directory entry points.
+    bool IsManaged() const { return managed; }
     // The directory at `index`, or an empty one when it is absent.
     pe::DataDirectory Directory(uint32_t index) const;
     // The file offset of `size` bytes at `rva`; false when they do not all

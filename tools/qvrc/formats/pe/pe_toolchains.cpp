@@ -176,8 +176,7 @@ void AddLanguage(const std::string& language, Report& report) {
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
-    if (image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR).size == 0 &&
-        !HasRichHeader(file, image)) {
+    if (!image.IsManaged() && !HasRichHeader(file, image)) {
         std::vector<std::string> parts = NativeParts(file, image);
         if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
     }
