@@ -471,6 +471,29 @@ const Variant VARIANTS[] = {
          pe.RenameSection(pe.SectionIndex(".data"), "DATA");
          pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
      }},
+    // Delphi's sections and Borland's linker version, which is no GNU ld's.
+    {"pe-delphi-linker", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(pe.SectionIndex(".text"), "CODE");
+         pe.RenameSection(pe.SectionIndex(".data"), "DATA");
+         pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
+         pe.SetLinkerVersion(2, 25);
+     }},
+    // The identification string Borland C++'s runtime carries, and its
+    // linker's version.
+    {"pe-borland-cpp", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:", std::string("Borland C++ - Copyright\0", 24));
+         pe.SetLinkerVersion(5, 0);
+     }},
+    // The old MinGW (mingw.org) runtime's message and the name its GCC's
+    // SJLJ exception support registers.
+    {"pe-mingw-org-sjlj", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:", std::string("Mingw runtime failure:\0", 23));
+         pe.Replace("  VirtualQuery failed for %d bytes",
+                    std::string("-LIBGCCW32-EH-3-SJLJ-GTHR-MINGW32\0", 34));
+     }},
     {"pe-fpc-string", "mingw32.exe",
      [](PeFile& pe) { pe.Replace("Mingw-w64 runtime failure:", std::string("FPC 3.2.2 [2021/05/16] for i386", 32)); }},
     {"pe-pyinstaller", "mingw32.exe",

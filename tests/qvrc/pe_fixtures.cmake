@@ -1,6 +1,6 @@
 # Real toolchains' PE output for the scanner's tests, made at build time
 # into ${CMAKE_BINARY_DIR}/fixtures: MinGW-w64 GCC for i686 and x86-64,
-# Clang with lld for x86-64, windres for a version resource and a manifest,
+# Clang with lld for x86-64 and lld-link for i686, gnu-efi for EFI, windres for a version resource and a manifest,
 # Mono's C# compiler for .NET assemblies, osslsigncode for a signature.
 set(QVR_PE_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
 set(QVR_PE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/pe_fixtures)
@@ -42,6 +42,17 @@ qvr_pe_fixture(mingw64.dll SOURCES hello.c
 qvr_pe_fixture(clang64.exe SOURCES hello.c
     COMMAND ${QVR_CLANG} --target=x86_64-w64-windows-gnu -fuse-ld=lld -O2 -g -gcodeview
         -L${QVR_LIBGCC64_DIR} -Wl,--pdb=clang64.pdb ${hello} -o clang64.exe)
+# Microsoft-style: Clang and lld-link with MinGW-w64's import libraries
+# (no Rich header; lld-link's debug record).
+set(QVR_MINGW32_LIB /usr/i686-w64-mingw32/lib)
+qvr_pe_fixture(lldlink32.exe SOURCES hello.c
+    COMMAND ${QVR_CLANG} --target=i686-pc-windows-msvc -fuse-ld=lld -O2 -g
+        -isystem /usr/share/mingw-w64/include -nostdlib -Wl,-entry:main -Wl,-subsystem:console
+        -Wl,-safeseh:no -Wl,-debug -Wl,-pdb:lldlink32.pdb ${hello}
+        ${QVR_MINGW32_LIB}/libkernel32.a ${QVR_MINGW32_LIB}/libmsvcrt.a -o lldlink32.exe)
+# An EFI application of gnu-efi.
+qvr_pe_fixture(efi-hello.efi SOURCES efi.c efi.sh
+    COMMAND ${QVR_PE_SOURCES}/efi.sh efi-hello.efi)
 qvr_pe_fixture(net.exe SOURCES Tool.cs
     COMMAND ${QVR_MCS} -nologo -platform:anycpu32bitpreferred -out:net.exe
         ${QVR_PE_SOURCES}/Tool.cs)

@@ -35,6 +35,13 @@ size_t LineCount(const std::string& text) {
     return lines;
 }
 
+// "2.40": what the build's binutils say of themselves.
+std::string BinutilsVersion() {
+    std::string text = Scan(RequiredFixture("mingw32.exe"));
+    size_t at = text.find(", GNU ld ");
+    return at == std::string::npos ? "?" : text.substr(at + 9, 4);
+}
+
 TEST(PeScanTest, RealToolchainsOutput) {
     struct Case {
         const char* fixture;
@@ -64,6 +71,14 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
         {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
+        {"lldlink32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "built with: LLVM lld-link (likely with Clang), linker 14.00"}},
+        // The GNU ld version alone: nothing else in it names a toolchain;
+        // no imports by design, which is no sign of packing.
+        {"efi-hello.efi",
+         {"PE32+ executable (EXE) for AMD64, EFI application subsystem",
+          "built with: GNU ld " + BinutilsVersion()}},
         // Built with Visual Studio 2013 (checked in: msvc/README.md).
         {"notifu.exe",
          {"PE32 executable (EXE) for i386, GUI subsystem",
@@ -78,6 +93,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
         EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
         for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
+        EXPECT_THAT(text, Not(HasSubstr("packed:")));
         EXPECT_THAT(text, HasSubstr("\r\nlinked: "));
     }
 }
@@ -95,18 +111,23 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
 
     struct Case {
         const char* variant;
-        const char* line;
+        std::string line;
     };
     const Case cases[] = {
         {"pe-vb6-import", "built with: Visual Basic 6.0, "},
         {"pe-delphi-sections", "built with: Delphi (Borland), "},
+        {"pe-delphi-linker", "built with: Delphi (Borland), MinGW-w64 GCC 12, linker 2.25\r\n"},
+        {"pe-borland-cpp", "built with: Borland C++, GCC 12, linker 5.00\r\n"},
+        {"pe-mingw-org-sjlj",
+         "built with: MinGW (mingw.org), SJLJ exceptions, GCC 12, GNU ld " + BinutilsVersion() +
+             "\r\n"},
         {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
         {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
         {"pe-autoit", "built with: AutoIt v3 compiled script\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + std::string(c.line)));
+        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + c.line));
     }
 }
 
@@ -442,7 +463,8 @@ TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
-                             "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe"})
+                             "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe",
+                             "lldlink32.exe", "efi-hello.efi"})
         all.push_back({name, RequiredFixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);

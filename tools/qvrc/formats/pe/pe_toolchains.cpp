@@ -84,11 +84,44 @@ std::string GccVersion(const std::string& data) {
     return "GCC " + major;
 }
 
-std::string Linker(const PeImage& image) {
-    std::string version = std::to_string(image.linkerMajor) + "." +
-                          (image.linkerMinor < 10 ? "0" : "") + std::to_string(image.linkerMinor);
-    if (image.linkerMajor == 2) return "GNU ld " + version;  // binutils' own version
-    return "linker " + version;
+std::string LinkerVersion(const PeImage& image) {
+    return std::to_string(image.linkerMajor) + "." + (image.linkerMinor < 10 ? "0" : "") +
+           std::to_string(image.linkerMinor);
+}
+
+// GNU ld writes binutils' own version (2.xx) into the header, and so does
+// Borland's linker (2.25) in Delphi programs: the number names GNU ld only
+// beside a mark of the GNU toolchain, or in the EFI and Windows CE programs
+// that only GNU ld among the linkers writing 2.xx makes.
+std::string Linker(const PeImage& image, bool gnu, bool borland) {
+    uint16_t subsystem = image.subsystem;
+    bool gnuOnly = subsystem == pe::IMAGE_SUBSYSTEM_WINDOWS_CE_GUI ||
+                   (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
+                    subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM);
+    if (image.linkerMajor == 2 && !borland && (gnu || gnuOnly)) return "GNU ld " + LinkerVersion(image);
+    return "linker " + LinkerVersion(image);
+}
+
+bool Contains(const std::string& data, const char* mark) {
+    return data.find(mark) != std::string::npos;
+}
+
+// Delphi's runtime keeps these among the program's RCDATA resources.
+bool DelphiResources(const PeImage& image) {
+    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA))
+        if (r.name == "DVCLAL" || r.name == "PACKAGEINFO") return true;
+    return false;
+}
+
+// The old MinGW (mingw.org) runtime's own message, and the shared-memory
+// name its GCC's exception support registers: "-LIBGCCW32-EH-3-SJLJ-...".
+std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
+    bool runtime = Contains(data, "Mingw runtime failure:");
+    size_t atom = data.find("-LIBGCCW32-EH-");
+    bool sjlj = (atom != std::string::npos && data.compare(atom + 16, 4, "SJLJ") == 0) ||
+                std::find(libraries.begin(), libraries.end(), "libgcc_s_sjlj-1.dll") != libraries.end();
+    if (!runtime && atom == std::string::npos) return "";
+    return sjlj ? "MinGW (mingw.org), SJLJ exceptions" : "MinGW (mingw.org)";
 }
 
 std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
@@ -96,11 +129,15 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     for (const std::string& library : image.libraries)
         for (const RuntimeImport& r : RUNTIME_IMPORTS)
             if (library == r.library) parts.push_back(r.toolchain);
+    bool borland = false;
     for (const SectionSignature& signature : SECTION_SIGNATURES)
-        if (HasSections(image, signature.names)) parts.push_back(signature.toolchain);
+        if (HasSections(image, signature.names)) parts.push_back(signature.toolchain), borland = true;
+    if (!borland && DelphiResources(image)) parts.push_back("Delphi"), borland = true;
     std::string data;
     for (const char* name : DATA_SECTIONS) data += SectionBytes(file, image, name);
-    bool mingw = data.find("Mingw-w64 runtime failure") != std::string::npos;
+    if (Contains(data, "Borland C++ - Copyright")) parts.push_back("Borland C++"), borland = true;
+    bool mingw = Contains(data, "Mingw-w64 runtime failure");
+    std::string old = OldMinGw(data, image.libraries);
     std::string gcc = GccVersion(data);
     size_t fpc = data.find("FPC ");
     if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
@@ -109,10 +146,19 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     // runtime and no Rich header it is the Clang toolchain's.
     bool lld = mingw && image.linkerMajor == LLD_LINKER_MAJOR;
     if (lld) parts.push_back("Clang (MinGW-w64 runtime" + (gcc.empty() ? "" : " by " + gcc) + ")");
+    else if (!old.empty()) parts.push_back(gcc.empty() ? old : old + ", " + gcc);
     else if (!gcc.empty()) parts.push_back(mingw ? "MinGW-w64 " + gcc : gcc);
     else if (mingw) parts.push_back("MinGW-w64");
-    if (parts.empty()) return parts;
-    parts.push_back(lld ? "LLVM lld" : Linker(image));
+    bool gnu = mingw || !old.empty() || !gcc.empty();
+    if (!lld && LldLinkMarks(file, image)) {
+        // Microsoft-style programs that LLVM's linker made carry no Rich
+        // header; the compiler is then most often Clang.
+        parts.push_back("LLVM lld-link (likely with Clang), linker " + LinkerVersion(image));
+        return parts;
+    }
+    std::string linker = Linker(image, gnu, borland);
+    if (parts.empty() && linker.rfind("GNU ld", 0) != 0) return parts;
+    parts.push_back(lld ? "LLVM lld" : linker);
     return parts;
 }
 
