@@ -35,6 +35,13 @@ qvr_pe_fixture(tool.res.o SOURCES tool.rc tool.manifest
     COMMAND ${QVR_WINDRES32} -I ${QVR_PE_SOURCES} ${QVR_PE_SOURCES}/tool.rc -o tool.res.o)
 qvr_pe_fixture(tool32.exe SOURCES hello.c tool.rc tool.manifest
     COMMAND ${QVR_GCC32} -O2 -s -Wl,--build-id ${hello} tool.res.o -o tool32.exe)
+# A version resource whose strings are long, padded with spaces as some
+# tools write them, and a file version with a build-lab suffix.
+qvr_pe_fixture(long.res.o SOURCES long.rc
+    COMMAND ${QVR_WINDRES32} ${QVR_PE_SOURCES}/long.rc -o long.res.o)
+qvr_pe_fixture(long32.exe SOURCES hello.c long.rc
+    COMMAND ${QVR_GCC32} -O2 -s ${hello} long.res.o -o long32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/long32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/long.res.o)
 qvr_pe_fixture(mingw64-debug.exe SOURCES hello.c
     COMMAND ${QVR_GCC64} -O2 -g ${hello} -o mingw64-debug.exe)
 qvr_pe_fixture(mingw64.dll SOURCES hello.c

@@ -59,6 +59,12 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (EXE) for i386, console subsystem",
           "product: Example Tool 2.1.0 (tool.exe, \"Example command-line tool\"), Example Corp",
           "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
+        // Padding trimmed; the build-lab suffix gives way to the description
+        // and the company (the file version is then the product's).
+        {"long32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "product: Padded Product 10.0.19041.1 (longtool.exe, \"Example long-described console "
+          "t...\"), Example Systems Corporation"}},
         {"net.exe",
          {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",
@@ -464,7 +470,7 @@ TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
                              "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe",
-                             "lldlink32.exe", "efi-hello.efi"})
+                             "lldlink32.exe", "efi-hello.efi", "long32.exe"})
         all.push_back({name, RequiredFixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);
