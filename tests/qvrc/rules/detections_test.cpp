@@ -256,6 +256,36 @@ TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
     EXPECT_THAT(Scan(elf), HasSubstr("\r\npacker: UPX 4.02 (signature match)\r\n"));
 }
 
+// Synthetic: FSG 1.0's entry code, laid out from its instructions at a real
+// program's entry point (no FSG here): the packer is named, not guessed.
+TEST(DetectionsTest, SyntheticFsg10IsNamedByItsEntryCode) {
+    Bytes pe = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(pe.empty());
+    fixtures::PeFile file(pe);
+    const uint8_t stub[] = {0xBB, 0xD0, 0x01, 0x40, 0x00,  // mov ebx, 0x4001D0
+                            0xBF, 0x00, 0x10, 0x40, 0x00,  // mov edi, 0x401000
+                            0xBE, 0x00, 0x20, 0x40, 0x00,  // mov esi, 0x402000
+                            0x53,                          // push ebx
+                            0xE8, 0x0A, 0x00, 0x00, 0x00,  // call +10
+                            0x02, 0xD2, 0x75, 0x05, 0x8A, 0x16, 0x46, 0x12, 0xD2, 0xC3};
+    size_t entryAt = file.SectionRawOffset(0) + file.EntryPoint() - file.SectionVirtualAddress(0);
+    std::memcpy(pe.data() + entryAt, stub, sizeof stub);
+    EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: FSG 1.0 (signature match)\r\n"));
+}
+
+// A DOS program (laid out from the MZ header's published fields: one
+// 512-byte page) with a ZIP archive behind its image, as DOS
+// self-extractors are made.
+TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
+    Bytes dos = fixtures::Builder(512).At(0).Text("MZ").U16(0).U16(1).Done();
+    Bytes zip = fixtures::Zip({"a.txt"});
+    dos.insert(dos.end(), zip.begin(), zip.end());
+    std::string text = Scan(dos);
+    EXPECT_THAT(text, testing::StartsWith("MS-DOS MZ executable, not PE\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
+    EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
+}
+
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
     Bytes pe = ReadFixture("mingw-hello.exe");
     ASSERT_FALSE(pe.empty());

@@ -14,6 +14,9 @@ static_assert(std::endian::native == std::endian::little, "records are read as s
 // MS-DOS header: only the signature and the new header's offset matter.
 constexpr uint32_t DOS_HEADER_SIZE = 64;
 constexpr uint32_t DOS_NEW_HEADER_OFFSET = 0x3C;  // e_lfanew
+constexpr uint32_t DOS_LAST_PAGE_BYTES = 0x02;    // e_cblp: bytes used of the last page
+constexpr uint32_t DOS_PAGES = 0x04;              // e_cp: 512-byte pages of the image
+constexpr uint32_t DOS_PAGE_SIZE = 512;
 constexpr uint32_t PE_SIGNATURE_SIZE = 4;         // "PE\0\0"
 
 #pragma pack(push, 1)
