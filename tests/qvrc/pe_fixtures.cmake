@@ -70,6 +70,9 @@ qvr_pe_fixture(net32.dll SOURCES Tool.cs
         ${QVR_PE_SOURCES}/Tool.cs)
 qvr_pe_fixture(signed32.exe SOURCES sign.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe signed32.exe)
+qvr_pe_fixture(nested32.exe SOURCES sign.sh verify.sh
+    COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe nested32.exe nest)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/nested32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 # The same program with one byte of its code changed after signing.
 qvr_pe_fixture(altered32.exe SOURCES alter.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/alter.sh signed32.exe altered32.exe 1280)

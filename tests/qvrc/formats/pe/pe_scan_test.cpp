@@ -214,6 +214,14 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
     EXPECT_EQ(FixtureText("alteredlarge32.exe.verify"), "digest does not match");
 }
 
+// osslsigncode's -nest puts a second signature among the first's unsigned
+// attributes, as dual-signed programs carry one.
+TEST(PeScanTest, NestedSecondSignatureIsNamed) {
+    EXPECT_THAT(Scan(RequiredFixture("nested32.exe")),
+                HasSubstr(", chain not checked, nested signature\r\n"));
+    EXPECT_THAT(Scan(RequiredFixture("signed32.exe")), Not(HasSubstr("nested")));
+}
+
 // A digest the time budget cut short is no verdict, whether the entropy
 // is asked or not; the names give way to the longer verdict.
 TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {

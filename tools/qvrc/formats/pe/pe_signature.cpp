@@ -24,6 +24,7 @@ constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
 const char OID_SPC_INDIRECT_DATA[] = "1.3.6.1.4.1.311.2.1.4";
 const char OID_COMMON_NAME[] = "2.5.4.3";
+const char OID_NESTED_SIGNATURE[] = "1.3.6.1.4.1.311.2.4.1";  // a second signature inside
 
 struct DigestKind {
     const char* oid;
@@ -48,6 +49,7 @@ struct Signature {
     Der digest;
     std::vector<Certificate> certificates;
     Der signerIssuer, signerSerial;
+    bool nested = false;  // a second signature among the signer's unsigned attributes
 };
 
 // The common name in a Name (a sequence of sets of type-and-value pairs).
@@ -90,6 +92,20 @@ bool ReadIndirectData(Der& signedData, Signature& s) {
     return true;
 }
 
+// After the signer's identifier: its digest algorithm, signed attributes
+// ([0]), signature algorithm and signature, then its unsigned attributes
+// ([1]), where a second signature is nested.
+bool HasNestedSignature(Der signer) {
+    uint8_t tag;
+    Der attributes, attribute, oid;
+    if (!signer.Skip()) return false;
+    if (signer.Peek(tag) && tag == DER_CONTEXT_0) signer.Skip();
+    if (!signer.Skip() || !signer.Skip() || !signer.Take(DER_CONTEXT_1, attributes)) return false;
+    while (attributes.Take(DER_SEQUENCE, attribute))
+        if (attribute.Take(DER_OID, oid) && oid.OidText() == OID_NESTED_SIGNATURE) return true;
+    return false;
+}
+
 bool ReadSignedData(Der pkcs7, Signature& s) {
     Der content, oid, explicit0, signedData, certificates, element, signers, signer, sid;
     uint8_t tag;
@@ -110,6 +126,7 @@ bool ReadSignedData(Der pkcs7, Signature& s) {
     if (signedData.Take(DER_SET, signers) && signers.Take(DER_SEQUENCE, signer) && signer.Skip() &&
         signer.Take(DER_SEQUENCE, sid) && sid.Next(tag, issuerInner, &s.signerIssuer))
         sid.Take(DER_INTEGER, s.signerSerial);
+    s.nested = HasNestedSignature(signer);
     return true;
 }
 
@@ -173,6 +190,7 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
         return;
     }
     std::string signer, issuer, start = "Authenticode", end = ", chain not checked";
+    if (s.nested) end += ", nested signature";
     SignerNames(s, signer, issuer);
     if (!s.digestKind) {
         std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
