@@ -20,7 +20,7 @@ template <typename Record>
 size_t ReadZeroFilled(Reader& file, uint64_t at, Record& record) {
     std::vector<uint8_t> bytes = file.Block(at, sizeof record);
     record = Record{};
-    std::memcpy(&record, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
     return bytes.size();
 }
 
