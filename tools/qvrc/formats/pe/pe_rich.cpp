@@ -132,8 +132,10 @@ const Described* ShownEntry(const CompilerGroup& g, const Described* linker) {
     return shown;
 }
 
-// Every version's compiler objects; the linker's toolset first, then by
-// the objects each built, the newest first among equals.
+// Every version's compiler objects: the one of the linker's own release
+// first (from Visual Studio 2015 on, every release shares one toolset),
+// then the linker's toolset, then by the objects each built, the newest
+// first among equals.
 std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all, const Described* linker) {
     std::vector<CompilerGroup> groups;
     for (const Described& d : all) {
@@ -147,7 +149,8 @@ std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all, con
     for (CompilerGroup& g : groups) g.shown = ShownEntry(g, linker);
     MsvcToolset toolset = linker ? linker->product.toolset : MsvcToolset::None;
     auto key = [&](const CompilerGroup& g) {
-        return std::make_tuple(g.shown->product.toolset == toolset, g.objects,
+        bool linkersRelease = linker && g.shown->product.release == linker->product.release;
+        return std::make_tuple(linkersRelease, g.shown->product.toolset == toolset, g.objects,
                                g.shown->entry.productId, g.shown->entry.build);
     };
     std::stable_sort(groups.begin(), groups.end(),
