@@ -82,6 +82,7 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
 }
+void PeFile::SetEntryPoint(uint32_t rva) { Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva); }
 void PeFile::SetLinkerVersion(uint8_t major, uint8_t minor) {
     bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MAJOR) = major;
     bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MINOR) = minor;
@@ -108,6 +109,14 @@ void PeFile::SetDirectory(size_t index, uint32_t rva, uint32_t size) {
     size_t entry = NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY;
     Put32(entry, rva);
     Put32(entry + 4, size);
+}
+
+void PeFile::MoveHeadersToEnd() {
+    size_t start = NewHeader(), end = SectionTableEnd(), at = (bytes_.size() + 7) / 8 * 8;
+    Bytes headers(bytes_.begin() + start, bytes_.begin() + end);
+    bytes_.resize(at);
+    bytes_.insert(bytes_.end(), headers.begin(), headers.end());
+    SetNewHeader(static_cast<uint32_t>(at));
 }
 
 bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
@@ -509,6 +518,22 @@ const Variant VARIANTS[] = {
     {"pe-resource-loop", "tool32.exe",
      [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
     {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
+    {"pe-headers-at-end", "mingw32.exe", [](PeFile& pe) { pe.MoveHeadersToEnd(); }},
+    // The resource section's raw size cut to its root directory: the data
+    // entries then lie behind its raw data, in the file still.
+    {"pe-resources-behind-raw", "tool32.exe",
+     [](PeFile& pe) {
+         size_t rsrc = pe.SectionIndex(".rsrc");
+         pe.PlaceSection(rsrc, pe.SectionRawOffset(rsrc), 0x40);
+     }},
+    // The entry point moved into the last section, made writable and
+    // executable, whose bytes are plain: two weak signs, no packing.
+    {"pe-entry-in-writable-last", "tool32.exe",
+     [](PeFile& pe) {
+         size_t last = pe.SectionCount() - 1;
+         pe.SetEntryPoint(pe.SectionVirtualAddress(last) + 0x10);
+         pe.SetSectionCharacteristics(last, 0xE0000040);
+     }},
     // Directory entries that point at the program's code: no header there.
     {"pe-clr-entry-garbage", "mingw32.exe",
      [](PeFile& pe) { pe.SetDirectory(CLR_DIRECTORY, pe.SectionVirtualAddress(0), 72); }},

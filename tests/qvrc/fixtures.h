@@ -87,6 +87,7 @@ public:
     // Points the section's raw data at `size` bytes at `offset` in the file.
     void PlaceSection(size_t index, uint32_t offset, uint32_t size);
     void SetSectionCharacteristics(size_t index, uint32_t characteristics);
+    void SetEntryPoint(uint32_t rva);
     // The linker version the optional header carries.
     void SetLinkerVersion(uint8_t major, uint8_t minor);
     void Put32(size_t offset, uint32_t value);
@@ -99,6 +100,9 @@ public:
     size_t SecurityEntry() const;
     // Points a PE32 image's data directory entry `index` at `rva`, `size`.
     void SetDirectory(size_t index, uint32_t rva, uint32_t size);
+    // Copies the PE headers (signature to section table) to the end of the
+    // file and points e_lfanew there.
+    void MoveHeadersToEnd();
 
     struct RichEntry {
         uint16_t productId, build;

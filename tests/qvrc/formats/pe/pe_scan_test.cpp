@@ -392,7 +392,7 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
 // A program of headers alone, as the smallest ones Windows runs are made,
 // laid out here from the published PE format with this test's constants:
 // its code in the headers, the file and section alignment 4.
-fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize) {
+fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize, uint16_t subsystem = 3) {
     const size_t peHeader = 0x40, optional = peHeader + 4 + 20;
     fixtures::Builder b(fileSize);
     b.At(0).Text("MZ").At(0x3C).U32(peHeader);
@@ -403,7 +403,7 @@ fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize) {
     b.At(optional + 28).U32(0x400000).U32(4).U32(4);                // base, alignments
     b.At(optional + 40).U16(4).U16(0).U16(0).U16(0).U16(4).U16(0);  // versions
     b.At(optional + 56).U32(0x1000).U32(0x200);                     // image and headers
-    b.At(optional + 68).U16(3).U16(0x0140);  // console; ASLR, DEP
+    b.At(optional + 68).U16(subsystem).U16(0x0140);  // console by default; ASLR, DEP
     fixtures::Bytes bytes = b.Done();
     bytes.resize(fileSize);  // the end of the file cuts the header short
     return bytes;
@@ -428,6 +428,29 @@ TEST(PeScanTest, ShortHeadersAreReadAsTheLoaderReadsThem) {
         EXPECT_THAT(text, HasSubstr("\r\nhardening: ASLR, DEP, no CFG, no SafeSEH\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
     }
+}
+
+// The GNU ld version alone names the linker only where no other linker
+// writing 2.xx makes such programs: Windows CE and EFI.
+TEST(PeScanTest, GnuLdVersionAloneOnlyForWindowsCeAndEfi) {
+    std::string ce = Scan(TinyPe(0xE0, 0x200, 9));
+    EXPECT_THAT(ce, StartsWith("PE32 executable (EXE) for i386, Windows CE GUI subsystem\r\n"));
+    EXPECT_THAT(ce, HasSubstr("\r\nbuilt with: GNU ld 2.40\r\n"));
+    EXPECT_THAT(Scan(TinyPe(0xE0, 0x200, 3)), Not(HasSubstr("built with:")));
+}
+
+// What the loader maps or reads is no overlay and no damage; a plain entry
+// section, written to, is no sign of packing.
+TEST(PeScanTest, VariantsThatWindowsAccepts) {
+    std::string moved = Scan(Variant("pe-headers-at-end"));
+    EXPECT_THAT(moved, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+    EXPECT_THAT(moved, Not(HasSubstr("overlay:")));
+    std::string behind = Scan(Variant("pe-resources-behind-raw"));
+    EXPECT_THAT(behind, HasSubstr("\r\nproduct: Example Tool 2.1.0 "));
+    EXPECT_THAT(behind, Not(HasSubstr("problem:")));
+    std::string entry = Scan(Variant("pe-entry-in-writable-last"));
+    EXPECT_THAT(entry, HasSubstr("\r\nproduct: Example Tool 2.1.0 "));
+    EXPECT_THAT(entry, Not(HasSubstr("packed:")));
 }
 
 // The loader reads a section's raw data from its offset rounded down to
