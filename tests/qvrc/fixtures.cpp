@@ -22,7 +22,7 @@ constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr size_t OPTIONAL_ENTRY_POINT = 16;
 constexpr size_t OPTIONAL_LINKER_MAJOR = 2, OPTIONAL_LINKER_MINOR = 3;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
-constexpr size_t SECURITY_DIRECTORY = 4, CLR_DIRECTORY = 14;
+constexpr size_t SECURITY_DIRECTORY = 4, LOAD_CONFIG_DIRECTORY = 10, CLR_DIRECTORY = 14;
 constexpr size_t DIRECTORY_ENTRY = 8;
 constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
 
@@ -109,6 +109,17 @@ void PeFile::SetDirectory(size_t index, uint32_t rva, uint32_t size) {
     size_t entry = NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY;
     Put32(entry, rva);
     Put32(entry + 4, size);
+}
+
+uint32_t PeFile::DirectoryRva(size_t index) const {
+    return Get32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY);
+}
+size_t PeFile::OffsetOf(uint32_t rva) const {
+    for (size_t i = 0; i < SectionCount(); ++i) {
+        uint32_t va = SectionVirtualAddress(i);
+        if (rva >= va && rva - va < SectionRawSize(i)) return SectionRawOffset(i) + (rva - va);
+    }
+    return 0;
 }
 
 void PeFile::MoveHeadersToEnd() {
@@ -519,6 +530,10 @@ const Variant VARIANTS[] = {
      [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
     {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
     {"pe-headers-at-end", "mingw32.exe", [](PeFile& pe) { pe.MoveHeadersToEnd(); }},
+    // The load configuration's SafeSEH handler count (at 68 in it) made
+    // larger than the file.
+    {"pe-safeseh-count-huge", "notifu.exe",
+     [](PeFile& pe) { pe.Put32(pe.OffsetOf(pe.DirectoryRva(LOAD_CONFIG_DIRECTORY)) + 68, 0x40000000); }},
     // The resource section's raw size cut to its root directory: the data
     // entries then lie behind its raw data, in the file still.
     {"pe-resources-behind-raw", "tool32.exe",

@@ -100,6 +100,9 @@ public:
     size_t SecurityEntry() const;
     // Points a PE32 image's data directory entry `index` at `rva`, `size`.
     void SetDirectory(size_t index, uint32_t rva, uint32_t size);
+    uint32_t DirectoryRva(size_t index) const;
+    // The file offset of `rva` through the section table; 0 when none holds it.
+    size_t OffsetOf(uint32_t rva) const;
     // Copies the PE headers (signature to section table) to the end of the
     // file and points e_lfanew there.
     void MoveHeadersToEnd();

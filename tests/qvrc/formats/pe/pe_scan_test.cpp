@@ -478,6 +478,12 @@ TEST(PeScanTest, HostileCountsStayWithinTenLines) {
     EXPECT_THAT(text, HasSubstr(" more problems\r\n"));
 }
 
+TEST(PeScanTest, ImpossibleSafeSehCountIsAProblemNotAFact) {
+    std::string text = Scan(Variant("pe-safeseh-count-huge"));
+    EXPECT_THAT(text, HasSubstr("\r\nhardening: no ASLR, DEP, no CFG, SafeSEH\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nproblem: SafeSEH handler count 1073741824 does not fit the file"));
+}
+
 TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
     struct Case {
         const char *variant, *problem;

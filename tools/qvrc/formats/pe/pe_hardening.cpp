@@ -10,6 +10,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t MANIFEST_LIMIT = 16 * 1024;
+constexpr uint32_t SE_HANDLER_SIZE = 4;  // each handler's RVA
 
 struct LoadConfig {
     bool present = false;
@@ -52,6 +53,20 @@ bool AsksForAdministrator(Reader& file, const PeImage& image) {
 
 std::string Flag(bool on, const std::string& name) { return on ? name : "no " + name; }
 
+// "SafeSEH (75 handlers)", the count only when its table (an address
+// each) lies in the image's data: a count the file cannot hold is a problem.
+std::string SafeSeh(const PeImage& image, const LoadConfig& config, Report& report) {
+    uint64_t rva = config.seHandlerTable - image.imageBase;
+    uint64_t bytes = uint64_t(config.seHandlerCount) * SE_HANDLER_SIZE;
+    uint64_t at;
+    if (config.seHandlerTable >= image.imageBase && rva <= UINT32_MAX && bytes <= UINT32_MAX &&
+        image.RvaToOffset(static_cast<uint32_t>(rva), static_cast<uint32_t>(bytes), at))
+        return "SafeSEH (" + Plural(config.seHandlerCount, "handler") + ")";
+    report.Problem("SafeSEH handler count " + std::to_string(config.seHandlerCount) +
+                   " does not fit the file (table at " + Hex(config.seHandlerTable) + ")");
+    return "SafeSEH";
+}
+
 }  // namespace
 
 void ReportHardening(Reader& file, const PeImage& image, Report& report) {
@@ -72,9 +87,7 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
         if (flags & pe::IMAGE_DLLCHARACTERISTICS_NO_SEH)
             parts.push_back("no SEH");
         else
-            parts.push_back(config.seHandlerTable != 0
-                                ? "SafeSEH (" + Plural(config.seHandlerCount, "handler") + ")"
-                                : "no SafeSEH");
+            parts.push_back(config.seHandlerTable != 0 ? SafeSeh(image, config, report) : "no SafeSEH");
     }
     if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
     report.Add(LineKind::Hardening, JoinLimited(parts, 100, ", "));

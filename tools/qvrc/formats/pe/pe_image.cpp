@@ -83,6 +83,7 @@ void TakeOptional(const Optional& optional, PeImage& image) {
     image.dllCharacteristics = optional.dllCharacteristics;
     image.sizeOfHeaders = optional.sizeOfHeaders;
     image.fileAlignment = optional.fileAlignment;
+    image.imageBase = optional.imageBase;
     image.entryPoint = optional.addressOfEntryPoint;
 }
 

@@ -37,6 +37,7 @@ struct PeImage {
     uint32_t entryPoint = 0;        // its RVA; 0 when the image has none
     uint32_t sizeOfHeaders = 0;
     uint32_t fileAlignment = 0;
+    uint64_t imageBase = 0;
     uint64_t checkSumOffset = 0;    // where the optional header's checksum lies
     std::vector<pe::DataDirectory> directories;
     uint64_t directoriesOffset = 0;
