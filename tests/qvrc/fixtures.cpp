@@ -41,6 +41,7 @@ uint32_t PeFile::Get32(size_t offset) const {
 uint16_t PeFile::Get16(size_t offset) const {
     return static_cast<uint16_t>(bytes_.at(offset) | bytes_.at(offset + 1) << 8);
 }
+void PeFile::Put8(size_t offset, uint8_t value) { bytes_.at(offset) = value; }
 void PeFile::Put32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -540,6 +541,17 @@ const Variant VARIANTS[] = {
      [](PeFile& pe) {
          size_t rsrc = pe.SectionIndex(".rsrc");
          pe.PlaceSection(rsrc, pe.SectionRawOffset(rsrc), 0x40);
+     }},
+    // An EFI program whose code is noise in a writable section: still no
+    // verdict, as EFI programs are not unpacked by any loader of Windows.
+    {"efi-dense-code", "efi-hello.efi",
+     [](PeFile& pe) {
+         uint32_t state = 0x9E3779B9;
+         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
+             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
+         }
+         pe.SetSectionCharacteristics(0, 0xE0000020);
      }},
     // The entry point moved into the last section, made writable and
     // executable, whose bytes are plain: two weak signs, no packing.

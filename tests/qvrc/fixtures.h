@@ -90,6 +90,7 @@ public:
     void SetEntryPoint(uint32_t rva);
     // The linker version the optional header carries.
     void SetLinkerVersion(uint8_t major, uint8_t minor);
+    void Put8(size_t offset, uint8_t value);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
     void Cut(size_t count);  // from the end
