@@ -553,6 +553,22 @@ const Variant VARIANTS[] = {
          }
          pe.SetSectionCharacteristics(0, 0xE0000020);
      }},
+    // Go programs whose build information a tool removed (its magic gone).
+    {"go-pe-no-buildinfo-386", "go-windows-386.exe",
+     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe",
+     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    // The same made to look as Go 1.17 wrote it: the function table's
+    // header of that generation (magic 0xFFFFFFFA, published in Go's
+    // sources) and that release's version string.
+    {"go-pe-1.17", "go-windows-amd64.exe",
+     [](PeFile& pe) {
+         pe.Replace("\xFF Go buildinf:", std::string(14, '\0'));
+         pe.Replace(std::string("\xF0\xFF\xFF\xFF\0\0\x01\x08", 8),
+                    std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
+         while (pe.Replace("go1.19.8", "go1.17.9")) {
+         }
+     }},
     // The entry point moved into the last section, made writable and
     // executable, whose bytes are plain: two weak signs, no packing.
     {"pe-entry-in-writable-last", "tool32.exe",

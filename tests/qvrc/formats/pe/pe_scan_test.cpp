@@ -137,6 +137,18 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     }
 }
 
+// Without its build information, a Go program is still named, with its
+// version, by its function table and the runtime's version string.
+TEST(PeScanTest, GoWithoutBuildInformation) {
+    for (const char* variant : {"go-pe-no-buildinfo-386", "go-pe-no-buildinfo-amd64"}) {
+        SCOPED_TRACE(variant);
+        std::string text = Scan(Variant(variant));
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: Go " QVR_GO_VERSION "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("module")));
+    }
+    EXPECT_THAT(Scan(Variant("go-pe-1.17")), HasSubstr("\r\nbuilt with: Go 1.17.9\r\n"));
+}
+
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
     std::string text = Scan(RequiredFixture("mingw64-debug.exe"));
     EXPECT_THAT(text, HasSubstr("sections: .text .data .rdata "));

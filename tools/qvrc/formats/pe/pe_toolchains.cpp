@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
@@ -193,17 +194,53 @@ std::string AutoIt(Reader& file, const PeImage& image, const std::string& overla
     return found ? "AutoIt v3 compiled script" : "";
 }
 
-// Go's build information at the start of .data, Rust's library paths in
-// .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)"; empty for neither.
+// Go's function table lies among a PE program's read-only data (.rdata,
+// or .text where a release kept it there): its header, at an aligned
+// offset, starts with 0xFFFFFFFx. The table's generation and the runtime's version
+// string name the release when the build information is gone.
+constexpr size_t GO_TABLE_ALIGN = 4;
+
+std::string GoFromSection(const std::vector<uint8_t>& data) {
+    for (size_t at = 0; at + GO_TABLE_HEADER <= data.size(); at += GO_TABLE_ALIGN) {
+        if (data[at] < 0xF0 || data[at + 1] != 0xFF || data[at + 2] != 0xFF || data[at + 3] != 0xFF)
+            continue;
+        std::vector<uint8_t> header(data.begin() + at, data.begin() + at + GO_TABLE_HEADER);
+        // A table's header alone is eight bytes that other data may hold
+        // too: the runtime's version string must be there beside it.
+        std::string name = GoFromTable(header, data);
+        if (!name.empty() && name.rfind("Go (", 0) != 0) return name;
+    }
+    return "";
+}
+
+std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
+    for (const char* name : {".rdata", ".text"})
+        for (const PeSection& s : image.sections)
+            if (s.name == name) {
+                std::string go = GoFromSection(
+                    file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_STRINGS_SEARCH)));
+                if (!go.empty()) return go;
+            }
+    return "";
+}
+
+// Go's build information at the start of .data (else its function table),
+// Rust's library paths in .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)";
+// empty for neither.
 std::string LanguageOf(Reader& file, const PeImage& image) {
     std::vector<std::string> found;
+    std::string go;
     for (const PeSection& s : image.sections) {
         std::string name;
         if (s.name == ".data")
-            name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+            go = name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
-        if (!name.empty()) found.push_back(name);
+        if (!name.empty() && name != "Go") found.push_back(name);
+    }
+    if (go.empty() || go == "Go") {
+        std::string table = GoWithoutBuildInfo(file, image);
+        if (!table.empty() || !go.empty()) found.insert(found.begin(), table.empty() ? go : table);
     }
     return JoinLimited(found, 100, ", ");
 }
