@@ -42,6 +42,14 @@ qvr_pe_fixture(long.res.o SOURCES long.rc
 qvr_pe_fixture(long32.exe SOURCES hello.c long.rc
     COMMAND ${QVR_GCC32} -O2 -s ${hello} long.res.o -o long32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/long32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/long.res.o)
+# The same manifest in UTF-16 with its byte order mark, as some tools write it.
+qvr_pe_fixture(utf16.res.o SOURCES utf16.rc tool.manifest
+    COMMAND sh -c "printf '\\377\\376' > utf16.manifest && iconv -f UTF-8 -t UTF-16LE \
+        ${QVR_PE_SOURCES}/tool.manifest >> utf16.manifest && ${QVR_WINDRES32} \
+        ${QVR_PE_SOURCES}/utf16.rc -o utf16.res.o")
+qvr_pe_fixture(utf16m32.exe SOURCES hello.c utf16.rc
+    COMMAND ${QVR_GCC32} -O2 -s ${hello} utf16.res.o -o utf16m32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/utf16m32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/utf16.res.o)
 qvr_pe_fixture(mingw64-debug.exe SOURCES hello.c
     COMMAND ${QVR_GCC64} -O2 -g ${hello} -o mingw64-debug.exe)
 qvr_pe_fixture(mingw64.dll SOURCES hello.c

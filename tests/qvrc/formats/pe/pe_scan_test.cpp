@@ -65,6 +65,9 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (EXE) for i386, console subsystem",
           "product: Padded Product 10.0.19041.1 (longtool.exe, \"Example long-described console "
           "t...\"), Example Systems Corporation"}},
+        {"utf16m32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
         {"net.exe",
          {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",

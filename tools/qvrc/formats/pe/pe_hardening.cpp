@@ -40,12 +40,27 @@ LoadConfig ReadLoadConfig(Reader& file, const PeImage& image) {
     return config;
 }
 
+// A manifest's text: UTF-8 as most tools write it, or UTF-16 (with its
+// byte order mark) as some do, its ASCII kept.
+std::string ManifestText(const std::vector<uint8_t>& bytes) {
+    bool utf16 = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (!utf16) return std::string(bytes.begin(), bytes.end());
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?';
+    return text;
+}
+
+// The requestedExecutionLevel element's level, as the manifest names it.
 bool AsksForAdministrator(Reader& file, const PeImage& image) {
     for (const PeResource& manifest : ResourcesOf(image, pe::RT_MANIFEST)) {
-        std::vector<uint8_t> bytes = file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT));
-        std::string text(bytes.begin(), bytes.end());
-        if (text.find("\"requireAdministrator\"") != std::string::npos ||
-            text.find("'requireAdministrator'") != std::string::npos)
+        std::string text =
+            ManifestText(file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT)));
+        size_t element = text.find("requestedExecutionLevel");
+        if (element == std::string::npos) continue;
+        std::string rest = text.substr(element, text.find('>', element) - element);
+        if (rest.find("\"requireAdministrator\"") != std::string::npos ||
+            rest.find("'requireAdministrator'") != std::string::npos)
             return true;
     }
     return false;
