@@ -83,7 +83,9 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
 }
-void PeFile::SetEntryPoint(uint32_t rva) { Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva); }
+void PeFile::SetEntryPoint(uint32_t rva) {
+    Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva);
+}
 void PeFile::SetLinkerVersion(uint8_t major, uint8_t minor) {
     bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MAJOR) = major;
     bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MINOR) = minor;
@@ -517,7 +519,8 @@ const Variant VARIANTS[] = {
          pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false);
          pe.SetLinkerVersion(14, 29);
      }},
-    {"pe-vb6-import", "mingw32.exe", [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
+    {"pe-vb6-import", "mingw32.exe",
+     [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
     {"pe-delphi-sections", "mingw32.exe",
      [](PeFile& pe) {
          pe.RenameSection(pe.SectionIndex(".text"), "CODE");
@@ -548,7 +551,10 @@ const Variant VARIANTS[] = {
                     std::string("-LIBGCCW32-EH-3-SJLJ-GTHR-MINGW32\0", 34));
      }},
     {"pe-fpc-string", "mingw32.exe",
-     [](PeFile& pe) { pe.Replace("Mingw-w64 runtime failure:", std::string("FPC 3.2.2 [2021/05/16] for i386", 32)); }},
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:",
+                    std::string("FPC 3.2.2 [2021/05/16] for i386", 32));
+     }},
     {"pe-pyinstaller", "mingw32.exe",
      [](PeFile& pe) {
          std::string library = "python311.dll";
@@ -563,13 +569,17 @@ const Variant VARIANTS[] = {
     // The resource root's first entry (behind its 16-byte header) made to
     // point back at the root.
     {"pe-resource-loop", "tool32.exe",
-     [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
+     [](PeFile& pe) {
+         pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000);
+     }},
     {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
     {"pe-headers-at-end", "mingw32.exe", [](PeFile& pe) { pe.MoveHeadersToEnd(); }},
     // The load configuration's SafeSEH handler count (at 68 in it) made
     // larger than the file.
     {"pe-safeseh-count-huge", "notifu.exe",
-     [](PeFile& pe) { pe.Put32(pe.OffsetOf(pe.DirectoryRva(LOAD_CONFIG_DIRECTORY)) + 68, 0x40000000); }},
+     [](PeFile& pe) {
+         pe.Put32(pe.OffsetOf(pe.DirectoryRva(LOAD_CONFIG_DIRECTORY)) + 68, 0x40000000);
+     }},
     // The resource section's raw size cut to its root directory: the data
     // entries then lie behind its raw data, in the file still.
     {"pe-resources-behind-raw", "tool32.exe",

@@ -1,6 +1,7 @@
 # Real toolchains' PE output for the scanner's tests, made at build time
 # into ${CMAKE_BINARY_DIR}/fixtures: MinGW-w64 GCC for i686 and x86-64,
-# Clang with lld for x86-64 and lld-link for i686, gnu-efi for EFI, windres for a version resource and a manifest,
+# Clang with lld for x86-64 and lld-link for i686, gnu-efi for EFI,
+# windres for a version resource and a manifest,
 # Mono's C# compiler for .NET assemblies, osslsigncode for a signature.
 set(QVR_PE_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
 set(QVR_PE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/pe_fixtures)
@@ -41,7 +42,8 @@ qvr_pe_fixture(long.res.o SOURCES long.rc
     COMMAND ${QVR_WINDRES32} ${QVR_PE_SOURCES}/long.rc -o long.res.o)
 qvr_pe_fixture(long32.exe SOURCES hello.c long.rc
     COMMAND ${QVR_GCC32} -O2 -s ${hello} long.res.o -o long32.exe)
-add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/long32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/long.res.o)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/long32.exe APPEND
+    DEPENDS ${QVR_PE_FIXTURES}/long.res.o)
 # The same manifest in UTF-16 with its byte order mark, as some tools write it.
 qvr_pe_fixture(utf16.res.o SOURCES utf16.rc tool.manifest
     COMMAND sh -c "printf '\\377\\376' > utf16.manifest && iconv -f UTF-8 -t UTF-16LE \
@@ -49,7 +51,8 @@ qvr_pe_fixture(utf16.res.o SOURCES utf16.rc tool.manifest
         ${QVR_PE_SOURCES}/utf16.rc -o utf16.res.o")
 qvr_pe_fixture(utf16m32.exe SOURCES hello.c utf16.rc
     COMMAND ${QVR_GCC32} -O2 -s ${hello} utf16.res.o -o utf16m32.exe)
-add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/utf16m32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/utf16.res.o)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/utf16m32.exe APPEND
+    DEPENDS ${QVR_PE_FIXTURES}/utf16.res.o)
 qvr_pe_fixture(mingw64-debug.exe SOURCES hello.c
     COMMAND ${QVR_GCC64} -O2 -g ${hello} -o mingw64-debug.exe)
 qvr_pe_fixture(mingw64.dll SOURCES hello.c
@@ -80,7 +83,8 @@ qvr_pe_fixture(signed32.exe SOURCES sign.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe signed32.exe)
 qvr_pe_fixture(nested32.exe SOURCES sign.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/sign.sh mingw32.exe nested32.exe nest)
-add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/nested32.exe APPEND DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/nested32.exe APPEND
+    DEPENDS ${QVR_PE_FIXTURES}/mingw32.exe)
 # The same program with one byte of its code changed after signing.
 qvr_pe_fixture(altered32.exe SOURCES alter.sh verify.sh
     COMMAND ${QVR_PE_SOURCES}/alter.sh signed32.exe altered32.exe 1280)

@@ -182,10 +182,10 @@ TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
     const std::vector<std::string> loader = {"kernel32.dll!LoadLibraryA",
                                              "kernel32.dll!GetProcAddress",
                                              "kernel32.dll!VirtualProtect"};
-    const std::vector<std::string> plain = {"kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress",
-                                            "kernel32.dll!CreateFileW", "kernel32.dll!ReadFile",
-                                            "kernel32.dll!WriteFile", "kernel32.dll!CloseHandle",
-                                            "user32.dll!MessageBoxW"};
+    const std::vector<std::string> plain = {
+        "kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress", "kernel32.dll!CreateFileW",
+        "kernel32.dll!ReadFile",     "kernel32.dll!WriteFile",      "kernel32.dll!CloseHandle",
+        "user32.dll!MessageBoxW"};
     struct Case {
         const char* what;
         bool judged, last, writable;

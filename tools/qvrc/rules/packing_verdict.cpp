@@ -44,7 +44,8 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     bool denseCode = e.codeEntropyKnown && e.code.bits >= PACKED_CODE_FROM;
     bool denseBody = e.codeEntropyKnown && e.densest.bits >= PACKED_CODE_FROM;
     std::vector<std::string> support;
-    if (e.entryInLastSection && e.sectionCount > 1) support.push_back("entry point in the last section");
+    if (e.entryInLastSection && e.sectionCount > 1)
+        support.push_back("entry point in the last section");
     if (!e.writableExecutable.empty())
         support.push_back(e.writableExecutable.size() == 1
                               ? "a writable and executable section (" + e.writableExecutable[0] + ")"

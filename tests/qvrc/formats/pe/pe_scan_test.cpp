@@ -344,8 +344,10 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
          "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), linker 12.00"},
         {0x0105, 24215, 14, 0,
          "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3), linker 14.00"},
-        {0x0105, 27051, 14, 16, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9), linker 14.16"},
-        {0x0105, 33140, 14, 38, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
+        {0x0105, 27051, 14, 16,
+         "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9), linker 14.16"},
+        {0x0105, 33140, 14, 38,
+         "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
         {0x0102, 30040, 14, 29, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,8 @@ constexpr char LLD_GUID_END[] = "LLD PDB.";  // the GUID's last eight bytes, as 
 // The first CodeView record's bytes, or false when there is none.
 bool FirstCodeView(Reader& file, const PeImage& image, pe::DebugDirectory& found) {
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
-    uint32_t count = std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
+    uint32_t count =
+        std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
     uint64_t at;
     if (directory.virtualAddress == 0 || count == 0 ||
         !image.RvaToOffset(directory.virtualAddress, count * sizeof(pe::DebugDirectory), at))

@@ -54,8 +54,8 @@ std::string ManifestText(const std::vector<uint8_t>& bytes) {
 // The requestedExecutionLevel element's level, as the manifest names it.
 bool AsksForAdministrator(Reader& file, const PeImage& image) {
     for (const PeResource& manifest : ResourcesOf(image, pe::RT_MANIFEST)) {
-        std::string text =
-            ManifestText(file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT)));
+        std::string text = ManifestText(
+            file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT)));
         size_t element = text.find("requestedExecutionLevel");
         if (element == std::string::npos) continue;
         std::string rest = text.substr(element, text.find('>', element) - element);
@@ -102,7 +102,8 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
         if (flags & pe::IMAGE_DLLCHARACTERISTICS_NO_SEH)
             parts.push_back("no SEH");
         else
-            parts.push_back(config.seHandlerTable != 0 ? SafeSeh(image, config, report) : "no SafeSEH");
+            parts.push_back(config.seHandlerTable != 0 ? SafeSeh(image, config, report)
+                                                       : "no SafeSEH");
     }
     if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
     report.Add(LineKind::Hardening, JoinLimited(parts, 100, ", "));

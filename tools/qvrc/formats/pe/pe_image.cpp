@@ -183,7 +183,8 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
     ReadSections(file, table, image, report);
     image.managed = ReadClrHeader(file, image, report);
     // Headers placed behind the sections are no overlay.
-    image.headersEnd = std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
+    image.headersEnd =
+        std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
     for (const PeSection& s : image.sections)
         if (s.rawSize != 0)
             image.rawEnd = std::max(image.rawEnd, std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size()));

@@ -59,7 +59,8 @@ double SampleEntropy(Reader& file, const PeSection& s) {
 // unpack them: they are not judged.
 bool Judged(const PeImage& image) {
     uint16_t subsystem = image.subsystem;
-    if (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION && subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM)
+    if (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
+        subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM)
         return false;
     return !(subsystem == pe::IMAGE_SUBSYSTEM_NATIVE && image.imports.empty());
 }

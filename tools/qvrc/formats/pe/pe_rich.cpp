@@ -136,7 +136,8 @@ const Described* ShownEntry(const CompilerGroup& g, const Described* linker) {
 // first (from Visual Studio 2015 on, every release shares one toolset),
 // then the linker's toolset, then by the objects each built, the newest
 // first among equals.
-std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all, const Described* linker) {
+std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all,
+                                          const Described* linker) {
     std::vector<CompilerGroup> groups;
     for (const Described& d : all) {
         if (!IsCompiler(d.product.tool)) continue;
@@ -153,8 +154,9 @@ std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all, con
         return std::make_tuple(linkersRelease, g.shown->product.toolset == toolset, g.objects,
                                g.shown->entry.productId, g.shown->entry.build);
     };
-    std::stable_sort(groups.begin(), groups.end(),
-                     [&](const CompilerGroup& a, const CompilerGroup& b) { return key(a) > key(b); });
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [&](const CompilerGroup& a, const CompilerGroup& b) { return key(a) > key(b); });
     return groups;
 }
 

@@ -99,7 +99,8 @@ std::string Linker(const PeImage& image, bool gnu, bool borland) {
     bool gnuOnly = subsystem == pe::IMAGE_SUBSYSTEM_WINDOWS_CE_GUI ||
                    (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
                     subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM);
-    if (image.linkerMajor == 2 && !borland && (gnu || gnuOnly)) return "GNU ld " + LinkerVersion(image);
+    if (image.linkerMajor == 2 && !borland && (gnu || gnuOnly))
+        return "GNU ld " + LinkerVersion(image);
     return "linker " + LinkerVersion(image);
 }
 
@@ -119,8 +120,9 @@ bool DelphiResources(const PeImage& image) {
 std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
     bool runtime = Contains(data, "Mingw runtime failure:");
     size_t atom = data.find("-LIBGCCW32-EH-");
-    bool sjlj = (atom != std::string::npos && data.compare(atom + 16, 4, "SJLJ") == 0) ||
-                std::find(libraries.begin(), libraries.end(), "libgcc_s_sjlj-1.dll") != libraries.end();
+    bool sjlj =
+        (atom != std::string::npos && data.compare(atom + 16, 4, "SJLJ") == 0) ||
+        std::find(libraries.begin(), libraries.end(), "libgcc_s_sjlj-1.dll") != libraries.end();
     if (!runtime && atom == std::string::npos) return "";
     return sjlj ? "MinGW (mingw.org), SJLJ exceptions" : "MinGW (mingw.org)";
 }
