@@ -53,6 +53,13 @@ qvr_pe_fixture(utf16m32.exe SOURCES hello.c utf16.rc
     COMMAND ${QVR_GCC32} -O2 -s ${hello} utf16.res.o -o utf16m32.exe)
 add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/utf16m32.exe APPEND
     DEPENDS ${QVR_PE_FIXTURES}/utf16.res.o)
+# Delphi's resources, by windres, in a MinGW program.
+qvr_pe_fixture(delphi.res.o SOURCES delphi.rc
+    COMMAND ${QVR_WINDRES32} ${QVR_PE_SOURCES}/delphi.rc -o delphi.res.o)
+qvr_pe_fixture(delphires32.exe SOURCES hello.c delphi.rc
+    COMMAND ${QVR_GCC32} -O2 -s ${hello} delphi.res.o -o delphires32.exe)
+add_custom_command(OUTPUT ${QVR_PE_FIXTURES}/delphires32.exe APPEND
+    DEPENDS ${QVR_PE_FIXTURES}/delphi.res.o)
 qvr_pe_fixture(mingw64-debug.exe SOURCES hello.c
     COMMAND ${QVR_GCC64} -O2 -g ${hello} -o mingw64-debug.exe)
 qvr_pe_fixture(mingw64.dll SOURCES hello.c

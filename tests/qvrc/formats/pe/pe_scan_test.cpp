@@ -114,6 +114,10 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     std::string gcc = Scan(RequiredFixture("mingw32.exe"));
     EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
     EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
+    // Delphi's resources make its linker version no GNU ld's.
+    EXPECT_THAT(Scan(RequiredFixture("delphires32.exe")),
+                testing::ContainsRegex("\r\nbuilt with: Delphi, MinGW-w64 GCC 12, "
+                                       "linker 2\\.\\d\\d\r\n"));
     std::string clang = Scan(RequiredFixture("clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
@@ -363,8 +367,9 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
 // theirs, nor does an older linker's entry name the linker: the header's
 // linker version picks its toolset, whose compiler built most objects.
 TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
-    const std::string line = "built with: MSVC 12.00 C (Visual C++ 6.0), MASM 6.13, resources 5.00, "
-                             "linker 6.00; also MSVC 13.10 C";
+    const std::string line =
+        "built with: MSVC 12.00 C (Visual C++ 6.0), MASM 6.13, resources 5.00, linker 6.00; "
+        "also MSVC 13.10 C";
     EXPECT_THAT(Scan(RequiredFixture("wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
     PeFile pe(RequiredFixture("mingw32.exe"));
     ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},   // Visual C++ 6.0 C
@@ -501,7 +506,8 @@ TEST(PeScanTest, HostileCountsStayWithinTenLines) {
 TEST(PeScanTest, ImpossibleSafeSehCountIsAProblemNotAFact) {
     std::string text = Scan(Variant("pe-safeseh-count-huge"));
     EXPECT_THAT(text, HasSubstr("\r\nhardening: no ASLR, DEP, no CFG, SafeSEH\r\n"));
-    EXPECT_THAT(text, HasSubstr("\r\nproblem: SafeSEH handler count 1073741824 does not fit the file"));
+    EXPECT_THAT(text,
+                HasSubstr("\r\nproblem: SafeSEH handler count 1073741824 does not fit the file"));
 }
 
 TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
