@@ -527,6 +527,9 @@ const Variant VARIANTS[] = {
          pe.RenameSection(pe.SectionIndex(".data"), "DATA");
          pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
      }},
+    // The section only Embarcadero's linker makes.
+    {"pe-itext-section", "mingw32.exe",
+     [](PeFile& pe) { pe.RenameSection(pe.SectionIndex(".CRT"), ".itext"); }},
     // Delphi's sections and Borland's linker version, which is no GNU ld's.
     {"pe-delphi-linker", "mingw32.exe",
      [](PeFile& pe) {

@@ -129,6 +129,8 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     const Case cases[] = {
         {"pe-vb6-import", "built with: Visual Basic 6.0, "},
         {"pe-delphi-sections", "built with: Delphi (Borland), "},
+        {"pe-itext-section", "built with: Delphi or C++Builder (Embarcadero), MinGW-w64 GCC 12, "
+                             "linker 2."},
         {"pe-delphi-linker", "built with: Delphi (Borland), MinGW-w64 GCC 12, linker 2.25\r\n"},
         {"pe-borland-cpp", "built with: Borland C++, GCC 12, linker 5.00\r\n"},
         {"pe-mingw-org-sjlj",

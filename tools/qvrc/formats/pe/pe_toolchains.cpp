@@ -28,7 +28,9 @@ struct SectionSignature {
 };
 const SectionSignature SECTION_SIGNATURES[] = {
     {{"CODE", "DATA", "BSS"}, "Delphi (Borland)"},
-    {{".itext", ".didata"}, "Delphi or C++Builder (Embarcadero)"},
+    // Embarcadero's linker alone makes .itext (Inno Setup's installers,
+    // built with Delphi, have no .didata).
+    {{".itext"}, "Delphi or C++Builder (Embarcadero)"},
 };
 
 struct RuntimeImport {
