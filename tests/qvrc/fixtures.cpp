@@ -22,7 +22,9 @@ constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr size_t OPTIONAL_ENTRY_POINT = 16;
 constexpr size_t OPTIONAL_LINKER_MAJOR = 2, OPTIONAL_LINKER_MINOR = 3;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
-constexpr size_t SECURITY_DIRECTORY = 4, LOAD_CONFIG_DIRECTORY = 10, CLR_DIRECTORY = 14;
+constexpr size_t IMPORT_DIRECTORY = 1, SECURITY_DIRECTORY = 4, LOAD_CONFIG_DIRECTORY = 10,
+                 CLR_DIRECTORY = 14;
+constexpr size_t OPTIONAL_SUBSYSTEM = 68;
 constexpr size_t DIRECTORY_ENTRY = 8;
 constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
 
@@ -616,6 +618,19 @@ const Variant VARIANTS[] = {
                     std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
          while (pe.Replace("go1.19.8", "go1.17.9")) {
          }
+     }},
+    // A driver without imports (native subsystem, the import directory
+    // cleared) whose code is noise in a writable section: not judged.
+    {"driver-dense-code", "mingw32.exe",
+     [](PeFile& pe) {
+         uint32_t state = 0x2545F491;
+         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
+             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
+         }
+         pe.SetSectionCharacteristics(0, 0xE0000020);
+         pe.SetDirectory(IMPORT_DIRECTORY, 0, 0);
+         pe.Put8(pe.NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_SUBSYSTEM, 1);  // native
      }},
     // The entry point moved into the last section, made writable and
     // executable, whose bytes are plain: two weak signs, no packing.

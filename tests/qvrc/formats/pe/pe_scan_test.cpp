@@ -475,9 +475,12 @@ TEST(PeScanTest, VariantsThatWindowsAccepts) {
     std::string entry = Scan(Variant("pe-entry-in-writable-last"));
     EXPECT_THAT(entry, HasSubstr("\r\nproduct: Example Tool 2.1.0 "));
     EXPECT_THAT(entry, Not(HasSubstr("packed:")));
-    std::string efi = Scan(Variant("efi-dense-code"), true, true);
-    EXPECT_THAT(efi, HasSubstr("\r\nsection entropy: .text 7.9"));
-    EXPECT_THAT(efi, Not(HasSubstr("packed:")));
+    for (const char* variant : {"efi-dense-code", "driver-dense-code"}) {
+        SCOPED_TRACE(variant);
+        std::string dense = Scan(Variant(variant), true, true);
+        EXPECT_THAT(dense, HasSubstr("\r\nsection entropy: .text 7.9"));
+        EXPECT_THAT(dense, Not(HasSubstr("packed:")));
+    }
 }
 
 // The loader reads a section's raw data from its offset rounded down to
