@@ -14,6 +14,7 @@
 #include "fixtures.h"
 #include "module_folder.h"
 #include "rules/detections.h"
+#include "rules/packing_verdict.h"
 #include "rules/rules.h"
 #include "run_program.h"
 #include "core/scan.h"
@@ -321,6 +322,62 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
     EXPECT_THAT(text, HasSubstr(".text entropy 7.9"));
 }
 
+// The verdict rests on compressed-looking bytes where the program starts or
+// keeps its body; the other signs only support it, and no imports is no sign.
+TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
+    const std::vector<std::string> loader = {"kernel32.dll!LoadLibraryA",
+                                             "kernel32.dll!GetProcAddress",
+                                             "kernel32.dll!VirtualProtect"};
+    const std::vector<std::string> plain = {
+        "kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress", "kernel32.dll!CreateFileW",
+        "kernel32.dll!ReadFile",     "kernel32.dll!WriteFile",      "kernel32.dll!CloseHandle",
+        "user32.dll!MessageBoxW"};
+    struct Case {
+        const char* what;
+        bool judged, last, writable;
+        std::vector<std::string> imports;
+        double code, densest;
+        const char* line;  // the value of the "packed:" line; empty: none
+    };
+    const Case cases[] = {
+        {"dense code, written to and last", true, true, true, plain, 7.9, 7.9,
+         "likely (UPX1 entropy 7.90, entry point in the last section, "
+         "a writable and executable section (UPX1))"},
+        {"a loader's imports and a dense body", true, false, false, loader, 6.1, 7.6,
+         "likely (.data entropy 7.60, 3 imports: LoadLibraryA, GetProcAddress, "
+         "VirtualProtect)"},
+        {"dense code alone", true, false, false, plain, 7.9, 7.9, ""},
+        {"plain code in a writable last section", true, true, true, plain, 5.9, 6.2, ""},
+        {"no imports, tiny and plain", true, true, true, {}, 0.8, 0.8, ""},
+        {"no imports and dense code in the last section", true, true, false, {}, 7.5, 7.5,
+         "likely (UPX1 entropy 7.50, entry point in the last section)"},
+        {"a loader's imports, nothing dense", true, false, false, loader, 6.1, 6.5, ""},
+        {"an EFI program", false, true, true, {}, 7.9, 7.9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvrc::PackingEvidence e;
+        e.judged = c.judged;
+        e.sectionCount = 3;
+        e.entryInLastSection = c.last;
+        if (c.writable) e.writableExecutable = {"UPX1"};
+        e.importsKnown = true;
+        e.imports = c.imports;
+        e.codeEntropyKnown = true;
+        e.code = {"UPX1", c.code};
+        e.densest = {c.densest == c.code ? "UPX1" : ".data", c.densest};
+        qvrc::Report report;
+        qvrc::ReportPackingVerdict(e, report);
+        if (*c.line == 0) {
+            EXPECT_TRUE(report.lines.empty()) << report.lines[0].text;
+        } else {
+            ASSERT_EQ(report.lines.size(), 1u);
+            EXPECT_EQ(report.lines[0].kind, qvrc::LineKind::Packed);
+            EXPECT_EQ(report.lines[0].text, c.line);
+        }
+    }
+}
+
 // Synthetic: what UPX leaves, laid out from its documented header and entry
 // code on a real program (Debian ships no UPX).
 TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
@@ -343,6 +400,36 @@ TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
     const char notice[] = "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
     std::memcpy(elf.data() + 100, notice, sizeof notice - 1);
     EXPECT_THAT(Scan(elf), HasSubstr("\r\npacker: UPX 4.02 (signature match)\r\n"));
+}
+
+// Synthetic: FSG 1.0's entry code, laid out from its instructions at a real
+// program's entry point (no FSG here): the packer is named, not guessed.
+TEST(DetectionsTest, SyntheticFsg10IsNamedByItsEntryCode) {
+    Bytes pe = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(pe.empty());
+    fixtures::PeFile file(pe);
+    const uint8_t stub[] = {0xBB, 0xD0, 0x01, 0x40, 0x00,  // mov ebx, 0x4001D0
+                            0xBF, 0x00, 0x10, 0x40, 0x00,  // mov edi, 0x401000
+                            0xBE, 0x00, 0x20, 0x40, 0x00,  // mov esi, 0x402000
+                            0x53,                          // push ebx
+                            0xE8, 0x0A, 0x00, 0x00, 0x00,  // call +10
+                            0x02, 0xD2, 0x75, 0x05, 0x8A, 0x16, 0x46, 0x12, 0xD2, 0xC3};
+    size_t entryAt = file.SectionRawOffset(0) + file.EntryPoint() - file.SectionVirtualAddress(0);
+    std::memcpy(pe.data() + entryAt, stub, sizeof stub);
+    EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: FSG 1.0 (signature match)\r\n"));
+}
+
+// A DOS program (laid out from the MZ header's published fields: one
+// 512-byte page) with a ZIP archive behind its image, as DOS
+// self-extractors are made.
+TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
+    Bytes dos = fixtures::Builder(512).At(0).Text("MZ").U16(0).U16(1).Done();
+    Bytes zip = fixtures::Zip({"a.txt"});
+    dos.insert(dos.end(), zip.begin(), zip.end());
+    std::string text = Scan(dos);
+    EXPECT_THAT(text, testing::StartsWith("MS-DOS MZ executable, not PE\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
+    EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
 }
 
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
