@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "read/byte_cache.h"
 #include "rules/detections.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
@@ -77,18 +78,23 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     if (source.Size() == 0)
         return {OutputLine(Labelled(LineKind::Error, "cannot scan (empty file): " + name)),
                 EXIT_FILE_ERROR};
-    Reader reader(source);
+    ByteCache cache(source);  // every byte read from `source` once at most
+    Reader reader(cache);
     Report report;
     RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
     Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
-                     source.Size(), report);
+    size_t unchecked = 0;
+    ReportDetections(
+        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+        source.Size(), report);
+    ReportUnchecked(unchecked, report);
     if (!options.showEntropy && !report.digest)
         return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
-    EntropyResult entropy = ReadPass(source, report, options.entropyBudgetMs);
+    cache.KeepNoMore();
+    EntropyResult entropy = ReadPass(cache, report, options.entropyBudgetMs);
     if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!entropy.complete)
         return {OutputLine(Labelled(LineKind::Error, "cannot read: " + name)), EXIT_FILE_ERROR};
