@@ -41,12 +41,6 @@ std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& 
     return "section entropy: " + JoinLimited(parts, MAX_LINE_LENGTH - 20, ", ");
 }
 
-std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
-    std::vector<std::string> lines = {EntropyLine(entropy)};
-    if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
-    return lines;
-}
-
 const char* const DIGEST_VERDICTS[] = {
     "digest matches",                          // DigestOutcome::Matches
     "digest does not match",                   // DoesNotMatch
@@ -64,10 +58,7 @@ std::string DigestLine(const DigestCheck& check) {
 
 // The report's lines by kind, as many as `room` allows.
 std::vector<std::string> ReportLines(const Report& report, size_t room) {
-    std::vector<Line> ordered = report.lines;
-    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Line& a, const Line& b) { return a.kind < b.kind; });
+    std::vector<Line> ordered = OrderedLines(report);
     std::vector<std::string> lines;
     for (size_t i = 0; i < ordered.size() && i < room; ++i) lines.push_back(ordered[i].text);
     return lines;
@@ -85,6 +76,20 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
 }
 
 }  // namespace
+
+std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
+    std::vector<std::string> lines = {EntropyLine(entropy)};
+    if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
+    return lines;
+}
+
+std::vector<Line> OrderedLines(const Report& report) {
+    std::vector<Line> ordered = report.lines;
+    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Line& a, const Line& b) { return a.kind < b.kind; });
+    return ordered;
+}
 
 std::string FormatBits(double bitsPerByte) {
     char text[16];

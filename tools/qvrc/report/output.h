@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "measure/entropy.h"
 #include "report/report.h"
@@ -25,6 +26,12 @@ constexpr double COMPRESSED_FROM = 6.80;
 const char* EntropyVerdict(double bitsPerByte);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);
+
+// The report's lines, the digest's among them, ordered by kind (stable
+// within a kind), none left out.
+std::vector<Line> OrderedLines(const Report& report);
+// "entropy: ..." and, when the report has regions, "section entropy: ...".
+std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy);
 
 // One line with CR LF, cut to MAX_LINE_LENGTH.
 std::string OutputLine(const std::string& line);

@@ -47,6 +47,22 @@ struct Report {
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
 
+// While one of these lives on a thread, the helpers below that cut names to
+// fit a printed line keep them whole, up to WHOLE_TEXT_LIMIT bytes, and
+// UTF-16 text becomes UTF-8 (text_encoding.h): the scan for JSON, where no
+// line has to fit a window.
+constexpr size_t WHOLE_TEXT_LIMIT = 1 << 16;  // bounds what a hostile file can make us write
+class WholeTexts {
+public:
+    WholeTexts();
+    ~WholeTexts();
+    WholeTexts(const WholeTexts&) = delete;
+    WholeTexts& operator=(const WholeTexts&) = delete;
+};
+bool WholeTextsWanted();
+// `limit`, or WHOLE_TEXT_LIMIT while texts are kept whole.
+size_t TextLimit(size_t limit);
+
 // Helpers for the parsers' lines.
 std::string Hex(uint64_t value);
 std::string Plural(uint64_t count, const char* noun);  // "1 entry", "2 entries"
