@@ -7,6 +7,7 @@
 #include "core/about.h"
 #include "read/byte_source.h"
 #include "measure/entropy.h"
+#include "report/json_output.h"
 #include "report/output.h"
 
 namespace qvrc {
@@ -19,6 +20,11 @@ extern const char USAGE[];
 
 struct ScanOptions {
     std::string file;
+    // --json: one JSON object per file of FILEs and FOLDERs, on `jobs`
+    // threads (0: one per core); entropy shown unless asked not to.
+    bool json = false;
+    std::vector<std::string> files;
+    unsigned jobs = 0;
     bool showErrors = true;
     bool showEntropy = false;
     Request request = Request::Scan;  // --help and --version stand alone
@@ -30,7 +36,8 @@ struct ScanOptions {
 };
 
 // False, with the reason, for an unknown or repeated option or a missing or
-// second FILE. A lone --help or --version is a request of its own.
+// second FILE (any number with --json). A lone --help or --version is a
+// request of its own.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
@@ -42,5 +49,10 @@ struct ScanResult {
 // Identifies `source` and, as asked, measures its entropy and lists the
 // problems found. `name` is used in messages only.
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+
+// The same scan as one JSON object (report/json_output.h), every finding
+// whole; a file that cannot be scanned gives its error object and
+// EXIT_FILE_ERROR.
+ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options);
 
 }  // namespace qvrc
