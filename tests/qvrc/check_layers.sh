@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scanner's folders are layers: a file includes only its own folder's
 # headers and those of the layers below it. Within formats/, a family may use
-# formats/formats.h and formats/shared/, and no other family. The platform
-# layers, windows/ and posix/, share the top and never include each other.
+# the headers at formats/'s top, formats/shared/ and no other family. The
+# platform layers, windows/ and posix/, share the top and never include each
+# other.
 #
 #   check_layers.sh SCANNER_FOLDER
 set -euo pipefail
@@ -28,9 +29,11 @@ while IFS= read -r file; do
             echo "$file includes \"$included\": $to lies above $from"; status=1
         elif [[ $from == formats && $to == formats ]]; then
             family=$(cut -d/ -f2 <<<"$file") target=$(cut -d/ -f2 <<<"$included")
-            if [[ $target != formats.h && $target != shared && $target != "$family" ]]; then
+            [[ $family == *.* ]] && family=top
+            [[ $target == *.* ]] && target=top
+            if [[ $target != top && $target != shared && $target != "$family" ]]; then
                 echo "$file includes \"$included\": another family"; status=1
-            elif [[ $family == shared && $target != shared && $target != formats.h ]]; then
+            elif [[ $family == shared && $target != shared && $target != top ]]; then
                 echo "$file includes \"$included\": shared code uses no family"; status=1
             fi
         fi

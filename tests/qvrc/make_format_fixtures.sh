@@ -30,6 +30,7 @@ cp three.o "$out/coff-amd64.obj"
 $mingw-objcopy -O pe-bigobj-i386 two.o "$out/coff-bigobj.obj"
 clang --target=aarch64-pc-windows-msvc -O1 -c one.c -o "$out/coff-arm64.obj"
 ar rcD "$out/static.a" two.o three.o
+ar rcDT "$out/thin.a" two.o three.o
 printf 'LIBRARY qvrdemo.dll\nEXPORTS\n  alpha\n  beta\n' >qvrdemo.def
 $mingw-dlltool -d qvrdemo.def -l qvrdemo.lib && cp qvrdemo.lib "$out/import.lib"
 # The import library format of the platform's own linker: short import objects.
@@ -59,6 +60,7 @@ tar --format=gnu --owner=0 --group=0 -cf "$out/gnu.tar" one.c two.s three.s
 seq 1 2000 >numbers.txt
 zstd -q -c numbers.txt >"$out/numbers.zst"
 lz4 -q -c numbers.txt >"$out/numbers.lz4"
+lz4 -q -l -c numbers.txt >"$out/legacy.lz4"
 xz --format=lzma -c numbers.txt >"$out/numbers.lzma"
 
 # Databases, catalogs, bytecode.

@@ -20,6 +20,7 @@ struct Named {
 
 const Named NAMED[] = {
     {"static.a", "static library of COFF objects (ar archive), 2 members, 2 symbols", "members: two.o three.o"},
+    {"thin.a", "thin ar archive (members stored elsewhere)", ""},  // a format row
     {"import.lib", "Windows import library for i386 (ar archive), 4 members, 6 symbols", "imports from qvrdemo.dll"},
     {"package.deb", "Debian binary package (ar archive), 3 members",
      "members: debian-binary control.tar.xz data.tar.xz"},
@@ -35,6 +36,7 @@ const Named NAMED[] = {
     {"gnu.tar", "GNU tar archive, 3 members", "members: one.c two.s three.s"},
     {"numbers.zst", "Zstandard compressed data, original size 8893 bytes, with checksum", ""},
     {"numbers.lz4", "LZ4 compressed data, 64 KiB blocks, with checksum", ""},
+    {"legacy.lz4", "LZ4 compressed data (legacy format)", ""},  // a format row
     {"numbers.lzma", "LZMA compressed data (.lzma), dictionary 8 MiB, original size not stored", ""},
     {"sample.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, rollback journal"},
     {"wal.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, write-ahead log"},

@@ -42,12 +42,14 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "packer | Import | import:kernel32.dll | 60\n"
         "packer | Huge | ep | " + std::string(65 * 3, 'A') + "\n"
         "packer | Version | ep | 60 | 4:2\n"
+        "packer | Numbers | ep | 60 | +4:u9\n"
         "installer | Also good | section:.wixburn |\n";
     qvrc::RuleSet set = qvrc::ParseRules(text, "qvrc.rules");
     ASSERT_EQ(set.rules.size(), 2u);
     EXPECT_EQ(set.rules[0].name, "Good");
     EXPECT_EQ(set.rules[0].line, 3u);
     EXPECT_EQ(set.rules[1].name, "Also good");
+    EXPECT_EQ(set.rules[1].line, 16u);
     const std::vector<std::string> expected = {
         "rule \"Typo\" (qvrc.rules line 4) skipped: unknown kind packr",
         "rule \"Short\" (qvrc.rules line 5) skipped: want 4 or 5 fields",
@@ -60,6 +62,7 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "rule \"Import\" (qvrc.rules line 12) skipped: an import matches by presence",
         "rule \"Huge\" (qvrc.rules line 13) skipped: pattern longer than 64 bytes",
         "rule \"Version\" (qvrc.rules line 14) skipped: bad version field 4:2",
+        "rule \"Numbers\" (qvrc.rules line 15) skipped: bad version field +4:u9",
     };
     ASSERT_EQ(set.problems.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(set.problems[i], HasSubstr(expected[i]));

@@ -1,25 +1,31 @@
 #include "core/identify.h"
-#include "formats/formats.h"
+
+#include "core/recognisers.h"
 
 namespace qvrc {
+namespace {
 
-void Identify(Reader& file, Report& report) {
-    bool known = IdentifyMz(file, report) || IdentifyElf(file, report) ||
-                 IdentifyMachO(file, report) || IdentifyArchive(file, report) ||
-                 IdentifyCompound(file, report) || IdentifyPdf(file, report) || IdentifyImage(file, report) ||
-                 IdentifyAr(file, report) || IdentifyAnonymousCoff(file, report) || IdentifyCompressed(file, report) ||
-                 IdentifyDatabase(file, report) ||
-                 // After Mach-O: a universal binary and a class file share their magic.
-                 IdentifyBytecode(file, report) || IdentifyTar(file, report) ||
-                 IdentifyFont(file, report) || IdentifyTiff(file, report) ||
-                 IdentifyVirtualDisk(file, report) || IdentifyAudio(file, report) ||
-                 IdentifyRiff(file, report) || IdentifyIsoMedia(file, report) || IdentifyRtf(file, report) ||
-                 // Weak signatures last, text at the very end.
-                 IdentifyFileSystem(file, report) || IdentifyPartitionTable(file, report) ||
-                 IdentifyIcon(file, report) || IdentifyCoffObject(file, report) ||
-                 IdentifyMpegAudio(file, report) || IdentifyLzma(file, report) ||
-                 IdentifyText(file, report);
-    if (!known) report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+bool TryRecognisers(Strength strength, Reader& file, Report& report) {
+    for (size_t i = 0; i < RECOGNISER_COUNT; ++i)
+        if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report)) return true;
+    return false;
+}
+
+bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    RuleMatch match;
+    if (!MatchFormatRow(file, rows, match)) return false;
+    std::string version = match.version.empty() ? "" : ", version " + match.version;
+    report.Add(LineKind::Format, match.rule->name + version);
+    return true;
+}
+
+}  // namespace
+
+void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
+        TryRecognisers(Strength::Guess, file, report))
+        return;
+    report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
 }
 
 }  // namespace qvrc

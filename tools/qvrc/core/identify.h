@@ -1,12 +1,16 @@
-// What a file is: the recognisers in order; a file none of them knows is
-// unknown data.
+// What a file is: the recognisers in their order, the format rows between
+// the strong marks and the guesses; a file none of them knows is unknown data.
 #pragma once
+
+#include <vector>
 
 #include "read/reader.h"
 #include "report/report.h"
+#include "rules/rules.h"
 
 namespace qvrc {
 
-void Identify(Reader& file, Report& report);
+// `rows`: the format rows to try, in order (the built-in ones, then the user's).
+void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows);
 
 }  // namespace qvrc

@@ -5,6 +5,7 @@
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
 #include "core/identify.h"
+#include "formats/format_rows.h"
 #include "rules/rules.h"
 
 namespace qvrc {
@@ -56,8 +57,8 @@ bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOption
 Report Analyse(ByteSource& source, const ScanOptions& options) {
     Reader reader(source);
     Report report;
-    Identify(reader, report);
     RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
+    Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
     ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),

@@ -27,6 +27,7 @@ using Le32 = Field<uint32_t, false>;
 using Le64 = Field<uint64_t, false>;
 using Be16 = Field<uint16_t, true>;
 using Be32 = Field<uint32_t, true>;
+using Be64 = Field<uint64_t, true>;
 
 static_assert(sizeof(Le64) == 8 && alignof(Le64) == 1);
 

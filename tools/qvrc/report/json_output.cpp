@@ -1,7 +1,6 @@
 #include "report/json_output.h"
 
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 #include "report/json_text.h"
@@ -9,21 +8,6 @@
 
 namespace qvrc {
 namespace {
-
-const char* const KIND_NAMES[] = {
-    "format",      // LineKind::Format
-    "built with",  // BuiltWith
-    "packer",      // Packer
-    "installer",   // Installer
-    "product",     // Product
-    "signature",   // Signature
-    "debug file",  // DebugFile
-    "hardening",   // Hardening
-    "linked",      // Linked
-    "sections",    // Sections
-    "detail",      // Detail
-};
-static_assert(std::size(KIND_NAMES) == size_t(LineKind::Detail) + 1);
 
 std::string Field(const char* name, const std::string& json) {
     return std::string("\"") + name + "\":" + json;
@@ -45,23 +29,20 @@ std::string Start(const JsonPath& path) {
     return start;
 }
 
-std::string Finding(const char* kind, const std::string& text) {
-    return "{" + Field("kind", JsonString(kind)) + "," + Field("text", JsonString(text)) + "}";
+std::string Finding(const Line& line) {
+    return "{" + Field("kind", JsonString(LineKindName(line.kind))) + "," +
+           Field("value", JsonString(line.text)) + "}";
 }
 
 std::vector<std::string> Findings(const Report& report, const EntropyResult* entropy,
                                   bool problems) {
     std::vector<std::string> findings;
-    for (const Line& line : OrderedLines(report))
-        findings.push_back(Finding(LineKindName(line.kind), line.text));
-    if (entropy) {
-        std::vector<std::string> lines = EntropyLines(report, *entropy);
-        findings.push_back(Finding(ENTROPY_KIND, lines[0]));
-        if (lines.size() > 1) findings.push_back(Finding(REGION_ENTROPY_KIND, lines[1]));
-    }
+    for (const Line& line : OrderedLines(report)) findings.push_back(Finding(line));
+    if (entropy)
+        for (const Line& line : EntropyLines(report, *entropy)) findings.push_back(Finding(line));
     if (problems)
         for (const std::string& problem : report.problems)
-            findings.push_back(Finding(PROBLEM_KIND, "problem: " + problem));
+            findings.push_back(Finding({LineKind::Problem, problem}));
     return findings;
 }
 
@@ -94,7 +75,11 @@ std::string EntropyObject(const Report& report, const EntropyResult& entropy) {
 
 }  // namespace
 
-const char* LineKindName(LineKind kind) { return KIND_NAMES[size_t(kind)]; }
+const char* LineKindName(LineKind kind) {
+    if (kind == LineKind::Format) return "format";
+    if (kind == LineKind::Detail) return "detail";
+    return KindRow(kind).label;
+}
 
 std::string JsonFileObject(const JsonPath& path, uint64_t size, const Report& report,
                            const EntropyResult* entropy, bool problems) {

@@ -13,12 +13,10 @@ namespace qvrc {
 
 constexpr int JSON_SCHEMA = 1;  // raised when a field changes meaning or goes
 
-// The kind of a report line as JSON names it: "format", "built with", ...
+// The kind of a line as JSON names it: its label in the table of line
+// kinds ("built with", "entropy", "problem", ...), and "format" and
+// "detail" for the two kinds printed without one.
 const char* LineKindName(LineKind kind);
-// The kinds of the lines that the scan adds after the report's own.
-constexpr char ENTROPY_KIND[] = "entropy";
-constexpr char REGION_ENTROPY_KIND[] = "section entropy";
-constexpr char PROBLEM_KIND[] = "problem";
 
 // A file's path as shown: its text in UTF-8 and, when the system's name is
 // not exactly that (bytes that are not UTF-8, or unpaired UTF-16

@@ -13,7 +13,6 @@
 namespace qvrc {
 
 constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
-constexpr size_t MAX_LINE_LENGTH = 120;
 // The entropy and problem lines, when shown, keep this many lines from the
 // report's lines; the report's lines take whatever room they leave.
 constexpr size_t RESERVED_LINES = 3;
@@ -27,11 +26,12 @@ const char* EntropyVerdict(double bitsPerByte);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);
 
-// The report's lines, the digest's among them, ordered by kind (stable
-// within a kind), none left out.
+// The report's lines, the digest's among them, ordered by their kinds'
+// places (stable within a place), none left out; values without labels.
 std::vector<Line> OrderedLines(const Report& report);
-// "entropy: ..." and, when the report has regions, "section entropy: ...".
-std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy);
+// The entropy line's value and, when the report has regions, the section
+// entropy line's.
+std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy);
 
 // One line with CR LF, cut to MAX_LINE_LENGTH.
 std::string OutputLine(const std::string& line);

@@ -103,10 +103,27 @@ bool IsVersionCharacter(uint8_t c) {
     return std::isalnum(c) || c == '.';
 }
 
+// Numbers one after another, joined by dots; none past the file's end.
+std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberType>& numbers) {
+    std::string text;
+    for (NumberType type : numbers) {
+        bool big = type == NumberType::Be16 || type == NumberType::Be32;
+        uint64_t width = type == NumberType::U8                                 ? 1
+                         : type == NumberType::Le16 || type == NumberType::Be16 ? 2
+                                                                                : 4;
+        if (!file.Has(start, width)) return "";
+        uint64_t value = width == 1 ? file.U8(start) : width == 2 ? file.U16(start, big) : file.U32(start, big);
+        text += (text.empty() ? "" : ".") + std::to_string(value);
+        start += width;
+    }
+    return text;
+}
+
 std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field) {
-    if (field.length == 0) return "";
+    if (field.length == 0 && field.numbers.empty()) return "";
     int64_t start = static_cast<int64_t>(match) + field.from;
     if (start < 0) return "";
+    if (!field.numbers.empty()) return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
     std::vector<uint8_t> bytes = file.Block(static_cast<uint64_t>(start), field.length);
     std::string version;
     for (uint8_t c : bytes) {
@@ -118,22 +135,22 @@ std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field)
     return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
 }
 
-}  // namespace
+using RuleLists = std::vector<const std::vector<Rule>*>;
 
-std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets) {
+// Every rule of `lists` that matches, in the order of the lists and rules.
+std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists) {
     // How far into each place any rule looks, so each window is read once.
     std::map<PlaceKey, uint64_t> reach;
-    for (const RuleSet* set : sets)
-        for (const Rule& rule : set->rules) {
+    for (const std::vector<Rule>* list : lists)
+        for (const Rule& rule : *list) {
             PlaceKey key = KeyOf(rule.place);
             reach[key] = std::max(reach[key], Reach(rule));
         }
 
     std::map<std::pair<PlaceKey, uint64_t>, std::vector<uint8_t>> read;
     std::vector<RuleMatch> matches;
-    for (const RuleSet* set : sets)
-        for (const Rule& rule : set->rules) {
+    for (const std::vector<Rule>* list : lists)
+        for (const Rule& rule : *list) {
             if (rule.place.kind == PlaceKind::Import) {
                 if (ImportPresent(rule.place.name, places)) matches.push_back({&rule, 0, ""});
                 continue;
@@ -153,6 +170,25 @@ std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
             }
         }
     return matches;
+}
+
+}  // namespace
+
+std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
+                                  const std::vector<const RuleSet*>& sets) {
+    RuleLists lists;
+    for (const RuleSet* set : sets) lists.push_back(&set->rules);
+    return MatchLists(file, places, lists);
+}
+
+bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
+    // A row has only file places: no parser's places are needed.
+    RuleLists lists;
+    for (const RuleSet* set : sets) lists.push_back(&set->formats);
+    std::vector<RuleMatch> matches = MatchLists(file, Places{}, lists);
+    if (matches.empty()) return false;
+    match = matches.front();
+    return true;
 }
 
 }  // namespace qvrc

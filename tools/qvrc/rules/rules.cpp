@@ -9,6 +9,7 @@ constexpr char FIELD_SEPARATOR = '|';
 constexpr size_t FIELD_COUNT = 5;
 constexpr int64_t VERSION_REACH = 4096;  // the version lies near its match
 constexpr uint32_t VERSION_LENGTH_MAX = 32;
+constexpr size_t VERSION_NUMBERS_MAX = 4;
 
 std::string Trim(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r");
@@ -35,7 +36,7 @@ bool ParseKind(const std::string& text, RuleKind& kind) {
     } kinds[] = {
         {"packer", RuleKind::Packer},       {"protector", RuleKind::Protector},
         {"installer", RuleKind::Installer}, {"archive", RuleKind::Archive},
-        {"compiler", RuleKind::Compiler},
+        {"compiler", RuleKind::Compiler},   {"format", RuleKind::Format},
     };
     for (const auto& k : kinds)
         if (Lower(text) == k.name) return kind = k.kind, true;
@@ -152,16 +153,41 @@ bool ParsePattern(const std::string& text, Pattern& pattern, std::string& proble
     return true;
 }
 
+// "u8", "le16", "be16", "le32", "be32", joined by dots.
+bool ParseNumbers(const std::string& text, std::vector<NumberType>& numbers) {
+    static const struct {
+        const char* name;
+        NumberType type;
+    } types[] = {{"u8", NumberType::U8},     {"le16", NumberType::Le16}, {"be16", NumberType::Be16},
+                 {"le32", NumberType::Le32}, {"be32", NumberType::Be32}};
+    for (size_t start = 0; start <= text.size();) {
+        size_t dot = std::min(text.find('.', start), text.size());
+        std::string name = Lower(text.substr(start, dot - start));
+        bool known = false;
+        for (const auto& t : types)
+            if (name == t.name) numbers.push_back(t.type), known = true;
+        if (!known || numbers.size() > VERSION_NUMBERS_MAX) return false;
+        start = dot + 1;
+    }
+    return true;
+}
+
 // "+N:L" or "-N:L": the version starts N bytes after (before) the match
-// and has at most L characters.
+// and has at most L characters; "+N:u8.u8" and the like: numbers there.
 bool ParseVersion(const std::string& text, VersionField& version, std::string& problem) {
     if (text.empty()) return true;
     size_t colon = text.find(':');
     uint64_t from = 0, length = 0;
+    bool numbers = colon != std::string::npos && colon + 1 < text.size() &&
+                   !std::isdigit(static_cast<unsigned char>(text[colon + 1]));
     if ((text[0] != '+' && text[0] != '-') || colon == std::string::npos ||
-        !ParseSize(text.substr(1, colon - 1), from) || !ParseSize(text.substr(colon + 1), length))
-        return problem = "bad version field " + text + " (want +N:LENGTH or -N:LENGTH)", false;
-    if (from > uint64_t(VERSION_REACH) || length == 0 || length > VERSION_LENGTH_MAX)
+        !ParseSize(text.substr(1, colon - 1), from) ||
+        !(numbers ? ParseNumbers(text.substr(colon + 1), version.numbers)
+                  : ParseSize(text.substr(colon + 1), length)))
+        return problem = "bad version field " + text +
+                         " (want +N:LENGTH, -N:LENGTH or +N:u8.le16...)",
+               false;
+    if (from > uint64_t(VERSION_REACH) || (!numbers && (length == 0 || length > VERSION_LENGTH_MAX)))
         return problem = "version field out of range: " + text, false;
     version.from = text[0] == '-' ? -static_cast<int64_t>(from) : static_cast<int64_t>(from);
     version.length = static_cast<uint32_t>(length);
@@ -176,8 +202,9 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
                false;
     if (!ParseKind(fields[0], rule.kind)) return problem = "unknown kind " + fields[0], false;
     rule.name = fields[1];
-    if (rule.name.empty() || rule.name.size() > RULE_NAME_MAX)
-        return problem = "name empty or longer than " + std::to_string(RULE_NAME_MAX), false;
+    size_t nameMax = rule.kind == RuleKind::Format ? FORMAT_NAME_MAX : RULE_NAME_MAX;
+    if (rule.name.empty() || rule.name.size() > nameMax)
+        return problem = "name empty or longer than " + std::to_string(nameMax), false;
     for (unsigned char c : rule.name)
         if (c < 0x20 || c >= 0x7F) return problem = "name not printable", false;
     if (!ParsePlace(fields[2], rule.place, problem)) return false;
@@ -189,6 +216,10 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
                false;
     if (rule.place.kind == PlaceKind::Import && rule.pattern.size() != 0)
         return problem = "an import matches by presence: no pattern", false;
+    bool filePlace = rule.place.kind == PlaceKind::Head || rule.place.kind == PlaceKind::Tail ||
+                     rule.place.kind == PlaceKind::FileOffset;
+    if (rule.kind == RuleKind::Format && !filePlace)
+        return problem = "a format row looks at the file only: head, tail or at", false;
     return ParseVersion(fields.size() == FIELD_COUNT ? fields[4] : "", rule.version, problem);
 }
 
@@ -217,7 +248,7 @@ RuleSet ParseRules(const std::string& text, const std::string& origin) {
         }
         rule.origin = origin;
         rule.line = number;
-        set.rules.push_back(std::move(rule));
+        (rule.kind == RuleKind::Format ? set.formats : set.rules).push_back(std::move(rule));
     }
     return set;
 }

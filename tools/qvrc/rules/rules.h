@@ -1,8 +1,13 @@
-// Detections as data: each signature is one rule (a row of text), built in or
-// read from the user's rules file, parsed and matched the same way.
+// Detections and simple formats as data: each signature is one rule (a row
+// of text), built in or read from the user's rules file, parsed and matched
+// the same way.
 //
 //   kind | name | where | pattern | version
 //   packer | UPX | head:64K | "$Id: UPX " | +9:8
+//   format | LZ4 compressed data (legacy format) | at:0 | 02 21 4C 18
+//
+// A format row names the file when no recogniser with a stronger mark did;
+// it looks only at the file itself (head, tail, at).
 //
 // A rule can never make the scanner read outside the file or work without
 // bound: patterns are short, every place has a bounded window, and the
@@ -18,7 +23,7 @@
 
 namespace qvrc {
 
-enum class RuleKind { Packer, Protector, Installer, Archive, Compiler };
+enum class RuleKind { Packer, Protector, Installer, Archive, Compiler, Format };
 
 enum class PlaceKind {
     EntryPoint,  // ep[~span]: at the entry point
@@ -34,6 +39,7 @@ enum class PlaceKind {
 constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
 constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
 constexpr size_t RULE_NAME_MAX = 40;
+constexpr size_t FORMAT_NAME_MAX = 80;        // a format row's name is its whole line
 constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
 
 struct RulePlace {
@@ -49,11 +55,16 @@ struct Pattern {
     size_t size() const { return bytes.size(); }
 };
 
-// Where the version text starts relative to the match, and its most
-// characters; absent when `length` is 0.
+// A number read as a version: its width and byte order.
+enum class NumberType { U8, Le16, Be16, Le32, Be32 };
+
+// Where the version starts relative to the match: a text of at most
+// `length` characters, or numbers one after another, shown joined by dots
+// ("+4:u8.u8" reads "1.2"); absent when both are empty.
 struct VersionField {
     int64_t from = 0;
     uint32_t length = 0;
+    std::vector<NumberType> numbers;
 };
 
 struct Rule {
@@ -67,7 +78,8 @@ struct Rule {
 };
 
 struct RuleSet {
-    std::vector<Rule> rules;
+    std::vector<Rule> rules;            // detections
+    std::vector<Rule> formats;          // format rows
     std::vector<std::string> problems;  // one per malformed rule
 };
 
@@ -87,5 +99,9 @@ struct RuleMatch {
 // Every rule of `sets` that matches, in the order of the sets and rules.
 std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
                                   const std::vector<const RuleSet*>& sets);
+
+// The first format row of `sets` that matches the file, in the order of the
+// sets and rows; false when none does.
+bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match);
 
 }  // namespace qvrc

@@ -12,7 +12,6 @@ namespace {
 
 // ar: a global header, then members, each behind a 60-byte text header.
 constexpr char AR_MAGIC[] = "!<arch>\n";
-constexpr char AR_THIN_MAGIC[] = "!<thin>\n";
 constexpr uint64_t AR_MAGIC_SIZE = 8;
 constexpr uint64_t AR_HEADER_SIZE = 60;
 constexpr uint64_t AR_NAME = 0, AR_NAME_WIDTH = 16;
@@ -150,10 +149,6 @@ std::string ArchiveKind(const ArchiveContents& contents) {
 }
 
 bool IdentifyArArchive(Reader& file, Report& report) {
-    if (file.Matches(0, AR_THIN_MAGIC, AR_MAGIC_SIZE)) {
-        report.Add(LineKind::Format, "thin ar archive (members stored elsewhere)");
-        return true;
-    }
     if (!file.Matches(0, AR_MAGIC, AR_MAGIC_SIZE)) return false;
     ArchiveContents contents;
     WalkArchive(file, contents, report);

@@ -15,7 +15,7 @@ constexpr uint64_t ZSTD_DESCRIPTOR = 4;
 constexpr uint8_t ZSTD_SINGLE_SEGMENT = 0x20, ZSTD_CHECKSUM = 0x04, ZSTD_RESERVED = 0x08;
 
 // LZ4 frame: magic, FLG and BD bytes, the optional content size.
-constexpr uint32_t LZ4_MAGIC = 0x184D2204, LZ4_LEGACY_MAGIC = 0x184C2102;
+constexpr uint32_t LZ4_MAGIC = 0x184D2204;  // the legacy format is a row
 constexpr uint64_t LZ4_FLG = 4, LZ4_BD = 5, LZ4_CONTENT_SIZE = 6;
 constexpr uint8_t LZ4_VERSION_MASK = 0xC0, LZ4_VERSION_1 = 0x40;
 constexpr uint8_t LZ4_BLOCK_CHECKSUM = 0x10, LZ4_HAS_CONTENT_SIZE = 0x08, LZ4_CONTENT_CHECKSUM = 0x04;
@@ -68,10 +68,6 @@ bool IdentifyZstd(Reader& file, Report& report) {
 
 bool IdentifyLz4(Reader& file, Report& report) {
     uint32_t magic = file.U32(0);
-    if (magic == LZ4_LEGACY_MAGIC && file.Has(0, 4)) {
-        report.Add(LineKind::Format, "LZ4 compressed data (legacy format)");
-        return true;
-    }
     if (magic != LZ4_MAGIC || !file.Has(0, 4)) return false;
     std::string line = "LZ4 compressed data";
     if (!file.Has(0, LZ4_BD + 1)) {

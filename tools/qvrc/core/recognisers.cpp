@@ -1,0 +1,46 @@
+// Every recogniser, in the order a file is tried: strong marks first, in an
+// order where a more specific mark comes before one that shares its bytes;
+// guesses last, text at the very end. Adding a parsed format is adding its
+// file in its family's folder and its row here; a fixed-magic format is a
+// row of formats/format_rows.cpp instead.
+#include "core/recognisers.h"
+
+#include "formats/formats.h"
+
+namespace qvrc {
+
+const Recogniser RECOGNISERS[] = {
+    {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz},
+    {"ELF", Strength::Magic, IdentifyElf},
+    {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO},
+    {"ZIP and the compressors", Strength::Magic, IdentifyArchive},
+    {"OLE compound files", Strength::Magic, IdentifyCompound},
+    {"PDF", Strength::Magic, IdentifyPdf},
+    {"PNG, JPEG, GIF, BMP", Strength::Magic, IdentifyImage},
+    {"ar archives", Strength::Magic, IdentifyAr},
+    {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
+    {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
+    {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
+    // After Mach-O: a universal binary and a class file share their magic.
+    {".pyc, class, WebAssembly, DEX", Strength::Magic, IdentifyBytecode},
+    {"tar", Strength::Magic, IdentifyTar},
+    {"fonts", Strength::Magic, IdentifyFont},
+    {"TIFF", Strength::Magic, IdentifyTiff},
+    {"virtual disks", Strength::Magic, IdentifyVirtualDisk},
+    {"FLAC, Ogg, MP3 with ID3v2", Strength::Magic, IdentifyAudio},
+    {"RIFF: WAV, AVI, WebP", Strength::Magic, IdentifyRiff},
+    {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
+    {"RTF", Strength::Magic, IdentifyRtf},
+    // The format rows are tried here, between the marks and the guesses.
+    {"file systems", Strength::Guess, IdentifyFileSystem},
+    {"partition tables", Strength::Guess, IdentifyPartitionTable},
+    {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
+    {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
+    {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
+    {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    {"text", Strength::Guess, IdentifyText},
+};
+
+const size_t RECOGNISER_COUNT = sizeof RECOGNISERS / sizeof RECOGNISERS[0];
+
+}  // namespace qvrc
