@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """qvrc --json over a folder of a few thousand files, as a program reads it.
 
-    json_lines_test.py FIXTURES_FOLDER WORK_FOLDER QVRC [WRAPPER...]
+    json_lines_test.py FIXTURES_FOLDER WORK_FOLDER [WRAPPER...] QVRC
 
-QVRC is the scanner (with WRAPPER, e.g. wine, in front of it when it is the
-Windows program). The corpus is the build's real fixtures copied into many
-folders (the large ones into the first only), an archive made by `ar` with more members than a printed line
-holds, an empty file and, on POSIX, the links, pipes and names that a walk
-must survive. Every line must be strict JSON in UTF-8, the objects must
-follow schema 1, the paths must be every file once in byte order, and the
-output must not depend on the number of threads.
+QVRC is the scanner, after a WRAPPER such as wine when it is the Windows
+program. The corpus is the build's real fixtures copied into many folders
+(the large ones into the first only), an archive made by `ar` with more
+members than a printed line holds, an empty file and, on POSIX, the links,
+pipes and names that a walk must survive. Every line must be strict JSON in
+UTF-8, the objects must follow schema 1, the paths must be every file once
+in byte order, and the output must not depend on the number of threads.
 """
 import json
 import os

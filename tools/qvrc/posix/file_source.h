@@ -21,14 +21,13 @@ inline std::string FileErrorReason(int error) {
         int error;
         const char* reason;
     } KNOWN[] = {
-        {ENOENT, "no such file"},     {ENOTDIR, "no such file"}, {EACCES, "access denied"},
-        {EPERM, "access denied"},     {ENAMETOOLONG, "path too long"},
-        {ELOOP, "too many links"},    {EIO, "input/output error"},
+        {EACCES, "access denied"},  {EPERM, "access denied"},      {ENAMETOOLONG, "path too long"},
+        {ELOOP, "too many links"},  {EIO, "input/output error"},
     };
     std::string code = "error " + std::to_string(error);
+    if (error == ENOENT || error == ENOTDIR) return "no such file";  // as on Windows: no code
     for (const auto& known : KNOWN)
-        if (known.error == error)
-            return error == ENOENT || error == ENOTDIR ? known.reason : std::string(known.reason) + ", " + code;
+        if (known.error == error) return std::string(known.reason) + ", " + code;
     return code;
 }
 

@@ -23,7 +23,8 @@ inline std::string ReadUserRules(std::string& problem) {
     if (!file) return "";
     std::streamoff size = file.tellg();
     if (size > USER_RULES_MAX) {
-        problem = "qvrc.rules not read: larger than " + std::to_string(USER_RULES_MAX >> 10) + " KiB";
+        problem = "qvrc.rules not read: larger than " + std::to_string(USER_RULES_MAX >> 10) +
+                  " KiB";
         return "";
     }
     std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');

@@ -45,8 +45,9 @@ inline void WalkFolder(const std::wstring& folder, std::vector<WalkEntry>& found
                                       FIND_FIRST_EX_LARGE_FETCH);
     if (listing == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)  // an empty drive's root has no entries at all
-            found.push_back({folder, Shown(folder), "cannot list (" + FileErrorReason(error) + ")"});
+        std::string problem = "cannot list (" + FileErrorReason(error) + ")";
+        // An empty drive's root has no entries at all, not even "." and "..".
+        if (error != ERROR_FILE_NOT_FOUND) found.push_back({folder, Shown(folder), problem});
         return;
     }
     std::vector<std::wstring> folders;
