@@ -77,8 +77,8 @@ def expected_paths(corpus):
     return sorted(found)
 
 
-def run(command):
-    done = subprocess.run(command, stdout=subprocess.PIPE, timeout=WAIT_SECONDS)
+def run(command, given=b""):
+    done = subprocess.run(command, input=given, stdout=subprocess.PIPE, timeout=WAIT_SECONDS)
     return done.returncode, done.stdout
 
 
@@ -184,6 +184,14 @@ def main():
     code_one, output_one = run(program + ["--json", "--jobs=1", missing, corpus])
     if output_one != output or code_one != code:
         fail("one thread gives other output than every core")
+
+    # One line per file in, one JSON line out, in the order given.
+    lines = output[:-1].split(b"\n")
+    picked = [i for i in range(len(lines) - 1, 0, -97) if b"path_hex" not in lines[i]]
+    given = b"".join(json.loads(lines[i])["path"].encode("utf-8") + b"\r\n" for i in picked)
+    code_in, output_in = run(program + ["--json", "-"], given + b"\n")
+    if output_in != b"".join(lines[i] + b"\n" for i in picked):
+        fail("paths from standard input give other lines:\n" + output_in.decode()[:2000])
     print("%d JSON lines, %d files, identical on one thread and on every core"
           % (len(objects), len(expected)))
     shutil.rmtree(work)  # kept only when a check fails

@@ -206,6 +206,8 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
         {{"--json", "a", "--jobs"}, false, {}, 0, "--jobs takes a number from 1 to 1024"},
         {{"--json", "--jobs=2", "--jobs=3", "a"}, false, {}, 0, "option --jobs given twice"},
         {{"--jobs=2", "a"}, false, {}, 0, "--jobs is for --json only"},
+        {{"--json", "-", "a"}, true, {"-", "a"}, 0, ""},
+        {{"-"}, false, {}, 0, "- (paths from standard input) is for --json only"},
         {{"a", "b"}, false, {}, 0, "more than one FILE"},
     };
     for (const Case& c : cases) {
@@ -220,6 +222,13 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
         EXPECT_EQ(options.jobs, c.jobs);
         EXPECT_TRUE(options.showEntropy);
     }
+}
+
+TEST(JsonOptionsTest, PathsFromInputOneALine) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "d"}));
+    EXPECT_EQ(qvrc::InputPaths(""), Paths{});
+    EXPECT_EQ(qvrc::InputPaths("only\n"), Paths{"only"});
 }
 
 }  // namespace

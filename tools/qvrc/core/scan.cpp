@@ -78,6 +78,19 @@ EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
 
 }  // namespace
 
+std::vector<std::string> InputPaths(const std::string& input) {
+    std::vector<std::string> paths;
+    for (size_t start = 0; start < input.size();) {
+        size_t end = input.find('\n', start);
+        if (end == std::string::npos) end = input.size();
+        std::string path = input.substr(start, end - start);
+        if (!path.empty() && path.back() == '\r') path.pop_back();
+        if (!path.empty()) paths.push_back(path);
+        start = end + 1;
+    }
+    return paths;
+}
+
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem) {
     options.request = AboutRequest(arguments);
@@ -93,6 +106,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
             if (jsonSeen) problem = "option --json given twice";
             jsonSeen = options.json = true;
             if (!problem.empty()) return false;
+        } else if (argument == PATHS_FROM_INPUT) {
+            options.files.push_back(argument);
         } else if (!argument.empty() && argument[0] == '-') {
             problem = "unknown option " + argument;
             return false;
@@ -102,6 +117,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
     }
     if (!options.json && options.files.size() > 1) problem = "more than one FILE";
     if (!options.json && jobsSeen) problem = "--jobs is for --json only";
+    if (!options.json && !options.files.empty() && options.files[0] == PATHS_FROM_INPUT)
+        problem = "- (paths from standard input) is for --json only";
     if (options.files.empty()) problem = "no FILE given";
     if (options.json && !entropySeen) options.showEntropy = true;
     if (!options.files.empty()) options.file = options.files[0];

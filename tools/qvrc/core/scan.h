@@ -18,6 +18,14 @@ constexpr int EXIT_USAGE = 2;
 
 extern const char USAGE[];
 
+// With --json, this FILE stands for the paths read from standard input,
+// one a line: one line per file in, one JSON line out, for tools that hand
+// out work (GNU parallel, Spark's pipe, Dask).
+constexpr char PATHS_FROM_INPUT[] = "-";
+
+// The paths in `input`, one a line (LF or CR LF), empty lines left out.
+std::vector<std::string> InputPaths(const std::string& input);
+
 struct ScanOptions {
     std::string file;
     // --json: one JSON object per file of FILEs and FOLDERs, on `jobs`

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,27 @@ std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
     return result.text;
 }
 
+// All of standard input.
+std::string ReadInput() {
+    std::string input;
+    char block[1 << 16];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return input;
+        input.append(block, static_cast<size_t>(got));
+    }
+}
+
 int ScanJson(const ScanOptions& options) {
     std::vector<WalkEntry> entries;
-    for (const std::string& argument : options.files) Walk(argument, entries);
+    for (const std::string& argument : options.files) {
+        if (argument != PATHS_FROM_INPUT) {
+            Walk(argument, entries);
+            continue;
+        }
+        for (const std::string& path : InputPaths(ReadInput())) Walk(path, entries);
+    }
     std::atomic<bool> failed{false};
     bool written = true;
     RunInOrder(

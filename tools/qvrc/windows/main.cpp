@@ -88,10 +88,27 @@ std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
     return result.text;
 }
 
-// JSON Lines in UTF-8, whatever the code page: they are for programs.
+// All of standard input.
+std::string ReadInput() {
+    std::string input;
+    char block[1 << 16];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), block, sizeof block, &got, nullptr) && got > 0)
+        input.append(block, got);
+    return input;
+}
+
+// JSON Lines in UTF-8, whatever the code page: they are for programs. Paths
+// from standard input are UTF-8 too.
 int ScanJson(const ScanOptions& options) {
     std::vector<WalkEntry> entries;
-    for (const std::string& argument : options.files) Walk(Widen(CP_UTF8, argument), entries);
+    for (const std::string& argument : options.files) {
+        if (argument != PATHS_FROM_INPUT) {
+            Walk(Widen(CP_UTF8, argument), entries);
+            continue;
+        }
+        for (const std::string& path : InputPaths(ReadInput())) Walk(Widen(CP_UTF8, path), entries);
+    }
     std::atomic<bool> failed{false};
     bool written = true;
     RunInOrder(
