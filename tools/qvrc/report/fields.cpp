@@ -62,10 +62,15 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t& value) {
     std::vector<uint8_t> bytes = file.Block(offset, width);
-    if (bytes.size() < width) return false;
+    return bytes.size() == width && NumberFieldBytes(bytes.data(), width, base, value);
+}
+
+bool NumberFieldBytes(const void* field, size_t width, int base, uint64_t& value) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(field);
     value = 0;
     bool digits = false;
-    for (uint8_t c : bytes) {
+    for (const uint8_t* at = bytes; at < bytes + width; ++at) {
+        uint8_t c = *at;
         if (c == ' ' && !digits) continue;
         if (c < '0' || c >= '0' + base) break;
         if (value > (UINT64_MAX - 9) / base) return false;

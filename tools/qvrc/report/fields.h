@@ -35,6 +35,12 @@ std::string UtcTime(uint64_t seconds);
 std::string Quoted(const std::string& text);
 // A decimal or octal number in a fixed-width ASCII field; false if there is none.
 bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t& value);
+// The same for a field of a record already read.
+bool NumberFieldBytes(const void* field, size_t width, int base, uint64_t& value);
+template <size_t N>
+bool NumberField(const char (&field)[N], int base, uint64_t& value) {
+    return NumberFieldBytes(field, N, base, value);
+}
 
 }  // namespace qvrc
 
