@@ -115,6 +115,44 @@ def check_object(obj, line):
             fail("impossible entropy in " + line)
 
 
+def labelled(finding):
+    kind, value = finding["kind"], finding["value"]
+    return value if kind in ("format", "detail") else kind + ": " + value
+
+
+def matches(printed, whole):
+    """A printed line is its finding, or the finding cut: its start and
+    "...", or "..." and its end (a long path)."""
+    if printed == whole:
+        return True
+    if printed.endswith("..."):
+        return whole.startswith(printed[:-3].rstrip(".").rstrip(", ").rstrip())
+    if "..." in printed:
+        head, tail = printed.split("...", 1)
+        return whole.startswith(head) and whole.endswith(tail)
+    return False
+
+
+def check_printed_lines(program, folder, by_path):
+    """The ten printed lines of each file are its first findings, cut."""
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        obj = by_path[os.fsencode(path)]
+        if "error" in obj:
+            continue
+        _, out = run(program + [path, "-showentropy:yes", "-showerrors:yes"])
+        whole = [labelled(f) for f in obj["findings"]]
+        at = 0
+        for line in out.decode("utf-8", "replace").splitlines():
+            if line.startswith("problem: ") and line.endswith(" more problems"):
+                continue
+            while at < len(whole) and not matches(line, whole[at]):
+                at += 1
+            if at == len(whole):
+                fail("%s: printed %r is no finding, in order, of %r" % (path, line, whole))
+            at += 1
+
+
 def parse(output):
     try:
         text = output.decode("utf-8", "strict")
@@ -175,6 +213,7 @@ def main():
     if not any(len(value) > 120 for value in listed):
         fail("no value longer than a printed line: %r" % listed)
     if posix:
+        check_printed_lines(program, os.path.join(corpus, "copy00"), by_path)
         odd = [p for p in got if b"\xff" in p]
         if len(odd) != 1 or "path_hex" not in by_path[odd[0]]:
             fail("the name that is not UTF-8 keeps no bytes: %r" % odd)
