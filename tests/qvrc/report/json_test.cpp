@@ -187,6 +187,24 @@ TEST(JsonScanTest, EmptyFilesAreErrorsAndEntropyIsShownUnlessRefused) {
               std::string::npos);
 }
 
+TEST(JsonScanTest, UserRulesParsedOnceServeEveryFile) {
+    qvrc::ScanOptions options;
+    options.userRules = "format | Example data | at:0 | \"QVRX\"\nnonsense\n";
+    qvrc::ParseUserRulesOnce(options);
+    options.userRules.clear();  // the parse alone now serves
+    std::vector<uint8_t> bytes = {'Q', 'V', 'R', 'X', 1, 2, 3, 4};
+    for (int file = 0; file < 3; ++file) {
+        qvrc::MemorySource source(bytes);
+        std::string object = qvrc::ScanSourceJson(source, {"f", ""}, options).text;
+        EXPECT_NE(object.find("{\"kind\":\"format\",\"value\":\"Example data\"}"),
+                  std::string::npos)
+            << object;
+        EXPECT_NE(object.find("{\"kind\":\"problem\",\"value\":\"rule (qvrc.rules line 2) skipped"),
+                  std::string::npos)
+            << object;
+    }
+}
+
 TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
     struct Case {
         std::vector<std::string> arguments;

@@ -57,7 +57,9 @@ bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOption
 Report Analyse(ByteSource& source, const ScanOptions& options) {
     Reader reader(source);
     Report report;
-    RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
+    RuleSet parsedHere;
+    if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
+    const RuleSet& userRules = options.parsedUserRules ? *options.parsedUserRules : parsedHere;
     Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
@@ -77,6 +79,11 @@ EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
 }
 
 }  // namespace
+
+void ParseUserRulesOnce(ScanOptions& options) {
+    options.parsedUserRules =
+        std::make_shared<const RuleSet>(ParseRules(options.userRules, options.userRulesName));
+}
 
 std::vector<std::string> InputPaths(const std::string& input) {
     std::vector<std::string> paths;

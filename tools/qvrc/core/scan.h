@@ -1,6 +1,7 @@
 // The scanner's command line and its whole output for one file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "measure/entropy.h"
 #include "report/json_output.h"
 #include "report/output.h"
+#include "rules/rules.h"
 
 namespace qvrc {
 
@@ -41,7 +43,14 @@ struct ScanOptions {
     std::string userRules;
     std::string userRulesName = "qvrc.rules";
     std::string userRulesProblem;  // why a rules file that is there was not read
+    // `userRules` parsed once for many files (ParseUserRulesOnce), read by
+    // every scanning thread at once; without it, each scan parses them.
+    std::shared_ptr<const RuleSet> parsedUserRules;
 };
+
+// Parses the user's rules into `options.parsedUserRules`, so that many
+// files, on many threads, share one parse.
+void ParseUserRulesOnce(ScanOptions& options);
 
 // False, with the reason, for an unknown or repeated option or a missing or
 // second FILE (any number with --json). A lone --help or --version is a

@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
     if (options.request != Request::Scan)
         return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
     options.userRules = ReadUserRules(options.userRulesProblem);
-    if (options.json) return ScanJson(options);
+    if (options.json) {
+        ParseUserRulesOnce(options);
+        return ScanJson(options);
+    }
     FileSource file;
     if (!file.Open(options.file, problem)) return FileError(problem, options.file);
     ScanResult output = ScanSource(file, options.file, options);

@@ -138,7 +138,10 @@ int main() {
     if (options.request != Request::Scan)
         return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
     options.userRules = ReadUserRules(options.userRulesProblem);
-    if (options.json) return ScanJson(options);
+    if (options.json) {
+        ParseUserRulesOnce(options);
+        return ScanJson(options);
+    }
     std::string shownPath = Printed(options.file);
     FileSource file;
     if (!file.Open(Widen(CP_UTF8, options.file), problem)) return FileError(problem, shownPath);
