@@ -98,6 +98,30 @@ const Named NAMED[] = {
     {"book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
     {"report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
     {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+    // Packages and archives of other systems and older tools.
+    {"sample.arj", "ARJ archive \"sample.arj\", 2 files", ""},
+    {"sample-newc.cpio", "cpio archive (SVR4 new ASCII), 2 members", "members: one.c two.s"},
+    {"sample-crc.cpio", "cpio archive (SVR4 new ASCII with checksums), 2 members", ""},
+    {"sample-odc.cpio", "cpio archive (portable ASCII), 2 members", ""},
+    {"sample-bin.cpio", "cpio archive (old binary, little-endian), 2 members", ""},
+    {"qvrdemo.rpm", "RPM binary package, lead version 3.0, \"qvrdemo-1.2-3\"", ""},
+    {"hello51.luac", "Lua 5.1 bytecode", ""},
+    {"hello53.luac", "Lua 5.3 bytecode", ""},
+    {"hello54.luac", "Lua 5.4 bytecode", ""},
+    {"hello.ljbc", "LuaJIT bytecode, version 2", ""},
+    {"qvrdemo-1.2.gpkg.tar", "Gentoo binary package (GPKG, POSIX tar archive (ustar)), 1 member", ""},
+    {"sample.bplist", "Apple binary property list, 6 objects", ""},
+    {"classic.hfs", "HFS file system, label \"QvrDisk\", 800 KiB, blocks of 512 bytes, 0 files in the root folder", ""},
+    // Unix data files.
+    {"zone.tzif", "time zone data (TZif version 2), 84 transitions, 4 local time types",
+     "rule after the last transition: \"CET-1CEST,M3.5.0,M10.5.0/3\""},
+    {"qvrterm.terminfo", "compiled terminfo entry \"qvrterm\", 1 flag, 2 numbers, 2 strings",
+     "names: qvrterm|qvr test terminal"},
+    {"mime.cache", "shared MIME-info database cache, version 1.2, 1 alias", ""},
+    {"gconv-modules.cache", "glibc gconv module cache", ""},
+    {"LC_CTYPE", "glibc locale data (LC_CTYPE)", ""},
+    {"LC_TIME", "glibc locale data (LC_TIME)", ""},
+    {"sample.gdbm", "GNU dbm database (little-endian)", ""},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

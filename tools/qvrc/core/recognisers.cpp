@@ -13,6 +13,8 @@ const Recogniser RECOGNISERS[] = {
     {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz},
     {"ELF", Strength::Magic, IdentifyElf},
     {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO},
+    // Before the compressors: a disk image's first chunk may be compressed.
+    {"Apple disk images (their trailer)", Strength::Magic, IdentifyDmg},
     {"ZIP and the compressors", Strength::Magic, IdentifyArchive},
     {"OLE compound files", Strength::Magic, IdentifyCompound},
     {"PDF", Strength::Magic, IdentifyPdf},
@@ -33,13 +35,21 @@ const Recogniser RECOGNISERS[] = {
     {"RIFF: WAV, AVI, WebP", Strength::Magic, IdentifyRiff},
     {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
     {"RTF", Strength::Magic, IdentifyRtf},
+    {"time zone data", Strength::Magic, IdentifyTzif},
+    {"RPM packages", Strength::Magic, IdentifyRpm},
+    {"cpio archives", Strength::Magic, IdentifyCpio},
+    {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
+    {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
+    {"HFS and HFS+ (two bytes of signature)", Strength::Guess, IdentifyHfs},
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
+    {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     {"text", Strength::Guess, IdentifyText},
 };
 
