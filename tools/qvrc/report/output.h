@@ -1,7 +1,8 @@
 // Every line the scanner prints is composed here, from the parsers' report
 // and the entropy measured: the lines' wording for entropy and problems,
 // their order, their room and their length. Parsers and counting code know
-// nothing of lines.
+// nothing of lines. The JSON form (json_output.h) takes the same ordered
+// lines and entropy lines from here, uncut.
 #pragma once
 
 #include <string>

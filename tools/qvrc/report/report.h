@@ -1,6 +1,6 @@
 // What the parsers found: lines by kind, problems, and the regions whose
 // entropy is measured on their own. How they become the printed lines is
-// output.h's concern alone.
+// output.h's concern alone, and how they become JSON json_output.h's.
 #pragma once
 
 #include <cstdint>
