@@ -13,6 +13,7 @@ in byte order, and the output must not depend on the number of threads.
 """
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -27,6 +28,21 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "sections", "overlay", "detail", "entropy", "section entropy", "problem"}
 FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}
 ERROR_KEYS = {"schema", "path", "error"}
+
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "README.md")
+
+
+def check_readme():
+    """The README's schema names exactly the kinds this test accepts."""
+    with open(README, encoding="utf-8") as readme:
+        text = readme.read()
+    paragraph = re.search(r"The kinds are the labels of the printed lines.*?\n\n", text, re.S)
+    if not paragraph:
+        fail("README.md does not list the kinds")
+    listed = set(re.findall(r"`([a-z ]+)`", paragraph.group(0).split(":", 1)[1]))
+    if listed != KINDS:
+        fail("README.md lists the kinds %r, the test knows %r" % (sorted(listed), sorted(KINDS)))
 
 
 def fail(message):
@@ -173,6 +189,7 @@ def parse(output):
 
 def main():
     fixtures, work, program = sys.argv[1], sys.argv[2], sys.argv[3:]
+    check_readme()
     windows = program[-1].lower().endswith(".exe")
     posix = not windows
     shutil.rmtree(work, ignore_errors=True)
