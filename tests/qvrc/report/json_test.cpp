@@ -75,8 +75,14 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
         EXPECT_FALSE(name.empty()) << row.legend;
         EXPECT_TRUE(names.insert(name).second) << name;
     }
-    EXPECT_EQ(std::string(qvrc::LineKindName(qvrc::LineKind::Format)), "format");
-    EXPECT_EQ(std::string(qvrc::LineKindName(qvrc::LineKind::BuiltWith)), "built with");
+    // The schema in README.md lists these (a kind added to the table goes there too,
+    // and into tests/qvrc/json/json_lines_test.py); errors are objects of their own.
+    const std::set<std::string> documented = {
+        "format",    "built with", "packer",  "protector", "packed",   "installer",
+        "archive",   "product",    "signature", "debug file", "build id", "uuid",
+        "hardening", "linked",     "sections", "overlay",   "detail",   "entropy",
+        "section entropy", "problem", "error"};
+    EXPECT_EQ(names, documented);
 }
 
 TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
