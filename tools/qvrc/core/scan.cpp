@@ -53,6 +53,17 @@ bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOption
     return true;
 }
 
+// What the arguments allow together, once each is known; empty if all.
+std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
+    if (options.files.empty()) return "no FILE given";
+    if (options.json) return "";
+    if (options.files.size() > 1) return "more than one FILE";
+    if (jobsSeen) return "--jobs is for --json only";
+    if (options.files[0] == PATHS_FROM_INPUT)
+        return "- (paths from standard input) is for --json only";
+    return "";
+}
+
 // What the parsers and the rules find, before any pass over the whole file.
 Report Analyse(ByteSource& source, const ScanOptions& options) {
     Reader reader(source);
@@ -102,7 +113,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
                     std::string& problem) {
     options.request = AboutRequest(arguments);
     if (options.request != Request::Scan) return true;
-    bool errorsSeen = false, entropySeen = false, jsonSeen = false, jobsSeen = false;
+    bool errorsSeen = false, entropySeen = false, jobsSeen = false;
     for (size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (ParseSwitch(argument, "showerrors", options.showErrors, errorsSeen, problem) ||
@@ -110,23 +121,17 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
             ParseJobs(arguments, at, options, jobsSeen, problem)) {
             if (!problem.empty()) return false;
         } else if (argument == "--json") {
-            if (jsonSeen) problem = "option --json given twice";
-            jsonSeen = options.json = true;
+            if (options.json) problem = "option --json given twice";
+            options.json = true;
             if (!problem.empty()) return false;
-        } else if (argument == PATHS_FROM_INPUT) {
-            options.files.push_back(argument);
-        } else if (!argument.empty() && argument[0] == '-') {
+        } else if (argument != PATHS_FROM_INPUT && !argument.empty() && argument[0] == '-') {
             problem = "unknown option " + argument;
             return false;
         } else {
             options.files.push_back(argument);
         }
     }
-    if (!options.json && options.files.size() > 1) problem = "more than one FILE";
-    if (!options.json && jobsSeen) problem = "--jobs is for --json only";
-    if (!options.json && !options.files.empty() && options.files[0] == PATHS_FROM_INPUT)
-        problem = "- (paths from standard input) is for --json only";
-    if (options.files.empty()) problem = "no FILE given";
+    problem = CombinationProblem(options, jobsSeen);
     if (options.json && !entropySeen) options.showEntropy = true;
     if (!options.files.empty()) options.file = options.files[0];
     return problem.empty();
