@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake
+    cmake make
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-i686 mingw-w64-i686-dev
     googletest
