@@ -8,8 +8,8 @@
 #
 # The corpus is the small fixtures (up to 1 MiB) copied COPIES times (40:
 # some 5000 files) plus the large ones once. Each count of threads runs
-# three times, warm, and the best run counts; other load on the machine
-# shows in the figures.
+# three times, warm, and the best run counts; "cores busy" is its processor
+# time over its wall time. Other load on the machine shows in the figures.
 set -euo pipefail
 fixtures=$1
 copies=${2:-40}
@@ -34,7 +34,8 @@ megabytes=$(du -sm --apparent-size "$work/corpus" | cut -f1)
 
 cores=$(nproc)
 echo "$files files, $megabytes MiB, $cores cores: ${program[*]##*/}"
-printf '%14s %12s %10s\n' threads files/s speed-up
+printf '%14s %10s %9s %11s\n' threads files/s speed-up cores-busy
+TIMEFORMAT='%R %U %S'
 single=
 for jobs in one 2 4 8 "$cores"; do
     pin=()
@@ -44,13 +45,15 @@ for jobs in one 2 4 8 "$cores"; do
     ((jobs <= cores)) || continue
     best=
     for round in 1 2 3; do
-        start=$(date +%s%N)
-        "${pin[@]}" "${program[@]}" --json --jobs="$jobs" "$work/corpus" >/dev/null || true
-        took=$(($(date +%s%N) - start))
-        [[ -z $best || $took -lt $best ]] && best=$took
+        # real, user and system seconds of the run
+        read -r real user system < <({ time "${pin[@]}" "${program[@]}" --json --jobs="$jobs" \
+            "$work/corpus" >/dev/null || true; } 2>&1)
+        if [[ -z $best ]] || awk "BEGIN {exit !($real < $best)}"; then
+            best=$real busy=$(awk "BEGIN {printf \"%.1f\", ($user + $system) / $real}")
+        fi
     done
-    rate=$((files * 1000000000 / best))
+    rate=$(awk "BEGIN {printf \"%d\", $files / $best}")
     single=${single:-$rate}
     speedup=$(awk "BEGIN {printf \"%.1fx\", $rate / $single}")
-    printf '%14s %12s %9s\n' "$jobs${pin:+ (1 core)}" "$rate" "$speedup"
+    printf '%14s %10s %9s %11s\n' "$jobs${pin:+ (1 core)}" "$rate" "$speedup" "$busy"
 done
