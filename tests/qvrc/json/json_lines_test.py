@@ -6,7 +6,8 @@
 QVRC is the scanner, after a WRAPPER such as wine when it is the Windows
 program. The corpus is the build's real fixtures copied into many folders
 (the large ones into the first only), an archive made by `ar` with more
-members than a printed line holds, an empty file and, on POSIX, the links,
+members than a printed line holds, a disk partitioned by `sgdisk` with more
+partitions than the printed lines list, an empty file and, on POSIX, the links,
 pipes and names that a walk must survive. Every line must be strict JSON in
 UTF-8, the objects must follow schema 1, the paths must be every file once
 in byte order, and the output must not depend on the number of threads.
@@ -22,6 +23,7 @@ import sys
 COPIES = 24           # folders of fixtures: with ~120 small ones, some 3000 files
 SMALL = 1 << 20       # the larger disk images and programs are copied once
 MEMBERS = 40          # far more member names than fit in one printed line
+PARTITIONS = 8        # more than the printed lines list
 WAIT_SECONDS = 600    # a walk that hangs (on a pipe, in a loop) fails, not blocks
 KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "archive",
          "product", "signature", "debug file", "build id", "uuid", "hardening", "linked",
@@ -69,6 +71,12 @@ def make_corpus(fixtures, corpus, posix):
     subprocess.run(["ar", "rc", "many.a"] + member_names, cwd=members, check=True)
     for name in member_names:
         os.remove(os.path.join(members, name))
+    disk = os.path.join(corpus, "disks", "partitions.img")
+    os.makedirs(os.path.dirname(disk))
+    with open(disk, "wb") as image:
+        image.truncate(8 << 20)
+    new = ["-n%d:0:+512K" % i for i in range(1, PARTITIONS + 1)]
+    subprocess.run(["sgdisk", "-o"] + new + [disk], check=True, stdout=subprocess.DEVNULL)
     open(os.path.join(corpus, "empty.bin"), "wb").close()
     if posix:
         special = os.path.join(corpus, "special")
@@ -162,6 +170,8 @@ def check_printed_lines(program, folder, by_path):
         for line in out.decode("utf-8", "replace").splitlines():
             if line.startswith("problem: ") and line.endswith(" more problems"):
                 continue
+            if line.startswith("... and "):  # "... and 3 more partitions"
+                continue
             while at < len(whole) and not matches(line, whole[at]):
                 at += 1
             if at == len(whole):
@@ -229,6 +239,10 @@ def main():
         fail("the archive's members are not all listed: %r" % listed)
     if not any(len(value) > 120 for value in listed):
         fail("no value longer than a printed line: %r" % listed)
+    disk = by_path[os.path.join(os.fsencode(corpus), b"disks", b"partitions.img")]
+    partitions = [f for f in disk["findings"] if f["value"].startswith("partition ")]
+    if len(partitions) != PARTITIONS:
+        fail("%d of %d partitions listed: %r" % (len(partitions), PARTITIONS, disk))
     if posix:
         check_printed_lines(program, os.path.join(corpus, "copy00"), by_path)
         odd = [p for p in got if b"\xff" in p]
