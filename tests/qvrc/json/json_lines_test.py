@@ -22,7 +22,7 @@ import sys
 
 COPIES = 24           # folders of fixtures: with ~120 small ones, some 3000 files
 SMALL = 1 << 20       # the larger disk images and programs are copied once
-MEMBERS = 40          # far more member names than fit in one printed line
+MEMBERS = 80          # more member names than a printed line, or its list, holds
 PARTITIONS = 8        # more than the printed lines list
 WAIT_SECONDS = 600    # a walk that hangs (on a pipe, in a loop) fails, not blocks
 KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "archive",

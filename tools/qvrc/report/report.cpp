@@ -35,6 +35,7 @@ WholeTexts::WholeTexts() { ++wholeTexts; }
 WholeTexts::~WholeTexts() { --wholeTexts; }
 bool WholeTextsWanted() { return wholeTexts > 0; }
 size_t TextLimit(size_t limit) { return WholeTextsWanted() ? WHOLE_TEXT_LIMIT : limit; }
+size_t ListLimit(size_t shown) { return WholeTextsWanted() ? WHOLE_LIST_LIMIT : shown; }
 
 std::string Hex(uint64_t value) {
     char text[24];

@@ -56,6 +56,10 @@ public:
 bool WholeTextsWanted();
 // `limit`, or WHOLE_TEXT_LIMIT while texts are kept whole.
 size_t TextLimit(size_t limit);
+// How many names a list keeps: `shown`, or WHOLE_LIST_LIMIT while texts are
+// kept whole.
+constexpr size_t WHOLE_LIST_LIMIT = 4096;
+size_t ListLimit(size_t shown);
 
 // Helpers for the parsers' lines.
 std::string Hex(uint64_t value);
