@@ -69,16 +69,10 @@ const char* const BUILTIN_RULES[] = {
     "archive   | OLE compound file | overlay~64K   | D0 CF 11 E0 A1 B1 1A E1",
 };
 
-std::string JoinRows() {
-    std::string text;
-    for (const char* row : BUILTIN_RULES) text += std::string(row) + "\n";
-    return text;
-}
-
 }  // namespace
 
 const RuleSet& BuiltinRules() {
-    static const RuleSet rules = ParseRules(JoinRows(), "built-in");
+    static const RuleSet rules = ParseRows(BUILTIN_RULES, "built-in");
     return rules;
 }
 

@@ -87,6 +87,14 @@ struct RuleSet {
 // skipped. A malformed rule is left out with one problem naming it.
 RuleSet ParseRules(const std::string& text, const std::string& origin);
 
+// Rows of text given one by one, as the built-in tables hold them.
+template <size_t N>
+RuleSet ParseRows(const char* const (&rows)[N], const std::string& origin) {
+    std::string text;
+    for (const char* row : rows) text += std::string(row) + "\n";
+    return ParseRules(text, origin);
+}
+
 // The scanner's own rules, parsed once.
 const RuleSet& BuiltinRules();
 
