@@ -4,7 +4,7 @@
 // UTF-16 text from files is shown as UTF-8, the system's text.
 //
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
-//   qvrc --json [--jobs=N] FILE|FOLDER...
+//   qvrc --json [--jobs=N] FILE|FOLDER|-...
 //   qvrc --help | --version
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // with its code.
 //
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
-//   qvrc --json [--jobs=N] FILE|FOLDER...
+//   qvrc --json [--jobs=N] FILE|FOLDER|-...
 //   qvrc --help | --version
 #include <windows.h>
 #include <shellapi.h>
