@@ -145,16 +145,38 @@ TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {
         return std::to_string(i);
     };
     std::vector<std::string> written;
-    qvrc::RunInOrder(200, 4, work, [&](const std::string& r) { written.push_back(r); });
+    qvrc::RunInOrder(200, 4, work, [&](const std::string& r) {
+        written.push_back(r);
+        return true;
+    });
     ASSERT_EQ(written.size(), 200u);
     EXPECT_EQ(written[0], "first after three");
     for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(written[i], std::to_string(i));
 
     written.clear();
-    qvrc::RunInOrder(0, 8, work, [&](const std::string& r) { written.push_back(r); });
+    qvrc::RunInOrder(0, 8, work, [&](const std::string& r) {
+        written.push_back(r);
+        return true;
+    });
     EXPECT_TRUE(written.empty());
     EXPECT_GE(qvrc::JobsToUse(0), 1u);
     EXPECT_EQ(qvrc::JobsToUse(3), 3u);
+}
+
+TEST(RunInOrderTest, AFailedWriteBeginsNoMoreWork) {
+    std::atomic<size_t> begun{0};
+    auto work = [&](size_t i) {
+        ++begun;
+        return std::to_string(i);
+    };
+    size_t writes = 0;
+    bool written = qvrc::RunInOrder(100000, 4, work, [&](const std::string&) {
+        return ++writes < 10;  // the reader went away at the tenth
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writes, 10u);
+    // At most the window ahead of the writing was begun, not all 100000.
+    EXPECT_LT(begun.load(), 10u + 4 * 64 + 4);
 }
 
 TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {

@@ -30,8 +30,9 @@ public:
         ready_.notify_one();
     }
 
-    // Every result in order, on the calling thread, outside the lock.
-    void WriteAll(const std::function<void(const std::string&)>& write) {
+    // Every result in order, on the calling thread, outside the lock; after
+    // a failed write, none is begun any more.
+    bool WriteAll(const std::function<bool(const std::string&)>& write) {
         for (size_t index = 0; index < count_; ++index) {
             std::string result;
             {
@@ -42,11 +43,24 @@ public:
                 written_ = index + 1;
             }
             taken_.notify_all();
-            write(result);
+            if (!write(result)) {
+                Stop();
+                return false;
+            }
         }
+        return true;
     }
 
 private:
+    // No index is handed out any more; the threads end with their current one.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            next_ = count_;
+        }
+        taken_.notify_all();
+    }
+
     std::mutex mutex_;
     std::condition_variable taken_, ready_;
     std::map<size_t, std::string> done_;
@@ -62,8 +76,8 @@ unsigned JobsToUse(unsigned asked) {
     return cores > 0 ? cores : 1;
 }
 
-void RunInOrder(size_t count, unsigned jobs, const std::function<std::string(size_t)>& work,
-                const std::function<void(const std::string&)>& write) {
+bool RunInOrder(size_t count, unsigned jobs, const std::function<std::string(size_t)>& work,
+                const std::function<bool(const std::string&)>& write) {
     jobs = JobsToUse(jobs);
     if (jobs > count) jobs = static_cast<unsigned>(count > 0 ? count : 1);
     OrderedResults results(count, jobs * AHEAD_PER_JOB);
@@ -72,8 +86,9 @@ void RunInOrder(size_t count, unsigned jobs, const std::function<std::string(siz
         threads.emplace_back([&] {
             for (size_t index; (index = results.Take()) < count;) results.Put(index, work(index));
         });
-    results.WriteAll(write);
+    bool written = results.WriteAll(write);
     for (std::thread& thread : threads) thread.join();
+    return written;
 }
 
 ScanResult GuardedJson(const JsonPath& path,

@@ -18,9 +18,11 @@ unsigned JobsToUse(unsigned asked);
 // `write`, on the calling thread, in index order, each as soon as it and
 // all before it are done. Threads run at most a bounded window ahead of the
 // writing, so a slow file holds back memory, not the other threads' work
-// for ever. `work` must not throw.
-void RunInOrder(size_t count, unsigned jobs, const std::function<std::string(size_t)>& work,
-                const std::function<void(const std::string&)>& write);
+// for ever. When `write` returns false (the output is gone), no more work
+// is begun and the rest is not written. `work` must not throw. False when
+// a write failed.
+bool RunInOrder(size_t count, unsigned jobs, const std::function<std::string(size_t)>& work,
+                const std::function<bool(const std::string&)>& write);
 
 // One file's JSON object from `scan`, which opens and scans the file, or
 // sets `problem` when it cannot: then, or when `scan` throws (a file that

@@ -110,11 +110,10 @@ int ScanJson(const ScanOptions& options) {
         for (const std::string& path : InputPaths(ReadInput())) Walk(Widen(CP_UTF8, path), entries);
     }
     std::atomic<bool> failed{false};
-    bool written = true;
-    RunInOrder(
+    bool written = RunInOrder(
         entries.size(), options.jobs,
         [&](size_t i) { return ScanOneJson(entries[i], options, failed); },
-        [&](const std::string& object) { written = written && Write(object); });
+        [](const std::string& object) { return Write(object); });
     if (!written) return EXIT_FILE_ERROR;
     return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
 }
