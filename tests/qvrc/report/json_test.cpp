@@ -15,6 +15,7 @@
 #include "report/json_output.h"
 #include "report/json_text.h"
 #include "report/report.h"
+#include "report/text_encoding.h"
 
 namespace {
 
@@ -129,6 +130,16 @@ TEST(WholeTextsTest, ListsAndTextsCutOnlyOutsideTheScope) {
     }
     EXPECT_EQ(qvrc::JoinLimited(names, 30), cut);
     EXPECT_EQ(qvrc::Printable(text, 40), std::string(40, 'a') + "...");
+}
+
+TEST(WholeTextsTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
+    const std::u16string russian = u"\u041F\u0440\u0438\u0432\u0435\u0442 \u00E9";
+    // Outside, this program's code page: Latin-1, which lacks Cyrillic.
+    EXPECT_EQ(qvrc::AnsiText(russian, 40), "?????? \xE9");
+    qvrc::WholeTexts whole;
+    EXPECT_EQ(qvrc::AnsiText(russian, 40),
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xA9");
+    EXPECT_EQ(qvrc::AnsiText(u"a\u0001b", 40), "a?b");  // controls stay out of a value
 }
 
 TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {
