@@ -1,6 +1,7 @@
 #include "core/scan.h"
 
 
+#include "read/byte_cache.h"
 #include "rules/detections.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
@@ -65,8 +66,8 @@ std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
 }
 
 // What the parsers and the rules find, before any pass over the whole file.
-Report Analyse(ByteSource& source, const ScanOptions& options) {
-    Reader reader(source);
+Report Analyse(ByteCache& cache, const ScanOptions& options) {
+    Reader reader(cache);
     Report report;
     RuleSet parsedHere;
     if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
@@ -74,8 +75,11 @@ Report Analyse(ByteSource& source, const ScanOptions& options) {
     Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
-                     source.Size(), report);
+    size_t unchecked = 0;
+    ReportDetections(
+        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+        cache.Size(), report);
+    ReportUnchecked(unchecked, report);
     return report;
 }
 
@@ -140,11 +144,13 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
     if (source.Size() == 0)
         return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
-    Report report = Analyse(source, options);
+    ByteCache cache(source);  // every byte read from `source` once at most
+    Report report = Analyse(cache, options);
     if (!options.showEntropy && !report.digest)
         return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
-    EntropyResult entropy = ReadPass(source, report, options.entropyBudgetMs);
+    cache.KeepNoMore();
+    EntropyResult entropy = ReadPass(cache, report, options.entropyBudgetMs);
     if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
     return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
@@ -154,11 +160,13 @@ ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOp
     if (source.Size() == 0)
         return {JsonErrorObject(path, "cannot scan (empty file)"), EXIT_FILE_ERROR};
     WholeTexts whole;
-    Report report = Analyse(source, options);
+    ByteCache cache(source);
+    Report report = Analyse(cache, options);
     const EntropyResult* shown = nullptr;
     EntropyResult entropy;
     if (options.showEntropy || report.digest) {
-        entropy = ReadPass(source, report, options.entropyBudgetMs);
+        cache.KeepNoMore();
+        entropy = ReadPass(cache, report, options.entropyBudgetMs);
         if (!entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
         if (options.showEntropy) shown = &entropy;
     }

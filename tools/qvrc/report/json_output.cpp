@@ -67,6 +67,9 @@ std::string EntropyObject(const Report& report, const EntropyResult& entropy) {
     double bits = entropy.whole.BitsPerByte();
     return "{" + Field("bits_per_byte", Bits(bits)) + "," +
            Field("verdict", JsonString(EntropyVerdict(bits))) + "," +
+           (report.compressedAs.empty()
+                ? ""
+                : Field("compressed_as", JsonString(report.compressedAs)) + ",") +
            Field("counted", std::to_string(entropy.whole.total)) + "," +
            Field("sampled", Bool(entropy.sampled)) + "," +
            Field("timed_out", Bool(entropy.timedOut)) + "," + Field("regions", Array(regions)) +
