@@ -145,16 +145,21 @@ def labelled(finding):
 
 
 def matches(printed, whole):
-    """A printed line is its finding, or the finding cut: its start and
-    "...", or "..." and its end (a long path)."""
-    if printed == whole:
-        return True
-    if printed.endswith("..."):
-        return whole.startswith(printed[:-3].rstrip(".").rstrip(", ").rstrip())
-    if "..." in printed:
-        head, tail = printed.split("...", 1)
-        return whole.startswith(head) and whole.endswith(tail)
-    return False
+    """A printed line is its finding, or the finding with parts cut out and
+    "..." in their place (the end of a long line, the names of a list or of
+    a signer, the start of a long path)."""
+    pieces = printed.split("...")
+    if len(pieces) == 1:
+        return printed == whole
+    if not whole.startswith(pieces[0]) or not whole.endswith(pieces[-1]):
+        return False
+    at = len(pieces[0])
+    for piece in pieces[1:-1]:
+        at = whole.find(piece, at)
+        if at < 0:
+            return False
+        at += len(piece)
+    return at <= len(whole) - len(pieces[-1])
 
 
 def check_printed_lines(program, folder, by_path):
