@@ -33,7 +33,7 @@ megabytes=$(du -sm --apparent-size "$work/corpus" | cut -f1)
 "${program[@]}" --json "$work/corpus" >/dev/null || true  # into the page cache
 
 cores=$(nproc)
-echo "$files files, $megabytes MiB, $cores cores: ${program[*]##*/}"
+echo "$files files, $megabytes MiB, $cores cores: ${program[*]##*/} ($(cut -d' ' -f1-3 /proc/loadavg) load)"
 printf '%14s %10s %9s %11s\n' threads files/s speed-up cores-busy
 TIMEFORMAT='%R %U %S'
 single=
