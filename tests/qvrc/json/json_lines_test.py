@@ -20,7 +20,7 @@ import stat
 import subprocess
 import sys
 
-COPIES = 24           # folders of fixtures: with ~120 small ones, some 3000 files
+COPIES = 24           # folders of fixtures: with their small ones, a few thousand files
 SMALL = 1 << 20       # the larger disk images and programs are copied once
 MEMBERS = 80          # more member names than a printed line, or its list, holds
 PARTITIONS = 8        # more than the printed lines list
@@ -53,7 +53,7 @@ def fail(message):
 
 
 def make_corpus(fixtures, corpus, posix):
-    """The corpus's files, by the paths the scanner is expected to give."""
+    """Lays out the corpus; returns the names of the archive's members."""
     names = sorted(n for n in os.listdir(fixtures) if os.path.isfile(os.path.join(fixtures, n)))
     for copy in range(COPIES):
         folder = os.path.join(corpus, "copy%02d" % copy)
@@ -212,7 +212,7 @@ def main():
     os.makedirs(corpus)
     member_names = make_corpus(fixtures, corpus, posix)
     expected = expected_paths(corpus)
-    if len(expected) < 2000:
+    if len(expected) < 2000:  # "a few thousand"
         fail("only %d files in the corpus" % len(expected))
 
     missing = os.path.join(work, "missing.bin")
