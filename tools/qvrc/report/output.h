@@ -2,9 +2,12 @@
 // and the entropy measured: the labels and order that the table of line
 // kinds gives, the wording for entropy and problems, their room and their
 // length. Parsers hand over values; counting code knows nothing of lines.
+// The JSON form (json_output.h) takes the same ordered lines and entropy
+// lines from here, uncut.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "measure/entropy.h"
 #include "report/report.h"
@@ -27,6 +30,13 @@ const char* EntropyVerdict(double bitsPerByte);
 std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);
+
+// The report's lines, the digest's among them, ordered by their kinds'
+// places (stable within a place), none left out; values without labels.
+std::vector<Line> OrderedLines(const Report& report);
+// The entropy line's value and, when the report has regions, the section
+// entropy line's.
+std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy);
 
 // One line with CR LF, cut to MAX_LINE_LENGTH.
 std::string OutputLine(const std::string& line);
