@@ -378,6 +378,22 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
     }
 }
 
+// With room for one problem line only, more than one problem is counted
+// there: "more" only when some were shown before it.
+TEST(OutputTest, TheProblemCountSaysMoreOnlyAfterOneShown) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    for (int i = 0; i < 9; ++i) report.Add(LineKind::Detail, "detail");
+    report.regions = {{".text", 0, 1}};
+    for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
+    qvrc::EntropyResult measured;
+    measured.regions.resize(1);
+    std::string text = qvrc::OutputText(report, &measured, true);
+    EXPECT_NE(text.find("\r\nsection entropy: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nproblem: 5 problems\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("more problem"), std::string::npos) << text;
+}
+
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {
     struct Case {
         std::vector<std::string> arguments;

@@ -80,8 +80,9 @@ std::vector<std::string> ReportLines(const Report& report, size_t room) {
 void AppendProblems(const std::vector<std::string>& problems, std::vector<std::string>& lines) {
     size_t room = lines.size() < MAX_OUTPUT_LINES ? MAX_OUTPUT_LINES - lines.size() : 0;
     for (size_t i = 0; i < problems.size() && room > 0; ++i, --room) {
-        if (room == 1 && problems.size() - i > 1) {
-            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, "more problem")));
+        if (room == 1 && problems.size() - i > 1) {  // "more" only after one shown
+            const char* noun = i ? "more problem" : "problem";
+            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, noun)));
             break;
         }
         lines.push_back(Labelled(LineKind::Problem, problems[i]));

@@ -24,6 +24,7 @@ inline std::string FileErrorReason(DWORD error) {
         {ERROR_ACCESS_DENIED, "access denied"},       {ERROR_SHARING_VIOLATION, "in use"},
         {ERROR_FILENAME_EXCED_RANGE, "path too long"}, {ERROR_INVALID_NAME, "bad file name"},
         {ERROR_NOT_READY, "drive not ready"},          {ERROR_BAD_NETPATH, "no such network path"},
+        {ERROR_LOCK_VIOLATION, "locked"},
     };
     std::string code = "error " + std::to_string(error);
     for (const auto& known : KNOWN)
