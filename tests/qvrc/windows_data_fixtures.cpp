@@ -40,7 +40,8 @@ Bytes Minidump() {
 }
 
 // A hive: the 4 KiB base block (its checksum the XOR of its first 127
-// words), one 4 KiB bin holding the root key "ROOT".
+// words), one 4 KiB bin holding the root key "ROOT" and free space.
+// Checked when written against hivex's reader (hivexsh), which opens it.
 Bytes RegistryHive() {
     constexpr uint32_t BASE = 4096, ROOT_CELL = 0x20;
     Builder b(2 * BASE);
@@ -49,7 +50,10 @@ Bytes RegistryHive() {
     Wide(b, "qvr\\NTUSER.DAT");
     b.At(BASE).Text("hbin").U32(0).U32(BASE);
     b.At(BASE + ROOT_CELL).U32(static_cast<uint32_t>(-88)).Text("nk").U16(0x2C).U64(FILE_TIME);
+    constexpr uint32_t NONE = 0xFFFFFFFF, CELL = 88;
+    b.At(BASE + ROOT_CELL + 32).U32(NONE).U32(NONE).U32(0).U32(NONE);  // no subkeys, no values
     b.At(BASE + ROOT_CELL + 76).U16(4).U16(0).Text("ROOT");
+    b.At(BASE + ROOT_CELL + CELL).U32(BASE - ROOT_CELL - CELL);  // the rest: one free cell
     Bytes bytes = b.Done();
     uint32_t sum = 0;
     for (size_t i = 0; i < 508; i += 4)

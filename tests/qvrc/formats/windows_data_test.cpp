@@ -22,6 +22,11 @@ std::map<std::string, Bytes> LaidOut() {
     return all;
 }
 
+// Checked against independent readers: file(1) gives the same stream count
+// and time for the minidump, the same chunk count and next record for the
+// EVTX log, and the same target size and times for the shortcut (it says
+// "window=hide" where the header's show command is 1, SW_SHOWNORMAL in the
+// published format); hivex opens the hive and finds its root key.
 TEST(WindowsDataTest, LaidOutFilesAreNamedWithTheirFields) {
     const std::map<std::string, std::string> expected = {
         {"msf2.pdb", "MSVC program database (PDB, MSF 2.00), 4 pages of 1024 bytes\r\n"},
