@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, and nothing when
-# all of it is there already. Needs root (or sudo) only when it installs.
+# Installs what the project needs on Debian 12, and nothing when all of it is
+# there already. Needs root (or sudo) only when it installs.
+#
+#   scripts/install-deps.sh [scan|all|cross-check]
+#
+# "scan" is what building the module, the scanner and the reference host and
+# running them under Wine takes (scripts/scan.sh); "all" (the default) adds
+# what the tests, their fixtures and the release take; "cross-check" adds the
+# independent tools that scripts/cross-check.sh compares the scanner with.
 set -euo pipefail
 
-packages=(
-    cmake
+# Packages are installed without their recommendations, so every tool a step
+# runs is named here: make, for one, is only recommended by cmake.
+scan_packages=(
+    cmake make
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-i686 mingw-w64-i686-dev
-    googletest
-    wine wine32:i386 fonts-wine xvfb
+    wine wine32:i386 fonts-wine
+)
+test_packages=(
+    googletest xvfb x11-apps x11-utils
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     lld mono-mcs osslsigncode openssl libssl-dev
     gcc llvm-14 golang-go rustc libstd-rust-dev-windows
+    gnu-efi
     # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
-    python3-gdbm shared-mime-info
+    python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
+    twolame apngasm imagemagick libopenjp2-tools mkvtoolnix
     fp-utils  # chmcmd, for CHM help
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).
     locales
+    # gccgo's programs; text2pcap writes the pcapng capture.
+    gccgo wireshark-common
 )
-locales_needed=(ja_JP.UTF-8)
+test_locales=(ja_JP.UTF-8)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
+case ${1:-all} in
+scan) packages=("${scan_packages[@]}") locales_needed=() ;;
+all) packages=("${scan_packages[@]}" "${test_packages[@]}") locales_needed=("${test_locales[@]}") ;;
+cross-check)
+    packages=("${scan_packages[@]}" "${test_packages[@]}" "${cross_check_packages[@]}")
+    locales_needed=("${test_locales[@]}") ;;
+*) echo "usage: $0 [scan|all|cross-check]" >&2; exit 2 ;;
+esac
 
 # Generated unless there already; needs the locales package.
 generate_locales() {
@@ -50,9 +75,11 @@ if [[ ${#missing[@]} -eq 0 ]]; then
     exit 0
 fi
 
-echo "installing: ${missing[*]}" >&2
+echo "installing Debian packages: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Its errors only: debconf's note that it configures later is no news.
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+    --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
+    { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales

@@ -63,6 +63,28 @@ lz4 -q -c numbers.txt >"$out/numbers.lz4"
 lz4 -q -l -c numbers.txt >"$out/legacy.lz4"
 xz --format=lzma -c numbers.txt >"$out/numbers.lzma"
 
+# Packages and archives of other systems and older tools.
+arj a -y "$out/sample.arj" one.c two.s >/dev/null
+for variant in newc crc odc bin; do
+    printf 'one.c\ntwo.s\n' | cpio --quiet -o -H $variant >"$out/sample-$variant.cpio"
+done
+mkdir -p rpm/SPECS
+printf 'Name: qvrdemo\nVersion: 1.2\nRelease: 3\nSummary: demo\nLicense: MIT\nBuildArch: noarch\n' >rpm/SPECS/demo.spec
+printf '%%description\ndemo\n%%files\n' >>rpm/SPECS/demo.spec
+rpmbuild -bb --quiet --define "_topdir $work/rpm" rpm/SPECS/demo.spec >/dev/null 2>&1
+cp rpm/RPMS/noarch/qvrdemo-1.2-3.noarch.rpm "$out/qvrdemo.rpm"
+printf 'print("hello")\n' >hello.lua
+luac5.1 -o "$out/hello51.luac" hello.lua
+luac5.3 -o "$out/hello53.luac" hello.lua
+luac5.4 -o "$out/hello54.luac" hello.lua
+luajit -b hello.lua "$out/hello.ljbc"
+mkdir -p gpkg/qvrdemo-1.2 && printf 'gpkg-1\n' >gpkg/qvrdemo-1.2/gpkg-1
+tar --format=ustar --owner=0 --group=0 -C gpkg -cf "$out/qvrdemo-1.2.gpkg.tar" qvrdemo-1.2/gpkg-1
+$python -c 'import plistlib, sys; open(sys.argv[1], "wb").write(plistlib.dumps({"a": 1, "b": [1, 2]}, fmt=plistlib.FMT_BINARY))' \
+    "$out/sample.bplist"
+dd if=/dev/zero of="$out/classic.hfs" bs=1k count=800 status=none
+hformat -l QvrDisk "$out/classic.hfs" >/dev/null
+
 # Unix data files, each by the tool that writes it.
 printf 'Zone Test/Zone 1:00 EU CE%%sT\nRule EU 1981 max - Mar lastSun 1:00u 1:00 S\n' >zone.src
 printf 'Rule EU 1996 max - Oct lastSun 1:00u 0 -\n' >>zone.src
@@ -90,6 +112,11 @@ printf 'print("hello")\n' >hello.py
 $python -c 'import py_compile, sys; py_compile.compile("hello.py", cfile=sys.argv[1])' "$out/hello.pyc"
 clang --target=wasm32 -O1 -c one.c -o "$out/module.wasm"
 
+# Network captures: one Ethernet frame, as pcapng and as classic pcap.
+printf '0000 ff ff ff ff ff ff 00 11 22 33 44 55 08 06 00 01 08 00 06 04 00 01\n' >frame.txt
+text2pcap -q -n frame.txt "$out/capture.pcapng"
+text2pcap -q -F pcap frame.txt "$out/capture.pcap"
+
 # Fonts and icons.
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf
@@ -110,6 +137,18 @@ icotool -c -o "$out/icon.ico" dot.png
 icotool -c --cursor --hotspot-x=3 --hotspot-y=5 -o "$out/pointer.cur" dot.png
 ppm2tiff dot.ppm "$out/picture.tif"
 
+# More images: animated PNG, Photoshop, Netpbm, JPEG 2000; a Matroska file.
+pbmmake -white 8 4 | pnmtoplainpnm >"$out/plain.pbm"
+ppmmake rgb:10/20/30 8 4 >"$out/raw.ppm"
+pnmtopng "$out/raw.ppm" >frame1.png
+ppmmake rgb:30/20/10 8 4 | pnmtopng >frame2.png
+apngasm "$out/animated.png" frame1.png frame2.png >/dev/null
+/usr/bin/convert frame1.png "$out/image.psd"
+ppmmake rgb:10/20/30 32 32 >square.ppm  # the default resolution levels want 32 pixels
+opj_compress -i square.ppm -o "$out/image.jp2" >/dev/null
+printf '1\n00:00:00,000 --> 00:00:01,000\nhello\n' >subtitle.srt
+mkvmerge --quiet -o "$out/subtitle.mkv" subtitle.srt
+
 # Audio.
 $python - <<'EOF'
 # One second of a 440 Hz tone, 16-bit stereo at 44100 Hz.
@@ -124,6 +163,11 @@ flac -s -f -T TITLE=Tone -T ARTIST=Quivarro tone.wav -o "$out/tone.flac"
 oggenc -Q -t Tone -a Quivarro tone.wav -o "$out/tone.ogg"
 lame --quiet --id3v2-only --tt Tone --ta Quivarro tone.wav "$out/tone.mp3"
 lame --quiet --id3v1-only --tt Tone --ta Quivarro tone.wav "$out/tone-id3v1.mp3"
+# MPEG audio of other versions and layers, with no tag: MPEG-2 and 2.5 by
+# their lower sample rates, MPEG-1 layer II.
+lame --quiet -t --resample 22.05 tone.wav "$out/tone-mpeg2.mp3"
+lame --quiet -t --resample 8 tone.wav "$out/tone-mpeg25.mp3"
+twolame --quiet tone.wav "$out/tone.mp2"
 
 # Text in code pages and wide encodings.
 for pair in cp1251:russian koi8-r:russian cp866:russian iso-8859-7:greek tis-620:thai \

@@ -3,6 +3,7 @@
 // copies of them give a problem line, never a crash.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ const Named NAMED[] = {
     {"catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
      "project \"qvrdemo 1.0\", language de"},
     {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
+    // Its first four bytes pass for a .pyc header of Python 3.5.
+    {"capture.pcapng", "pcapng network capture, little-endian, version 1.0", ""},
+    {"capture.pcap", "pcap network capture, version 2.4, Ethernet", ""},
     {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
      "font version: \"Version 2.37\""},
     {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
@@ -98,6 +102,30 @@ const Named NAMED[] = {
     {"book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
     {"report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
     {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+    // Media.
+    {"tone-mpeg2.mp3", "MP3 audio, MPEG-2 layer III, 64 kbit/s, 22050 Hz, stereo", ""},
+    {"tone-mpeg25.mp3", "MP3 audio, MPEG-2.5 layer III, 24 kbit/s, 8000 Hz, stereo", ""},
+    {"tone.mp2", "MPEG audio (MP2), MPEG-1 layer II, 192 kbit/s, 44100 Hz, stereo", ""},
+    {"plain.pbm", "Netpbm image (PBM, ASCII), 8 x 4", ""},
+    {"raw.ppm", "Netpbm image (PPM, raw), 8 x 4, maxval 255", ""},
+    {"animated.png", "PNG image, 8 x 4, 8-bit palette, animated, 2 frames", ""},
+    {"image.psd", "Photoshop image (PSD), 8 x 4, 8-bit indexed, 1 channel", ""},
+    {"image.jp2", "JPEG 2000 image (JP2)", ""},
+    {"subtitle.mkv", "Matroska media, version 4", ""},
+    // Packages and archives of other systems and older tools.
+    {"sample.arj", "ARJ archive \"sample.arj\", 2 files", ""},
+    {"sample-newc.cpio", "cpio archive (SVR4 new ASCII), 2 members", "members: one.c two.s"},
+    {"sample-crc.cpio", "cpio archive (SVR4 new ASCII with checksums), 2 members", ""},
+    {"sample-odc.cpio", "cpio archive (portable ASCII), 2 members", ""},
+    {"sample-bin.cpio", "cpio archive (old binary, little-endian), 2 members", ""},
+    {"qvrdemo.rpm", "RPM binary package, lead version 3.0, \"qvrdemo-1.2-3\"", ""},
+    {"hello51.luac", "Lua 5.1 bytecode", ""},
+    {"hello53.luac", "Lua 5.3 bytecode", ""},
+    {"hello54.luac", "Lua 5.4 bytecode", ""},
+    {"hello.ljbc", "LuaJIT bytecode, version 2", ""},
+    {"qvrdemo-1.2.gpkg.tar", "Gentoo binary package (GPKG, POSIX tar archive (ustar)), 1 member", ""},
+    {"sample.bplist", "Apple binary property list, 6 objects", ""},
+    {"classic.hfs", "HFS file system, label \"QvrDisk\", 800 KiB, blocks of 512 bytes, 0 files in the root folder", ""},
     // Unix data files.
     {"zone.tzif", "time zone data (TZif version 2), 84 transitions, 4 local time types",
      "rule after the last transition: \"CET-1CEST,M3.5.0,M10.5.0/3\""},
@@ -152,6 +180,47 @@ TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
         EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
         EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
     }
+}
+
+// A count the file cannot hold is a problem with its raw value, and the
+// first line leaves it out.
+TEST(FormatsTest, CountsThatDoNotFitAreProblemsNotFacts) {
+    std::map<std::string, fixtures::Bytes> variants;
+    for (const fixtures::Fixture& v : fixtures::DamagedVariants(BuiltFixturePath(""))) variants[v.name] = v.bytes;
+    const Named cases[] = {
+        {"bigobj-huge-sections", "COFF big object file for i386, 13 symbols",
+         "problem: COFF section count 2147483647 does not fit the file"},
+        {"coff-huge-symbols", "COFF object file for i386, 5 sections",
+         "problem: COFF symbol count 268435455 does not fit the file"},
+        {"mo-huge-count", "GNU gettext message catalog, little-endian, revision 0",
+         "problem: message count 268435455: its tables extend past the end of the file"},
+        {"woff-huge-table-count", "WOFF web font (TrueType), 348.3 KiB unpacked",
+         "problem: WOFF table count 65535 does not fit the file"},
+    };
+    // The WOFF header's table count, a big-endian word 12 bytes in, at its largest.
+    fixtures::Bytes woff = BuiltFixture("font.woff");
+    ASSERT_GT(woff.size(), 14u);
+    woff[12] = woff[13] = 0xFF;
+    variants["woff-huge-table-count"] = woff;
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(variants.count(c.file));
+        std::string text = Scan(variants[c.file]);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), c.firstLine) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + c.detail + "\r\n"), std::string::npos) << text;
+    }
+}
+
+// A compressed font's entropy is its format's doing; unknown data of the
+// same entropy is still "packed or encrypted".
+TEST(FormatsTest, EntropyOfFormatsCompressedByNatureSaysSo) {
+    fixtures::Bytes font = BuiltFixture("font.woff2");
+    ASSERT_FALSE(font.empty());
+    std::string text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, compressed, as WOFF2 data is\r\n"), std::string::npos) << text;
+    font[0] = 'x';  // no longer a WOFF2 font
+    text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, packed or encrypted\r\n"), std::string::npos) << text;
 }
 
 TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {

@@ -13,6 +13,8 @@ const Recogniser RECOGNISERS[] = {
     {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz},
     {"ELF", Strength::Magic, IdentifyElf},
     {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO},
+    // Before the compressors: a disk image's first chunk may be compressed.
+    {"Apple disk images (their trailer)", Strength::Magic, IdentifyDmg},
     {"ZIP and the compressors", Strength::Magic, IdentifyArchive},
     {"OLE compound files", Strength::Magic, IdentifyCompound},
     {"PDF", Strength::Magic, IdentifyPdf},
@@ -21,6 +23,8 @@ const Recogniser RECOGNISERS[] = {
     {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
     {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
     {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
+    // Before .pyc: a pcapng capture's first bytes pass its weak magic.
+    {"pcapng, pcap captures", Strength::Magic, IdentifyCapture},
     // After Mach-O: a universal binary and a class file share their magic.
     {".pyc, class, WebAssembly, DEX", Strength::Magic, IdentifyBytecode},
     {"tar", Strength::Magic, IdentifyTar},
@@ -34,6 +38,14 @@ const Recogniser RECOGNISERS[] = {
     {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
     {"RTF", Strength::Magic, IdentifyRtf},
     {"time zone data", Strength::Magic, IdentifyTzif},
+    {"Photoshop documents", Strength::Magic, IdentifyPsd},
+    {"MIDI music", Strength::Magic, IdentifyMidi},
+    {"Matroska and WebM", Strength::Magic, IdentifyMatroska},
+    {"Doom WADs", Strength::Magic, IdentifyWad},
+    {"RPM packages", Strength::Magic, IdentifyRpm},
+    {"cpio archives", Strength::Magic, IdentifyCpio},
+    {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
+    {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
     // Windows data and debugging files. The catalog comes before any
     // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
     {"MSVC program databases", Strength::Magic, IdentifyPdb},
@@ -48,6 +60,9 @@ const Recogniser RECOGNISERS[] = {
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
+    {"HFS and HFS+ (two bytes of signature)", Strength::Guess, IdentifyHfs},
+    {"Netpbm images (two bytes of magic)", Strength::Guess, IdentifyNetpbm},
+    {"Super Nintendo ROMs (a checksum)", Strength::Guess, IdentifySnesRom},
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},

@@ -14,6 +14,55 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // Media: images, audio, video and games.
+    "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D 0A 87 0A",
+    "format | JPEG 2000 codestream                              | at:0 | FF 4F FF 51",
+    "format | Flash movie (SWF)                                 | at:0 | \"FWS\" | +3:u8",
+    "format | Flash movie (SWF, zlib-compressed)                | at:0 | \"CWS\" | +3:u8",
+    "format | Flash movie (SWF, LZMA-compressed)                | at:0 | \"ZWS\" | +3:u8",
+    "format | Flash video (FLV)                                 | at:0 | \"FLV\" 01",
+    "format | DICOM medical image                               | at:128 | \"DICM\"",
+    "format | AMR audio (narrowband)                            | at:0 | \"#!AMR\" 0A",
+    "format | AMR audio (wideband)                              | at:0 | \"#!AMR-WB\" 0A",
+    "format | DSD audio (DSF)                                   | at:0 | \"DSD \" 1C 00 00 00 00 00 00 00",
+    "format | DSD audio (DSDIFF)                                | at:0 | \"FRM8\" ?? ?? ?? ?? ?? ?? ?? ?? \"DSD \"",
+    "format | WAV audio, big-endian (RIFX)                      | at:0 | \"RIFX\" ?? ?? ?? ?? \"WAVE\"",
+    "format | BPG image                                         | at:0 | \"BPG\" FB",
+    "format | FLIF image                                        | at:0 | \"FLIF\"",
+    "format | Commodore 64 SID tune (PSID)                      | at:0 | \"PSID\" | +4:be16",
+    "format | Commodore 64 SID tune (RSID)                      | at:0 | \"RSID\" | +4:be16",
+    "format | SNES SPC700 sound file                            | at:0 | \"SNES-SPC700 Sound File Data\"",
+    "format | NES ROM (iNES)                                    | at:0 | \"NES\" 1A",
+    // Game Boy and Game Boy Advance cartridges carry the start of the maker's logo.
+    "format | Game Boy ROM                                      | at:0x104 | CE ED 66 66 CC 0D 00 0B 03 73 00 83 00 0C 00 0D",
+    "format | Game Boy Advance ROM                              | at:4 | 24 FF AE 51 69 9A A2 21 3D 84 82 0A 84 E4 09 AD",
+    "format | Nintendo 64 ROM (big-endian)                      | at:0 | 80 37 12 40",
+    "format | Nintendo 64 ROM (byte-swapped)                    | at:0 | 37 80 40 12",
+    "format | Nintendo 64 ROM (little-endian)                   | at:0 | 40 12 37 80",
+    "format | UF2 firmware image                                | at:0 | \"UF2\" 0A 57 51 5D 9E",
+    "format | Xilinx FPGA bitstream                             | at:0 | 00 09 0F F0 0F F0 0F F0 0F F0 00 00 01 61",
+    "format | Xilinx FPGA container (xclbin)                    | at:0 | \"xclbin2\" 00",
+    // EFI signature lists start with the GUID of their entries' type, as stored.
+    "format | EFI signature list (X.509 certificates)           | at:0 | A1 59 C0 A5 E4 94 A7 4A 87 B5 AB 15 5C 2B F0 72",
+    "format | EFI signature list (SHA-256 hashes)               | at:0 | 26 16 C4 C1 4C 50 92 40 AC A9 41 F9 36 93 43 28",
+    "format | Garmin FIT activity data                          | at:8 | \".FIT\"",
+    "format | binary G-code                                     | at:0 | \"GCDE\" | +4:le32",
+    // Archives and packages of older formats and tools.
+    "format | RAR archive, version 1.4 (old format)            | at:0 | \"RE~^\"",
+    "format | Zstandard compressed data (v0.2 format)          | at:0 | 22 B5 2F FD",
+    "format | Zstandard compressed data (v0.3 format)          | at:0 | 23 B5 2F FD",
+    "format | Zstandard compressed data (v0.4 format)          | at:0 | 24 B5 2F FD",
+    "format | Zstandard compressed data (v0.5 format)          | at:0 | 25 B5 2F FD",
+    "format | Zstandard compressed data (v0.6 format)          | at:0 | 26 B5 2F FD",
+    "format | Zstandard compressed data (v0.7 format)          | at:0 | 27 B5 2F FD",
+    // Lua bytecode: the version in one byte, its digits as nibbles; LuaJIT's own mark.
+    "format | Lua 4.0 bytecode                                  | at:0 | 1B \"Lua\" 40",
+    "format | Lua 5.0 bytecode                                  | at:0 | 1B \"Lua\" 50",
+    "format | Lua 5.1 bytecode                                  | at:0 | 1B \"Lua\" 51",
+    "format | Lua 5.2 bytecode                                  | at:0 | 1B \"Lua\" 52",
+    "format | Lua 5.3 bytecode                                  | at:0 | 1B \"Lua\" 53",
+    "format | Lua 5.4 bytecode                                  | at:0 | 1B \"Lua\" 54",
+    "format | LuaJIT bytecode                                   | at:0 | 1B \"LJ\" | +3:u8",
     // Unix data files. GNU dbm writes its magic (one of three, by the version of
     // its header) in the machine's byte order.
     "format | GNU dbm database (little-endian)                  | at:0 | CD 9A 57 13",
@@ -44,16 +93,10 @@ const char* const FORMAT_ROWS[] = {
     "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 00 00 00 01 00 00 00",
 };
 
-std::string JoinRows() {
-    std::string text;
-    for (const char* row : FORMAT_ROWS) text += std::string(row) + "\n";
-    return text;
-}
-
 }  // namespace
 
 const RuleSet& BuiltinFormatRows() {
-    static const RuleSet rows = ParseRules(JoinRows(), "built-in");
+    static const RuleSet rows = ParseRows(FORMAT_ROWS, "built-in");
     return rows;
 }
 

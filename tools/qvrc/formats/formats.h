@@ -19,6 +19,7 @@ bool IdentifyAr(Reader& file, Report& report);          // ar archives
 bool IdentifyAnonymousCoff(Reader& file, Report& report);  // big and short import objects
 bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
 bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyCapture(Reader& file, Report& report);     // pcapng, pcap
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
@@ -36,6 +37,20 @@ bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of h
 bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+// Packages and archives.
+bool IdentifyRpm(Reader& file, Report& report);
+bool IdentifyArj(Reader& file, Report& report);         // two bytes of mark, a CRC-checked header
+bool IdentifyCpio(Reader& file, Report& report);
+bool IdentifyDmg(Reader& file, Report& report);         // its trailer
+bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
+bool IdentifyBinaryPlist(Reader& file, Report& report);
+// Media.
+bool IdentifyPsd(Reader& file, Report& report);
+bool IdentifyMidi(Reader& file, Report& report);
+bool IdentifyMatroska(Reader& file, Report& report);
+bool IdentifyWad(Reader& file, Report& report);
+bool IdentifyNetpbm(Reader& file, Report& report);      // weak: two bytes of magic
+bool IdentifySnesRom(Reader& file, Report& report);     // weak: no magic, a checksum
 // Unix data files.
 bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic

@@ -69,11 +69,26 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
         report.Problem("symbol table extends past the end of the file");
 }
 
-void ReportCoff(Reader& file, const CoffShape& shape, Report& report) {
-    report.Add(LineKind::Format, std::string(shape.big ? "COFF big object file" : "COFF object file") +
-                                     " for " + CoffMachineName(shape.machine) + ", " +
-                                     Plural(shape.sections, "section") + ", " +
-                                     Plural(shape.symbols, "symbol"));
+// The counts as parts of the line, each only when its table fits in the
+// file: a section needs its header, a symbol its entry.
+void ReportCoff(Reader& file, CoffShape shape, Report& report) {
+    std::string line = std::string(shape.big ? "COFF big object file" : "COFF object file") +
+                       " for " + CoffMachineName(shape.machine);
+    if (file.Holds(shape.table, shape.sections, SECTION_HEADER_SIZE)) {
+        line += ", " + Plural(shape.sections, "section");
+    } else {
+        report.Problem("COFF section count " + std::to_string(shape.sections) +
+                       " does not fit the file");
+        shape.sections = 0;
+    }
+    if (file.Holds(shape.symbolTable, shape.symbols, shape.symbolSize)) {
+        line += ", " + Plural(shape.symbols, "symbol");
+    } else {
+        report.Problem("COFF symbol count " + std::to_string(shape.symbols) +
+                       " does not fit the file");
+        shape.symbols = 0;
+    }
+    report.Add(LineKind::Format, line);
     ReportCoffSections(file, shape, report);
 }
 
