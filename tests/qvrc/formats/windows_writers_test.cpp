@@ -46,8 +46,8 @@ TEST(WindowsWritersTest, NamesTheMinidumpThatDbghelpWrites) {
     RtlCaptureContext(&context);
     EXCEPTION_POINTERS pointers = {&record, &context};
     MINIDUMP_EXCEPTION_INFORMATION exception = {GetCurrentThreadId(), &pointers, FALSE};
-    BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                                     &exception, nullptr, nullptr);
+    BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file,
+                                     MiniDumpNormal, &exception, nullptr, nullptr);
     DWORD error = GetLastError();
     CloseHandle(file);
     std::vector<uint8_t> bytes = TakeFile(path);
@@ -56,15 +56,16 @@ TEST(WindowsWritersTest, NamesTheMinidumpThatDbghelpWrites) {
     EXPECT_EQ(text.rfind("Windows minidump, ", 0), 0u) << text;
     for (const char* kind : {"thread list", "module list", "system info", "exception"})
         EXPECT_NE(text.find(kind), std::string::npos) << kind << "\n" << text;
-    ExpectLine(text, "exception 0xC0000005 at 0x401000 in thread " + std::to_string(GetCurrentThreadId()));
+    ExpectLine(
+        text, "exception 0xC0000005 at 0x401000 in thread " + std::to_string(GetCurrentThreadId()));
     EXPECT_EQ(text.find("problem:"), std::string::npos) << text;
 }
 
 // A shortcut to a program of the system's, maximized, with arguments.
 HRESULT SaveShortcut(const std::string& target, const std::wstring& path) {
     IShellLinkA* link = nullptr;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                      reinterpret_cast<void**>(&link));
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkA, reinterpret_cast<void**>(&link));
     if (FAILED(result)) return result;
     IPersistFile* persist = nullptr;
     result = link->SetPath(target.c_str());
@@ -91,7 +92,8 @@ TEST(WindowsWritersTest, NamesTheShortcutThatTheShellSaves) {
     std::vector<uint8_t> bytes = TakeFile(path);
     ASSERT_TRUE(SUCCEEDED(saved)) << std::hex << saved;
     std::string text = Scan(bytes);
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Windows shortcut (.lnk) to \"" + target + "\"") << text;
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Windows shortcut (.lnk) to \"" + target + "\"")
+        << text;
     ExpectLine(text, "arguments: \"/quiet /x\"");
     EXPECT_NE(text.find(", window maximized\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("problem:"), std::string::npos) << text;

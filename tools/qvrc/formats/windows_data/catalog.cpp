@@ -16,7 +16,7 @@ constexpr uint8_t TAG_UTC_TIME = 0x17, TAG_GENERALIZED_TIME = 0x18;
 constexpr uint8_t TAG_SEQUENCE = 0x30, TAG_SET = 0x31, TAG_EXPLICIT_0 = 0xA0;
 // The contents of the two object identifiers that make a catalog.
 const char OID_SIGNED_DATA[] = "\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02";  // 1.2.840.113549.1.7.2
-const char OID_CTL[] = "\x2B\x06\x01\x04\x01\x82\x37\x0A\x01";         // 1.3.6.1.4.1.311.10.1
+const char OID_CTL[] = "\x2B\x06\x01\x04\x01\x82\x37\x0A\x01";          // 1.3.6.1.4.1.311.10.1
 constexpr size_t OID_SIZE = 9;
 constexpr uint64_t MEMBER_COUNT_LIMIT = 1 << 20;  // counted up to here, then "more than"
 
@@ -42,7 +42,8 @@ bool ReadElement(Walk& walk, uint64_t at, uint64_t end, Element& e) {
         uint64_t bytes = length & 0x7F;
         if (bytes == 0 || bytes > 4 || at + 2 + bytes > end) return false;  // no indefinite lengths
         length = 0;
-        for (uint64_t i = 0; i < bytes; ++i) length = length << 8 | file.U8(at + 2 + i);
+        for (uint64_t i = 0; i < bytes; ++i)
+            length = length << 8 | file.U8(at + 2 + i);
         header += bytes;
     }
     e.contents = at + header, e.end = e.contents + length;
@@ -68,8 +69,8 @@ std::string TimeText(Reader& file, const Element& e) {
     if (t.size() != 15 || t.back() != 'Z') return "";
     for (size_t i = 0; i < 14; ++i)
         if (t[i] < '0' || t[i] > '9') return "";
-    return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) + ":" +
-           t.substr(10, 2) + ":" + t.substr(12, 2) + " UTC";
+    return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) +
+           ":" + t.substr(10, 2) + ":" + t.substr(12, 2) + " UTC";
 }
 
 struct TrustList {
@@ -140,11 +141,13 @@ bool IdentifySecurityCatalog(Reader& file, Report& report) {
     read = read && ctl.tag == TAG_SEQUENCE && ReadTrustList(walk, ctl.contents, ctl.end, list);
     std::string line = "Windows security catalog (.cat, signed certificate trust list)";
     if (read && !list.damaged)
-        line += ", " + std::string(list.complete ? "" : "more than ") + Plural(list.members, "member");
+        line +=
+            ", " + std::string(list.complete ? "" : "more than ") + Plural(list.members, "member");
     if (!list.made.empty()) line += ", made " + list.made;
     report.Add(LineKind::Format, line);
     if (walk.cut) report.Problem("catalog is cut short: its DER runs past the end of the file");
-    if (!read) report.Problem("catalog's certificate trust list cannot be read");
+    if (!read)
+        report.Problem("catalog's certificate trust list cannot be read");
     else if (list.damaged)
         report.Problem("catalog's member list breaks off after " + Plural(list.members, "member"));
     return true;

@@ -26,10 +26,9 @@ struct Language {
     const char* tag;
 };
 const Language LANGUAGES[] = {
-    {0x0404, "zh-TW"}, {0x0407, "de-DE"}, {0x0409, "en-US"}, {0x040C, "fr-FR"},
-    {0x0410, "it-IT"}, {0x0411, "ja-JP"}, {0x0412, "ko-KR"}, {0x0413, "nl-NL"},
-    {0x0415, "pl-PL"}, {0x0416, "pt-BR"}, {0x0419, "ru-RU"}, {0x041D, "sv-SE"},
-    {0x0804, "zh-CN"}, {0x0809, "en-GB"}, {0x0C0A, "es-ES"},
+    {0x0404, "zh-TW"}, {0x0407, "de-DE"}, {0x0409, "en-US"}, {0x040C, "fr-FR"}, {0x0410, "it-IT"},
+    {0x0411, "ja-JP"}, {0x0412, "ko-KR"}, {0x0413, "nl-NL"}, {0x0415, "pl-PL"}, {0x0416, "pt-BR"},
+    {0x0419, "ru-RU"}, {0x041D, "sv-SE"}, {0x0804, "zh-CN"}, {0x0809, "en-GB"}, {0x0C0A, "es-ES"},
 };
 
 std::string LanguageText(uint32_t id) {

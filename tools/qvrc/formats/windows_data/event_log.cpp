@@ -31,18 +31,20 @@ bool IdentifyEventLog(Reader& file, Report& report) {
         h.major.Value() != EVTX_MAJOR)
         return false;
     uint64_t chunks = h.chunkCount.Value();
-    report.Add(LineKind::Format, "Windows XML event log (EVTX " + std::to_string(h.major.Value()) + "." +
-                                     std::to_string(h.minor.Value()) + "), " + Plural(chunks, "chunk") +
+    bool fits = EVTX_HEADER_BLOCK + chunks * EVTX_CHUNK_SIZE <= file.Size();
+    report.Add(LineKind::Format, "Windows XML event log (EVTX " + std::to_string(h.major.Value()) +
+                                     "." + std::to_string(h.minor.Value()) + ")" +
+                                     (fits ? ", " + Plural(chunks, "chunk") : "") +
                                      ", next record " + std::to_string(h.nextRecord.Value()));
     uint32_t flags = h.flags.Value();
     if (flags & (EVTX_DIRTY | EVTX_FULL))
         report.Add(LineKind::Detail, std::string("state: ") + (flags & EVTX_DIRTY ? "dirty" : "") +
                                          (flags & EVTX_DIRTY && flags & EVTX_FULL ? ", " : "") +
                                          (flags & EVTX_FULL ? "full" : ""));
-    uint64_t needed = EVTX_HEADER_BLOCK + chunks * EVTX_CHUNK_SIZE;
-    if (needed > file.Size())
-        report.Problem("EVTX header counts " + Plural(chunks, "chunk") + " of 64 KiB, more than the file's " +
-                       std::to_string(file.Size()) + " bytes hold (truncated?)");
+    if (!fits)
+        report.Problem("EVTX header counts " + Plural(chunks, "chunk") +
+                       " of 64 KiB, more than the file's " + std::to_string(file.Size()) +
+                       " bytes hold (truncated?)");
     else if (chunks != 0 && !file.Matches(EVTX_HEADER_BLOCK, "ElfChnk\0", 8))
         report.Problem("EVTX first chunk lacks its \"ElfChnk\" mark");
     return true;

@@ -40,12 +40,28 @@ struct StreamName {
     const char* name;
 };
 const StreamName STREAM_NAMES[] = {
-    {3, "thread list"}, {4, "module list"}, {5, "memory list"}, {6, "exception"},
-    {7, "system info"}, {8, "thread ex list"}, {9, "memory64 list"}, {10, "comment"},
-    {11, "comment"}, {12, "handle data"}, {13, "function table"}, {14, "unloaded modules"},
-    {15, "misc info"}, {16, "memory info"}, {17, "thread info"}, {18, "handle operations"},
-    {19, "token"}, {20, "JavaScript data"}, {21, "system memory info"},
-    {22, "process VM counters"}, {23, "IPT trace"}, {24, "thread names"},
+    {3, "thread list"},
+    {4, "module list"},
+    {5, "memory list"},
+    {6, "exception"},
+    {7, "system info"},
+    {8, "thread ex list"},
+    {9, "memory64 list"},
+    {10, "comment"},
+    {11, "comment"},
+    {12, "handle data"},
+    {13, "function table"},
+    {14, "unloaded modules"},
+    {15, "misc info"},
+    {16, "memory info"},
+    {17, "thread info"},
+    {18, "handle operations"},
+    {19, "token"},
+    {20, "JavaScript data"},
+    {21, "system memory info"},
+    {22, "process VM counters"},
+    {23, "IPT trace"},
+    {24, "thread names"},
 };
 
 std::string StreamTypeName(uint32_t type) {
@@ -69,10 +85,11 @@ bool IdentifyMinidump(Reader& file, Report& report) {
         h.version.Value() != MINIDUMP_VERSION)
         return false;
     uint64_t count = h.streamCount.Value(), at = h.directoryRva.Value();
-    std::string line = "Windows minidump, " + Plural(count, "stream");
+    bool fits = file.Has(at, count * sizeof(StreamEntry));
+    std::string line = "Windows minidump" + (fits ? ", " + Plural(count, "stream") : "");
     std::string written = h.timeDateStamp.Value() ? UtcTime(h.timeDateStamp.Value()) : "";
     report.Add(LineKind::Format, line + (written.empty() ? "" : ", written " + written));
-    if (!file.Has(at, count * sizeof(StreamEntry))) {
+    if (!fits) {
         report.Problem("minidump stream directory (" + std::to_string(count) + " entries at " +
                        Hex(at) + ") lies outside the file");
         return true;

@@ -14,7 +14,9 @@ namespace qvrc {
 namespace {
 
 const char MSF2_MAGIC[] = "Microsoft C/C++ program database 2.00\r\n\x1AJG\0\0";
-const char MSF7_MAGIC[] = "Microsoft C/C++ MSF 7.00\r\n\x1A" "DS\0\0\0";
+const char MSF7_MAGIC[] =
+    "Microsoft C/C++ MSF 7.00\r\n\x1A"
+    "DS\0\0\0";
 
 struct Msf2Header {
     char magic[44];
@@ -50,11 +52,16 @@ std::string PagesText(uint64_t count, uint32_t size) {
     return std::to_string(count) + " pages of " + std::to_string(size) + " bytes";
 }
 
-// The pages cover the file; one the header counts but the file lacks is a cut.
-void CheckPages(uint64_t count, uint32_t size, uint64_t fileSize, Report& report) {
-    if (count * size > fileSize)
-        report.Problem("MSF header counts " + PagesText(count, size) + ", more than the file's " +
-                       std::to_string(fileSize) + " bytes (truncated?)");
+// The first line with the page count, or, when the file cannot hold the
+// pages the header counts (a cut), without it and with a problem.
+void ReportPages(const char* version, uint64_t count, uint32_t size, uint64_t fileSize,
+                 Report& report) {
+    std::string line = std::string("MSVC program database (PDB, MSF ") + version + ")";
+    if (count * size <= fileSize)
+        return report.Add(LineKind::Format, line + ", " + PagesText(count, size));
+    report.Add(LineKind::Format, line);
+    report.Problem("MSF header counts " + PagesText(count, size) + ", more than the file's " +
+                   std::to_string(fileSize) + " bytes (truncated?)");
 }
 
 // A stream of a 7.00 file: its blocks, each checked to lie in the file.
@@ -124,7 +131,8 @@ std::string PdbStreamLine(Reader& file, MsfStream& stream) {
     if (!file.Read(stream.FileOffset(0), info)) return "";
     return "GUID {" + GuidText(file, stream.FileOffset(offsetof(PdbInfoHeader, guid))) + "}, age " +
            std::to_string(info.age.Value()) + " (PDB stream version " +
-           std::to_string(info.version.Value()) + ", signature " + Hex(info.signature.Value()) + ")";
+           std::to_string(info.version.Value()) + ", signature " + Hex(info.signature.Value()) +
+           ")";
 }
 
 bool IdentifyMsf7(Reader& file, Report& report) {
@@ -137,9 +145,7 @@ bool IdentifyMsf7(Reader& file, Report& report) {
         report.Problem("MSF page size " + std::to_string(size) + " is not a power of two from 512");
         return true;
     }
-    report.Add(LineKind::Format, "MSVC program database (PDB, MSF 7.00), " +
-                                     PagesText(h.blockCount.Value(), size));
-    CheckPages(h.blockCount.Value(), size, file.Size(), report);
+    ReportPages("7.00", h.blockCount.Value(), size, file.Size(), report);
     MsfStream directory(file, size), pdb(file, size);
     if (!ReadDirectory(file, h, directory) || !FindPdbStream(directory, size, pdb)) {
         report.Problem("MSF stream directory cannot be followed to the PDB stream");
@@ -155,12 +161,10 @@ bool IdentifyMsf2(Reader& file, Report& report) {
     if (!file.Read(0, h) || std::string(h.magic, sizeof h.magic) != std::string(MSF2_MAGIC, 44))
         return false;
     uint32_t size = h.pageSize.Value();
-    report.Add(LineKind::Format, "MSVC program database (PDB, MSF 2.00), " +
-                                     PagesText(h.pageCount.Value(), size));
-    if (!ValidPageSize(size))
-        report.Problem("MSF page size " + std::to_string(size) + " is not a power of two from 512");
-    else
-        CheckPages(h.pageCount.Value(), size, file.Size(), report);
+    if (ValidPageSize(size))
+        return ReportPages("2.00", h.pageCount.Value(), size, file.Size(), report), true;
+    report.Add(LineKind::Format, "MSVC program database (PDB, MSF 2.00)");
+    report.Problem("MSF page size " + std::to_string(size) + " is not a power of two from 512");
     return true;
 }
 

@@ -72,7 +72,8 @@ bool IdentifyPrefetch(Reader& file, Report& report) {
     report.Add(LineKind::Format, line + ", path hash " + Hex(h.pathHash.Value()));
     if (h.fileSize.Value() > file.Size())
         report.Problem("prefetch header gives its size as " + std::to_string(h.fileSize.Value()) +
-                       " bytes, more than the file's " + std::to_string(file.Size()) + " (truncated?)");
+                       " bytes, more than the file's " + std::to_string(file.Size()) +
+                       " (truncated?)");
     return true;
 }
 

@@ -67,8 +67,9 @@ void CheckHive(Reader& file, const BaseBlock& b, Report& report) {
                        " does not match its bytes (" + Hex(BaseChecksum(b)) + ")");
     uint64_t bins = b.binsSize.Value();
     if (BASE_BLOCK_SIZE + bins > file.Size())
-        report.Problem("registry hive bins of " + std::to_string(bins) + " bytes run past the file (" +
-                       std::to_string(file.Size()) + " bytes; truncated?)");
+        report.Problem("registry hive bins of " + std::to_string(bins) +
+                       " bytes run past the file (" + std::to_string(file.Size()) +
+                       " bytes; truncated?)");
     else if (bins != 0 && !file.Matches(BASE_BLOCK_SIZE, "hbin"))
         report.Problem("registry hive's first bin lacks its \"hbin\" mark");
 }
@@ -134,7 +135,8 @@ bool IdentifyRegistryPolicy(Reader& file, Report& report) {
         h.version.Value() != POLICY_VERSION)
         return false;
     uint64_t at = sizeof h, entries = 0;
-    while (at < file.Size() && SkipEntry(file, at)) ++entries;
+    while (at < file.Size() && SkipEntry(file, at))
+        ++entries;
     report.Add(LineKind::Format, "Windows registry policy file (Registry.pol, version " +
                                      std::to_string(h.version.Value()) + "), " +
                                      Plural(entries, "setting"));

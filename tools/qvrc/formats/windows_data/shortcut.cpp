@@ -43,18 +43,23 @@ struct FlagName {
     const char* name;
 };
 const FlagName FLAG_NAMES[] = {
-    {HAS_ID_LIST, "ID list"},   {HAS_LINK_INFO, "link info"},     {HAS_NAME, "description"},
-    {HAS_RELATIVE_PATH, "relative path"}, {HAS_WORKING_DIR, "working folder"},
-    {HAS_ARGUMENTS, "arguments"}, {HAS_ICON, "icon"}, {IS_UNICODE, "Unicode"},
+    {HAS_ID_LIST, "ID list"},
+    {HAS_LINK_INFO, "link info"},
+    {HAS_NAME, "description"},
+    {HAS_RELATIVE_PATH, "relative path"},
+    {HAS_WORKING_DIR, "working folder"},
+    {HAS_ARGUMENTS, "arguments"},
+    {HAS_ICON, "icon"},
+    {IS_UNICODE, "Unicode"},
     {RUN_AS_USER, "run as administrator"},
 };
 
 std::string ShowCommandText(uint32_t command) {
     switch (command) {
-    case 1: return "normal";
-    case 3: return "maximized";
-    case 7: return "minimized";
-    default: return "state " + std::to_string(command);
+        case 1: return "normal";
+        case 3: return "maximized";
+        case 7: return "minimized";
+        default: return "state " + std::to_string(command);
     }
 }
 
@@ -71,7 +76,8 @@ void ReadLinkInfo(Reader& file, Link& link) {
     if (!file.Read(at, info) || info.size.Value() < sizeof info || !file.Has(at, info.size.Value()))
         return void(link.broken = true);
     link.at = at + info.size.Value();
-    if (!(info.flags.Value() & VOLUME_ID_AND_LOCAL_PATH) || info.localBasePath.Value() >= info.size.Value())
+    if (!(info.flags.Value() & VOLUME_ID_AND_LOCAL_PATH) ||
+        info.localBasePath.Value() >= info.size.Value())
         return;
     std::string path = TextBeforeNul(file, at + info.localBasePath.Value(), STRING_READ_LIMIT);
     if (info.commonPathSuffix.Value() < info.size.Value())
@@ -90,12 +96,14 @@ bool ReadString(Reader& file, bool unicode, uint64_t& at, std::string& text) {
 }
 
 void ReadStrings(Reader& file, uint32_t flags, Link& link) {
-    const uint32_t order[] = {HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS, HAS_ICON};
+    const uint32_t order[] = {HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS,
+                              HAS_ICON};
     for (uint32_t flag : order) {
         if (!(flags & flag)) continue;
         std::string text;
         if (!ReadString(file, flags & IS_UNICODE, link.at, text)) return void(link.broken = true);
-        if (flag == HAS_RELATIVE_PATH && link.target.empty()) link.target = Printable(text, PATH_LIMIT);
+        if (flag == HAS_RELATIVE_PATH && link.target.empty())
+            link.target = Printable(text, PATH_LIMIT);
         if (flag == HAS_ARGUMENTS) link.arguments = Printable(text, ARGUMENTS_LIMIT);
     }
 }
@@ -130,7 +138,8 @@ bool IdentifyShortcut(Reader& file, Report& report) {
     Link link = ReadLink(file, flags);
     report.Add(LineKind::Format, "Windows shortcut (.lnk)" +
                                      (link.target.empty() ? "" : " to " + Quoted(link.target)));
-    if (!link.arguments.empty()) report.Add(LineKind::Detail, "arguments: " + Quoted(link.arguments));
+    if (!link.arguments.empty())
+        report.Add(LineKind::Detail, "arguments: " + Quoted(link.arguments));
     std::string target = "target: " + std::to_string(h.fileSize.Value()) + " bytes";
     std::string written = FileTimeText(h.written.Value());
     if (!written.empty()) target += ", written " + written;
