@@ -239,3 +239,19 @@ TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol count the file cannot hold leaves the string table's place
+// unknown: long section names stay as the header writes them.
+TEST(FormatsTest, LongSectionNamesAreNotGuessedBehindAnImpossibleSymbolCount) {
+    for (const fixtures::Fixture& variant : fixtures::DamagedVariants(BuiltFixturePath(""))) {
+        if (variant.name.find("coff-huge-symbols") == std::string::npos) continue;
+        std::string text = Scan(variant.bytes);
+        EXPECT_NE(text.find("\r\nsections: .text .data .bss /4 /16\r\n"), std::string::npos) << text;
+        return;
+    }
+    FAIL() << "no damaged copy with a huge symbol count";
+}
+
+}  // namespace

@@ -36,12 +36,14 @@ struct CoffShape {
     uint16_t machine = 0;
     uint32_t sections = 0, symbols = 0;
     uint64_t table = 0, symbolTable = 0, symbolSize = COFF_SYMBOL_SIZE;
+    bool stringsKnown = true;  // the string table lies behind a symbol table that fits
 };
 
 // The section names, long ones ("/4") looked up in the string table.
 std::string SectionName(Reader& file, uint64_t header, const CoffShape& shape) {
     std::string name = FieldText(file, header, 8, 8);
-    if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9') return name;
+    if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9' || !shape.stringsKnown)
+        return name;
     uint64_t offset = 0;
     NumberField(file, header + 1, 7, 10, offset);
     uint64_t strings = shape.symbolTable + uint64_t(shape.symbols) * shape.symbolSize;
@@ -87,6 +89,7 @@ void ReportCoff(Reader& file, CoffShape shape, Report& report) {
         report.Problem("COFF symbol count " + std::to_string(shape.symbols) +
                        " does not fit the file");
         shape.symbols = 0;
+        shape.stringsKnown = false;  // the string table lies behind the symbols
     }
     report.Add(LineKind::Format, line);
     ReportCoffSections(file, shape, report);
