@@ -26,16 +26,22 @@ Bytes Msf2() {
     return b.Done();
 }
 
-// A minidump of three streams: an empty thread list, system information
-// and an access violation.
+// A minidump of four streams: an empty thread list, the module list (the
+// program alone), system information and an access violation.
 Bytes Minidump() {
-    constexpr uint32_t DIRECTORY = 32, THREADS = 68, SYSTEM = 72, EXCEPTION = 128;
+    constexpr uint32_t DIRECTORY = 32, THREADS = 80, MODULES = 84, NAME = 196, SYSTEM = 236;
+    constexpr uint32_t EXCEPTION = 292;
+    const std::string program = "C:\\qvr\\crashy.exe";
     Builder b(EXCEPTION + 168);
-    b.At(0).Text("MDMP").U16(0xA793).U16(0).U32(3).U32(DIRECTORY).U32(0).U32(UNIX_TIME).U64(0);
+    b.At(0).Text("MDMP").U16(0xA793).U16(0).U32(4).U32(DIRECTORY).U32(0).U32(UNIX_TIME).U64(0);
     b.At(DIRECTORY).U32(3).U32(4).U32(THREADS);  // thread list: a count of none
+    b.U32(4).U32(4 + 108).U32(MODULES);          // module list
     b.U32(7).U32(56).U32(SYSTEM);                // system information
     b.U32(6).U32(168).U32(EXCEPTION);            // the exception
-    b.At(SYSTEM).U16(0);                         // x86
+    b.At(MODULES).U32(1).U64(0x400000).U32(0x10000).U32(0).U32(UNIX_TIME).U32(NAME);
+    b.At(NAME).U32(static_cast<uint32_t>(program.size() * 2));
+    Wide(b, program, true);
+    b.At(SYSTEM).U16(0);  // x86
     b.At(EXCEPTION).U32(1234).U32(0).U32(0xC0000005).U32(0).U64(0).U64(0x401000);
     return b.Done();
 }

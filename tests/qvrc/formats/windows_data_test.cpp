@@ -32,9 +32,10 @@ TEST(WindowsDataTest, LaidOutFilesAreNamedWithTheirFields) {
     const std::map<std::string, std::string> expected = {
         {"msf2.pdb", "MSVC program database (PDB, MSF 2.00), 4 pages of 1024 bytes\r\n"},
         {"crash.dmp",
-         "Windows minidump, 3 streams, written 2020-09-13 12:26:40 UTC\r\n"
-         "streams: thread list, system info, exception\r\n"
-         "exception 0xC0000005 at 0x401000 in thread 1234\r\n"},
+         "Windows minidump, 4 streams, written 2020-09-13 12:26:40 UTC\r\n"
+         "program: \"C:\\qvr\\crashy.exe\", 1 module\r\n"
+         "exception 0xC0000005 at 0x401000 in thread 1234\r\n"
+         "streams: thread list, module list, system info, exception\r\n"},
         {"ntuser.hive",
          "Windows registry hive (regf 1.5), file name \"qvr\\NTUSER.DAT\", "
          "last written 2020-09-13 12:26:40 UTC\r\n"
@@ -85,8 +86,10 @@ TEST(WindowsDataTest, DamagedFilesGiveAProblemLine) {
          "MSF page size 1000 is not a power of two"},
         {"crash.dmp", 0, 8, 100000, "Windows minidump, written 2020-09-13",
          "minidump stream directory (100000 entries at 0x20) lies outside the file"},
-        {"crash.dmp", 200, NONE, 0, "Windows minidump, 3 streams",
-         "minidump exception stream (168 bytes at 0x80) lies outside the file"},
+        {"crash.dmp", 300, NONE, 0, "Windows minidump, 4 streams",
+         "minidump exception stream (168 bytes at 0x124) lies outside the file"},
+        {"crash.dmp", 0, 84, 1000, "Windows minidump, 4 streams",
+         "minidump module list counts 1000 modules, more than its 112 bytes hold"},
         {"ntuser.hive", 4096 + 64, NONE, 0, "Windows registry hive (regf 1.5)",
          "registry hive bins of 4096 bytes run past the file"},
         {"ntuser.hive", 0, 4, 6, "Windows registry hive (regf 1.5)",

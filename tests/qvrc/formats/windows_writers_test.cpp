@@ -34,8 +34,8 @@ void ExpectLine(const std::string& text, const std::string& line) {
 }
 
 TEST(WindowsWritersTest, NamesTheMinidumpThatDbghelpWrites) {
-    std::string path = TempPath("qvr-self.dmp");
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    std::string dump = TempPath("qvr-self.dmp");
+    HANDLE file = CreateFileA(dump.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
     // An access violation of the test's making, at an address of its own.
@@ -50,10 +50,17 @@ TEST(WindowsWritersTest, NamesTheMinidumpThatDbghelpWrites) {
                                      MiniDumpNormal, &exception, nullptr, nullptr);
     DWORD error = GetLastError();
     CloseHandle(file);
-    std::vector<uint8_t> bytes = TakeFile(path);
+    std::vector<uint8_t> bytes = TakeFile(dump);
     ASSERT_TRUE(written) << error;
     std::string text = Scan(bytes);
     EXPECT_EQ(text.rfind("Windows minidump, ", 0), 0u) << text;
+    // The program by its path, whose end (its name) a long path keeps.
+    char path[MAX_PATH];
+    std::string program(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+    program = program.substr(program.rfind('\\') + 1);
+    size_t line = text.find("\r\nprogram: \"");
+    EXPECT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find(program + "\", ", line), std::string::npos) << program << "\n" << text;
     for (const char* kind : {"thread list", "module list", "system info", "exception"})
         EXPECT_NE(text.find(kind), std::string::npos) << kind << "\n" << text;
     ExpectLine(

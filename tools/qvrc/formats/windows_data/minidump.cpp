@@ -1,10 +1,12 @@
 // Minidumps (MDMP): when the dump was written, how many streams it holds and
-// of which kinds, and the exception that made it when it records one.
+// of which kinds, the program (the module list's first module, the
+// process's executable) and the exception that made it when it records one.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
@@ -32,7 +34,19 @@ struct ExceptionStream {
     Le64 record, address;
 };
 static_assert(sizeof(ExceptionStream) == 32 && offsetof(ExceptionStream, address) == 24);
-constexpr uint32_t EXCEPTION_STREAM = 6;
+constexpr uint32_t EXCEPTION_STREAM = 6, MODULE_LIST_STREAM = 4;
+
+// The module list: a count, then the modules, each naming its file by the
+// place of a counted UTF-16 string.
+struct ModuleEntry {
+    Le64 base;
+    Le32 size, checksum, timeDateStamp, nameRva;
+    uint8_t versionInfo[52];
+    Le32 codeViewSize, codeViewRva, miscSize, miscRva;
+    Le64 reserved0, reserved1;
+};
+static_assert(sizeof(ModuleEntry) == 108 && offsetof(ModuleEntry, nameRva) == 20);
+constexpr size_t MODULE_NAME_LIMIT = 80, MODULE_NAME_READ = 1024;
 constexpr size_t STREAM_LIST_LIMIT = LIST_LINE_LENGTH;
 
 struct StreamName {
@@ -77,6 +91,49 @@ std::string ExceptionLine(Reader& file, const StreamEntry& entry) {
            std::to_string(e.threadId.Value());
 }
 
+std::string ModuleLine(Reader& file, const StreamEntry& entry, Report& report) {
+    Le32 count, nameBytes;
+    ModuleEntry first;
+    uint64_t at = entry.rva.Value(), size = entry.dataSize.Value();
+    if (!file.Read(at, count) || count.Value() == 0) return "";
+    if (sizeof count + uint64_t(count.Value()) * sizeof first > size) {
+        report.Problem("minidump module list counts " + std::to_string(count.Value()) +
+                       " modules, more than its " + std::to_string(size) + " bytes hold");
+        return "";
+    }
+    if (!file.Read(at + sizeof count, first) || !file.Read(first.nameRva.Value(), nameBytes))
+        return "";
+    std::string name = Utf16Text(file, first.nameRva.Value() + sizeof nameBytes, nameBytes.Value(),
+                                 false, MODULE_NAME_READ);
+    name = PathTail(name, MODULE_NAME_LIMIT);
+    return "program: " + Quoted(name) + ", " + Plural(count.Value(), "module");
+}
+
+struct Streams {
+    std::vector<std::string> kinds;
+    std::string program, exception;
+};
+
+Streams ReadStreams(Reader& file, uint64_t at, uint64_t count, Report& report) {
+    Streams s;
+    for (uint64_t i = 0; i < count; ++i) {
+        StreamEntry entry;
+        file.Read(at + i * sizeof entry, entry);
+        uint32_t type = entry.type.Value();
+        if (type == 0) continue;  // an unused entry
+        s.kinds.push_back(StreamTypeName(type));
+        if (!file.Has(entry.rva.Value(), entry.dataSize.Value()))
+            report.Problem("minidump " + s.kinds.back() + " stream (" +
+                           std::to_string(entry.dataSize.Value()) + " bytes at " +
+                           Hex(entry.rva.Value()) + ") lies outside the file");
+        else if (type == EXCEPTION_STREAM)
+            s.exception = ExceptionLine(file, entry);
+        else if (type == MODULE_LIST_STREAM)
+            s.program = ModuleLine(file, entry, report);
+    }
+    return s;
+}
+
 }  // namespace
 
 bool IdentifyMinidump(Reader& file, Report& report) {
@@ -94,23 +151,12 @@ bool IdentifyMinidump(Reader& file, Report& report) {
                        Hex(at) + ") lies outside the file");
         return true;
     }
-    std::vector<std::string> kinds;
-    std::string exception;
-    for (uint64_t i = 0; i < count; ++i) {
-        StreamEntry entry;
-        file.Read(at + i * sizeof entry, entry);
-        if (entry.type.Value() == 0) continue;  // an unused entry
-        kinds.push_back(StreamTypeName(entry.type.Value()));
-        if (!file.Has(entry.rva.Value(), entry.dataSize.Value()))
-            report.Problem("minidump " + kinds.back() + " stream (" +
-                           std::to_string(entry.dataSize.Value()) + " bytes at " +
-                           Hex(entry.rva.Value()) + ") lies outside the file");
-        else if (entry.type.Value() == EXCEPTION_STREAM)
-            exception = ExceptionLine(file, entry);
-    }
-    if (!kinds.empty())
-        report.Add(LineKind::Detail, "streams: " + JoinLimited(kinds, STREAM_LIST_LIMIT - 9, ", "));
-    if (!exception.empty()) report.Add(LineKind::Detail, exception);
+    Streams s = ReadStreams(file, at, count, report);
+    if (!s.program.empty()) report.Add(LineKind::Detail, s.program);
+    if (!s.exception.empty()) report.Add(LineKind::Detail, s.exception);
+    if (!s.kinds.empty())
+        report.Add(LineKind::Detail,
+                   "streams: " + JoinLimited(s.kinds, STREAM_LIST_LIMIT - 9, ", "));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/formats.h"
-#include "formats/windows_data/file_time.h"
+#include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/formats.h"
-#include "formats/windows_data/file_time.h"
+#include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
@@ -82,7 +82,7 @@ void ReadLinkInfo(Reader& file, Link& link) {
     std::string path = TextBeforeNul(file, at + info.localBasePath.Value(), STRING_READ_LIMIT);
     if (info.commonPathSuffix.Value() < info.size.Value())
         path += TextBeforeNul(file, at + info.commonPathSuffix.Value(), STRING_READ_LIMIT);
-    link.target = Printable(path, PATH_LIMIT);
+    link.target = PathTail(path, PATH_LIMIT);
 }
 
 // One counted string of the string data: characters, UTF-16 or 8-bit.
@@ -103,7 +103,7 @@ void ReadStrings(Reader& file, uint32_t flags, Link& link) {
         std::string text;
         if (!ReadString(file, flags & IS_UNICODE, link.at, text)) return void(link.broken = true);
         if (flag == HAS_RELATIVE_PATH && link.target.empty())
-            link.target = Printable(text, PATH_LIMIT);
+            link.target = PathTail(text, PATH_LIMIT);
         if (flag == HAS_ARGUMENTS) link.arguments = Printable(text, ARGUMENTS_LIMIT);
     }
 }
