@@ -142,7 +142,7 @@ const Named NAMED[] = {
     {"help.chm", "Windows compiled HTML help (CHM, ITSF version 3), language 0x0407 (de-DE)", ""},
     {"security.cat",
      "Windows security catalog (.cat, signed certificate trust list), 2 members, made 2020-09-13 12:26:40 UTC",
-     ""},
+     "signature: PKCS#7 by \"qvr-catalog\" (issuer \"qvr-catalog\"), not checked"},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

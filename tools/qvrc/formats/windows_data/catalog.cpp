@@ -1,12 +1,17 @@
 // Windows security catalogs (.cat): PKCS#7 signed data whose content is a
 // certificate trust list; named with how many members (files or hashes) it
-// lists and when it was made. A catalog may be megabytes long, so its DER
+// lists and when it was made, and who signed it (the signature itself is
+// not checked). A catalog may be megabytes long, so its DER
 // is walked element by element through the reader rather than read whole.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "formats/formats.h"
+#include "formats/shared/der.h"
+#include "formats/windows_data/pkcs7_signer.h"
 #include "report/fields.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 namespace {
@@ -14,6 +19,8 @@ namespace {
 constexpr uint8_t TAG_INTEGER = 0x02, TAG_OCTET_STRING = 0x04, TAG_OID = 0x06;
 constexpr uint8_t TAG_UTC_TIME = 0x17, TAG_GENERALIZED_TIME = 0x18;
 constexpr uint8_t TAG_SEQUENCE = 0x30, TAG_SET = 0x31, TAG_EXPLICIT_0 = 0xA0;
+constexpr uint8_t TAG_IMPLICIT_0 = 0xA0, TAG_IMPLICIT_1 = 0xA1;  // constructed, of SignedData
+constexpr uint64_t SIGNER_READ_LIMIT = 1 << 20;
 // The contents of the two object identifiers that make a catalog.
 const char OID_SIGNED_DATA[] = "\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02";  // 1.2.840.113549.1.7.2
 const char OID_CTL[] = "\x2B\x06\x01\x04\x01\x82\x37\x0A\x01";          // 1.3.6.1.4.1.311.10.1
@@ -103,11 +110,18 @@ bool ReadTrustList(Walk& walk, uint64_t at, uint64_t end, TrustList& list) {
     return true;
 }
 
+// Where the parts of the signed data lie: the encapsulated content, and
+// the certificates and signer infos behind it.
+struct SignedParts {
+    uint64_t content = 0, contentEnd = 0;
+    uint64_t rest = 0, end = 0;
+};
+
 // Down to the encapsulated content: ContentInfo, [0], SignedData's
 // version and digest algorithms, then its content type and [0] content.
-bool FindTrustList(Walk& walk, uint64_t& at, uint64_t& end) {
+bool FindTrustList(Walk& walk, SignedParts& parts) {
     Element e, oid;
-    at = 0, end = walk.file.Size();
+    uint64_t at = 0, end = walk.file.Size();
     if (!Take(walk, at, end, TAG_SEQUENCE, e)) return false;
     at = e.contents, end = e.end;
     if (!Take(walk, at, end, TAG_OID, oid) || !IsOid(walk, oid, OID_SIGNED_DATA) ||
@@ -119,23 +133,47 @@ bool FindTrustList(Walk& walk, uint64_t& at, uint64_t& end) {
     if (!Take(walk, at, end, TAG_INTEGER, e) || !Take(walk, at, end, TAG_SET, e) ||
         !Take(walk, at, end, TAG_SEQUENCE, e))
         return false;
+    parts.rest = at, parts.end = end;
     at = e.contents, end = e.end;
     if (!Take(walk, at, end, TAG_OID, oid) || !IsOid(walk, oid, OID_CTL) ||
         !Take(walk, at, end, TAG_EXPLICIT_0, e))
         return false;
-    at = e.contents, end = e.end;
+    parts.content = e.contents, parts.contentEnd = e.end;
     return true;
+}
+
+// The certificates ([0]) and the signer infos (a set) behind the content,
+// read whole for the DER reader; certificate sets are small.
+void ReportSigner(Walk& walk, const SignedParts& parts, Report& report) {
+    Element certificates, signers;
+    uint64_t at = parts.rest;
+    if (!Take(walk, at, parts.end, TAG_IMPLICIT_0, certificates)) return;
+    Take(walk, at, parts.end, TAG_IMPLICIT_1, signers);  // revocation lists
+    if (!Take(walk, at, parts.end, TAG_SET, signers)) return;
+    if (certificates.end - certificates.contents > SIGNER_READ_LIMIT ||
+        signers.end - signers.contents > SIGNER_READ_LIMIT)
+        return;
+    std::vector<uint8_t> certificateBytes =
+        walk.file.Block(certificates.contents, certificates.end - certificates.contents);
+    std::vector<uint8_t> signerBytes =
+        walk.file.Block(signers.contents, signers.end - signers.contents);
+    SignerNames names = FindSigner(Der(certificateBytes.data(), certificateBytes.size()),
+                                   Der(signerBytes.data(), signerBytes.size()));
+    if (names.signer.empty()) return;
+    report.Add(LineKind::Signature,
+               SignerLine("PKCS#7", names.signer, names.issuer, ", not checked",
+                          MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
 }
 
 }  // namespace
 
 bool IdentifySecurityCatalog(Reader& file, Report& report) {
-    uint64_t at = 0, end = 0;
+    SignedParts parts;
     Walk walk{file};
-    if (file.U8(0) != TAG_SEQUENCE || !FindTrustList(walk, at, end)) return false;
+    if (file.U8(0) != TAG_SEQUENCE || !FindTrustList(walk, parts)) return false;
     TrustList list;
     Element ctl;
-    bool read = ReadElement(walk, at, end, ctl);
+    bool read = ReadElement(walk, parts.content, parts.contentEnd, ctl);
     // PKCS#7 holds the list itself; CMS wraps it in an octet string.
     if (read && ctl.tag == TAG_OCTET_STRING) read = ReadElement(walk, ctl.contents, ctl.end, ctl);
     read = read && ctl.tag == TAG_SEQUENCE && ReadTrustList(walk, ctl.contents, ctl.end, list);
@@ -145,6 +183,7 @@ bool IdentifySecurityCatalog(Reader& file, Report& report) {
             ", " + std::string(list.complete ? "" : "more than ") + Plural(list.members, "member");
     if (!list.made.empty()) line += ", made " + list.made;
     report.Add(LineKind::Format, line);
+    ReportSigner(walk, parts, report);
     if (walk.cut) report.Problem("catalog is cut short: its DER runs past the end of the file");
     if (!read)
         report.Problem("catalog's certificate trust list cannot be read");
