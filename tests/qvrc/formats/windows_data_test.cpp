@@ -101,6 +101,8 @@ TEST(WindowsDataTest, DamagedFilesGiveAProblemLine) {
          "shortcut's parts run past the end of the file"},
         {"system.evtx", 8192, NONE, 0, "Windows XML event log (EVTX 3.1), next record 5",
          "EVTX header counts 1 chunk of 64 KiB, more than the file's 8192 bytes hold"},
+        {"system.evtx", 0, 24, 6, "Windows XML event log (EVTX 3.1), 1 chunk, next record 6",
+         "EVTX header checksum"},
         {"notepad.pf", 200, NONE, 0, "Windows prefetch file (version 30",
          "prefetch header gives its size as 256 bytes, more than the file's 200"},
         {"help.chm", 0x80, NONE, 0, "Windows compiled HTML help (CHM, ITSF version 3)",

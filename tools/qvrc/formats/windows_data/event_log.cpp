@@ -1,11 +1,14 @@
 // Windows XML event logs (EVTX): the version, how many chunks of records
 // the header counts (each chunk checked to be in the file), the next record
-// number, and whether the log was left dirty or full.
+// number, and whether the log was left dirty or full; the header's CRC-32
+// checked.
 #include <cstddef>
 #include <string>
 
 #include "formats/formats.h"
+#include "formats/shared/crc32.h"
 #include "read/layout.h"
+#include "report/report.h"
 
 namespace qvrc {
 namespace {
@@ -19,6 +22,7 @@ struct EvtxHeader {
     Le32 flags, checksum;
 };
 static_assert(sizeof(EvtxHeader) == 128 && offsetof(EvtxHeader, chunkCount) == 42);
+constexpr size_t EVTX_CHECKED = offsetof(EvtxHeader, flags);  // the CRC covers what precedes it
 constexpr uint64_t EVTX_HEADER_BLOCK = 4096, EVTX_CHUNK_SIZE = 65536;
 constexpr uint16_t EVTX_MAJOR = 3;
 constexpr uint32_t EVTX_DIRTY = 0x1, EVTX_FULL = 0x2;
@@ -41,6 +45,10 @@ bool IdentifyEventLog(Reader& file, Report& report) {
         report.Add(LineKind::Detail, std::string("state: ") + (flags & EVTX_DIRTY ? "dirty" : "") +
                                          (flags & EVTX_DIRTY && flags & EVTX_FULL ? ", " : "") +
                                          (flags & EVTX_FULL ? "full" : ""));
+    uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(&h), EVTX_CHECKED);
+    if (crc != h.checksum.Value())
+        report.Problem("EVTX header checksum " + Hex(h.checksum.Value()) +
+                       " does not match its bytes (" + Hex(crc) + ")");
     if (!fits)
         report.Problem("EVTX header counts " + Plural(chunks, "chunk") +
                        " of 64 KiB, more than the file's " + std::to_string(file.Size()) +
