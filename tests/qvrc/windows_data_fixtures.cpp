@@ -120,6 +120,28 @@ Bytes Shortcut() {
     return b.Done();
 }
 
+// A shortcut with an ID list alone for its target: My Computer, drive C:,
+// a folder and a file by their 8.3 names; then its arguments.
+Bytes ListedShortcut() {
+    constexpr uint32_t ID_LIST = 0x1, ARGUMENTS = 0x20, UNICODE = 0x80;
+    Builder b(8);
+    b.At(0).U32(76).U32(0x00021401).U16(0).U16(0);
+    for (uint8_t byte : {0xC0, 0, 0, 0, 0, 0, 0, 0x46})
+        b.U8(byte);
+    b.U32(ID_LIST | ARGUMENTS | UNICODE).U32(0x20).At(60).U32(7).At(76);
+    b.U16(20 + 25 + 18 + 24 + 2);  // the list's size, its terminator included
+    b.U16(20).U8(0x1F).U8(0x50).ClassId(
+        {0x20D04FE0, 0x3AEA, 0x1069, {0xA2, 0xD8, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D}});
+    b.U16(25).U8(0x2F).Text("C:\\").Fill(0, 25 - 3 - 3);
+    b.U16(18).U8(0x31).U8(0).U32(0).U32(0).U16(0x10).Text("QVR").Fill(0, 1);
+    b.U16(24).U8(0x32).U8(0).U32(4096).U32(0).U16(0x20).Text("TOOL.EXE").Fill(0, 2);
+    b.U16(0);
+    b.U16(2);
+    Wide(b, "-x");
+    b.U32(0);
+    return b.Done();
+}
+
 // An EVTX log: its 4 KiB header block and one 64 KiB chunk.
 // The header's checksum: CRC-32 of its first 120 bytes, stored behind them
 // and the flags.
@@ -132,10 +154,12 @@ Bytes Evtx() {
     uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < 120; ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320 : 0);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320 : 0);
     }
     crc = ~crc;
-    for (size_t i = 0; i < 4; ++i) bytes[124 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    for (size_t i = 0; i < 4; ++i)
+        bytes[124 + i] = static_cast<uint8_t>(crc >> (8 * i));
     return bytes;
 }
 
@@ -175,6 +199,7 @@ std::vector<Fixture> WindowsDataFixtures() {
         {"ntuser.hive", RegistryHive()},
         {"registry.pol", RegistryPolicy()},
         {"tool.lnk", Shortcut()},
+        {"listed.lnk", ListedShortcut()},
         {"system.evtx", Evtx()},
         {"system.evt", Evt()},
         {"notepad.pf", Prefetch()},

@@ -46,6 +46,11 @@ TEST(WindowsDataTest, LaidOutFilesAreNamedWithTheirFields) {
          "arguments: \"/quiet\"\r\n"
          "target: 12345 bytes, written 2020-09-13 12:26:40 UTC, window normal\r\n"
          "has: link info, relative path, arguments, Unicode\r\n"},
+        {"listed.lnk",
+         "Windows shortcut (.lnk) to \"C:\\QVR\\TOOL.EXE\"\r\n"
+         "arguments: \"-x\"\r\n"
+         "target: 0 bytes, window minimized\r\n"
+         "has: ID list, arguments, Unicode\r\n"},
         {"system.evtx", "Windows XML event log (EVTX 3.1), 1 chunk, next record 5\r\n"},
         {"system.evt", "Windows event log (.evt, version 1.1)\r\n"},
         {"notepad.pf",

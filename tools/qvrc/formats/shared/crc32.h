@@ -9,6 +9,8 @@
 namespace qvrc {
 
 uint32_t Crc32(const uint8_t* data, size_t size);
-inline uint32_t Crc32(const std::vector<uint8_t>& bytes) { return Crc32(bytes.data(), bytes.size()); }
+inline uint32_t Crc32(const std::vector<uint8_t>& bytes) {
+    return Crc32(bytes.data(), bytes.size());
+}
 
 }  // namespace qvrc

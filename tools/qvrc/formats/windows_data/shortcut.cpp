@@ -1,11 +1,13 @@
 // Shell links (.lnk): the target's path where the link's LinkInfo holds it
-// (else its relative path), the arguments, the target's size and times as
-// the link recorded them, the show command and which parts the link has.
+// (else its ID list, else its relative path), the arguments, the target's
+// size and times as the link recorded them, the show command and which
+// parts the link has.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/windows_data/shell_id_list.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
 #include "report/fields.h"
@@ -65,6 +67,7 @@ std::string ShowCommandText(uint32_t command) {
 
 struct Link {
     std::string target, arguments;
+    std::string listed;  // the ID list's path, when it has a plain one
     bool broken = false;
     uint64_t at = 0;  // where the next part begins
 };
@@ -112,10 +115,14 @@ Link ReadLink(Reader& file, uint32_t flags) {
     Link link;
     link.at = sizeof(ShellLinkHeader);
     if (flags & HAS_ID_LIST) {
-        if (!file.Has(link.at, 2)) return link.broken = true, link;
-        link.at += 2 + file.U16(link.at);
+        uint64_t size = file.U16(link.at);
+        if (!file.Has(link.at, 2 + size)) return link.broken = true, link;
+        link.listed = PathTail(IdListPath(file, link.at + 2, link.at + 2 + size), PATH_LIMIT);
+        link.at += 2 + size;
     }
     if (flags & HAS_LINK_INFO) ReadLinkInfo(file, link);
+    // The ID list's absolute path names the target better than the relative one.
+    if (link.target.empty()) link.target = link.listed;
     if (!link.broken) ReadStrings(file, flags, link);
     return link;
 }
