@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "file_bytes.h"
+#include "windows_data_fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -510,6 +511,7 @@ std::vector<Fixture> AllFixtures() {
         {"uniform", Bytes(4096, 0xAA)},
         {"every-byte", Cycle(256 * 64)},
     };
+    for (Fixture& f : WindowsDataFixtures()) all.push_back(std::move(f));
     return all;
 }
 
