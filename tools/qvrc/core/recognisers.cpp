@@ -21,6 +21,9 @@ const Recogniser RECOGNISERS[] = {
     {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
     {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
     {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
+    // Before the bytecode: a pcapng header passes the .pyc magic check.
+    {"pcapng captures", Strength::Magic, IdentifyPcapng},
+    {"pcap captures", Strength::Magic, IdentifyPcap},
     // After Mach-O: a universal binary and a class file share their magic.
     {".pyc, class, WebAssembly, DEX", Strength::Magic, IdentifyBytecode},
     {"tar", Strength::Magic, IdentifyTar},
@@ -31,6 +34,9 @@ const Recogniser RECOGNISERS[] = {
     {"RIFF: WAV, AVI, WebP", Strength::Magic, IdentifyRiff},
     {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
     {"RTF", Strength::Magic, IdentifyRtf},
+    // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
+    {"PostScript", Strength::Magic, IdentifyPostScript},
+    {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -38,6 +44,9 @@ const Recogniser RECOGNISERS[] = {
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    // Documents, keys: marks that other data may hold by chance, with a second sign.
+    {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
+    {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
     {"text", Strength::Guess, IdentifyText},
 };
 

@@ -2,6 +2,8 @@
 // (it then adds nothing) and true when it identified the file.
 #pragma once
 
+#include <string>
+
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -34,6 +36,18 @@ bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of h
 bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+
+// Documents and text formats.
+bool IdentifyPostScript(Reader& file, Report& report);   // also DOS EPS with a binary header
+bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header not at byte 0
+// Keys and certificates.
+bool IdentifyDerObject(Reader& file, Report& report);    // X.509, PKCS#7, PKCS#8, PKCS#12
+bool IdentifyOpenPgp(Reader& file, Report& report);      // weak: packets walked to the end
+// What PEM blocks in a text hold ("PEM certificate ..."); empty when none.
+std::string PemTextName(const std::string& text, Report& report);
+// Captures.
+bool IdentifyPcap(Reader& file, Report& report);
+bool IdentifyPcapng(Reader& file, Report& report);
 
 
 }  // namespace qvrc

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/documents/code_pages.h"
+#include "formats/documents/text_kinds.h"
 #include "formats/formats.h"
 
 namespace qvrc {
@@ -14,12 +15,15 @@ struct ByteOrderMark {
     const char* bytes;
     size_t size;
     const char* encoding;
+    size_t unit;  // bytes of a code unit
+    bool bigEndian;
 };
 
 // UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
 constexpr ByteOrderMark MARKS[] = {
-    {"\xEF\xBB\xBF", 3, "UTF-8"},     {"\xFF\xFE\0\0", 4, "UTF-32LE"}, {"\0\0\xFE\xFF", 4, "UTF-32BE"},
-    {"\xFF\xFE", 2, "UTF-16LE"},      {"\xFE\xFF", 2, "UTF-16BE"},
+    {"\xEF\xBB\xBF", 3, "UTF-8", 1, false},     {"\xFF\xFE\0\0", 4, "UTF-32LE", 4, false},
+    {"\0\0\xFE\xFF", 4, "UTF-32BE", 4, true}, {"\xFF\xFE", 2, "UTF-16LE", 2, false},
+    {"\xFE\xFF", 2, "UTF-16BE", 2, true},
 };
 
 bool IsTextControl(uint8_t c) {
@@ -129,20 +133,45 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
     return Printable(program, 40);
 }
 
+// Wide text as the ASCII-compatible bytes that the content checks read:
+// each unit below 0x80 as itself, any other as '?'.
+std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t width, bool big) {
+    std::string text;
+    for (size_t i = from; i + width <= bytes.size(); i += width) {
+        uint32_t unit = 0;
+        for (size_t k = 0; k < width; ++k) unit |= uint32_t(bytes[i + k]) << 8 * (big ? width - 1 - k : k);
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
+
+// What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
+std::string Named(const std::string& text, bool complete, const std::string& encoding, Report& report) {
+    TextName found = TextContentName(TextSample{text, complete}, report);
+    if (found.name.empty()) return encoding;
+    std::string line = found.name;
+    if (!found.declaredEncoding.empty()) line += ", declared " + Printable(found.declaredEncoding, 24);
+    return line + ", " + encoding;
+}
+
 }  // namespace
 
 bool IdentifyText(Reader& file, Report& report) {
-    for (const ByteOrderMark& mark : MARKS)
-        if (file.Matches(0, mark.bytes, mark.size))
-            return report.Add(LineKind::Format, std::string(mark.encoding) + " text, with byte-order mark"), true;
-
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
-    if (const char* order = Utf32Order(sample)) {
-        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+    bool complete = file.Size() <= SAMPLE;
+    for (const ByteOrderMark& mark : MARKS) {
+        if (!file.Matches(0, mark.bytes, mark.size)) continue;
+        std::string text = Narrowed(sample, mark.size, mark.unit, mark.bigEndian);
+        std::string encoding = std::string(mark.encoding) + " text, with byte-order mark";
+        report.Add(LineKind::Format, Named(text, complete, encoding, report));
         return true;
     }
-    if (const char* order = Utf16Order(sample)) {
-        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+    for (size_t unit : {4, 2}) {
+        const char* order = unit == 4 ? Utf32Order(sample) : Utf16Order(sample);
+        if (!order) continue;
+        std::string text = Narrowed(sample, 0, unit, order[std::string(order).size() - 2] == 'B');
+        std::string encoding = std::string(order) + " text, without byte-order mark";
+        report.Add(LineKind::Format, Named(text, complete, encoding, report));
         return true;
     }
     for (uint8_t c : sample)
@@ -155,13 +184,18 @@ bool IdentifyText(Reader& file, Report& report) {
         kind = page;
     } else {
         // Text in an unrecognised code page is still mostly ASCII; bytes
-        // that are mostly high are data.
+        // that are mostly high are data, unless an XML declaration says
+        // which code page the text is in.
         size_t ascii = 0;
         for (uint8_t c : sample) ascii += c < 0x80;
-        if (ascii * 10 < sample.size() * 7) return false;
+        if (ascii * 10 < sample.size() * 7 && !file.Matches(0, "<?xml")) return false;
         kind = "8-bit text (not UTF-8)";
     }
-    if (file.Matches(0, "#!", 2)) {
+    std::string text(sample.begin(), sample.end());
+    std::string named = Named(text, complete, kind, report);
+    if (named != kind) {
+        kind = named;
+    } else if (file.Matches(0, "#!", 2)) {
         std::string interpreter = Interpreter(sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(sample)) {
