@@ -18,7 +18,7 @@ fixtures=${3:-$(dirname "$work")/fixtures}
 rm -rf "$work/objects"  # no object of a removed source may linger
 mkdir -p "$work/objects"
 built=$(cd "$work/.." && pwd)/fixtures
-flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc")
+flags=(-std=c++20 -g -O1 -I"$root/tools/qvrc" -I"$root/tests/qvrc" -I"$root/tests")
 sanitize=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 
 # The scanner's sources as the build lists them (the library's, plus the

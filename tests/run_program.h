@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "file_bytes.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,12 +24,7 @@ inline HANDLE InheritableFile(const std::string& path) {
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-inline std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string ReadWhole(const std::string& path) { return ReadFileText(path); }
 
 // The wide command line carries names in any script.
 inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) {

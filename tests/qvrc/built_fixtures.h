@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixtures.h"
+#include "file_bytes.h"
 #include "test_paths.h"
 
 inline std::string BuiltFixturePath(const std::string& name) {
@@ -17,8 +18,7 @@ inline std::string BuiltFixturePath(const std::string& name) {
 
 // The fixture's bytes; none when the build made no such file.
 inline fixtures::Bytes BuiltFixture(const std::string& name) {
-    std::ifstream in(BuiltFixturePath(name), std::ios::binary);
-    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileBytes(BuiltFixturePath(name));
 }
 
 // The fixture's bytes, and a failure when the build made none.

@@ -1,5 +1,7 @@
 #include "damage.h"
 
+#include "file_bytes.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -84,15 +86,10 @@ const Damage DAMAGES[] = {
 
 }  // namespace
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<Fixture> DamagedVariants(const std::string& folder) {
     std::vector<Fixture> variants;
     for (const Damage& damage : DAMAGES) {
-        Bytes bytes = ReadFile(folder + damage.file);
+        Bytes bytes = ReadFileBytes(folder + damage.file);
         if (bytes.empty()) continue;
         if (damage.length != KEEP && damage.length < bytes.size()) bytes.resize(damage.length);
         for (size_t i = 0; i < damage.patch.size() && damage.at + i < bytes.size(); ++i)

@@ -10,9 +10,6 @@
 
 namespace fixtures {
 
-// The whole of a file, or nothing if it cannot be read.
-Bytes ReadFile(const std::string& path);
-
 // Every damaged variant of the files in `folder` (the fixtures folder, path
 // ending in a separator); a variant whose file is missing is left out.
 std::vector<Fixture> DamagedVariants(const std::string& folder);

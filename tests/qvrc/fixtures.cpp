@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "file_bytes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -397,11 +399,6 @@ const std::vector<PeFile::RichEntry> SYNTHETIC_RICH_ENTRIES = {
 
 namespace {
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string BigEndian32(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
@@ -489,7 +486,7 @@ const Variant VARIANTS[] = {
 std::vector<Fixture> PeVariants(const std::string& folder) {
     std::vector<Fixture> variants;
     for (const Variant& v : VARIANTS) {
-        Bytes base = ReadFile(folder + v.base);
+        Bytes base = ReadFileBytes(folder + v.base);
         if (base.empty()) continue;
         PeFile pe(base);
         v.patch(pe);

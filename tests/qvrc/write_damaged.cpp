@@ -6,13 +6,9 @@
 #include <string>
 
 #include "damaged_copies.h"
+#include "file_bytes.h"
 
 namespace {
-
-damage::Bytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return damage::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool Write(const std::string& folder, const std::string& prefix, const std::vector<damage::Copy>& copies) {
     for (const damage::Copy& copy : copies) {
@@ -31,7 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string fixtures = argv[1], seeds = argv[2];
-    damage::Bytes elf = Read(fixtures + "/gcc-hardened"), macho = Read(fixtures + "/macho-arm64");
+    damage::Bytes elf = ReadFileBytes(fixtures + "/gcc-hardened"), macho = ReadFileBytes(fixtures + "/macho-arm64");
     bool ok = (elf.empty() || Write(seeds, "elf-damaged-", damage::ElfCopies(elf))) &&
               (macho.empty() || Write(seeds, "macho-damaged-", damage::MachOCopies(macho)));
     return ok ? 0 : 1;

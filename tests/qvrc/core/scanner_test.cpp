@@ -287,21 +287,25 @@ TEST(OutputTest, LinesComeOrderedByKindStableWithinAKind) {
     using qvrc::LineKind;
     qvrc::Report report;
     report.Add(LineKind::Detail, "detail 1");
-    report.Add(LineKind::Sections, "sections");
+    report.Add(LineKind::Sections, ".text");
     report.Add(LineKind::Format, "format");
-    report.Add(LineKind::Linked, "linked");
-    report.Add(LineKind::BuiltWith, "built with");
+    report.Add(LineKind::Linked, "statically");
+    report.Add(LineKind::BuiltWith, "GCC");
     report.Add(LineKind::Detail, "detail 2");
-    report.Add(LineKind::Packer, "packer");
+    report.Add(LineKind::Packer, "UPX");
+    report.Add(LineKind::Overlay, "12 bytes");  // shares the sections' place: after them
+    report.Add(LineKind::Protector, "X");       // shares the packer's place: after it
     EXPECT_EQ(Printed(report, false, true),
-              (std::vector<std::string>{"format", "built with", "packer", "linked", "sections",
-                                        "detail 1", "detail 2"}));
+              (std::vector<std::string>{"format", "built with: GCC", "packer: UPX", "protector: X",
+                                        "linked: statically", "sections: .text",
+                                        "overlay: 12 bytes", "detail 1", "detail 2"}));
 
     qvrc::Report few;  // a line of a middle kind between the format and a detail
     few.Add(LineKind::Format, "first");
-    few.Add(LineKind::Hardening, "hardening");
+    few.Add(LineKind::Hardening, "NX");
     few.Add(LineKind::Detail, "second");
-    EXPECT_EQ(Printed(few, false, true), (std::vector<std::string>{"first", "hardening", "second"}));
+    EXPECT_EQ(Printed(few, false, true),
+              (std::vector<std::string>{"first", "hardening: NX", "second"}));
 }
 
 TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
@@ -310,7 +314,7 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
     for (const char* line : {"detail 9", "detail 8", "detail 7", "detail 6", "detail 5",
                              "detail 4", "detail 3", "detail 2", "detail 1"})
         report.Add(LineKind::Detail, line);
-    for (const char* line : {"sections 3", "sections 2", "sections 1"})
+    for (const char* line : {"3", "2", "1"})
         report.Add(LineKind::Sections, line);
     report.Add(LineKind::Format, "format");
     for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
@@ -332,7 +336,7 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
         std::vector<std::string> lines = Printed(report, c.entropy, c.showErrors);
         ASSERT_EQ(lines.size(), c.reportLines + c.rest.size());
         EXPECT_EQ(lines[0], "format");
-        EXPECT_EQ(lines[1], "sections 3");  // stable: in the order added
+        EXPECT_EQ(lines[1], "sections: 3");  // stable: in the order added
         EXPECT_EQ(lines[c.reportLines - 1],
                   c.reportLines == 10 ? "detail 4" : c.reportLines == 9 ? "detail 5" : "detail 7");
         EXPECT_EQ(std::vector<std::string>(lines.begin() + c.reportLines, lines.end()), c.rest);

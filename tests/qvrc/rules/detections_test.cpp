@@ -235,14 +235,11 @@ TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
                 folders.push_back(folder + name + "\\");
                 continue;
             }
-            std::ifstream in(folder + name, std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            std::string data = bytes.str();
+            Bytes data = ReadFileBytes(folder + name);
             if (data.empty()) continue;
             SCOPED_TRACE(folder + name);
             ++seen;
-            std::string text = Scan(Bytes(data.begin(), data.end()));
+            std::string text = Scan(data);
             EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
             EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
             EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));

@@ -24,7 +24,9 @@ bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catal
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
-bool IdentifyAudio(Reader& file, Report& report);       // FLAC, Ogg, MP3 with ID3v2
+bool IdentifyFlac(Reader& file, Report& report);
+bool IdentifyOgg(Reader& file, Report& report);
+bool IdentifyId3(Reader& file, Report& report);         // MP3 and other audio behind an ID3v2 tag
 bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
 bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
 bool IdentifyRtf(Reader& file, Report& report);

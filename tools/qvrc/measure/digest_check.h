@@ -24,7 +24,7 @@ struct DigestCheck {
     std::vector<uint8_t> expected;
     std::vector<ByteRange> hashed;  // in order, apart, within the file
     // The line's parts, which output.cpp puts around the verdict:
-    // "signature: Authenticode SHA-256", the signer's and issuer's names,
+    // "Authenticode SHA-256" (after the label), the signer's and issuer's names,
     // ", chain not checked".
     std::string lineStart, signer, issuer, lineEnd;
     DigestOutcome outcome = DigestOutcome::Unread;  // set once the pass is over

@@ -27,7 +27,26 @@ using Le32 = Field<uint32_t, false>;
 using Le64 = Field<uint64_t, false>;
 using Be16 = Field<uint16_t, true>;
 using Be32 = Field<uint32_t, true>;
+using Be64 = Field<uint64_t, true>;
 
 static_assert(sizeof(Le64) == 8 && alignof(Le64) == 1);
+
+// A field of a format written in either byte order: the file tells which,
+// and the reader of the record passes it on.
+template <typename T>
+struct EitherField {
+    uint8_t bytes[sizeof(T)];
+
+    T Value(bool bigEndian) const {
+        T value = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            value = static_cast<T>(value << 8 | bytes[bigEndian ? i : sizeof(T) - 1 - i]);
+        return value;
+    }
+};
+
+using Either16 = EitherField<uint16_t>;
+using Either32 = EitherField<uint32_t>;
+using Either64 = EitherField<uint64_t>;
 
 }  // namespace qvrc

@@ -42,6 +42,16 @@ public:
         record = Record{};
         return false;
     }
+    // As much of the record at `offset` as the file holds, the rest zero, as
+    // a loader reads a header cut short; the bytes that were in the file.
+    template <typename Record>
+    size_t ReadZeroFilled(uint64_t offset, Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+        record = Record{};
+        if (offset >= size_) return 0;
+        size_t count = size_ - offset < sizeof record ? static_cast<size_t>(size_ - offset) : sizeof record;
+        return Bytes(offset, &record, count) ? count : (record = Record{}, 0);
+    }
     // Up to `limit` bytes at `offset`, fewer at the end of the file.
     std::vector<uint8_t> Block(uint64_t offset, size_t limit);
 

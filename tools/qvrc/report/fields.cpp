@@ -37,6 +37,17 @@ std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit)
     return Printable(Trimmed(TextBeforeNul(file, offset, width)), limit);
 }
 
+std::string FieldBytesText(const void* field, size_t width, size_t limit) {
+    const char* text = static_cast<const char*>(field);
+    return Printable(Trimmed(std::string(text, std::find(text, text + width, '\0'))), limit);
+}
+
+std::string Utf16Text(const void* field, size_t bytes, bool bigEndian, size_t limit) {
+    MemorySource source(static_cast<const uint8_t*>(field), bytes);
+    Reader reader(source);
+    return Utf16Text(reader, 0, bytes, bigEndian, limit);
+}
+
 std::string Utf16Text(Reader& file, uint64_t offset, size_t bytes, bool bigEndian, size_t limit) {
     std::string text;
     for (size_t i = 0; i + 1 < bytes && file.Has(offset + i, 2); i += 2) {
@@ -51,10 +62,15 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t& value) {
     std::vector<uint8_t> bytes = file.Block(offset, width);
-    if (bytes.size() < width) return false;
+    return bytes.size() == width && NumberFieldBytes(bytes.data(), width, base, value);
+}
+
+bool NumberFieldBytes(const void* field, size_t width, int base, uint64_t& value) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(field);
     value = 0;
     bool digits = false;
-    for (uint8_t c : bytes) {
+    for (const uint8_t* at = bytes; at < bytes + width; ++at) {
+        uint8_t c = *at;
         if (c == ' ' && !digits) continue;
         if (c < '0' || c >= '0' + base) break;
         if (value > (UINT64_MAX - 9) / base) return false;

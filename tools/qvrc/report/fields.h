@@ -18,15 +18,29 @@ std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit);
 // A fixed-width 8-bit text field: cut at the first NUL, blanks trimmed at
 // both ends, made printable and cut to `limit` characters.
 std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit = 40);
+// The same for `width` bytes of a record already read, and for a whole
+// text field of one.
+std::string FieldBytesText(const void* field, size_t width, size_t limit = 40);
+template <size_t N>
+std::string FieldText(const char (&field)[N], size_t limit = 40) {
+    return FieldBytesText(field, N, limit);
+}
 // UTF-16 of `bytes` bytes: ASCII as is, anything else as '?'; up to `limit`.
 std::string Utf16Text(Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
                       size_t limit = 40);
+std::string Utf16Text(const void* field, size_t bytes, bool bigEndian, size_t limit = 40);
 // "YYYY-MM-DD HH:MM:SS UTC" for seconds since 1970.
 std::string UtcTime(uint64_t seconds);
 // `text` in double quotes.
 std::string Quoted(const std::string& text);
 // A decimal or octal number in a fixed-width ASCII field; false if there is none.
 bool NumberField(Reader& file, uint64_t offset, size_t width, int base, uint64_t& value);
+// The same for a field of a record already read.
+bool NumberFieldBytes(const void* field, size_t width, int base, uint64_t& value);
+template <size_t N>
+bool NumberField(const char (&field)[N], int base, uint64_t& value) {
+    return NumberFieldBytes(field, N, base, value);
+}
 
 }  // namespace qvrc
 

@@ -23,8 +23,8 @@ std::string CoverageNote(const EntropyResult& entropy) {
 
 std::string EntropyLine(const EntropyResult& entropy) {
     double bits = entropy.whole.BitsPerByte();
-    return "entropy: " + FormatBits(bits) + " bits per byte" + CoverageNote(entropy) + ", " +
-           EntropyVerdict(bits);
+    return Labelled(LineKind::Entropy, FormatBits(bits) + " bits per byte" + CoverageNote(entropy) +
+                                           ", " + EntropyVerdict(bits));
 }
 
 // A region that the budget cut short says so: ".rsrc 7.91 (partly read)".
@@ -38,7 +38,8 @@ std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& 
     std::vector<std::string> parts;
     for (size_t i = 0; i < regions.size(); ++i)
         parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
-    return "section entropy: " + JoinLimited(parts, MAX_LINE_LENGTH - 20, ", ");
+    return Labelled(LineKind::SectionEntropy,
+                    JoinLimited(parts, ListRoom(LineKind::SectionEntropy), ", "));
 }
 
 std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
@@ -59,17 +60,20 @@ static_assert(std::size(DIGEST_VERDICTS) == size_t(DigestOutcome::NoHashFunction
 
 std::string DigestLine(const DigestCheck& check) {
     std::string tail = std::string(", ") + DIGEST_VERDICTS[size_t(check.outcome)] + check.lineEnd;
-    return SignerLine(check.lineStart, check.signer, check.issuer, tail, MAX_LINE_LENGTH);
+    return SignerLine(check.lineStart, check.signer, check.issuer, tail,
+                      MAX_LINE_LENGTH - LabelWidth(LineKind::Signature));
 }
 
 // The report's lines by kind, as many as `room` allows.
 std::vector<std::string> ReportLines(const Report& report, size_t room) {
     std::vector<Line> ordered = report.lines;
     if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Line& a, const Line& b) { return a.kind < b.kind; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
+        return KindRow(a.kind).place < KindRow(b.kind).place;
+    });
     std::vector<std::string> lines;
-    for (size_t i = 0; i < ordered.size() && i < room; ++i) lines.push_back(ordered[i].text);
+    for (size_t i = 0; i < ordered.size() && i < room; ++i)
+        lines.push_back(Labelled(ordered[i].kind, ordered[i].text));
     return lines;
 }
 
@@ -77,10 +81,10 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
     size_t room = lines.size() < MAX_OUTPUT_LINES ? MAX_OUTPUT_LINES - lines.size() : 0;
     for (size_t i = 0; i < problems.size() && room > 0; ++i, --room) {
         if (room == 1 && problems.size() - i > 1) {
-            lines.push_back("problem: " + Plural(problems.size() - i, "more problem"));
+            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, "more problem")));
             break;
         }
-        lines.push_back("problem: " + problems[i]);
+        lines.push_back(Labelled(LineKind::Problem, problems[i]));
     }
 }
 

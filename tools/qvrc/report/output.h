@@ -12,7 +12,6 @@
 namespace qvrc {
 
 constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
-constexpr size_t MAX_LINE_LENGTH = 120;
 // The entropy and problem lines, when shown, keep this many lines from the
 // report's lines; the report's lines take whatever room they leave.
 constexpr size_t RESERVED_LINES = 3;

@@ -10,19 +10,13 @@
 
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 
-// What a line tells, in the order lines are shown: the format first, the
-// least telling last; when room runs out, the later kinds give way first.
-enum class LineKind {
-    Format, BuiltWith, Packer, Installer, Product, Signature, DebugFile, Hardening, Linked,
-    Sections, Detail
-};
-
 struct Line {
     LineKind kind;
-    std::string text;
+    std::string text;  // the value; the output puts the kind's label before it
 };
 
 // What a format parser knows of where things are, for the detection rules.

@@ -10,15 +10,12 @@ namespace {
 struct KindLine {
     RuleKind kind;
     LineKind line;
-    const char* label;
 };
 
 constexpr KindLine KIND_LINES[] = {
-    {RuleKind::Compiler, LineKind::BuiltWith, "built with"},
-    {RuleKind::Packer, LineKind::Packer, "packer"},
-    {RuleKind::Protector, LineKind::Packer, "protector"},
-    {RuleKind::Installer, LineKind::Installer, "installer"},
-    {RuleKind::Archive, LineKind::Installer, "archive"},
+    {RuleKind::Compiler, LineKind::BuiltWith},   {RuleKind::Packer, LineKind::Packer},
+    {RuleKind::Protector, LineKind::Protector}, {RuleKind::Installer, LineKind::Installer},
+    {RuleKind::Archive, LineKind::Archive},
 };
 constexpr size_t NAMES_LIMIT = 100;
 
@@ -60,7 +57,7 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
             names.push_back(NameText(*match, fileSize));
         if (names.empty()) continue;
         const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
-        report.Add(kind.line, std::string(kind.label) + ": " + JoinLimited(names, NAMES_LIMIT, ", ") + basis);
+        report.Add(kind.line, JoinLimited(names, NAMES_LIMIT, ", ") + basis);
     }
 }
 

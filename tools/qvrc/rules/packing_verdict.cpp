@@ -47,7 +47,7 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
         reasons.push_back(e.codeSection + " entropy " + figure);
     }
     if (reasons.size() < SIGNS_FOR_LIKELY) return;
-    report.Add(LineKind::Packer, "packed: likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
+    report.Add(LineKind::Packed, "likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
 }
 
 }  // namespace qvrc

@@ -1,5 +1,6 @@
 // tar archives: POSIX ustar and GNU, by the magic in the first header and
 // its checksum; the first members' names.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,27 +10,35 @@
 namespace qvrc {
 namespace {
 
-constexpr uint64_t TAR_BLOCK = 512;
-constexpr uint64_t TAR_NAME = 0, TAR_NAME_WIDTH = 100;
-constexpr uint64_t TAR_SIZE = 124, TAR_SIZE_WIDTH = 12;
-constexpr uint64_t TAR_CHECKSUM = 148, TAR_CHECKSUM_WIDTH = 8;
-constexpr uint64_t TAR_TYPE = 156;
-constexpr uint64_t TAR_MAGIC = 257;
-constexpr uint64_t TAR_PREFIX = 345, TAR_PREFIX_WIDTH = 155;
+// A member's header block, as POSIX lays it out; GNU shares the fields used.
+struct TarHeader {
+    char name[100], mode[8], uid[8], gid[8];
+    char size[12], mtime[12];
+    char checksum[8];
+    char type;
+    char linkName[100];
+    char magic[8];  // with the version
+    char user[32], group[32], deviceMajor[8], deviceMinor[8];
+    char prefix[155];
+    char pad[12];
+};
+static_assert(offsetof(TarHeader, size) == 124 && offsetof(TarHeader, checksum) == 148);
+static_assert(offsetof(TarHeader, type) == 156 && offsetof(TarHeader, magic) == 257);
+static_assert(offsetof(TarHeader, prefix) == 345 && sizeof(TarHeader) == 512);
+constexpr uint64_t TAR_BLOCK = sizeof(TarHeader);
 constexpr char USTAR_MAGIC[] = "ustar\0" "00";  // POSIX
 constexpr char GNU_MAGIC[] = "ustar  \0";       // GNU
 constexpr char TYPE_GNU_LONG_NAME = 'L', TYPE_PAX = 'x', TYPE_PAX_GLOBAL = 'g';
 constexpr uint32_t TAR_MEMBER_LIMIT = 10000;  // a count past this is shown as "more than"
 
 // The header's checksum: its bytes summed with the checksum field as blanks.
-bool ChecksumHolds(Reader& file, uint64_t at) {
-    std::vector<uint8_t> header = file.Block(at, TAR_BLOCK);
-    if (header.size() < TAR_BLOCK) return false;
+bool ChecksumHolds(const TarHeader& header) {
     uint64_t stored = 0;
-    if (!NumberField(file, at + TAR_CHECKSUM, TAR_CHECKSUM_WIDTH, 8, stored)) return false;
+    if (!NumberField(header.checksum, 8, stored)) return false;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&header);
+    constexpr size_t FIELD = offsetof(TarHeader, checksum), WIDTH = sizeof header.checksum;
     uint64_t sum = 0;
-    for (uint64_t i = 0; i < TAR_BLOCK; ++i)
-        sum += (i >= TAR_CHECKSUM && i < TAR_CHECKSUM + TAR_CHECKSUM_WIDTH) ? ' ' : header[i];
+    for (size_t i = 0; i < sizeof header; ++i) sum += (i >= FIELD && i < FIELD + WIDTH) ? ' ' : bytes[i];
     return sum == stored;
 }
 
@@ -40,13 +49,14 @@ bool IsZeroBlock(Reader& file, uint64_t at) {
 }
 
 // Size of a member: octal digits, or base-256 when the first byte's top bit is set.
-bool MemberSize(Reader& file, uint64_t at, uint64_t& size) {
-    if (file.U8(at + TAR_SIZE) & 0x80) {
+bool MemberSize(const TarHeader& header, uint64_t& size) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(header.size);
+    if (bytes[0] & 0x80) {
         size = 0;
-        for (uint64_t i = 4; i < TAR_SIZE_WIDTH; ++i) size = (size << 8) | file.U8(at + TAR_SIZE + i);
+        for (size_t i = 4; i < sizeof header.size; ++i) size = (size << 8) | bytes[i];
         return true;
     }
-    return NumberField(file, at + TAR_SIZE, TAR_SIZE_WIDTH, 8, size);
+    return NumberField(header.size, 8, size);
 }
 
 struct Walk {
@@ -64,18 +74,21 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
         }
         if (IsZeroBlock(file, at)) return;
         uint64_t size = 0;
-        if (!ChecksumHolds(file, at) || !MemberSize(file, at, size)) {
+        TarHeader header;
+        file.Read(at, header);
+        if (!ChecksumHolds(header) || !MemberSize(header, size)) {
             report.Problem("tar header damaged at offset " + std::to_string(at));
             return;
         }
-        char type = static_cast<char>(file.U8(at + TAR_TYPE));
+        char type = header.type;
         uint64_t data = at + TAR_BLOCK;
         if (type == TYPE_GNU_LONG_NAME) {
             longName = FieldText(file, data, static_cast<size_t>(size < 256 ? size : 256), 60);
         } else if (type != TYPE_PAX && type != TYPE_PAX_GLOBAL) {
-            std::string name = FieldText(file, at + TAR_NAME, TAR_NAME_WIDTH, 60);
-            std::string prefix = FieldText(file, at + TAR_PREFIX, TAR_PREFIX_WIDTH, 60);
-            if (file.Matches(at + TAR_MAGIC, USTAR_MAGIC, 8) && !prefix.empty()) name = prefix + "/" + name;
+            std::string name = FieldText(header.name, 60);
+            std::string prefix = FieldText(header.prefix, 60);
+            if (std::string(header.magic, 8) == std::string(USTAR_MAGIC, 8) && !prefix.empty())
+                name = prefix + "/" + name;
             walk.names.push_back(longName.empty() ? name : longName);
             longName.clear();
             ++walk.members;
@@ -93,8 +106,11 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
 }  // namespace
 
 bool IdentifyTar(Reader& file, Report& report) {
-    bool posix = file.Matches(TAR_MAGIC, USTAR_MAGIC, 8), gnu = file.Matches(TAR_MAGIC, GNU_MAGIC, 8);
-    if ((!posix && !gnu) || !ChecksumHolds(file, 0)) return false;
+    TarHeader first;
+    if (!file.Read(0, first)) return false;
+    std::string magic(first.magic, sizeof first.magic);
+    bool posix = magic == std::string(USTAR_MAGIC, 8), gnu = magic == std::string(GNU_MAGIC, 8);
+    if ((!posix && !gnu) || !ChecksumHolds(first)) return false;
     Walk walk;
     WalkMembers(file, walk, report);
     std::string count = walk.members >= TAR_MEMBER_LIMIT ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"

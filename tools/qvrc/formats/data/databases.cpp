@@ -1,26 +1,42 @@
 // Databases and catalogs: SQLite 3 database files and GNU gettext message
 // catalogs (.mo).
+#include <cstddef>
 #include <string>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
 // SQLite's 100-byte database header; every number in it is big-endian.
 constexpr char SQLITE_MAGIC[] = "SQLite format 3";  // and its NUL: 16 bytes
-constexpr uint64_t SQLITE_MAGIC_SIZE = 16, SQLITE_HEADER_SIZE = 100;
-constexpr uint64_t SQLITE_PAGE_SIZE = 16, SQLITE_WRITE_VERSION = 18, SQLITE_READ_VERSION = 19;
-constexpr uint64_t SQLITE_CHANGE_COUNTER = 24, SQLITE_PAGE_COUNT = 28, SQLITE_SCHEMA_FORMAT = 44;
-constexpr uint64_t SQLITE_TEXT_ENCODING = 56, SQLITE_VALID_FOR = 92, SQLITE_LIBRARY_VERSION = 96;
+struct SqliteHeader {
+    char magic[16];
+    Be16 pageSize;
+    uint8_t writeVersion, readVersion, reservedBytes, maxPayload, minPayload, leafPayload;
+    Be32 changeCounter, pages, firstFreelist, freelistPages, schemaCookie, schemaFormat;
+    Be32 cacheSize, largestRoot, textEncoding, userVersion, incrementalVacuum, applicationId;
+    uint8_t reserved[20];
+    Be32 validFor, libraryVersion;
+};
+static_assert(offsetof(SqliteHeader, writeVersion) == 18 && offsetof(SqliteHeader, changeCounter) == 24);
+static_assert(offsetof(SqliteHeader, pages) == 28 && offsetof(SqliteHeader, schemaFormat) == 44);
+static_assert(offsetof(SqliteHeader, textEncoding) == 56 && offsetof(SqliteHeader, validFor) == 92);
+static_assert(sizeof(SqliteHeader) == 100);
 constexpr uint16_t SQLITE_PAGE_65536 = 1;  // the one page size that does not fit 16 bits
 constexpr uint8_t SQLITE_ROLLBACK_JOURNAL = 1, SQLITE_WAL = 2;
 
 // gettext: magic, revision, count, the two string tables.
 constexpr uint32_t MO_MAGIC = 0x950412DE;
-constexpr uint64_t MO_REVISION = 4, MO_COUNT = 8, MO_ORIGINALS = 12, MO_TRANSLATIONS = 16;
-constexpr uint64_t MO_HEADER_SIZE = 28, MO_ENTRY_SIZE = 8;
+struct MoHeader {  // in the byte order its magic shows
+    Either32 magic, revision, count, originals, translations, hashSize, hashOffset;
+};
+struct MoEntry {
+    Either32 length, offset;
+};
+static_assert(sizeof(MoHeader) == 28 && offsetof(MoHeader, originals) == 12 && sizeof(MoEntry) == 8);
 constexpr size_t MO_HEADER_TEXT_LIMIT = 4096;
 
 std::string SqliteVersion(uint32_t number) {
@@ -29,33 +45,33 @@ std::string SqliteVersion(uint32_t number) {
 }
 
 bool IdentifySqlite(Reader& file, Report& report) {
-    if (!file.Matches(0, SQLITE_MAGIC, SQLITE_MAGIC_SIZE)) return false;
-    if (!file.Has(0, SQLITE_HEADER_SIZE)) {
+    SqliteHeader h;
+    if (!file.Matches(0, SQLITE_MAGIC, sizeof h.magic)) return false;
+    if (!file.Read(0, h)) {
         report.Add(LineKind::Format, "SQLite 3 database");
         report.Problem("SQLite header truncated");
         return true;
     }
-    uint16_t stored = file.U16(SQLITE_PAGE_SIZE, true);
+    uint16_t stored = h.pageSize.Value();
     uint32_t pageSize = stored == SQLITE_PAGE_65536 ? 65536 : stored;
     bool validSize = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
     std::string line = "SQLite 3 database";
     if (validSize) line += ", page size " + std::to_string(pageSize);
     else report.Problem("invalid page size " + std::to_string(stored));
-    uint32_t pages = file.U32(SQLITE_PAGE_COUNT, true);
-    bool pagesValid = pages != 0 && file.U32(SQLITE_CHANGE_COUNTER, true) == file.U32(SQLITE_VALID_FOR, true);
+    uint32_t pages = h.pages.Value();
+    bool pagesValid = pages != 0 && h.changeCounter.Value() == h.validFor.Value();
     if (pagesValid) line += ", " + Plural(pages, "page");
     static const char* encodings[4] = {"", "UTF-8", "UTF-16LE", "UTF-16BE"};
-    uint32_t encoding = file.U32(SQLITE_TEXT_ENCODING, true);
+    uint32_t encoding = h.textEncoding.Value();
     if (encoding >= 1 && encoding <= 3) line += std::string(", ") + encodings[encoding];
     report.Add(LineKind::Format, line);
 
-    uint8_t write = file.U8(SQLITE_WRITE_VERSION), read = file.U8(SQLITE_READ_VERSION);
+    uint8_t write = h.writeVersion, read = h.readVersion;
     std::string journal = write == SQLITE_WAL && read == SQLITE_WAL ? "write-ahead log"
                           : write == SQLITE_ROLLBACK_JOURNAL ? "rollback journal"
                           : "file format " + std::to_string(write) + "/" + std::to_string(read);
-    std::string detail = "format: schema " + std::to_string(file.U32(SQLITE_SCHEMA_FORMAT, true)) +
-                         ", " + journal;
-    if (uint32_t library = file.U32(SQLITE_LIBRARY_VERSION, true))
+    std::string detail = "format: schema " + std::to_string(h.schemaFormat.Value()) + ", " + journal;
+    if (uint32_t library = h.libraryVersion.Value())
         detail += ", last written by SQLite " + SqliteVersion(library);
     report.Add(LineKind::Detail, detail);
     if (validSize && pagesValid && uint64_t(pages) * pageSize > file.Size())
@@ -72,27 +88,33 @@ std::string HeaderField(const std::string& header, const std::string& key) {
 }
 
 bool IdentifyCatalog(Reader& file, Report& report) {
+    MoHeader h;
+    size_t read = file.ReadZeroFilled(0, h);
+    if (read < sizeof h.magic) return false;
     bool big;
-    if (file.U32(0) == MO_MAGIC) big = false;
-    else if (file.U32(0, true) == MO_MAGIC) big = true;
+    if (h.magic.Value(false) == MO_MAGIC) big = false;
+    else if (h.magic.Value(true) == MO_MAGIC) big = true;
     else return false;
     std::string line = std::string("GNU gettext message catalog, ") + (big ? "big" : "little") + "-endian";
-    if (!file.Has(0, MO_HEADER_SIZE)) {
+    if (read < sizeof h) {
         report.Add(LineKind::Format, line);
         report.Problem("catalog header truncated");
         return true;
     }
-    uint32_t count = file.U32(MO_COUNT, big), originals = file.U32(MO_ORIGINALS, big);
-    uint32_t translations = file.U32(MO_TRANSLATIONS, big);
-    line += ", revision " + std::to_string(file.U32(MO_REVISION, big)) + ", " + Plural(count, "message");
+    uint32_t count = h.count.Value(big), originals = h.originals.Value(big);
+    uint32_t translations = h.translations.Value(big);
+    line += ", revision " + std::to_string(h.revision.Value(big)) + ", " + Plural(count, "message");
     report.Add(LineKind::Format, line);
-    if (!file.Has(originals, uint64_t(count) * MO_ENTRY_SIZE) ||
-        !file.Has(translations, uint64_t(count) * MO_ENTRY_SIZE)) {
+    if (!file.Has(originals, uint64_t(count) * sizeof(MoEntry)) ||
+        !file.Has(translations, uint64_t(count) * sizeof(MoEntry))) {
         report.Problem("message tables extend past the end of the file");
         return true;
     }
-    if (count == 0 || file.U32(originals, big) != 0) return true;  // no header entry
-    uint32_t length = file.U32(translations, big), offset = file.U32(translations + 4, big);
+    MoEntry original, headerEntry;
+    file.Read(originals, original);
+    if (count == 0 || original.length.Value(big) != 0) return true;  // no header entry
+    file.Read(translations, headerEntry);
+    uint32_t length = headerEntry.length.Value(big), offset = headerEntry.offset.Value(big);
     if (!file.Has(offset, length)) {
         report.Problem("catalog header entry extends past the end of the file");
         return true;

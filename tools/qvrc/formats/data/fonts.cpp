@@ -1,40 +1,71 @@
 // Fonts: TrueType and OpenType (and their collections), WOFF and WOFF2, and
 // Type 1 (PFB and PFA); the family and style from the naming table.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
 // The sfnt offset table and its table records; everything is big-endian.
 constexpr uint32_t SFNT_TRUETYPE = 0x00010000;
-constexpr uint64_t SFNT_TABLE_COUNT = 4, SFNT_SEARCH_RANGE = 6, SFNT_RECORDS = 12, SFNT_RECORD_SIZE = 16;
-constexpr uint64_t RECORD_TAG = 0, RECORD_OFFSET = 8, RECORD_LENGTH = 12;
+struct SfntOffsetTable {
+    Be32 version;
+    Be16 tables, searchRange, entrySelector, rangeShift;
+};
+struct SfntTableRecord {
+    char tag[4];
+    Be32 checksum, offset, length;
+};
+static_assert(sizeof(SfntOffsetTable) == 12 && sizeof(SfntTableRecord) == 16);
 constexpr uint16_t SFNT_TABLE_LIMIT = 200;
 
 // The naming table: a header, then records pointing into its string storage.
-constexpr uint64_t NAME_COUNT = 2, NAME_STORAGE = 4, NAME_RECORDS = 6, NAME_RECORD_SIZE = 12;
-constexpr uint64_t NAME_PLATFORM = 0, NAME_LANGUAGE = 4, NAME_ID = 6, NAME_LENGTH = 8, NAME_OFFSET = 10;
+struct NameHeader {
+    Be16 format, count, storage;
+};
+struct NameRecord {
+    Be16 platform, encoding, language, id, length, offset;
+};
+static_assert(sizeof(NameHeader) == 6 && sizeof(NameRecord) == 12);
 constexpr uint16_t PLATFORM_UNICODE = 0, PLATFORM_MACINTOSH = 1, PLATFORM_WINDOWS = 3;
 constexpr uint16_t LANGUAGE_ENGLISH_US = 0x409;
 constexpr uint16_t NAME_FAMILY = 1, NAME_STYLE = 2, NAME_VERSION = 5;
 
 // A collection: "ttcf", its version, the number of fonts and their offsets.
-constexpr uint64_t TTC_COUNT = 8, TTC_OFFSETS = 12;
+struct CollectionHeader {
+    char tag[4];
+    Be32 version, fonts, firstOffset;
+};
+static_assert(offsetof(CollectionHeader, firstOffset) == 12);
 constexpr uint32_t TTC_FONT_LIMIT = 10000;
 
-// WOFF and WOFF2 headers.
-constexpr uint64_t WOFF_FLAVOR = 4, WOFF_LENGTH = 8, WOFF_TABLE_COUNT = 12, WOFF_SFNT_SIZE = 16;
+// WOFF and WOFF2 headers share their first fields.
+struct WoffHeader {
+    char signature[4];
+    Be32 flavor, length;
+    Be16 tables, reserved;
+    Be32 sfntSize;
+};
+static_assert(offsetof(WoffHeader, tables) == 12 && offsetof(WoffHeader, sfntSize) == 16);
 constexpr uint64_t WOFF_HEADER_SIZE = 44, WOFF2_HEADER_SIZE = 48;
-constexpr uint64_t WOFF_DIRECTORY_ENTRY = 20, WOFF_ENTRY_OFFSET = 4, WOFF_ENTRY_COMPRESSED = 8,
-                   WOFF_ENTRY_LENGTH = 12;
+struct WoffTableEntry {
+    char tag[4];
+    Be32 offset, compressedLength, length, checksum;
+};
+static_assert(sizeof(WoffTableEntry) == 20);
 
 // Type 1: PFB segments start with 0x80 and a type; the clear text comes first.
+struct PfbSegment {
+    uint8_t marker, type;
+    Le32 length;
+};
+static_assert(sizeof(PfbSegment) == 6);
 constexpr uint8_t PFB_MARKER = 0x80, PFB_TEXT = 1;
-constexpr uint64_t PFB_SEGMENT_HEADER = 6;
 constexpr size_t TYPE1_TEXT_LIMIT = 4096;
 
 std::string Flavor(uint32_t version) {
@@ -51,9 +82,12 @@ struct TableRecord {
 
 TableRecord FindTable(Reader& file, uint64_t font, uint16_t tables, const char* tag) {
     for (uint16_t i = 0; i < tables; ++i) {
-        uint64_t at = font + SFNT_RECORDS + uint64_t(i) * SFNT_RECORD_SIZE;
-        if (file.Matches(at + RECORD_TAG, tag, 4))
-            return {file.U32(at + RECORD_OFFSET, true), file.U32(at + RECORD_LENGTH, true), true};
+        SfntTableRecord record;
+        uint64_t at = font + sizeof(SfntOffsetTable) + uint64_t(i) * sizeof record;
+        if (file.Matches(at, tag, sizeof record.tag)) {
+            file.ReadZeroFilled(at, record);
+            return {record.offset.Value(), record.length.Value(), true};
+        }
     }
     return {};
 }
@@ -61,19 +95,22 @@ TableRecord FindTable(Reader& file, uint64_t font, uint16_t tables, const char* 
 // The best-suited string of one name id: Windows US English first, any
 // Unicode next, Macintosh Roman last.
 std::string NameString(Reader& file, uint64_t table, uint64_t length, uint16_t id) {
-    uint16_t count = file.U16(table + NAME_COUNT, true);
-    uint64_t storage = table + file.U16(table + NAME_STORAGE, true);
+    NameHeader header;
+    file.ReadZeroFilled(table, header);
+    uint16_t count = header.count.Value();
+    uint64_t storage = table + header.storage.Value();
     std::string best;
     int bestScore = 0;
-    for (uint16_t i = 0; i < count && NAME_RECORDS + uint64_t(i + 1) * NAME_RECORD_SIZE <= length; ++i) {
-        uint64_t at = table + NAME_RECORDS + uint64_t(i) * NAME_RECORD_SIZE;
-        if (file.U16(at + NAME_ID, true) != id) continue;
-        uint16_t platform = file.U16(at + NAME_PLATFORM, true), language = file.U16(at + NAME_LANGUAGE, true);
+    for (uint16_t i = 0; i < count && sizeof header + uint64_t(i + 1) * sizeof(NameRecord) <= length; ++i) {
+        NameRecord record;
+        file.ReadZeroFilled(table + sizeof header + uint64_t(i) * sizeof record, record);
+        if (record.id.Value() != id) continue;
+        uint16_t platform = record.platform.Value(), language = record.language.Value();
         int score = platform == PLATFORM_WINDOWS ? (language == LANGUAGE_ENGLISH_US ? 4 : 3)
                     : platform == PLATFORM_UNICODE ? 2 : platform == PLATFORM_MACINTOSH ? 1 : 0;
         if (score <= bestScore) continue;
-        uint64_t text = storage + file.U16(at + NAME_OFFSET, true);
-        uint16_t bytes = file.U16(at + NAME_LENGTH, true);
+        uint64_t text = storage + record.offset.Value();
+        uint16_t bytes = record.length.Value();
         if (!file.Has(text, bytes)) continue;
         best = platform == PLATFORM_MACINTOSH ? FieldText(file, text, bytes, 60)
                                               : Utf16Text(file, text, bytes, true, 60);
@@ -101,28 +138,29 @@ void ReportNames(Reader& file, uint64_t font, uint16_t tables, std::string& line
 // The offset table of one font, checked enough that four bytes of version
 // do not name a font on their own.
 bool PlausibleSfnt(Reader& file, uint64_t font, uint16_t& tables) {
-    tables = file.U16(font + SFNT_TABLE_COUNT, true);
-    if (tables == 0 || tables > SFNT_TABLE_LIMIT || !file.Has(font + SFNT_RECORDS, SFNT_RECORD_SIZE))
-        return false;
-    for (uint64_t i = 0; i < 4; ++i) {
-        uint8_t c = file.U8(font + SFNT_RECORDS + i);
-        if (c < 0x20 || c >= 0x7F) return false;
-    }
+    SfntOffsetTable offsets;
+    SfntTableRecord first;
+    file.ReadZeroFilled(font, offsets);
+    tables = offsets.tables.Value();
+    if (tables == 0 || tables > SFNT_TABLE_LIMIT || !file.Read(font + sizeof offsets, first)) return false;
+    for (char c : first.tag)
+        if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) >= 0x7F) return false;
     uint32_t power = 1;
     while (power * 2 <= tables) power *= 2;
-    return file.U16(font + SFNT_SEARCH_RANGE, true) == power * SFNT_RECORD_SIZE ||
+    return offsets.searchRange.Value() == power * sizeof first ||
            FindTable(file, font, tables, "head").found || FindTable(file, font, tables, "name").found;
 }
 
 bool IdentifySfnt(Reader& file, Report& report) {
-    std::string flavor = Flavor(file.U32(0, true));
+    SfntOffsetTable offsets;
+    file.ReadZeroFilled(0, offsets);
+    std::string flavor = Flavor(offsets.version.Value());
     uint16_t tables = 0;
     if (flavor.empty() || !PlausibleSfnt(file, 0, tables)) return false;
     std::string line = flavor + " font";
-    std::vector<std::string> details;
-    if (!file.Has(SFNT_RECORDS, uint64_t(tables) * SFNT_RECORD_SIZE)) {
+    if (!file.Has(sizeof offsets, uint64_t(tables) * sizeof(SfntTableRecord))) {
         report.Problem("table directory truncated");
-        tables = static_cast<uint16_t>((file.Size() - SFNT_RECORDS) / SFNT_RECORD_SIZE);
+        tables = static_cast<uint16_t>((file.Size() - sizeof offsets) / sizeof(SfntTableRecord));
     }
     Report names;
     ReportNames(file, 0, tables, line, names);
@@ -134,10 +172,12 @@ bool IdentifySfnt(Reader& file, Report& report) {
 
 bool IdentifyCollection(Reader& file, Report& report) {
     if (!file.Matches(0, "ttcf", 4)) return false;
-    uint32_t fonts = file.U32(TTC_COUNT, true);
+    CollectionHeader header;
+    file.ReadZeroFilled(0, header);
+    uint32_t fonts = header.fonts.Value();
     if (fonts == 0 || fonts > TTC_FONT_LIMIT) return false;
     std::string line = "TrueType font collection, " + Plural(fonts, "font");
-    uint64_t first = file.U32(TTC_OFFSETS, true);
+    uint64_t first = header.firstOffset.Value();
     uint16_t tables = 0;
     Report names;
     std::string firstLine;
@@ -153,14 +193,14 @@ bool IdentifyCollection(Reader& file, Report& report) {
 // naming table is read only when stored plainly.
 void ReportWoffNames(Reader& file, uint16_t tables, std::string& line, Report& report) {
     for (uint16_t i = 0; i < tables; ++i) {
-        uint64_t at = WOFF_HEADER_SIZE + uint64_t(i) * WOFF_DIRECTORY_ENTRY;
-        if (!file.Has(at, WOFF_DIRECTORY_ENTRY)) {
+        WoffTableEntry entry;
+        if (!file.Read(WOFF_HEADER_SIZE + uint64_t(i) * sizeof entry, entry)) {
             report.Problem("WOFF table directory truncated");
             return;
         }
-        if (!file.Matches(at, "name", 4)) continue;
-        uint64_t offset = file.U32(at + WOFF_ENTRY_OFFSET, true), length = file.U32(at + WOFF_ENTRY_LENGTH, true);
-        if (file.U32(at + WOFF_ENTRY_COMPRESSED, true) != length || !file.Has(offset, length)) return;
+        if (std::string(entry.tag, sizeof entry.tag) != "name") continue;
+        uint64_t offset = entry.offset.Value(), length = entry.length.Value();
+        if (entry.compressedLength.Value() != length || !file.Has(offset, length)) return;
         std::string family = NameString(file, offset, length, NAME_FAMILY);
         std::string style = NameString(file, offset, length, NAME_STYLE);
         if (!family.empty()) line += ", family " + Quoted(family);
@@ -178,13 +218,15 @@ bool IdentifyWoff(Reader& file, Report& report) {
         report.Problem("WOFF header truncated");
         return true;
     }
-    std::string flavor = Flavor(file.U32(WOFF_FLAVOR, true));
+    WoffHeader header;
+    file.Read(0, header);
+    std::string flavor = Flavor(header.flavor.Value());
     if (!flavor.empty()) line += " (" + flavor + ")";
-    uint16_t tables = file.U16(WOFF_TABLE_COUNT, true);
+    uint16_t tables = header.tables.Value();
     if (!woff2) ReportWoffNames(file, tables, line, report);
-    line += ", " + Plural(tables, "table") + ", " + SizeText(file.U32(WOFF_SFNT_SIZE, true)) + " unpacked";
+    line += ", " + Plural(tables, "table") + ", " + SizeText(header.sfntSize.Value()) + " unpacked";
     report.Add(LineKind::Format, line);
-    if (file.U32(WOFF_LENGTH, true) > file.Size()) report.Problem("font is shorter than its stated length (truncated?)");
+    if (header.length.Value() > file.Size()) report.Problem("font is shorter than its stated length (truncated?)");
     return true;
 }
 
@@ -198,8 +240,10 @@ std::string Type1Entry(const std::string& text, const std::string& key) {
 }
 
 bool IdentifyType1(Reader& file, Report& report) {
-    bool pfb = file.U8(0) == PFB_MARKER && file.U8(1) == PFB_TEXT;
-    uint64_t start = pfb ? PFB_SEGMENT_HEADER : 0;
+    PfbSegment segment;
+    file.ReadZeroFilled(0, segment);
+    bool pfb = segment.marker == PFB_MARKER && segment.type == PFB_TEXT;
+    uint64_t start = pfb ? sizeof segment : 0;
     if (!file.Matches(start, "%!PS-AdobeFont-1", 16) && !file.Matches(start, "%!FontType1", 11)) return false;
     std::vector<uint8_t> bytes = file.Block(start, TYPE1_TEXT_LIMIT);
     std::string text(bytes.begin(), bytes.end());
@@ -208,7 +252,7 @@ bool IdentifyType1(Reader& file, Report& report) {
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!weight.empty()) line += ", weight " + Quoted(weight);
     report.Add(LineKind::Format, line);
-    if (pfb && file.U32(2) > file.Size()) report.Problem("PFB segment extends past the end of the file");
+    if (pfb && segment.length.Value() > file.Size()) report.Problem("PFB segment extends past the end of the file");
     if (text.find("eexec") == std::string::npos && file.Size() > TYPE1_TEXT_LIMIT + start)
         return true;
     if (text.find("eexec") == std::string::npos) report.Problem("no encrypted part (truncated?)");

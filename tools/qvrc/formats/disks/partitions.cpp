@@ -1,5 +1,7 @@
 // Partition tables of disk images: GPT and the DOS master boot record.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,24 +9,51 @@
 #include "report/fields.h"
 #include "formats/disks/file_systems.h"
 #include "formats/formats.h"
-#include "report/output.h"
+#include "read/layout.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 namespace {
 
 constexpr uint64_t SECTOR = 512;
-constexpr uint64_t BOOT_SIGNATURE = 510;  // 0x55 0xAA
 
-// The MBR's four 16-byte partition entries.
-constexpr uint64_t MBR_ENTRIES = 446, MBR_ENTRY_SIZE = 16, MBR_ENTRY_COUNT = 4;
-constexpr uint64_t MBR_STATUS = 0, MBR_TYPE = 4, MBR_FIRST_SECTOR = 8, MBR_SECTORS = 12;
+// The master boot record: boot code, four partition entries, 55 AA.
+struct MbrEntry {
+    uint8_t status;
+    uint8_t firstChs[3];
+    uint8_t type;
+    uint8_t lastChs[3];
+    Le32 firstSector, sectors;
+};
+struct Mbr {
+    uint8_t code[446];
+    MbrEntry entries[4];
+    uint8_t signature[2];
+};
+static_assert(sizeof(MbrEntry) == 16 && offsetof(MbrEntry, type) == 4 && offsetof(MbrEntry, sectors) == 12);
+static_assert(offsetof(Mbr, entries) == 446 && sizeof(Mbr) == SECTOR);
 constexpr uint8_t MBR_INACTIVE = 0x00, MBR_ACTIVE = 0x80, MBR_GPT_PROTECTIVE = 0xEE;
+constexpr uint8_t BOOT_SIGNATURE[2] = {0x55, 0xAA};
 
 // The GPT header and its partition entries.
 constexpr char GPT_SIGNATURE[] = "EFI PART";
-constexpr uint64_t GPT_BACKUP_LBA = 32, GPT_DISK_GUID = 56, GPT_ENTRIES_LBA = 72, GPT_ENTRY_COUNT = 80,
-                   GPT_ENTRY_SIZE = 84, GPT_HEADER_SIZE = 92;
-constexpr uint64_t ENTRY_TYPE = 0, ENTRY_FIRST = 32, ENTRY_LAST = 40, ENTRY_NAME = 56, ENTRY_NAME_BYTES = 72;
+struct GptHeader {
+    char signature[8];
+    Le32 revision, headerSize, headerCrc, reserved;
+    Le64 currentLba, backupLba, firstUsable, lastUsable;
+    uint8_t diskGuid[16];
+    Le64 entriesLba;
+    Le32 entryCount, entrySize, entriesCrc;
+};
+static_assert(offsetof(GptHeader, backupLba) == 32 && offsetof(GptHeader, diskGuid) == 56);
+static_assert(offsetof(GptHeader, entriesLba) == 72 && offsetof(GptHeader, entrySize) == 84);
+static_assert(sizeof(GptHeader) == 92);
+struct GptEntry {
+    uint8_t type[16], unique[16];
+    Le64 first, last, attributes;
+    uint8_t name[72];  // UTF-16
+};
+static_assert(offsetof(GptEntry, first) == 32 && offsetof(GptEntry, name) == 56 && sizeof(GptEntry) == 128);
 constexpr uint32_t GPT_ENTRY_LIMIT = 1024, GPT_MIN_ENTRY = 128, GPT_MAX_ENTRY = 4096;
 constexpr size_t LISTED_PARTITIONS = 5, NAME_LIMIT = 36;
 
@@ -40,6 +69,12 @@ std::string MbrType(uint8_t type) {
     };
     auto found = names.find(type);
     return found != names.end() ? found->second : "type " + Hex(type);
+}
+
+std::string GuidOf(const uint8_t (&guid)[16]) {
+    MemorySource source(guid, sizeof guid);
+    Reader reader(source);
+    return GuidText(reader, 0);
 }
 
 std::string GptType(const std::string& guid) {
@@ -90,11 +125,11 @@ std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t s
 
 // The partition's name between the line and its file system, cut to
 // keep the line within its length.
-std::string NamedLine(const std::string& line, Reader& file, uint64_t name, const std::string& fileSystem) {
+std::string NamedLine(const std::string& line, const GptEntry& entry, const std::string& fileSystem) {
     constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
     size_t used = line.size() + fileSystem.size() + FRAME;
     size_t room = used < MAX_LINE_LENGTH ? MAX_LINE_LENGTH - used : 0;
-    std::string text = room ? Utf16Text(file, name, ENTRY_NAME_BYTES, false, std::min(room, NAME_LIMIT)) : "";
+    std::string text = room ? Utf16Text(entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT)) : "";
     return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
 }
 
@@ -115,15 +150,17 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
             report.Problem("GPT entry table extends past the end of the image");
             break;
         }
-        std::string type = GuidText(file, at + ENTRY_TYPE);
+        GptEntry entry;
+        file.Read(at, entry);
+        std::string type = GuidOf(entry.type);
         if (type == "00000000-0000-0000-0000-000000000000") continue;
         ++used;
-        uint64_t first = file.U64(at + ENTRY_FIRST), last = file.U64(at + ENTRY_LAST);
+        uint64_t first = entry.first.Value(), last = entry.last.Value();
         uint64_t sectors = last >= first ? last - first + 1 : 0;
         if (lines.size() < LISTED_PARTITIONS) {
             std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
-            lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), file,
-                                      at + ENTRY_NAME, fileSystem));
+            lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
+                                      fileSystem));
         }
         CheckInside(file, i + 1, first, sectors, sectorSize, report);
     }
@@ -131,15 +168,15 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
 }
 
 bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
-    uint64_t header = sectorSize;
-    if (!file.Matches(header, GPT_SIGNATURE, 8)) return false;
-    if (!file.Has(header, GPT_HEADER_SIZE)) {
+    GptHeader header;
+    if (!file.Matches(sectorSize, GPT_SIGNATURE)) return false;
+    if (!file.Read(sectorSize, header)) {
         report.Add(LineKind::Format, "GPT partition table");
         report.Problem("GPT header truncated");
         return true;
     }
-    uint64_t entries = file.U64(header + GPT_ENTRIES_LBA);
-    uint32_t count = file.U32(header + GPT_ENTRY_COUNT), size = file.U32(header + GPT_ENTRY_SIZE);
+    uint64_t entries = header.entriesLba.Value();
+    uint32_t count = header.entryCount.Value(), size = header.entrySize.Value();
     if (count > GPT_ENTRY_LIMIT || size < GPT_MIN_ENTRY || size > GPT_MAX_ENTRY || entries > UINT64_MAX / sectorSize) {
         report.Add(LineKind::Format, "GPT partition table");
         report.Problem("GPT entry table implausible (" + std::to_string(count) + " entries of " +
@@ -148,44 +185,43 @@ bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
     }
     std::vector<std::string> lines;
     uint32_t used = ReadGptEntries(file, entries * sectorSize, count, size, sectorSize, lines, report);
-    uint64_t backup = file.U64(header + GPT_BACKUP_LBA);
+    uint64_t backup = header.backupLba.Value();
     std::string line = "GPT partition table, " + Plural(used, "partition") + ", " +
                        std::to_string(sectorSize) + "-byte sectors";
     if (backup < UINT64_MAX / sectorSize) line += ", disk " + SizeText((backup + 1) * sectorSize);
     report.Add(LineKind::Format, line);
     for (const std::string& l : lines) report.Add(LineKind::Detail, l);
     if (used > lines.size()) report.Add(LineKind::Detail, "... and " + Plural(used - lines.size(), "more partition"));
-    report.Add(LineKind::Detail, "disk GUID " + GuidText(file, header + GPT_DISK_GUID));
+    report.Add(LineKind::Detail, "disk GUID " + GuidOf(header.diskGuid));
     return true;
 }
 
 // The boot signature alone is two bytes: every entry must look like one.
-bool PlausibleMbr(Reader& file) {
-    if (!file.Has(0, SECTOR) || file.U16(BOOT_SIGNATURE, true) != 0x55AA) return false;
+bool PlausibleMbr(const Mbr& mbr) {
+    if (mbr.signature[0] != BOOT_SIGNATURE[0] || mbr.signature[1] != BOOT_SIGNATURE[1]) return false;
     bool any = false;
-    for (uint64_t i = 0; i < MBR_ENTRY_COUNT; ++i) {
-        uint64_t at = MBR_ENTRIES + i * MBR_ENTRY_SIZE;
-        uint8_t status = file.U8(at + MBR_STATUS), type = file.U8(at + MBR_TYPE);
-        if (status != MBR_INACTIVE && status != MBR_ACTIVE) return false;
-        if (type == 0) continue;
-        if (file.U32(at + MBR_FIRST_SECTOR) == 0 || file.U32(at + MBR_SECTORS) == 0) return false;
+    for (const MbrEntry& entry : mbr.entries) {
+        if (entry.status != MBR_INACTIVE && entry.status != MBR_ACTIVE) return false;
+        if (entry.type == 0) continue;
+        if (entry.firstSector.Value() == 0 || entry.sectors.Value() == 0) return false;
         any = true;
     }
     return any;
 }
 
 bool IdentifyMbr(Reader& file, Report& report) {
-    if (!PlausibleMbr(file)) return false;
+    Mbr mbr;
+    if (!file.Read(0, mbr) || !PlausibleMbr(mbr)) return false;
     std::vector<std::string> lines;
     bool protective = false;
-    for (uint64_t i = 0; i < MBR_ENTRY_COUNT; ++i) {
-        uint64_t at = MBR_ENTRIES + i * MBR_ENTRY_SIZE;
-        uint8_t type = file.U8(at + MBR_TYPE);
+    for (size_t i = 0; i < std::size(mbr.entries); ++i) {
+        const MbrEntry& entry = mbr.entries[i];
+        uint8_t type = entry.type;
         if (type == 0) continue;
         protective |= type == MBR_GPT_PROTECTIVE;
-        uint64_t first = file.U32(at + MBR_FIRST_SECTOR), sectors = file.U32(at + MBR_SECTORS);
+        uint64_t first = entry.firstSector.Value(), sectors = entry.sectors.Value();
         lines.push_back(PartitionLine(i + 1, MbrType(type), first, sectors, SECTOR) +
-                        (file.U8(at + MBR_STATUS) == MBR_ACTIVE ? ", active" : "") +
+                        (entry.status == MBR_ACTIVE ? ", active" : "") +
                         FileSystemAt(file, i + 1, first, sectors, SECTOR, report));
         CheckInside(file, i + 1, first, sectors, SECTOR, report);
     }

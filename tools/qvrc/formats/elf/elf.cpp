@@ -17,7 +17,6 @@ using namespace elf;
 constexpr size_t INTERPRETER_LIMIT = 256;
 constexpr size_t NOTES_LIMIT = 64 * 1024;  // bytes of one note segment read
 constexpr size_t BUILD_ID_LIMIT = 32;      // bytes of a build id shown
-constexpr size_t LINE_LIMIT = 118;         // room for lists within a line
 
 std::string MachineName(uint16_t machine) {
     static const std::map<uint16_t, const char*> names = {
@@ -98,7 +97,7 @@ void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
         if (!rust.empty()) names.push_back(rust);
     }
     names.insert(names.end(), compilers.begin(), compilers.end());
-    if (!names.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(names, LINE_LIMIT - 12, ", "));
+    if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(names, ListRoom(LineKind::BuiltWith), ", "));
 }
 
 std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
@@ -126,14 +125,15 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
     if (!interpreter && needed.empty() && soname.empty()) {
-        report.Add(LineKind::Linked, IsPie(elf) ? "linked: statically (static PIE)" : "linked: statically");
+        report.Add(LineKind::Linked, IsPie(elf) ? "statically (static PIE)" : "statically");
         return;
     }
-    std::string line = "linked: dynamically";
+    std::string line = "dynamically";
     if (!soname.empty()) line += " as " + soname;
     if (interpreter) line += ", interpreter " + Interpreter(file, *interpreter, report);
-    if (!needed.empty() && line.size() + 10 < LINE_LIMIT)
-        line += ", needs " + JoinLimited(needed, LINE_LIMIT - line.size() - 8, ", ");
+    const std::string needs = ", needs ";
+    if (!needed.empty() && ListRoom(LineKind::Linked, line.size()) > needs.size() + 2)
+        line += needs + JoinLimited(needed, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
@@ -176,9 +176,9 @@ void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
         link = Printable(TextAt(bytes, 0), 60);
     }
     if (id.empty() && link.empty()) return;
-    std::string line = id.empty() ? "debug file: " + link : "build id: " + id;
+    std::string line = id.empty() ? link : id;
     if (!id.empty() && !link.empty()) line += ", debug file " + link;
-    report.Add(LineKind::DebugFile, line);
+    report.Add(id.empty() ? LineKind::DebugFile : LineKind::BuildId, line);
 }
 
 // Stack protector and fortified calls, from the functions a program
@@ -214,7 +214,7 @@ void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
     bool relro = elf.FindSegment(PT_GNU_RELRO) != nullptr;
     items.push_back(!relro ? "no RELRO" : bindNow ? "full RELRO" : "partial RELRO");
     AddProtection(file, elf, items, report);
-    report.Add(LineKind::Hardening, "hardening: " + JoinLimited(items, LINE_LIMIT - 11, ", "));
+    report.Add(LineKind::Hardening, JoinLimited(items, ListRoom(LineKind::Hardening), ", "));
 }
 
 // Where the detection rules look: the sections' data, and what lies behind

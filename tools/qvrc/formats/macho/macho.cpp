@@ -41,7 +41,6 @@ constexpr uint32_t COMMAND_LIMIT = 4096;
 constexpr uint32_t TOOL_LIMIT = 8;
 constexpr uint32_t LC_REQ_DYLD = 0x80000000;
 constexpr size_t NAME_LIMIT = 60;
-constexpr size_t LINE_LIMIT = 118;
 
 // What one thin Mach-O file (or slice) holds.
 struct Facts {
@@ -207,12 +206,14 @@ std::string SignatureText(const Facts& facts) {
 }
 
 void AddThinLines(const Facts& facts, Report& report) {
-    if (!facts.tools.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(facts.tools, LINE_LIMIT - 12, ", "));
-    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, "signature: " + SignatureText(facts));
-    if (!facts.uuid.empty()) report.Add(LineKind::DebugFile, "uuid: " + facts.uuid);
+    if (!facts.tools.empty()) report.Add(LineKind::BuiltWith, JoinLimited(facts.tools, ListRoom(LineKind::BuiltWith), ", "));
+    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
+    if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
-    std::string line = "linked: dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
-    if (!facts.dylibs.empty()) line += ", needs " + JoinLimited(facts.dylibs, LINE_LIMIT - line.size() - 8, ", ");
+    std::string line = "dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
+    const std::string needs = ", needs ";
+    if (!facts.dylibs.empty())
+        line += needs + JoinLimited(facts.dylibs, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 

@@ -1,5 +1,6 @@
 // ISO base media files (MP4, MOV, M4A, 3GP, HEIF, AVIF, ...): the brand of
 // the "ftyp" box, and the duration from the movie header.
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -7,14 +8,42 @@
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
-constexpr uint64_t BOX_HEADER = 8, BOX_LARGE_SIZE = 8, BOX_LARGE_HEADER = 16;
-constexpr uint64_t FTYP_MAJOR = 8, FTYP_MINOR = 12, FTYP_COMPATIBLE = 16;
-constexpr uint64_t MVHD_VERSION = 8, MVHD_V0_SCALE = 20, MVHD_V0_DURATION = 24, MVHD_V1_SCALE = 28,
-                   MVHD_V1_DURATION = 32;
+// A box: its size and type, then a 64-bit size when the first is 1.
+struct BoxHeader {
+    Be32 size;
+    char type[4];
+};
+struct LargeBoxHeader {
+    BoxHeader box;
+    Be64 size;
+};
+static_assert(sizeof(BoxHeader) == 8 && sizeof(LargeBoxHeader) == 16);
+struct FileTypeBox {
+    BoxHeader box;  // "ftyp"
+    char major[4];
+    Be32 minor;
+};
+static_assert(sizeof(FileTypeBox) == 16);  // the compatible brands follow
+// The movie header: version 0 with 32-bit times, version 1 with 64-bit ones.
+struct MovieHeaderV0 {
+    BoxHeader box;
+    uint8_t version, flags[3];
+    Be32 created, modified, scale, duration;
+};
+struct MovieHeaderV1 {
+    BoxHeader box;
+    uint8_t version, flags[3];
+    Be64 created, modified;
+    Be32 scale;
+    Be64 duration;
+};
+static_assert(offsetof(MovieHeaderV0, scale) == 20 && sizeof(MovieHeaderV0) == 28);
+static_assert(offsetof(MovieHeaderV1, scale) == 28 && sizeof(MovieHeaderV1) == 40);
 constexpr int BOX_LIMIT = 1000;
 constexpr size_t LISTED_BRANDS = 8;
 
@@ -25,10 +54,15 @@ struct Box {
 
 // The box at `at` inside [.., end); false when its header does not fit.
 bool ReadBox(Reader& file, uint64_t at, uint64_t end, Box& box) {
-    if (at + BOX_HEADER > end || !file.Has(at, BOX_HEADER)) return false;
-    box = {at, file.U32(at, true), BOX_HEADER, FieldText(file, at + 4, 4, 4)};
-    if (box.size == 1) box.size = file.U64(at + BOX_LARGE_SIZE, true), box.header = BOX_LARGE_HEADER;
-    else if (box.size == 0) box.size = end - at;
+    LargeBoxHeader header;
+    if (at + sizeof header.box > end || !file.Read(at, header.box)) return false;
+    box = {at, header.box.size.Value(), sizeof header.box, FieldText(header.box.type, 4)};
+    if (box.size == 1) {
+        file.ReadZeroFilled(at, header);
+        box.size = header.size.Value(), box.header = sizeof header;
+    } else if (box.size == 0) {
+        box.size = end - at;
+    }
     return box.size >= box.header;
 }
 
@@ -46,10 +80,14 @@ std::string Kind(const std::string& brand) {
 }
 
 std::string Duration(Reader& file, const Box& mvhd) {
-    bool wide = file.U8(mvhd.at + MVHD_VERSION) == 1;
-    uint64_t scale = file.U32(mvhd.at + (wide ? MVHD_V1_SCALE : MVHD_V0_SCALE), true);
-    uint64_t duration = wide ? file.U64(mvhd.at + MVHD_V1_DURATION, true) : file.U32(mvhd.at + MVHD_V0_DURATION, true);
-    if (!scale || !file.Has(mvhd.at, wide ? MVHD_V1_DURATION + 8 : MVHD_V0_DURATION + 4)) return "";
+    MovieHeaderV0 v0;
+    MovieHeaderV1 v1;
+    bool whole0 = file.ReadZeroFilled(mvhd.at, v0) == sizeof v0;
+    bool whole1 = file.ReadZeroFilled(mvhd.at, v1) == sizeof v1;
+    bool wide = v0.version == 1;
+    uint64_t scale = wide ? v1.scale.Value() : v0.scale.Value();
+    uint64_t duration = wide ? v1.duration.Value() : v0.duration.Value();
+    if (!scale || !(wide ? whole1 : whole0)) return "";
     char text[48];
     std::snprintf(text, sizeof text, "duration %.1f s", double(duration) / scale);
     return text;
@@ -87,13 +125,15 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
     // claims nothing, so the movie header must be where it belongs.
     bool bareMovie = file.Matches(4, "moov", 4) && file.Matches(12, "mvhd", 4);
     if (!typed && !bareMovie) return false;
-    std::string major = typed ? FieldText(file, FTYP_MAJOR, 4, 4) : "qt";
+    FileTypeBox ftyp;
+    file.ReadZeroFilled(0, ftyp);
+    std::string major = typed ? FieldText(ftyp.major, 4) : "qt";
     std::string line = Kind(major);
     if (typed) {
-        line += ", brand " + Quoted(major) + " version " + std::to_string(file.U32(FTYP_MINOR, true));
+        line += ", brand " + Quoted(major) + " version " + std::to_string(ftyp.minor.Value());
         std::vector<std::string> brands;
-        uint64_t end = file.U32(0, true);
-        for (uint64_t at = FTYP_COMPATIBLE; at + 4 <= end && file.Has(at, 4) && brands.size() < LISTED_BRANDS; at += 4)
+        uint64_t end = ftyp.box.size.Value();
+        for (uint64_t at = sizeof ftyp; at + 4 <= end && file.Has(at, 4) && brands.size() < LISTED_BRANDS; at += 4)
             brands.push_back(FieldText(file, at, 4, 4));
         if (!brands.empty()) line += ", compatible " + JoinLimited(brands, 50);
     }

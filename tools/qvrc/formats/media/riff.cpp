@@ -1,29 +1,67 @@
 // RIFF files: WAV audio, AVI video and WebP images, by their form type and
 // first chunks.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
-constexpr uint64_t RIFF_SIZE = 4, RIFF_FORM = 8, RIFF_CHUNKS = 12, CHUNK_HEADER = 8;
+// The file's header and every chunk's.
+struct ChunkHeader {
+    char id[4];
+    Le32 size;
+};
+struct RiffHeader {
+    ChunkHeader chunk;  // "RIFF"
+    char form[4];
+};
+static_assert(sizeof(ChunkHeader) == 8 && sizeof(RiffHeader) == 12);
 constexpr int CHUNK_LIMIT = 1000;
 
 // WAVE "fmt " chunk.
-constexpr uint64_t FMT_TAG = 0, FMT_CHANNELS = 2, FMT_RATE = 4, FMT_BYTE_RATE = 8, FMT_BITS = 14;
+struct WaveFormatChunk {
+    Le16 tag, channels;
+    Le32 rate, byteRate;
+    Le16 blockAlign, bits;
+};
+static_assert(sizeof(WaveFormatChunk) == 16 && offsetof(WaveFormatChunk, bits) == 14);
 
 // AVI main header ("avih") and stream header ("strh").
-constexpr uint64_t AVIH_FRAME_MICROSECONDS = 0, AVIH_FRAMES = 16, AVIH_STREAMS = 24, AVIH_WIDTH = 32,
-                   AVIH_HEIGHT = 36;
-constexpr uint64_t STRH_TYPE = 0, STRH_HANDLER = 4;
+struct AviMainHeader {
+    Le32 frameMicroseconds, maxBytesPerSecond, padding, flags, frames, initialFrames, streams;
+    Le32 bufferSize, width, height;
+};
+static_assert(offsetof(AviMainHeader, frames) == 16 && offsetof(AviMainHeader, width) == 32);
+constexpr uint64_t AVI_MAIN_HEADER_SIZE = 40;
+struct AviStreamHeader {
+    char type[4], handler[4];
+};
 constexpr size_t AVI_HEADER_SEARCH = 16 * 1024;
 
-// WebP image chunks.
-constexpr uint64_t VP8_WIDTH = 6, VP8_HEIGHT = 8, VP8L_SIZES = 1, VP8X_FLAGS = 0, VP8X_WIDTH = 4, VP8X_HEIGHT = 7;
+// WebP image chunks' first bytes.
+struct Vp8Head {
+    uint8_t frameTag[3], startCode[3];  // 9D 01 2A
+    Le16 width, height;                 // the low 14 bits
+};
+struct Vp8lHead {
+    uint8_t signature;  // 0x2F
+    Le32 sizes;         // width - 1 and height - 1, 14 bits each
+};
+struct Vp8xHead {
+    uint8_t flags, reserved[3];
+    uint8_t width[3], height[3];  // minus one, 24-bit little-endian
+};
+static_assert(offsetof(Vp8Head, width) == 6 && sizeof(Vp8lHead) == 5 && sizeof(Vp8xHead) == 10);
+constexpr uint8_t VP8_START_CODE[] = {0x9D, 0x01, 0x2A}, VP8L_SIGNATURE = 0x2F;
 constexpr uint8_t VP8X_ANIMATION = 0x02, VP8X_ALPHA = 0x10;
+
+uint32_t Le24(const uint8_t (&bytes)[3]) { return bytes[0] | bytes[1] << 8 | uint32_t(bytes[2]) << 16; }
 
 struct Chunk {
     uint64_t data = 0, size = 0;
@@ -32,11 +70,12 @@ struct Chunk {
 
 // The first chunk `id` among the top-level chunks.
 Chunk FindChunk(Reader& file, const char* id) {
-    uint64_t at = RIFF_CHUNKS;
-    for (int i = 0; i < CHUNK_LIMIT && file.Has(at, CHUNK_HEADER); ++i) {
-        uint64_t size = file.U32(at + 4);
-        if (file.Matches(at, id, 4)) return {at + CHUNK_HEADER, size, true};
-        at += CHUNK_HEADER + size + (size & 1);
+    uint64_t at = sizeof(RiffHeader);
+    ChunkHeader chunk;
+    for (int i = 0; i < CHUNK_LIMIT && file.Read(at, chunk); ++i) {
+        uint64_t size = chunk.size.Value();
+        if (std::string(chunk.id, 4) == std::string(id, 4)) return {at + sizeof chunk, size, true};
+        at += sizeof chunk + size + (size & 1);
     }
     return {};
 }
@@ -61,16 +100,15 @@ std::string Channels(uint16_t count) {
 
 std::string Wave(Reader& file, Report& report) {
     Chunk format = FindChunk(file, "fmt ");
-    if (!format.found || !file.Has(format.data, 16)) {
+    WaveFormatChunk fmt;
+    if (!format.found || !file.Read(format.data, fmt)) {
         report.Problem("WAV format chunk missing or truncated");
         return "WAV audio";
     }
-    std::string line = "WAV audio, " + WaveFormat(file.U16(format.data + FMT_TAG)) + ", " +
-                       std::to_string(file.U16(format.data + FMT_BITS)) + "-bit, " +
-                       Channels(file.U16(format.data + FMT_CHANNELS)) + ", " +
-                       std::to_string(file.U32(format.data + FMT_RATE)) + " Hz";
+    std::string line = "WAV audio, " + WaveFormat(fmt.tag.Value()) + ", " + std::to_string(fmt.bits.Value()) +
+                       "-bit, " + Channels(fmt.channels.Value()) + ", " + std::to_string(fmt.rate.Value()) + " Hz";
     Chunk data = FindChunk(file, "data");
-    uint32_t byteRate = file.U32(format.data + FMT_BYTE_RATE);
+    uint32_t byteRate = fmt.byteRate.Value();
     if (data.found && byteRate) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, ", %.1f s", double(data.size) / byteRate);
@@ -84,23 +122,24 @@ std::string Avi(Reader& file, Report& report) {
     std::vector<uint8_t> head = file.Block(0, AVI_HEADER_SEARCH);
     std::string text(head.begin(), head.end());
     size_t avih = text.find("avih");
-    if (avih == std::string::npos || !file.Has(avih + CHUNK_HEADER, 40)) {
+    AviMainHeader main;
+    if (avih == std::string::npos || !file.Has(avih + sizeof(ChunkHeader), AVI_MAIN_HEADER_SIZE)) {
         report.Problem("AVI main header missing or truncated");
         return "AVI video";
     }
-    uint64_t at = avih + CHUNK_HEADER;
-    std::string line = "AVI video, " + std::to_string(file.U32(at + AVIH_WIDTH)) + " x " +
-                       std::to_string(file.U32(at + AVIH_HEIGHT));
-    if (uint32_t micro = file.U32(at + AVIH_FRAME_MICROSECONDS)) {
+    file.Read(avih + sizeof(ChunkHeader), main);
+    std::string line = "AVI video, " + std::to_string(main.width.Value()) + " x " +
+                       std::to_string(main.height.Value());
+    if (uint32_t micro = main.frameMicroseconds.Value()) {
         char fps[32];
         std::snprintf(fps, sizeof fps, ", %.2f frames per second", 1e6 / micro);
         line += fps;
     }
-    line += ", " + Plural(file.U32(at + AVIH_FRAMES), "frame") + ", " + Plural(file.U32(at + AVIH_STREAMS), "stream");
+    line += ", " + Plural(main.frames.Value(), "frame") + ", " + Plural(main.streams.Value(), "stream");
     for (size_t strh = text.find("strh"); strh != std::string::npos; strh = text.find("strh", strh + 4)) {
-        uint64_t s = strh + CHUNK_HEADER;
-        if (file.Matches(s + STRH_TYPE, "vids", 4)) {
-            std::string codec = FieldText(file, s + STRH_HANDLER, 4, 4);
+        AviStreamHeader stream;
+        if (file.Read(strh + sizeof(ChunkHeader), stream) && std::string(stream.type, 4) == "vids") {
+            std::string codec = FieldText(stream.handler, 4);
             if (!codec.empty()) line += ", codec " + Quoted(codec);
             break;
         }
@@ -109,20 +148,25 @@ std::string Avi(Reader& file, Report& report) {
 }
 
 std::string WebP(Reader& file, Report& report) {
-    uint64_t data = RIFF_CHUNKS + CHUNK_HEADER;
+    uint64_t first = sizeof(RiffHeader), data = first + sizeof(ChunkHeader);
+    Vp8Head vp8;
+    Vp8lHead vp8l;
+    Vp8xHead vp8x;
     std::string size;
-    if (file.Matches(RIFF_CHUNKS, "VP8 ", 4) && file.Matches(data + 3, "\x9D\x01\x2A", 3)) {
-        size = std::to_string(file.U16(data + VP8_WIDTH) & 0x3FFF) + " x " +
-               std::to_string(file.U16(data + VP8_HEIGHT) & 0x3FFF) + ", lossy";
-    } else if (file.Matches(RIFF_CHUNKS, "VP8L", 4) && file.U8(data) == 0x2F) {
-        uint32_t bits = file.U32(data + VP8L_SIZES);
+    file.ReadZeroFilled(data, vp8);
+    file.ReadZeroFilled(data, vp8l);
+    file.ReadZeroFilled(data, vp8x);
+    if (file.Matches(first, "VP8 ", 4) && std::equal(vp8.startCode, vp8.startCode + 3, VP8_START_CODE)) {
+        size = std::to_string(vp8.width.Value() & 0x3FFF) + " x " + std::to_string(vp8.height.Value() & 0x3FFF) +
+               ", lossy";
+    } else if (file.Matches(first, "VP8L", 4) && vp8l.signature == VP8L_SIGNATURE) {
+        uint32_t bits = vp8l.sizes.Value();
         size = std::to_string((bits & 0x3FFF) + 1) + " x " + std::to_string((bits >> 14 & 0x3FFF) + 1) + ", lossless";
-    } else if (file.Matches(RIFF_CHUNKS, "VP8X", 4)) {
-        uint8_t flags = file.U8(data + VP8X_FLAGS);
-        size = std::to_string((file.U32(data + VP8X_WIDTH) & 0xFFFFFF) + 1) + " x " +
-               std::to_string((file.U32(data + VP8X_HEIGHT) & 0xFFFFFF) + 1) + ", extended";
-        if (flags & VP8X_ANIMATION) size += ", animated";
-        if (flags & VP8X_ALPHA) size += ", with alpha";
+    } else if (file.Matches(first, "VP8X", 4)) {
+        size = std::to_string(Le24(vp8x.width) + 1) + " x " + std::to_string(Le24(vp8x.height) + 1) +
+               ", extended";
+        if (vp8x.flags & VP8X_ANIMATION) size += ", animated";
+        if (vp8x.flags & VP8X_ALPHA) size += ", with alpha";
     } else {
         report.Problem("WebP image chunk missing or unknown");
         return "WebP image";
@@ -133,15 +177,16 @@ std::string WebP(Reader& file, Report& report) {
 }  // namespace
 
 bool IdentifyRiff(Reader& file, Report& report) {
-    if (!file.Matches(0, "RIFF", 4) || !file.Has(0, RIFF_CHUNKS)) return false;
-    std::string line;
-    if (file.Matches(RIFF_FORM, "WAVE", 4)) line = Wave(file, report);
-    else if (file.Matches(RIFF_FORM, "AVI ", 4)) line = Avi(file, report);
-    else if (file.Matches(RIFF_FORM, "WEBP", 4)) line = WebP(file, report);
-    else if (file.Matches(RIFF_FORM, "ACON", 4)) line = "Windows animated cursor (RIFF)";
-    else line = "RIFF data, form " + Quoted(FieldText(file, RIFF_FORM, 4, 4));
+    RiffHeader header;
+    if (!file.Matches(0, "RIFF", 4) || !file.Read(0, header)) return false;
+    std::string form(header.form, 4), line;
+    if (form == "WAVE") line = Wave(file, report);
+    else if (form == "AVI ") line = Avi(file, report);
+    else if (form == "WEBP") line = WebP(file, report);
+    else if (form == "ACON") line = "Windows animated cursor (RIFF)";
+    else line = "RIFF data, form " + Quoted(FieldText(header.form, 4));
     report.Add(LineKind::Format, line);
-    if (uint64_t(file.U32(RIFF_SIZE)) + CHUNK_HEADER > file.Size())
+    if (uint64_t(header.chunk.size.Value()) + sizeof(ChunkHeader) > file.Size())
         report.Problem("RIFF data extends past the end of the file (truncated?)");
     return true;
 }

@@ -1,18 +1,43 @@
 // TIFF images (classic and BigTIFF): the first image's size and kind, and
 // how many images the chain of directories holds.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
+// The header and the directory entries, in the byte order the header's
+// first two bytes name; BigTIFF widens counts and offsets to 64 bits.
+struct TiffHeader {
+    char order[2];  // "II" or "MM"
+    Either16 version;
+    Either32 firstIfd;
+};
+struct BigTiffHeader {
+    char order[2];
+    Either16 version, offsetSize, zero;
+    Either64 firstIfd;
+};
+struct TiffEntry {
+    Either16 tag, type;
+    Either32 count;
+    uint8_t value[4];  // the value itself when it fits
+};
+struct BigTiffEntry {
+    Either16 tag, type;
+    Either64 count;
+    uint8_t value[8];
+};
+static_assert(sizeof(TiffHeader) == 8 && offsetof(BigTiffHeader, firstIfd) == 8);
+static_assert(sizeof(TiffEntry) == 12 && sizeof(BigTiffEntry) == 20);
+static_assert(offsetof(TiffEntry, value) == 8 && offsetof(BigTiffEntry, value) == 12);
 constexpr uint16_t CLASSIC = 42, BIG = 43;
-constexpr uint64_t VERSION = 2, FIRST_IFD = 4, BIG_FIRST_IFD = 8;
-constexpr uint64_t ENTRY_SIZE = 12, BIG_ENTRY_SIZE = 20;
-constexpr uint64_t ENTRY_TYPE = 2, ENTRY_COUNT = 4, ENTRY_VALUE = 8, BIG_ENTRY_VALUE = 12;
 constexpr uint16_t TYPE_SHORT = 3;
 constexpr uint16_t TAG_WIDTH = 256, TAG_HEIGHT = 257, TAG_BITS = 258, TAG_COMPRESSION = 259,
                    TAG_PHOTOMETRIC = 262;
@@ -20,8 +45,50 @@ constexpr uint32_t ENTRY_LIMIT = 4096, IMAGE_LIMIT = 1000;
 
 struct Layout {
     bool big, bigTiff;
-    uint64_t entrySize() const { return bigTiff ? BIG_ENTRY_SIZE : ENTRY_SIZE; }
+    uint64_t entrySize() const { return bigTiff ? sizeof(BigTiffEntry) : sizeof(TiffEntry); }
+    uint64_t countSize() const { return bigTiff ? sizeof(Either64) : sizeof(Either16); }
 };
+
+// One entry, either kind, as the fields the scanner uses.
+struct Entry {
+    uint16_t tag = 0, type = 0;
+    uint64_t count = 0;
+    uint32_t value = 0;  // the first value, short or long
+};
+
+uint32_t FirstValue(const uint8_t* bytes, uint16_t type, bool big) {
+    Either32 value;
+    std::memcpy(value.bytes, bytes, sizeof value.bytes);
+    Either16 shortValue;
+    std::memcpy(shortValue.bytes, bytes, sizeof shortValue.bytes);
+    return type == TYPE_SHORT ? shortValue.Value(big) : value.Value(big);
+}
+
+Entry ReadEntry(Reader& file, uint64_t at, const Layout& layout) {
+    Entry entry;
+    if (layout.bigTiff) {
+        BigTiffEntry e;
+        file.ReadZeroFilled(at, e);
+        entry = {e.tag.Value(layout.big), e.type.Value(layout.big), e.count.Value(layout.big), 0};
+        entry.value = FirstValue(e.value, entry.type, layout.big);
+    } else {
+        TiffEntry e;
+        file.ReadZeroFilled(at, e);
+        entry = {e.tag.Value(layout.big), e.type.Value(layout.big), e.count.Value(layout.big), 0};
+        entry.value = FirstValue(e.value, entry.type, layout.big);
+    }
+    return entry;
+}
+
+// The count of entries at a directory's start.
+uint64_t EntryCount(Reader& file, uint64_t ifd, const Layout& layout) {
+    if (layout.bigTiff) {
+        Either64 count;
+        return file.Read(ifd, count) ? count.Value(layout.big) : 0;
+    }
+    Either16 count;
+    return file.Read(ifd, count) ? count.Value(layout.big) : 0;
+}
 
 std::string Compression(uint32_t code) {
     switch (code) {
@@ -44,28 +111,21 @@ std::string Photometric(uint32_t code) {
     return code < 7 ? names[code] : code == 8 ? "CIELab" : "photometric " + std::to_string(code);
 }
 
-// A tag's first value (short or long), stored in the entry itself.
-uint32_t Value(Reader& file, uint64_t entry, const Layout& layout) {
-    uint64_t at = entry + (layout.bigTiff ? BIG_ENTRY_VALUE : ENTRY_VALUE);
-    return file.U16(entry + ENTRY_TYPE, layout.big) == TYPE_SHORT ? file.U16(at, layout.big) : file.U32(at, layout.big);
-}
-
 std::string DescribeImage(Reader& file, uint64_t ifd, const Layout& layout, Report& report) {
-    uint64_t count = layout.bigTiff ? file.U64(ifd, layout.big) : file.U16(ifd, layout.big);
-    uint64_t entries = ifd + (layout.bigTiff ? 8 : 2);
+    uint64_t count = EntryCount(file, ifd, layout);
+    uint64_t entries = ifd + layout.countSize();
     if (count > ENTRY_LIMIT || !file.Has(entries, count * layout.entrySize())) {
         report.Problem("image directory extends past the end of the file");
         count = file.Has(entries, 0) ? std::min<uint64_t>(count, (file.Size() - entries) / layout.entrySize()) : 0;
     }
     uint32_t width = 0, height = 0, bits = 0, compression = 1, photometric = ~0u;
     for (uint64_t i = 0; i < count; ++i) {
-        uint64_t entry = entries + i * layout.entrySize();
-        uint16_t tag = file.U16(entry, layout.big);
-        if (tag == TAG_WIDTH) width = Value(file, entry, layout);
-        if (tag == TAG_HEIGHT) height = Value(file, entry, layout);
-        if (tag == TAG_BITS && file.U32(entry + ENTRY_COUNT, layout.big) == 1) bits = Value(file, entry, layout);
-        if (tag == TAG_COMPRESSION) compression = Value(file, entry, layout);
-        if (tag == TAG_PHOTOMETRIC) photometric = Value(file, entry, layout);
+        Entry entry = ReadEntry(file, entries + i * layout.entrySize(), layout);
+        if (entry.tag == TAG_WIDTH) width = entry.value;
+        if (entry.tag == TAG_HEIGHT) height = entry.value;
+        if (entry.tag == TAG_BITS && uint32_t(entry.count) == 1) bits = entry.value;
+        if (entry.tag == TAG_COMPRESSION) compression = entry.value;
+        if (entry.tag == TAG_PHOTOMETRIC) photometric = entry.value;
     }
     std::string text = std::to_string(width) + " x " + std::to_string(height);
     if (bits) text += ", " + std::to_string(bits) + "-bit";
@@ -74,9 +134,13 @@ std::string DescribeImage(Reader& file, uint64_t ifd, const Layout& layout, Repo
 }
 
 uint64_t NextDirectory(Reader& file, uint64_t ifd, const Layout& layout) {
-    uint64_t count = layout.bigTiff ? file.U64(ifd, layout.big) : file.U16(ifd, layout.big);
-    uint64_t next = ifd + (layout.bigTiff ? 8 : 2) + count * layout.entrySize();
-    return layout.bigTiff ? file.U64(next, layout.big) : file.U32(next, layout.big);
+    uint64_t next = ifd + layout.countSize() + EntryCount(file, ifd, layout) * layout.entrySize();
+    if (layout.bigTiff) {
+        Either64 offset;
+        return file.Read(next, offset) ? offset.Value(layout.big) : 0;
+    }
+    Either32 offset;
+    return file.Read(next, offset) ? offset.Value(layout.big) : 0;
 }
 
 }  // namespace
@@ -84,13 +148,17 @@ uint64_t NextDirectory(Reader& file, uint64_t ifd, const Layout& layout) {
 bool IdentifyTiff(Reader& file, Report& report) {
     bool little = file.Matches(0, "II", 2), big = file.Matches(0, "MM", 2);
     if (!little && !big) return false;
-    uint16_t version = file.U16(VERSION, big);
+    TiffHeader header;
+    BigTiffHeader bigHeader;
+    file.ReadZeroFilled(0, header);
+    file.ReadZeroFilled(0, bigHeader);
+    uint16_t version = header.version.Value(big);
     if (version != CLASSIC && version != BIG) return false;
     Layout layout{big, version == BIG};
     std::string line = std::string(layout.bigTiff ? "BigTIFF image" : "TIFF image") +
                        (big ? ", big-endian" : ", little-endian");
-    uint64_t ifd = layout.bigTiff ? file.U64(BIG_FIRST_IFD, big) : file.U32(FIRST_IFD, big);
-    if (!file.Has(ifd, layout.bigTiff ? 8 : 2)) {
+    uint64_t ifd = layout.bigTiff ? bigHeader.firstIfd.Value(big) : header.firstIfd.Value(big);
+    if (!file.Has(ifd, layout.countSize())) {
         report.Add(LineKind::Format, line);
         report.Problem("first image directory lies past the end of the file");
         return true;
@@ -99,7 +167,7 @@ bool IdentifyTiff(Reader& file, Report& report) {
     uint32_t images = 1;
     for (uint64_t next = NextDirectory(file, ifd, layout); next != 0 && images < IMAGE_LIMIT;
          next = NextDirectory(file, next, layout)) {
-        if (next <= ifd || !file.Has(next, layout.bigTiff ? 8 : 2)) {
+        if (next <= ifd || !file.Has(next, layout.countSize())) {
             report.Problem("image directory chain points outside the file or backwards");
             break;
         }

@@ -64,7 +64,7 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
         if (size != 0 && pointer != 0 && !file.Has(pointer, size))
             report.Problem("section " + names.back() + " extends past the end of the file");
     }
-    if (!names.empty()) report.Add(LineKind::Sections, "sections: " + JoinLimited(names, 100));
+    if (!names.empty()) report.Add(LineKind::Sections, JoinLimited(names, 100));
     if (!file.Has(shape.symbolTable, uint64_t(shape.symbols) * shape.symbolSize))
         report.Problem("symbol table extends past the end of the file");
 }

@@ -58,7 +58,7 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     if (certificates.size != 0 && certStart >= end && certStart < certStop)
         overlay -= certStop - certStart;
     if (overlay == 0) return;
-    report.Add(LineKind::Sections, "overlay: " + Plural(overlay, "byte") + " after the last section");
+    report.Add(LineKind::Overlay, Plural(overlay, "byte") + " after the last section");
     report.places.hasOverlay = true;  // where appended data starts, for the rules
     report.places.overlay = certificates.size != 0 && certStart == end ? certStop : end;
 }
@@ -87,10 +87,10 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     ReadImports(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
     uint32_t timestamp = image.file.timeDateStamp;
-    report.Add(LineKind::Linked, timestamp ? "linked: " + UtcTime(timestamp) : "linked: no timestamp");
+    report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
-    report.Add(LineKind::Sections, names.empty() ? "sections: none" : "sections: " + JoinLimited(names, 90));
+    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(names, 90));
     ReportRegions(file, image, report);
     ReportOverlay(file, image, report);
 }

@@ -29,7 +29,7 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
     std::string path = TextBeforeNul(file, entry.pointerToRawData + sizeof record,
                                      std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
     std::string guid = GuidText(file, entry.pointerToRawData + offsetof(pe::CodeViewRsds, guid));
-    line = "debug file: " + PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age);
+    line = PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age);
     return true;
 }
 

@@ -226,7 +226,7 @@ void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
         report.Problem(".NET header lies outside the file");
         return;
     }
-    std::string line = "built with: .NET";
+    std::string line = ".NET";
     Metadata metadata;
     Tables tables;
     std::string assembly;

@@ -171,7 +171,7 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
         report.Problem("Rich header checksum " + Hex(rich.checksum) + " does not match its key " +
                        Hex(rich.key));
     }
-    report.Add(LineKind::BuiltWith, "built with: " + line);
+    report.Add(LineKind::BuiltWith, line);
 }
 
 }  // namespace qvrc

@@ -8,7 +8,7 @@
 
 #include "formats/shared/der.h"
 #include "measure/digest_check.h"
-#include "report/output.h"
+#include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
 
 namespace qvrc {
@@ -154,14 +154,15 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
     Signature s;
     if (!ReadSignedData(Der(pkcs7.data(), pkcs7.size()), s)) {
         report.Problem("Authenticode signature damaged: its signed data cannot be read");
-        report.Add(LineKind::Signature, "signature: Authenticode, damaged");
+        report.Add(LineKind::Signature, "Authenticode, damaged");
         return;
     }
-    std::string signer, issuer, start = "signature: Authenticode", end = ", chain not checked";
+    std::string signer, issuer, start = "Authenticode", end = ", chain not checked";
     SignerNames(s, signer, issuer);
     if (!s.digestKind) {
         std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
-        report.Add(LineKind::Signature, SignerLine(start, signer, issuer, tail, MAX_LINE_LENGTH));
+        report.Add(LineKind::Signature, SignerLine(start, signer, issuer, tail,
+                                                   MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
         return;
     }
     report.digest = DigestCheck{s.digestKind->algorithm,
@@ -179,13 +180,13 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
     pe::WinCertificate header;
     if (end > file.Size() || !file.Read(start, header)) {
         report.Problem("certificate table cut short");
-        report.Add(LineKind::Signature, "signature: Authenticode, certificate table cut short");
+        report.Add(LineKind::Signature, "Authenticode, certificate table cut short");
         return;
     }
     if (header.certificateType != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA || header.length < sizeof header ||
         header.length > directory.size) {
         report.Problem("certificate table entry damaged");
-        report.Add(LineKind::Signature, "signature: damaged certificate table");
+        report.Add(LineKind::Signature, "damaged certificate table");
         return;
     }
     std::vector<uint8_t> pkcs7 =

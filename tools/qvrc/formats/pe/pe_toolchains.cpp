@@ -165,13 +165,12 @@ std::string LanguageOf(Reader& file, const PeImage& image) {
 // The language tells more than the linker that a toolchain's line names:
 // it leads that line, where there is one, rather than a second line.
 void AddLanguage(const std::string& language, Report& report) {
-    const std::string prefix = "built with: ";
     for (Line& line : report.lines)
-        if (line.kind == LineKind::BuiltWith && line.text.rfind(prefix, 0) == 0) {
-            line.text = prefix + language + ", " + line.text.substr(prefix.size());
+        if (line.kind == LineKind::BuiltWith) {
+            line.text = language + ", " + line.text;
             return;
         }
-    report.Add(LineKind::BuiltWith, prefix + language);
+    report.Add(LineKind::BuiltWith, language);
 }
 
 }  // namespace
@@ -180,7 +179,7 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
     if (image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR).size == 0 &&
         !HasRichHeader(file, image)) {
         std::vector<std::string> parts = NativeParts(file, image);
-        if (!parts.empty()) report.Add(LineKind::BuiltWith, "built with: " + JoinLimited(parts, 100, ", "));
+        if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
     }
     std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
     uint64_t tailAt = file.Size() > TAIL_READ ? file.Size() - TAIL_READ : 0;
@@ -189,7 +188,7 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
                                     : std::vector<uint8_t>();
     for (const std::string& bundle : {PyInstaller(std::string(tail.begin(), tail.end())),
                                       AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
-        if (!bundle.empty()) report.Add(LineKind::BuiltWith, "built with: " + bundle);
+        if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
     std::string language = LanguageOf(file, image);
     if (!language.empty()) AddLanguage(language, report);
 }

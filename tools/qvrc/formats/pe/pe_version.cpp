@@ -107,7 +107,7 @@ void ReportProduct(Reader& file, const PeImage& image, Report& report) {
         file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
     std::map<std::u16string, std::string> strings = Strings(bytes, report);
     std::string line = ProductLine(strings);
-    if (!line.empty()) report.Add(LineKind::Product, "product: " + line);
+    if (!line.empty()) report.Add(LineKind::Product, line);
 }
 
 }  // namespace qvrc

@@ -1,0 +1,94 @@
+// ISO 9660 images: the primary volume descriptor's label and size, Joliet,
+// a UDF bridge and an El Torito boot record among the others.
+#include <string>
+
+#include "formats/disks/volume_layouts.h"
+#include "formats/disks/volumes.h"
+#include "report/fields.h"
+
+namespace qvrc {
+namespace {
+
+constexpr int ISO_DESCRIPTOR_LIMIT = 32;
+constexpr char ISO_STANDARD[] = "CD001";
+// The boot record's system identifier that marks El Torito.
+constexpr char EL_TORITO[] = "EL TORITO SPECIFICATION";
+constexpr char JOLIET_ESCAPE[] = "%/";
+
+uint64_t DescriptorAt(int number) { return ISO_FIRST_DESCRIPTOR + uint64_t(number) * ISO_SECTOR; }
+
+bool Starts(const char* field, const char* text) {
+    for (; *text; ++field, ++text)
+        if (*field != *text) return false;
+    return true;
+}
+
+std::string IsoDate(const char (&field)[17]) {
+    std::string d(field, 14);
+    if (d.find_first_not_of("0123456789") != std::string::npos || d == "00000000000000") return "";
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + d.substr(8, 2) + ":" +
+           d.substr(10, 2) + ":" + d.substr(12, 2);
+}
+
+struct IsoFeatures {
+    bool joliet = false, bootable = false, found = false;
+    IsoDescriptor primary{};
+};
+
+IsoFeatures ReadDescriptors(Reader& file) {
+    IsoFeatures features;
+    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
+        IsoDescriptor d;
+        file.ReadZeroFilled(DescriptorAt(i), d);
+        if (!Starts(d.identifier, ISO_STANDARD) || d.type == ISO_TERMINATOR) break;
+        if (d.type == ISO_PRIMARY && !features.found && file.Has(DescriptorAt(i), ISO_SECTOR))
+            features.primary = d, features.found = true;
+        if (d.type == ISO_BOOT_RECORD && Starts(d.bootSystem, EL_TORITO)) features.bootable = true;
+        if (d.type == ISO_SUPPLEMENTARY && Starts(d.escapes, JOLIET_ESCAPE)) features.joliet = true;
+    }
+    return features;
+}
+
+void AddDetail(const IsoDescriptor& primary, Report& report) {
+    std::string created = IsoDate(primary.created);
+    std::string application = FieldText(primary.application, 60);
+    std::string detail = created.empty() ? "" : "created " + created;
+    if (!application.empty()) detail += (detail.empty() ? "" : ", ") + std::string("by ") + Quoted(application);
+    if (!detail.empty()) report.Add(LineKind::Detail, detail);
+}
+
+}  // namespace
+
+bool IdentifyIso9660(Reader& file, Report& report) {
+    IsoDescriptor first;
+    file.ReadZeroFilled(ISO_FIRST_DESCRIPTOR, first);
+    if (!Starts(first.identifier, ISO_STANDARD)) return IdentifyUdf(file, report);
+    IsoFeatures features = ReadDescriptors(file);
+    if (!features.found) {
+        report.Add(LineKind::Format, "ISO 9660 CD-ROM file system");
+        report.Problem("primary volume descriptor missing or truncated");
+        return true;
+    }
+    const IsoDescriptor& primary = features.primary;
+    uint64_t size = uint64_t(primary.volumeBlocks.Value()) * primary.blockSize.Value();
+    std::string line = "ISO 9660 CD-ROM file system, " + VolumeLabel(FieldText(primary.volumeId)) +
+                       ", " + SizeText(size);
+    if (features.joliet) line += ", Joliet";
+    if (HasUdf(file)) line += ", UDF";
+    if (features.bootable) line += ", bootable (El Torito)";
+    report.Add(LineKind::Format, line);
+    AddDetail(primary, report);
+    CheckVolumeSize(file, size, report);
+    return true;
+}
+
+bool HasUdf(Reader& file) {
+    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
+        IsoDescriptor d;
+        file.ReadZeroFilled(DescriptorAt(i), d);
+        if (Starts(d.identifier, "NSR02") || Starts(d.identifier, "NSR03")) return true;
+    }
+    return false;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,55 @@
+#include "formats/media/audio_tags.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "read/layout.h"
+#include "report/fields.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+std::string Channels(uint32_t count) {
+    return count == 1 ? "mono" : count == 2 ? "stereo" : std::to_string(count) + " channels";
+}
+
+std::string Seconds(uint64_t samples, uint32_t rate) {
+    if (rate == 0) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", double(samples) / rate);
+    return text;
+}
+
+std::string TitleLine(const std::string& title, const std::string& artist) {
+    if (title.empty() && artist.empty()) return "";
+    std::string line = "title " + Quoted(title.empty() ? "?" : title);
+    if (!artist.empty()) line += " by " + Quoted(artist);
+    return line;
+}
+
+// A Vorbis comment block: the vendor string, then the count of comments,
+// each a length and its text.
+uint32_t LengthAt(Reader& file, uint64_t at) {
+    Le32 length;
+    return file.Read(at, length) ? length.Value() : 0;
+}
+
+std::string VorbisComment(Reader& file, uint64_t at, uint64_t end, const std::string& key) {
+    constexpr uint64_t LENGTH = sizeof(Le32);
+    at += LENGTH + LengthAt(file, at);  // past the vendor
+    uint32_t count = LengthAt(file, at);
+    at += LENGTH;
+    for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end; ++i) {
+        uint32_t length = LengthAt(file, at);
+        if (length > end - at - LENGTH) break;
+        std::string comment = FieldText(file, at + LENGTH, length < 200 ? length : 200, 200);
+        if (comment.size() > key.size() && comment[key.size()] == '=' &&
+            std::equal(key.begin(), key.end(), comment.begin(),
+                       [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))
+            return Printable(comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
+        at += LENGTH + length;
+    }
+    return "";
+}
+
+}  // namespace qvrc

@@ -1,0 +1,21 @@
+// What the audio formats share: the words of their lines and the Vorbis
+// comments that FLAC and Ogg both carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "read/reader.h"
+
+namespace qvrc {
+
+constexpr size_t TAG_TEXT_LIMIT = 40;
+
+std::string Channels(uint32_t count);                // "mono", "stereo", "6 channels"
+std::string Seconds(uint64_t samples, uint32_t rate);  // "12.3 s"; empty without a rate
+// `title "T" by "A"`; empty when neither is known.
+std::string TitleLine(const std::string& title, const std::string& artist);
+// The value of `KEY=value` in the Vorbis comment block at [at, end).
+std::string VorbisComment(Reader& file, uint64_t at, uint64_t end, const std::string& key);
+
+}  // namespace qvrc

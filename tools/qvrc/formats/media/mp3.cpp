@@ -1,0 +1,161 @@
+// MP3 audio: behind an ID3v2 tag, or bare MPEG audio frames (a guess that
+// needs two frames in a row), with an ID3v1 tag at the end.
+#include <cstddef>
+#include <string>
+
+#include "formats/formats.h"
+#include "formats/media/audio_tags.h"
+#include "read/layout.h"
+#include "report/fields.h"
+
+namespace qvrc {
+namespace {
+
+// ID3v2: "ID3", version, revision, flags, a 28-bit "synchsafe" size; then
+// frames, each an identifier, a size (synchsafe from version 4 on) and flags.
+struct Id3Header {
+    char id[3];
+    uint8_t version, revision, flags;
+    uint8_t size[4];
+};
+struct Id3FrameHeader {
+    char id[4];
+    uint8_t size[4];
+    uint8_t flags[2];
+};
+static_assert(sizeof(Id3Header) == 10 && sizeof(Id3FrameHeader) == 10);
+constexpr uint8_t ID3_FOOTER_PRESENT = 0x10;
+constexpr uint64_t ID3_FOOTER_SIZE = 10;
+constexpr int ID3_FRAME_LIMIT = 256;
+
+// ID3v1: 128 bytes at the very end.
+struct Id3v1Tag {
+    char tag[3];  // "TAG"
+    char title[30], artist[30], album[30], year[4], comment[30];
+    uint8_t genre;
+};
+static_assert(sizeof(Id3v1Tag) == 128 && offsetof(Id3v1Tag, artist) == 33);
+
+uint32_t Synchsafe(const uint8_t (&bytes)[4]) {
+    uint32_t value = 0;
+    for (uint8_t b : bytes) value = value << 7 | (b & 0x7F);
+    return value;
+}
+
+uint32_t BigEndian(const uint8_t (&bytes)[4]) {
+    return uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+}
+
+// A text frame's text: its encoding byte, then Latin-1, UTF-16 or UTF-8.
+std::string Id3Text(Reader& file, uint64_t at, uint32_t size) {
+    if (size < 2) return "";
+    uint8_t encoding = file.U8(at);
+    if (encoding == 1 || encoding == 2) {
+        bool big = encoding == 2;
+        uint64_t text = at + 1;
+        Le16 mark;
+        uint16_t order = file.Read(text, mark) ? mark.Value() : 0;
+        if (encoding == 1 && order == 0xFFFE) text += sizeof mark, big = true;
+        else if (encoding == 1 && order == 0xFEFF) text += sizeof mark;
+        return Utf16Text(file, text, size - (text - at), big, TAG_TEXT_LIMIT);
+    }
+    return FieldText(file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
+}
+
+// The MPEG audio frame header right after the tag: 11 sync bits, then
+// version, layer, bit rate and sample rate indexes, and the channel mode.
+constexpr uint32_t MPEG_SYNC = 0x7FF;
+constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 17, MPEG_BITRATE_SHIFT = 12,
+              MPEG_RATE_SHIFT = 10, MPEG_MODE_SHIFT = 6;
+constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_RESERVED = 1;
+constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_RESERVED = 0;
+constexpr uint32_t MPEG_BITRATE_BAD = 15, MPEG_RATE_RESERVED = 3, MPEG_MODE_MONO = 3;
+constexpr int MPEG_PADDING_SHIFT = 9;
+
+uint32_t FrameHeader(Reader& file, uint64_t at) {
+    Be32 header;
+    return file.Read(at, header) ? header.Value() : 0;
+}
+
+std::string MpegFrame(Reader& file, uint64_t at) {
+    uint32_t h = FrameHeader(file, at);
+    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC) return "";
+    uint32_t version = h >> MPEG_VERSION_SHIFT & 3, layer = h >> MPEG_LAYER_SHIFT & 3;
+    uint32_t bitrate = h >> MPEG_BITRATE_SHIFT & 15, rate = h >> MPEG_RATE_SHIFT & 3;
+    if (version == MPEG_VERSION_RESERVED || layer == MPEG_LAYER_RESERVED || bitrate == MPEG_BITRATE_BAD ||
+        rate == MPEG_RATE_RESERVED)
+        return "";
+    static const uint16_t rates[3] = {44100, 48000, 32000};
+    static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    uint32_t hz = rates[rate] >> (version == MPEG_VERSION_1 ? 0 : version == MPEG_VERSION_2 ? 1 : 2);
+    std::string text = std::string(version == MPEG_VERSION_1 ? "MPEG-1" : version == MPEG_VERSION_2 ? "MPEG-2" : "MPEG-2.5") +
+                       " layer " + (layer == MPEG_LAYER_3 ? "III" : layer == MPEG_LAYER_2 ? "II" : "I");
+    if (version == MPEG_VERSION_1 && layer == MPEG_LAYER_3 && bitrate)
+        text += ", " + std::to_string(layer3[bitrate]) + " kbit/s";
+    return text + ", " + std::to_string(hz) + " Hz, " + ((h >> MPEG_MODE_SHIFT & 3) == MPEG_MODE_MONO ? "mono" : "stereo");
+}
+
+// An MPEG-1 layer III frame's length in bytes, 0 when the header is not one.
+uint64_t Layer3FrameLength(Reader& file, uint64_t at, uint32_t& header) {
+    static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const uint16_t rates[3] = {44100, 48000, 32000};
+    header = FrameHeader(file, at);
+    uint32_t bitrate = header >> MPEG_BITRATE_SHIFT & 15, rate = header >> MPEG_RATE_SHIFT & 3;
+    if ((header >> MPEG_SYNC_SHIFT) != MPEG_SYNC || (header >> MPEG_VERSION_SHIFT & 3) != MPEG_VERSION_1 ||
+        (header >> MPEG_LAYER_SHIFT & 3) != MPEG_LAYER_3 || bitrate == 0 || bitrate == MPEG_BITRATE_BAD ||
+        rate == MPEG_RATE_RESERVED)
+        return 0;
+    return 144000ull * layer3[bitrate] / rates[rate] + (header >> MPEG_PADDING_SHIFT & 1);
+}
+
+// Eleven sync bits are weak: a second frame must start where the first ends,
+// with the same sample rate.
+bool IdentifyBareMp3(Reader& file, Report& report) {
+    uint32_t first = 0, second = 0;
+    uint64_t length = Layer3FrameLength(file, 0, first);
+    if (length == 0 || Layer3FrameLength(file, length, second) == 0 ||
+        (first >> MPEG_RATE_SHIFT & 3) != (second >> MPEG_RATE_SHIFT & 3))
+        return false;
+    Id3v1Tag v1Tag;
+    bool v1 = file.Size() >= sizeof v1Tag && file.Read(file.Size() - sizeof v1Tag, v1Tag) &&
+              std::string(v1Tag.tag, 3) == "TAG";
+    report.Add(LineKind::Format, std::string(v1 ? "MP3 audio with an ID3v1 tag, " : "MP3 audio, ") + MpegFrame(file, 0));
+    if (v1) {
+        std::string tags = TitleLine(FieldText(v1Tag.title), FieldText(v1Tag.artist));
+        if (!tags.empty()) report.Add(LineKind::Detail, tags);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyId3(Reader& file, Report& report) {
+    Id3Header header;
+    file.ReadZeroFilled(0, header);
+    uint8_t version = header.version;
+    if (!file.Matches(0, "ID3", 3) || version < 2 || version > 4) return false;
+    uint64_t end = sizeof header + Synchsafe(header.size) + (header.flags & ID3_FOOTER_PRESENT ? ID3_FOOTER_SIZE : 0);
+    std::string title, artist;
+    uint64_t at = sizeof header;
+    for (int i = 0; version >= 3 && i < ID3_FRAME_LIMIT && at + sizeof(Id3FrameHeader) <= end && file.U8(at); ++i) {
+        Id3FrameHeader frame;
+        file.ReadZeroFilled(at, frame);
+        uint32_t size = version == 4 ? Synchsafe(frame.size) : BigEndian(frame.size);
+        std::string id(frame.id, 4);
+        if (id == "TIT2") title = Id3Text(file, at + sizeof frame, size);
+        if (id == "TPE1") artist = Id3Text(file, at + sizeof frame, size);
+        at += sizeof frame + uint64_t(size);
+    }
+    std::string frame = MpegFrame(file, end);
+    std::string tag = "ID3v2." + std::to_string(version) + " tag";
+    report.Add(LineKind::Format, frame.empty() ? "audio with an " + tag + " (no MPEG audio frame after it)"
+                                               : "MP3 audio with an " + tag + ", " + frame);
+    std::string tags = TitleLine(title, artist);
+    if (!tags.empty()) report.Add(LineKind::Detail, tags);
+    if (end > file.Size()) report.Problem("ID3 tag extends past the end of the file");
+    return true;
+}
+
+bool IdentifyMpegAudio(Reader& file, Report& report) { return IdentifyBareMp3(file, report); }
+
+}  // namespace qvrc
