@@ -19,6 +19,8 @@ packages=(
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
+    # Documents, keys and captures.
+    groff-base potrace ansible-core gnupg wireshark-common
 )
 
 missing=()
