@@ -15,8 +15,8 @@ namespace {
 constexpr uint32_t MAGIC_MICROSECONDS = 0xA1B2C3D4;
 constexpr uint32_t MAGIC_NANOSECONDS = 0xA1B23C4D;
 constexpr uint16_t KNOWN_MAJOR = 2;
-constexpr uint32_t LINK_TYPE_MASK = 0xFFFF;     // the upper bits say FCS lengths
-constexpr uint64_t WALK_LIMIT = 1000000;        // packets counted at most
+constexpr uint32_t LINK_TYPE_MASK = 0xFFFF;  // the upper bits say FCS lengths
+constexpr uint64_t WALK_LIMIT = 1000000;     // packets counted at most
 
 template <bool Big>
 struct FileHeader {
@@ -80,8 +80,8 @@ bool Describe(Reader& file, bool nanoseconds, Report& report) {
     FileHeader<Big> header;
     if (!file.Read(0, header) || header.versionMajor.Value() != KNOWN_MAJOR) return false;
     uint32_t snapLength = header.snapLength.Value();
-    std::string line = "pcap capture, version " + std::to_string(header.versionMajor.Value()) + "." +
-                       std::to_string(header.versionMinor.Value()) + ", " +
+    std::string line = "pcap capture, version " + std::to_string(header.versionMajor.Value()) +
+                       "." + std::to_string(header.versionMinor.Value()) + ", " +
                        LinkTypeName(header.linkType.Value() & LINK_TYPE_MASK) +
                        ", snapshot length " + std::to_string(snapLength);
     Walk walk = WalkPackets<Big>(file, snapLength, report);
@@ -89,7 +89,8 @@ bool Describe(Reader& file, bool nanoseconds, Report& report) {
     if (nanoseconds) line += ", nanosecond times";
     if (Big) line += ", big-endian";
     report.Add(LineKind::Format, line);
-    if (walk.hasFirst) report.Add(LineKind::Detail, "first packet at " + UtcTime(walk.firstSeconds));
+    if (walk.hasFirst)
+        report.Add(LineKind::Detail, "first packet at " + UtcTime(walk.firstSeconds));
     return true;
 }
 

@@ -73,12 +73,14 @@ uint64_t Padded(uint64_t length) {
 template <bool Big>
 void SectionOptions(Reader& file, uint64_t end, Report& report) {
     OptionHeader<Big> option;
-    for (uint64_t at = sizeof(SectionHeader<Big>); at + sizeof option <= end; ) {
+    for (uint64_t at = sizeof(SectionHeader<Big>); at + sizeof option <= end;) {
         if (!file.Read(at, option) || option.code.Value() == OPTION_END) return;
         uint16_t code = option.code.Value(), length = option.length.Value();
         if (at + sizeof option + length > end) return;
-        const char* label = code == OPTION_APPLICATION ? "written by: " : code == OPTION_OS ? "system: "
-                            : code == OPTION_HARDWARE ? "hardware: " : nullptr;
+        const char* label = code == OPTION_APPLICATION ? "written by: "
+                            : code == OPTION_OS        ? "system: "
+                            : code == OPTION_HARDWARE  ? "hardware: "
+                                                       : nullptr;
         if (label)
             report.Add(LineKind::Detail, label + Quoted(FieldText(file, at + sizeof option, length,
                                                                   OPTION_TEXT_LIMIT)));
@@ -91,7 +93,8 @@ void SectionOptions(Reader& file, uint64_t end, Report& report) {
 template <bool Big>
 bool CheckedBlock(Reader& file, uint64_t at, BlockHeader<Big>& block, Report& report) {
     if (!file.Read(at, block)) {
-        report.Problem("pcapng block at offset " + std::to_string(at) + ": its header is cut short");
+        report.Problem("pcapng block at offset " + std::to_string(at) +
+                       ": its header is cut short");
         return false;
     }
     uint32_t length = block.totalLength.Value();
@@ -114,7 +117,8 @@ Capture WalkBlocks(Reader& file, Report& report) {
         if (!CheckedBlock(file, at, block, report)) return capture;
         uint32_t type = block.type.Value();
         if (type == SECTION_HEADER_BLOCK) ++capture.sections;
-        if (type == OLD_PACKET_BLOCK || type == SIMPLE_PACKET_BLOCK || type == ENHANCED_PACKET_BLOCK)
+        if (type == OLD_PACKET_BLOCK || type == SIMPLE_PACKET_BLOCK ||
+            type == ENHANCED_PACKET_BLOCK)
             ++capture.packets;
         if (type == INTERFACE_BLOCK && capture.interfaces++ == 0) {
             InterfaceDescription<Big> description;
@@ -131,18 +135,20 @@ Capture WalkBlocks(Reader& file, Report& report) {
 template <bool Big>
 void Describe(Reader& file, const SectionHeader<Big>& section, Report& report) {
     Capture capture = WalkBlocks<Big>(file, report);
-    std::string line = "pcapng capture, version " + std::to_string(section.versionMajor.Value()) + "." +
-                       std::to_string(section.versionMinor.Value());
+    std::string line = "pcapng capture, version " + std::to_string(section.versionMajor.Value()) +
+                       "." + std::to_string(section.versionMinor.Value());
     if (capture.hasInterface)
         line += ", " + LinkTypeName(capture.linkType) + ", snapshot length " +
                 std::to_string(capture.snapLength);
     if (capture.complete)
-        line += ", " + Plural(capture.interfaces, "interface") + ", " + Plural(capture.packets, "packet");
+        line += ", " + Plural(capture.interfaces, "interface") + ", " +
+                Plural(capture.packets, "packet");
     if (capture.sections > 1) line += ", " + Plural(capture.sections, "section");
     if (Big) line += ", big-endian";
     report.Add(LineKind::Format, line);
     uint32_t length = section.block.totalLength.Value();
-    if (length >= sizeof section + sizeof(uint32_t)) SectionOptions<Big>(file, length - sizeof(uint32_t), report);
+    if (length >= sizeof section + sizeof(uint32_t))
+        SectionOptions<Big>(file, length - sizeof(uint32_t), report);
 }
 
 }  // namespace
@@ -152,9 +158,12 @@ bool IdentifyPcapng(Reader& file, Report& report) {
     SectionHeader<true> big;
     if (!file.Read(0, little) || little.block.type.Value() != SECTION_HEADER_BLOCK) return false;
     file.Read(0, big);
-    if (little.byteOrderMagic.Value() == BYTE_ORDER_MAGIC) Describe(file, little, report);
-    else if (big.byteOrderMagic.Value() == BYTE_ORDER_MAGIC) Describe(file, big, report);
-    else return false;
+    if (little.byteOrderMagic.Value() == BYTE_ORDER_MAGIC)
+        Describe(file, little, report);
+    else if (big.byteOrderMagic.Value() == BYTE_ORDER_MAGIC)
+        Describe(file, big, report);
+    else
+        return false;
     return true;
 }
 

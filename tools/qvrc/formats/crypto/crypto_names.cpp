@@ -113,7 +113,8 @@ std::string NameText(Der name, size_t limit) {
     while (inner.Take(DER_SET, set)) {
         while (set.Take(DER_SEQUENCE, pair)) {
             if (!pair.Take(DER_OID, oid) || !pair.Next(tag, value)) continue;
-            std::string text = Printable(std::string(value.Data(), value.Data() + value.Size()), limit);
+            std::string text =
+                Printable(std::string(value.Data(), value.Data() + value.Size()), limit);
             if (oid.OidText() == OID_COMMON_NAME) return text;
             last = text;
         }

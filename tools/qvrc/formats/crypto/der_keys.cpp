@@ -31,8 +31,8 @@ bool ReadCertificate(Der element, Certificate& c) {
     if (!tbs.Take(DER_INTEGER, serial) || !tbs.Next(tag, ignored, &c.signatureAlgorithm) ||
         tag != DER_SEQUENCE || !tbs.Next(tag, ignored, &c.issuer) || tag != DER_SEQUENCE ||
         !tbs.Take(DER_SEQUENCE, validity) || !validity.Next(c.fromTag, c.from) ||
-        !validity.Next(c.toTag, c.to) || !tbs.Next(tag, ignored, &c.subject) || tag != DER_SEQUENCE ||
-        !tbs.Next(tag, ignored, &c.publicKeyInfo) || tag != DER_SEQUENCE)
+        !validity.Next(c.toTag, c.to) || !tbs.Next(tag, ignored, &c.subject) ||
+        tag != DER_SEQUENCE || !tbs.Next(tag, ignored, &c.publicKeyInfo) || tag != DER_SEQUENCE)
         return false;
     return !DerTime(c.fromTag, c.from).empty() || !DerTime(c.toTag, c.to).empty();
 }
@@ -80,7 +80,8 @@ std::string PublicKeyText(Der publicKeyInfo) {
 std::string PrivateKeyText(Der algorithm, Der privateKey) {
     Der inner, oid;
     if (!algorithm.Take(DER_SEQUENCE, inner) || !inner.Take(DER_OID, oid)) return "";
-    return SizedKey(AlgorithmName(oid.OidText()), inner, privateKey.Data(), privateKey.Size(), true);
+    return SizedKey(AlgorithmName(oid.OidText()), inner, privateKey.Data(), privateKey.Size(),
+                    true);
 }
 
 std::string CertificateNames(Der element) {
@@ -95,10 +96,12 @@ std::string DescribeCertificate(Der element, Report& report) {
     Certificate c;
     if (!ReadCertificate(element, c)) return "";
     std::string from = DerTime(c.fromTag, c.from), to = DerTime(c.toTag, c.to);
-    report.Add(LineKind::Detail, "valid from " + (from.empty() ? "?" : from) + " to " +
-                                     (to.empty() ? "?" : to));
-    if (from.empty() || to.empty()) report.Problem("certificate's validity holds a time that is none");
-    else if (to < from) report.Problem("certificate's validity ends (" + to + ") before it starts");
+    report.Add(LineKind::Detail,
+               "valid from " + (from.empty() ? "?" : from) + " to " + (to.empty() ? "?" : to));
+    if (from.empty() || to.empty())
+        report.Problem("certificate's validity holds a time that is none");
+    else if (to < from)
+        report.Problem("certificate's validity ends (" + to + ") before it starts");
     report.Add(LineKind::Detail, "key: " + PublicKeyText(c.publicKeyInfo) + ", signed with " +
                                      Algorithm(c.signatureAlgorithm));
     return "X.509 certificate, version " + c.version + ", " + CertificateNames(element);
@@ -110,9 +113,10 @@ std::string DescribeCertificateRequest(Der element, Report& report) {
     uint8_t tag;
     if (!element.Take(DER_SEQUENCE, outer) || !outer.Take(DER_SEQUENCE, info) ||
         !info.Take(DER_INTEGER, version) || version.Size() != 1 || version.Data()[0] != 0 ||
-        !info.Next(tag, ignored, &subject) || tag != DER_SEQUENCE || !info.Next(tag, ignored, &key) ||
-        tag != DER_SEQUENCE || !info.Take(DER_CONTEXT_0, ignored) ||
-        !outer.Next(tag, ignored, &algorithm) || !outer.Take(DER_BIT_STRING, ignored))
+        !info.Next(tag, ignored, &subject) || tag != DER_SEQUENCE ||
+        !info.Next(tag, ignored, &key) || tag != DER_SEQUENCE ||
+        !info.Take(DER_CONTEXT_0, ignored) || !outer.Next(tag, ignored, &algorithm) ||
+        !outer.Take(DER_BIT_STRING, ignored))
         return "";
     std::string keyText = PublicKeyText(key);
     if (keyText.empty()) return "";

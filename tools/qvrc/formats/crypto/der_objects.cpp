@@ -16,7 +16,7 @@ using Describer = std::string (*)(Der element, Report& report);
 
 // The more structured kinds first: a certificate's parts would pass for less.
 constexpr Describer DESCRIBERS[] = {
-    DescribeCertificate, DescribeCertificateRequest, DescribePkcs7, DescribePkcs12,
+    DescribeCertificate, DescribeCertificateRequest, DescribePkcs7,         DescribePkcs12,
     DescribePkcs8,       DescribePublicKey,          DescribeRsaPrivateKey,
 };
 

@@ -16,10 +16,25 @@ namespace qvrc {
 namespace {
 
 enum Tag : uint8_t {
-    PUBLIC_KEY_SESSION = 1, SIGNATURE = 2, PASSPHRASE_SESSION = 3, ONE_PASS_SIGNATURE = 4,
-    SECRET_KEY = 5, PUBLIC_KEY = 6, SECRET_SUBKEY = 7, COMPRESSED = 8, ENCRYPTED = 9, MARKER = 10,
-    LITERAL = 11, TRUST = 12, USER_ID = 13, PUBLIC_SUBKEY = 14, USER_ATTRIBUTE = 17,
-    ENCRYPTED_PROTECTED = 18, MODIFICATION_CODE = 19, AEAD_ENCRYPTED = 20, PADDING = 21,
+    PUBLIC_KEY_SESSION = 1,
+    SIGNATURE = 2,
+    PASSPHRASE_SESSION = 3,
+    ONE_PASS_SIGNATURE = 4,
+    SECRET_KEY = 5,
+    PUBLIC_KEY = 6,
+    SECRET_SUBKEY = 7,
+    COMPRESSED = 8,
+    ENCRYPTED = 9,
+    MARKER = 10,
+    LITERAL = 11,
+    TRUST = 12,
+    USER_ID = 13,
+    PUBLIC_SUBKEY = 14,
+    USER_ATTRIBUTE = 17,
+    ENCRYPTED_PROTECTED = 18,
+    MODIFICATION_CODE = 19,
+    AEAD_ENCRYPTED = 20,
+    PADDING = 21,
 };
 constexpr uint8_t PACKET_BIT = 0x80, NEW_FORMAT_BIT = 0x40;
 constexpr uint64_t WALK_LIMIT = 100000;  // packets walked at most
@@ -54,16 +69,22 @@ struct Message {
     uint64_t firstUserId = 0, firstUserIdLength = 0;
 };
 
-bool KnownTag(uint8_t tag) { return (tag >= 1 && tag <= 14) || (tag >= 17 && tag <= 21); }
+bool KnownTag(uint8_t tag) {
+    return (tag >= 1 && tag <= 14) || (tag >= 17 && tag <= 21);
+}
 
 // A new-format length at `at`; false on a length that does not fit.
 bool NewLength(Reader& file, uint64_t& at, uint64_t& length, bool& partial) {
     uint8_t first = file.U8(at);
     partial = first >= 224 && first < 255;
-    if (first < 192) length = first, at += 1;
-    else if (first < 224) length = (uint64_t(first - 192) << 8) + file.U8(at + 1) + 192, at += 2;
-    else if (first == 255) length = file.U32(at + 1, true), at += 5;
-    else length = uint64_t(1) << (first & 0x1F), at += 1;
+    if (first < 192)
+        length = first, at += 1;
+    else if (first < 224)
+        length = (uint64_t(first - 192) << 8) + file.U8(at + 1) + 192, at += 2;
+    else if (first == 255)
+        length = file.U32(at + 1, true), at += 5;
+    else
+        length = uint64_t(1) << (first & 0x1F), at += 1;
     return at <= file.Size();
 }
 
@@ -80,9 +101,12 @@ bool ReadPacket(Reader& file, uint64_t at, Packet& packet, uint64_t& next) {
     } else {
         packet.tag = (header >> 2) & 0x0F;
         uint8_t type = header & 3;
-        if (type == 3) length = file.Size() - std::min(file.Size(), packet.body);
-        else length = type == 0 ? file.U8(packet.body) : type == 1 ? file.U16(packet.body, true)
-                                                                   : file.U32(packet.body, true);
+        if (type == 3)
+            length = file.Size() - std::min(file.Size(), packet.body);
+        else
+            length = type == 0   ? file.U8(packet.body)
+                     : type == 1 ? file.U16(packet.body, true)
+                                 : file.U32(packet.body, true);
         packet.body += type == 3 ? 0 : type == 0 ? 1 : type == 1 ? 2 : 4;
     }
     uint64_t end = packet.body + length;
@@ -114,32 +138,34 @@ bool WalkPackets(Reader& file, Message& message) {
 
 const char* KeyAlgorithm(uint8_t algorithm) {
     switch (algorithm) {
-    case 1: case 2: case 3: return "RSA";
-    case 16: return "Elgamal";
-    case 17: return "DSA";
-    case 18: return "ECDH";
-    case 19: return "ECDSA";
-    case 22: return "EdDSA";
-    case 25: return "X25519";
-    case 26: return "X448";
-    case 27: return "Ed25519";
-    case 28: return "Ed448";
-    default: return nullptr;
+        case 1:
+        case 2:
+        case 3: return "RSA";
+        case 16: return "Elgamal";
+        case 17: return "DSA";
+        case 18: return "ECDH";
+        case 19: return "ECDSA";
+        case 22: return "EdDSA";
+        case 25: return "X25519";
+        case 26: return "X448";
+        case 27: return "Ed25519";
+        case 28: return "Ed448";
+        default: return nullptr;
     }
 }
 
 const char* HashAlgorithm(uint8_t algorithm) {
     switch (algorithm) {
-    case 1: return "MD5";
-    case 2: return "SHA-1";
-    case 3: return "RIPEMD-160";
-    case 8: return "SHA-256";
-    case 9: return "SHA-384";
-    case 10: return "SHA-512";
-    case 11: return "SHA-224";
-    case 12: return "SHA3-256";
-    case 14: return "SHA3-512";
-    default: return nullptr;
+        case 1: return "MD5";
+        case 2: return "SHA-1";
+        case 3: return "RIPEMD-160";
+        case 8: return "SHA-256";
+        case 9: return "SHA-384";
+        case 10: return "SHA-512";
+        case 11: return "SHA-224";
+        case 12: return "SHA3-256";
+        case 14: return "SHA3-512";
+        default: return nullptr;
     }
 }
 
@@ -164,7 +190,8 @@ std::string KeySize(Reader& file, uint64_t material, uint8_t algorithm, uint64_t
     if (algorithm == 18 || algorithm == 19 || algorithm == 22) {
         uint8_t length = file.U8(material);
         std::vector<uint8_t> oid = file.Block(material + 1, length);
-        if (length == 0 || length == 0xFF || material + 1 + length > end || oid.size() != length) return name;
+        if (length == 0 || length == 0xFF || material + 1 + length > end || oid.size() != length)
+            return name;
         return name + " " + CurveName(Der(oid.data(), oid.size()).OidText());
     }
     return name;
@@ -177,27 +204,32 @@ std::string DescribeKey(Reader& file, const Message& m, Report& report) {
     uint8_t algorithm = v3 ? file.U8(m.first.body + 7) : key.algorithm;
     if (!KeyAlgorithm(algorithm)) return "";
     uint64_t material = m.first.body + (v3 ? 8 : key.version == 4 ? 6 : 10);
-    std::string line = std::string(m.first.tag == SECRET_KEY ? "OpenPGP secret key" : "OpenPGP public key") +
-                       ", version " + std::to_string(key.version) + ", " +
-                       KeySize(file, material, algorithm, m.first.body + m.first.length) + ", " +
-                       Plural(m.userIds, "user ID") + ", " + Plural(m.subkeys, "subkey");
+    std::string line =
+        std::string(m.first.tag == SECRET_KEY ? "OpenPGP secret key" : "OpenPGP public key") +
+        ", version " + std::to_string(key.version) + ", " +
+        KeySize(file, material, algorithm, m.first.body + m.first.length) + ", " +
+        Plural(m.userIds, "user ID") + ", " + Plural(m.subkeys, "subkey");
     if (m.userIds)
-        report.Add(LineKind::Detail, "user ID: " + Quoted(FieldText(file, m.firstUserId,
-                                                                    m.firstUserIdLength, USER_ID_LIMIT)));
+        report.Add(LineKind::Detail,
+                   "user ID: " +
+                       Quoted(FieldText(file, m.firstUserId, m.firstUserIdLength, USER_ID_LIMIT)));
     report.Add(LineKind::Detail, "created " + UtcTime(key.created.Value()));
     return line;
 }
 
 std::string SignatureKind(uint8_t type) {
     switch (type) {
-    case 0x00: return "of a binary document";
-    case 0x01: return "of a text document";
-    case 0x02: return "standalone";
-    case 0x10: case 0x11: case 0x12: case 0x13: return "certifying a user ID";
-    case 0x18: return "binding a subkey";
-    case 0x20: return "revoking a key";
-    case 0x28: return "revoking a subkey";
-    default: return "of type " + Hex(type);
+        case 0x00: return "of a binary document";
+        case 0x01: return "of a text document";
+        case 0x02: return "standalone";
+        case 0x10:
+        case 0x11:
+        case 0x12:
+        case 0x13: return "certifying a user ID";
+        case 0x18: return "binding a subkey";
+        case 0x20: return "revoking a key";
+        case 0x28: return "revoking a subkey";
+        default: return "of type " + Hex(type);
     }
 }
 
@@ -211,8 +243,9 @@ std::string DescribeSignature(Reader& file, const Message& m) {
     else if (version < 4 || version > 6)
         return "";
     if (!KeyAlgorithm(key) || !HashAlgorithm(hash)) return "";
-    std::string line = "OpenPGP signature, version " + std::to_string(version) + ", " + SignatureKind(type) +
-                       ", " + KeyAlgorithm(key) + " with " + HashAlgorithm(hash);
+    std::string line = "OpenPGP signature, version " + std::to_string(version) + ", " +
+                       SignatureKind(type) + ", " + KeyAlgorithm(key) + " with " +
+                       HashAlgorithm(hash);
     if (m.packets > 1) line += ", " + Plural(m.packets, "packet");
     return line;
 }
@@ -220,25 +253,26 @@ std::string DescribeSignature(Reader& file, const Message& m) {
 std::string DescribeMessage(Reader& file, const Message& m) {
     uint8_t first = file.U8(m.first.body);
     switch (m.first.tag) {
-    case PUBLIC_KEY_SESSION:
-    case PASSPHRASE_SESSION: {
-        if (m.first.tag == PUBLIC_KEY_SESSION ? first != 3 && first != 6 : first < 4 || first > 6) return "";
-        std::string line = "OpenPGP encrypted message";
-        if (m.recipients) line += ", " + Plural(m.recipients, "recipient");
-        if (m.passphrases) line += ", " + Plural(m.passphrases, "passphrase");
-        return line;
-    }
-    case COMPRESSED: {
-        static const char* const METHODS[] = {"uncompressed", "ZIP", "ZLIB", "BZip2"};
-        return first <= 3 ? std::string("OpenPGP compressed data, ") + METHODS[first] : "";
-    }
-    case ONE_PASS_SIGNATURE:
-        return first == 3 || first == 6 ? "OpenPGP signed message" : "";
-    case LITERAL:
-        return std::string("btu1ml").find(static_cast<char>(first)) != std::string::npos
-                   ? "OpenPGP literal data" : "";
-    default:
-        return "";
+        case PUBLIC_KEY_SESSION:
+        case PASSPHRASE_SESSION: {
+            if (m.first.tag == PUBLIC_KEY_SESSION ? first != 3 && first != 6
+                                                  : first < 4 || first > 6)
+                return "";
+            std::string line = "OpenPGP encrypted message";
+            if (m.recipients) line += ", " + Plural(m.recipients, "recipient");
+            if (m.passphrases) line += ", " + Plural(m.passphrases, "passphrase");
+            return line;
+        }
+        case COMPRESSED: {
+            static const char* const METHODS[] = {"uncompressed", "ZIP", "ZLIB", "BZip2"};
+            return first <= 3 ? std::string("OpenPGP compressed data, ") + METHODS[first] : "";
+        }
+        case ONE_PASS_SIGNATURE: return first == 3 || first == 6 ? "OpenPGP signed message" : "";
+        case LITERAL:
+            return std::string("btu1ml").find(static_cast<char>(first)) != std::string::npos
+                       ? "OpenPGP literal data"
+                       : "";
+        default: return "";
     }
 }
 
@@ -251,9 +285,12 @@ bool IdentifyOpenPgp(Reader& file, Report& report) {
     Report found;
     std::string line;
     uint8_t tag = message.first.tag;
-    if (tag == PUBLIC_KEY || tag == SECRET_KEY) line = DescribeKey(file, message, found);
-    else if (tag == SIGNATURE) line = DescribeSignature(file, message);
-    else line = DescribeMessage(file, message);
+    if (tag == PUBLIC_KEY || tag == SECRET_KEY)
+        line = DescribeKey(file, message, found);
+    else if (tag == SIGNATURE)
+        line = DescribeSignature(file, message);
+    else
+        line = DescribeMessage(file, message);
     if (line.empty()) return false;
     report.Add(LineKind::Format, line);
     for (Line& detail : found.lines) report.Add(detail.kind, detail.text);

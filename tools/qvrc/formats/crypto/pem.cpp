@@ -77,7 +77,8 @@ std::string Contents(const std::vector<uint8_t>& bytes, const std::string& label
         Reader reader(source);
         Report packets;
         if (!IdentifyOpenPgp(reader, packets) || packets.lines.empty()) return "";
-        for (size_t i = 1; i < packets.lines.size(); ++i) report.Add(LineKind::Detail, packets.lines[i].text);
+        for (size_t i = 1; i < packets.lines.size(); ++i)
+            report.Add(LineKind::Detail, packets.lines[i].text);
         return packets.lines[0].text;
     }
     return DescribeDerObject(bytes.data(), bytes.size(), report);
@@ -94,7 +95,8 @@ std::string PemTextName(const std::string& text, Report& report) {
     if (blocks.size() == 1)
         return "PEM block " + labels[0] + (contents.empty() ? "" : ": " + contents);
     if (!contents.empty()) report.Add(LineKind::Detail, "block 1: " + contents);
-    return "PEM, " + Plural(blocks.size(), "block") + ": " + JoinLimited(labels, LABELS_SHOWN, ", ");
+    return "PEM, " + Plural(blocks.size(), "block") + ": " +
+           JoinLimited(labels, LABELS_SHOWN, ", ");
 }
 
 }  // namespace qvrc

@@ -71,7 +71,7 @@ std::string SignedData(Der box, Report& report) {
     if (!signedData.Take(DER_SET, signers)) return "";
     size_t signerCount = Count(signers);
     std::string held = contentType == OID_DATA && content.Empty() ? "no content (detached or none)"
-                                                                   : AlgorithmName(contentType);
+                                                                  : AlgorithmName(contentType);
     report.Add(LineKind::Detail, "content: " + held);
     if (signerCount == 0 && certificateCount > 0)
         return "PKCS#7 certificate bundle, " + Plural(certificateCount, "certificate");
@@ -137,7 +137,8 @@ std::string DescribePkcs8(Der element, Report&) {
     if (!element.Take(DER_SEQUENCE, info)) return "";
     Der copy = info;
     if (info.Take(DER_INTEGER, version) && version.Size() == 1 && version.Data()[0] <= 1 &&
-        info.Next(tag, ignored, &algorithm) && tag == DER_SEQUENCE && info.Take(DER_OCTET_STRING, key)) {
+        info.Next(tag, ignored, &algorithm) && tag == DER_SEQUENCE &&
+        info.Take(DER_OCTET_STRING, key)) {
         std::string keyText = PrivateKeyText(algorithm, key);
         return keyText.empty() ? "" : "PKCS#8 private key, " + keyText;
     }
@@ -155,16 +156,19 @@ std::string DescribePkcs12(Der element, Report& report) {
     std::string type;
     uint8_t tag;
     Der ignored;
-    if (!element.Take(DER_SEQUENCE, pfx) || !pfx.Take(DER_INTEGER, version) || version.Size() != 1 ||
-        version.Data()[0] != PFX_VERSION || !pfx.Next(tag, ignored, &authSafe) ||
-        !ContentInfo(authSafe, type, content) || (type != OID_DATA && type != OID_SIGNED_DATA))
+    if (!element.Take(DER_SEQUENCE, pfx) || !pfx.Take(DER_INTEGER, version) ||
+        version.Size() != 1 || version.Data()[0] != PFX_VERSION ||
+        !pfx.Next(tag, ignored, &authSafe) || !ContentInfo(authSafe, type, content) ||
+        (type != OID_DATA && type != OID_SIGNED_DATA))
         return "";
     std::string line = "PKCS#12 key store, version 3";
     if (type == OID_DATA) Safes(content, report, line);
     if (pfx.Take(DER_SEQUENCE, mac) && mac.Take(DER_SEQUENCE, digestInfo) &&
-        digestInfo.Take(DER_SEQUENCE, digestAlgorithm) && digestAlgorithm.Take(DER_OID, digestOid)) {
+        digestInfo.Take(DER_SEQUENCE, digestAlgorithm) &&
+        digestAlgorithm.Take(DER_OID, digestOid)) {
         line += ", MAC with " + AlgorithmName(digestOid.OidText());
-        if (mac.Take(DER_OCTET_STRING, salt) && mac.Take(DER_INTEGER, rounds) && rounds.Size() <= 4) {
+        if (mac.Take(DER_OCTET_STRING, salt) && mac.Take(DER_INTEGER, rounds) &&
+            rounds.Size() <= 4) {
             uint32_t count = 0;
             for (size_t i = 0; i < rounds.Size(); ++i) count = count << 8 | rounds.Data()[i];
             line += ", " + Plural(count, "iteration");

@@ -23,11 +23,13 @@ struct GedcomLine {
 bool Parse(const std::string& raw, GedcomLine& line) {
     std::string text = TrimmedLine(raw);
     size_t at = 0;
-    while (at < text.size() && at < MAX_LEVEL_DIGITS && std::isdigit(static_cast<unsigned char>(text[at])))
+    while (at < text.size() && at < MAX_LEVEL_DIGITS &&
+           std::isdigit(static_cast<unsigned char>(text[at])))
         line.level = line.level * 10 + (text[at++] - '0');
     if (at == 0 || at >= text.size() || text[at] != ' ') return false;
     size_t start = at + 1, end = text.find(' ', start);
-    std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string word =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (word.size() > 2 && word.front() == '@' && word.back() == '@') {
         line.id = word;
         if (end == std::string::npos) return false;
@@ -78,9 +80,11 @@ std::string GedcomName(const TextSample& sample, Report& report) {
     if (!characters.empty()) name += ", character set " + Printable(characters, VALUE_LIMIT);
     if (sample.complete) {
         name += ", " + Plural(individuals, "individual") + ", " + Plural(families, "family");
-        if (line.level != 0 || line.tag != "TRLR") report.Problem("GEDCOM data ends without its trailer record (truncated?)");
+        if (line.level != 0 || line.tag != "TRLR")
+            report.Problem("GEDCOM data ends without its trailer record (truncated?)");
     }
-    if (!source.empty()) report.Add(LineKind::Detail, "source: " + Quoted(Printable(source, VALUE_LIMIT)));
+    if (!source.empty())
+        report.Add(LineKind::Detail, "source: " + Quoted(Printable(source, VALUE_LIMIT)));
     return name;
 }
 

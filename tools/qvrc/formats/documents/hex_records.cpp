@@ -16,11 +16,17 @@ namespace {
 constexpr size_t MIN_RECORDS = 2;  // one record alone says too little
 constexpr size_t HEADER_LIMIT = 40;
 
-enum IntelType : uint8_t { DATA = 0, END_OF_FILE = 1, SEGMENT = 2, START_SEGMENT = 3, LINEAR = 4,
-                           START_LINEAR = 5 };
+enum IntelType : uint8_t {
+    DATA = 0,
+    END_OF_FILE = 1,
+    SEGMENT = 2,
+    START_SEGMENT = 3,
+    LINEAR = 4,
+    START_LINEAR = 5
+};
 
 struct Record {
-    char kind = 0;              // the S-record's type digit; ':' for Intel HEX
+    char kind = 0;               // the S-record's type digit; ':' for Intel HEX
     std::vector<uint8_t> bytes;  // every byte after the type, checksum last
 };
 
@@ -53,7 +59,8 @@ bool HexBytes(const std::string& text, size_t from, std::vector<uint8_t>& bytes)
 // "S1..." or ":10...", its count in agreement with its length.
 bool ParseRecord(const std::string& line, char family, Record& record) {
     if (family == 'S') {
-        if (line.size() < 4 || line[0] != 'S' || line[1] < '0' || line[1] > '9' || line[1] == '4') return false;
+        if (line.size() < 4 || line[0] != 'S' || line[1] < '0' || line[1] > '9' || line[1] == '4')
+            return false;
         record.kind = line[1];
         return HexBytes(line, 2, record.bytes) && !record.bytes.empty() &&
                record.bytes[0] + 1u == record.bytes.size() && record.bytes.size() >= 4;
@@ -76,11 +83,15 @@ void AddSRecord(const Record& r, Summary& s) {
     for (size_t i = 0; i + 1 < r.bytes.size(); ++i) sum = static_cast<uint8_t>(sum + r.bytes[i]);
     s.badChecksums += static_cast<uint8_t>(~sum) != r.bytes.back();
     int digit = r.kind - '0';
-    size_t address = digit == 0 || digit == 1 || digit == 5 || digit == 9 ? 2 : digit == 2 || digit == 6 || digit == 8 ? 3 : 4;
+    size_t address = digit == 0 || digit == 1 || digit == 5 || digit == 9 ? 2
+                     : digit == 2 || digit == 6 || digit == 8             ? 3
+                                                                          : 4;
     if (r.bytes.size() < 2 + address) return;
     size_t data = r.bytes.size() - 2 - address;
     if (digit == 0) s.header = std::string(r.bytes.begin() + 1 + address, r.bytes.end() - 1);
-    if (digit >= 1 && digit <= 3) ++s.dataRecords, s.dataBytes += data, s.addressBits = std::max(s.addressBits, 8 * int(address));
+    if (digit >= 1 && digit <= 3)
+        ++s.dataRecords, s.dataBytes += data,
+            s.addressBits = std::max(s.addressBits, 8 * int(address));
     if (digit >= 7) s.hasStart = true, s.start = BigEndian(r.bytes, 1, address), s.hasEnd = true;
 }
 
@@ -103,21 +114,25 @@ bool Summarise(const TextSample& sample, char family, Summary& s) {
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos && !sample.complete) break;  // cut by the sample's end
-        std::string line = TrimmedLine(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        std::string line =
+            TrimmedLine(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end == std::string::npos ? text.size() : end + 1;
         if (line.empty()) continue;
         Record record;
         if (!ParseRecord(line, family, record)) return false;
         ++s.records;
-        if (family == 'S') AddSRecord(record, s);
-        else AddIntelRecord(record, s);
+        if (family == 'S')
+            AddSRecord(record, s);
+        else
+            AddIntelRecord(record, s);
     }
     return s.records >= MIN_RECORDS;
 }
 
 std::string FirstLine(const char* name, const Summary& s) {
     std::string line = std::string(name) + ", " + Plural(s.dataRecords, "data record") + ", " +
-                       Plural(s.dataBytes, "byte") + ", " + std::to_string(s.addressBits) + "-bit addresses";
+                       Plural(s.dataBytes, "byte") + ", " + std::to_string(s.addressBits) +
+                       "-bit addresses";
     if (s.hasStart) line += ", start address " + Hex(s.start);
     return line;
 }
@@ -129,12 +144,12 @@ std::string HexRecordsName(const TextSample& sample, Report& report) {
     if (first != 'S' && first != ':') return "";
     Summary s;
     if (!Summarise(sample, first, s)) return "";
-    if (s.badChecksums)
-        report.Problem(Plural(s.badChecksums, "record") + " with a wrong checksum");
+    if (s.badChecksums) report.Problem(Plural(s.badChecksums, "record") + " with a wrong checksum");
     if (sample.complete && !s.hasEnd)
         report.Problem(first == ':' ? "Intel HEX data has no end-of-file record (truncated?)"
                                     : "S-record data has no end record (truncated?)");
-    if (!s.header.empty()) report.Add(LineKind::Detail, "header: " + Quoted(Printable(s.header, HEADER_LIMIT)));
+    if (!s.header.empty())
+        report.Add(LineKind::Detail, "header: " + Quoted(Printable(s.header, HEADER_LIMIT)));
     return FirstLine(first == ':' ? "Intel HEX data" : "Motorola S-record data", s);
 }
 

@@ -29,8 +29,8 @@ public:
         return Literal();
     }
     void SkipBlanks(bool newLines = true) {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' ||
-                                      (newLines && text_[at_] == '\n')))
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
+                                      text_[at_] == '\r' || (newLines && text_[at_] == '\n')))
             ++at_;
     }
     size_t At() const { return at_; }
@@ -76,17 +76,20 @@ private:
     }
     Outcome Number() {
         size_t start = at_;
-        while (at_ < text_.size() && std::string("+-0123456789.eE").find(text_[at_]) != std::string::npos)
+        while (at_ < text_.size() &&
+               std::string("+-0123456789.eE").find(text_[at_]) != std::string::npos)
             ++at_;
         if (at_ >= text_.size()) return Outcome::CutShort;
         return at_ > start && text_[at_ - 1] >= '0' && text_[at_ - 1] <= '9' ? Outcome::Valid
-                                                                              : Outcome::Invalid;
+                                                                             : Outcome::Invalid;
     }
     Outcome Literal() {
         for (const char* word : {"true", "false", "null"}) {
             std::string literal = word;
-            if (text_.compare(at_, literal.size(), literal) == 0) return at_ += literal.size(), Outcome::Valid;
-            if (text_.size() - at_ < literal.size() && literal.compare(0, text_.size() - at_, text_, at_) == 0)
+            if (text_.compare(at_, literal.size(), literal) == 0)
+                return at_ += literal.size(), Outcome::Valid;
+            if (text_.size() - at_ < literal.size() &&
+                literal.compare(0, text_.size() - at_, text_, at_) == 0)
                 return Outcome::CutShort;
         }
         return Outcome::Invalid;
@@ -131,7 +134,8 @@ std::string JsonTextName(const TextSample& sample) {
     if (open != '{' && open != '[') return "";
     size_t count;
     Outcome outcome = parser.Value(count);
-    if (outcome == Outcome::CutShort && !sample.complete) return "JSON data, " + Shape(open, 0, false);
+    if (outcome == Outcome::CutShort && !sample.complete)
+        return "JSON data, " + Shape(open, 0, false);
     if (outcome != Outcome::Valid) return "";
     parser.SkipBlanks();
     if (parser.AtEnd()) return "JSON data, " + Shape(open, count, sample.complete);

@@ -21,7 +21,7 @@ struct Prologue {
     bool declared = false;
     std::string version, encoding, doctype;
     std::string root, attributes;  // the root's start tag, up to its '>'
-    bool rootClosed = false;        // "<root .../>"
+    bool rootClosed = false;       // "<root .../>"
 };
 
 bool IsNameChar(char c) {
@@ -36,12 +36,14 @@ bool StartsWithNoCase(const std::string& text, size_t at, const std::string& wor
 
 // The value of `name="..."` (or single quotes) in an element's attributes.
 std::string Attribute(const std::string& attributes, const std::string& name) {
-    for (size_t at = attributes.find(name); at != std::string::npos; at = attributes.find(name, at + 1)) {
+    for (size_t at = attributes.find(name); at != std::string::npos;
+         at = attributes.find(name, at + 1)) {
         if (at > 0 && IsNameChar(attributes[at - 1])) continue;
         size_t equals = attributes.find_first_not_of(" \t\r\n", at + name.size());
         if (equals == std::string::npos || attributes[equals] != '=') continue;
         size_t quote = attributes.find_first_not_of(" \t\r\n", equals + 1);
-        if (quote == std::string::npos || (attributes[quote] != '"' && attributes[quote] != '\'')) continue;
+        if (quote == std::string::npos || (attributes[quote] != '"' && attributes[quote] != '\''))
+            continue;
         size_t end = attributes.find(attributes[quote], quote + 1);
         if (end == std::string::npos) return "";
         return attributes.substr(quote + 1, end - quote - 1);
@@ -56,8 +58,10 @@ bool SkipMisc(const std::string& text, size_t& at, Prologue& p) {
         at = text.find_first_not_of(" \t\r\n", at);
         if (at == std::string::npos) return false;
         size_t end;
-        if (text.compare(at, 4, "<!--") == 0) end = text.find("-->", at + 4), end += end == std::string::npos ? 0 : 3;
-        else if (text.compare(at, 2, "<?") == 0) end = text.find("?>", at + 2), end += end == std::string::npos ? 0 : 2;
+        if (text.compare(at, 4, "<!--") == 0)
+            end = text.find("-->", at + 4), end += end == std::string::npos ? 0 : 3;
+        else if (text.compare(at, 2, "<?") == 0)
+            end = text.find("?>", at + 2), end += end == std::string::npos ? 0 : 2;
         else if (StartsWithNoCase(text, at, "<!DOCTYPE")) {
             size_t name = text.find_first_not_of(" \t\r\n", at + 9), nameEnd = name;
             while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
@@ -92,7 +96,8 @@ bool ReadPrologue(const std::string& text, Prologue& p) {
     if (nameEnd == name) return p.declared;
     p.root = text.substr(name, nameEnd - name);
     size_t close = text.find('>', nameEnd);
-    p.attributes = text.substr(nameEnd, close == std::string::npos ? std::string::npos : close - nameEnd);
+    p.attributes =
+        text.substr(nameEnd, close == std::string::npos ? std::string::npos : close - nameEnd);
     p.rootClosed = close != std::string::npos && close > 0 && text[close - 1] == '/';
     return true;
 }
@@ -108,7 +113,8 @@ bool RootClosedAtEnd(const std::string& text, const Prologue& p) {
     if (last == std::string::npos || text[last] != '>') return false;
     std::string endTag = "</" + p.root;
     size_t at = text.rfind(endTag);
-    return (at != std::string::npos && text.find_first_not_of(" \t\r\n", at + endTag.size()) == last) ||
+    return (at != std::string::npos &&
+            text.find_first_not_of(" \t\r\n", at + endTag.size()) == last) ||
            p.rootClosed;
 }
 
@@ -117,14 +123,16 @@ bool WellFormedAttributes(const std::string& attributes) {
     size_t at = 0;
     for (;;) {
         at = attributes.find_first_not_of(" \t\r\n", at);
-        if (at == std::string::npos || (attributes[at] == '/' && at + 1 == attributes.size())) return true;
+        if (at == std::string::npos || (attributes[at] == '/' && at + 1 == attributes.size()))
+            return true;
         size_t name = at;
         while (at < attributes.size() && IsNameChar(attributes[at])) ++at;
         if (at == name) return false;
         at = attributes.find_first_not_of(" \t\r\n", at);
         if (at == std::string::npos || attributes[at] != '=') return false;
         at = attributes.find_first_not_of(" \t\r\n", at + 1);
-        if (at == std::string::npos || (attributes[at] != '"' && attributes[at] != '\'')) return false;
+        if (at == std::string::npos || (attributes[at] != '"' && attributes[at] != '\''))
+            return false;
         at = attributes.find(attributes[at], at + 1);
         if (at == std::string::npos) return false;
         ++at;
@@ -133,14 +141,16 @@ bool WellFormedAttributes(const std::string& attributes) {
 
 size_t CountTags(const std::string& text, const std::string& name) {
     size_t count = 0;
-    for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at + 1))
+    for (size_t at = text.find("<" + name); at != std::string::npos;
+         at = text.find("<" + name, at + 1))
         count += at + name.size() + 1 < text.size() && !IsNameChar(text[at + name.size() + 1]);
     return count;
 }
 
 void Title(const std::string& text, Report& report) {
     std::string head = Lower(text.substr(0, TITLE_SEARCH));
-    size_t open = head.find("<title"), start = open == std::string::npos ? open : head.find('>', open);
+    size_t open = head.find("<title"),
+           start = open == std::string::npos ? open : head.find('>', open);
     size_t end = start == std::string::npos ? start : head.find("</title", start);
     if (end == std::string::npos) return;
     std::string title;
@@ -149,12 +159,14 @@ void Title(const std::string& text, Report& report) {
         if (c != ' ' || (!title.empty() && title.back() != ' ')) title += c;
     }
     title = Trimmed(title);
-    if (!title.empty()) report.Add(LineKind::Detail, "title: " + Quoted(Printable(title, TITLE_LIMIT)));
+    if (!title.empty())
+        report.Add(LineKind::Detail, "title: " + Quoted(Printable(title, TITLE_LIMIT)));
 }
 
 std::string SvgName(const Prologue& p) {
     std::string name = "SVG image";
-    std::string width = Attribute(p.attributes, "width"), height = Attribute(p.attributes, "height");
+    std::string width = Attribute(p.attributes, "width"),
+                height = Attribute(p.attributes, "height");
     std::string view = Attribute(p.attributes, "viewBox");
     if (!width.empty() && !height.empty())
         name += ", " + Printable(width, 12) + " x " + Printable(height, 12);
@@ -165,13 +177,15 @@ std::string SvgName(const Prologue& p) {
 
 std::string OsmName(const TextSample& sample, const Prologue& p, Report& report) {
     std::string name = "OpenStreetMap XML data";
-    std::string version = Attribute(p.attributes, "version"), generator = Attribute(p.attributes, "generator");
+    std::string version = Attribute(p.attributes, "version"),
+                generator = Attribute(p.attributes, "generator");
     if (!version.empty()) name += ", version " + Printable(version, 8);
     if (sample.complete)
         name += ", " + Plural(CountTags(sample.text, "node"), "node") + ", " +
                 Plural(CountTags(sample.text, "way"), "way") + ", " +
                 Plural(CountTags(sample.text, "relation"), "relation");
-    if (!generator.empty()) report.Add(LineKind::Detail, "generator: " + Quoted(Printable(generator, NAME_LIMIT)));
+    if (!generator.empty())
+        report.Add(LineKind::Detail, "generator: " + Quoted(Printable(generator, NAME_LIMIT)));
     return name;
 }
 
@@ -183,7 +197,8 @@ std::string HtmlName(const TextSample& sample, const Prologue& p, Report& report
 
 }  // namespace
 
-std::string MarkupTextName(const TextSample& sample, Report& report, std::string& declaredEncoding) {
+std::string MarkupTextName(const TextSample& sample, Report& report,
+                           std::string& declaredEncoding) {
     Prologue p;
     if (!ReadPrologue(sample.text, p)) return "";
     std::string root = LocalName(p.root);

@@ -52,7 +52,8 @@ bool IdentifyPdfAfterOtherData(Reader& file, Report& report) {
     size_t header = std::string(head.begin(), head.end()).find(PDF_SIGNATURE);
     if (header == std::string::npos || header == 0) return false;
     std::string version = VersionAt(file, header);
-    bool numbered = version.size() >= 3 && version[1] == '.' && version[0] != '.' && version[2] != '.';
+    bool numbered =
+        version.size() >= 3 && version[1] == '.' && version[0] != '.' && version[2] != '.';
     if (!numbered || !HasEndMarker(file)) return false;
     Describe(header, version, report);
     return true;

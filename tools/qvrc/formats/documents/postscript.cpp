@@ -86,8 +86,9 @@ bool DescribeBinaryEps(Reader& file, Report& report) {
                                                           : ", behind a binary header";
     Describe(file, offset, preview, report);
     if (!file.Has(offset, length))
-        report.Problem("EPS header claims " + std::to_string(length) + " bytes of PostScript at offset " +
-                       std::to_string(offset) + ", past the end of the file");
+        report.Problem("EPS header claims " + std::to_string(length) +
+                       " bytes of PostScript at offset " + std::to_string(offset) +
+                       ", past the end of the file");
     return true;
 }
 

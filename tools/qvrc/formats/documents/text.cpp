@@ -10,6 +10,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t SAMPLE = 64 * 1024;  // text is judged by its start
+constexpr size_t ENCODING_NAME_LIMIT = 24;
 
 struct ByteOrderMark {
     const char* bytes;
@@ -139,18 +140,21 @@ std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t widt
     std::string text;
     for (size_t i = from; i + width <= bytes.size(); i += width) {
         uint32_t unit = 0;
-        for (size_t k = 0; k < width; ++k) unit |= uint32_t(bytes[i + k]) << 8 * (big ? width - 1 - k : k);
+        for (size_t k = 0; k < width; ++k)
+            unit |= uint32_t(bytes[i + k]) << 8 * (big ? width - 1 - k : k);
         text += unit < 0x80 ? static_cast<char>(unit) : '?';
     }
     return text;
 }
 
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
-std::string Named(const std::string& text, bool complete, const std::string& encoding, Report& report) {
+std::string Named(const std::string& text, bool complete, const std::string& encoding,
+                  Report& report) {
     TextName found = TextContentName(TextSample{text, complete}, report);
     if (found.name.empty()) return encoding;
     std::string line = found.name;
-    if (!found.declaredEncoding.empty()) line += ", declared " + Printable(found.declaredEncoding, 24);
+    if (!found.declaredEncoding.empty())
+        line += ", declared " + Printable(found.declaredEncoding, ENCODING_NAME_LIMIT);
     return line + ", " + encoding;
 }
 

@@ -12,7 +12,8 @@ TextName TextContentName(const TextSample& sample, Report& report) {
     if (!(found.name = GedcomName(sample, report)).empty()) return found;
     if (!(found.name = HexRecordsName(sample, report)).empty()) return found;
     if (!(found.name = JsonTextName(sample)).empty()) return found;
-    if (!(found.name = MarkupTextName(sample, report, found.declaredEncoding)).empty()) return found;
+    if (!(found.name = MarkupTextName(sample, report, found.declaredEncoding)).empty())
+        return found;
     found.name = PemTextName(sample.text, report);
     return found;
 }
