@@ -37,7 +37,14 @@ struct Summary {
     bool hasStart = false, hasEnd = false;
     uint32_t start = 0;
     std::string header;
+    uint8_t firstBadStored = 0, firstBadExpected = 0;  // of the first wrong checksum
+    size_t firstBadRecord = 0;
 };
+
+void CheckSum(Summary& s, uint8_t stored, uint8_t expected) {
+    if (stored == expected || s.badChecksums++) return;
+    s.firstBadRecord = s.records, s.firstBadStored = stored, s.firstBadExpected = expected;
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -81,7 +88,7 @@ uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t from, size_t count)
 void AddSRecord(const Record& r, Summary& s) {
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < r.bytes.size(); ++i) sum = static_cast<uint8_t>(sum + r.bytes[i]);
-    s.badChecksums += static_cast<uint8_t>(~sum) != r.bytes.back();
+    CheckSum(s, r.bytes.back(), static_cast<uint8_t>(~sum));
     int digit = r.kind - '0';
     size_t address = digit == 0 || digit == 1 || digit == 5 || digit == 9 ? 2
                      : digit == 2 || digit == 6 || digit == 8             ? 3
@@ -98,8 +105,8 @@ void AddSRecord(const Record& r, Summary& s) {
 // Checksum: the bytes sum to zero.
 void AddIntelRecord(const Record& r, Summary& s) {
     uint8_t sum = 0;
-    for (uint8_t b : r.bytes) sum = static_cast<uint8_t>(sum + b);
-    s.badChecksums += sum != 0;
+    for (size_t i = 0; i + 1 < r.bytes.size(); ++i) sum = static_cast<uint8_t>(sum + r.bytes[i]);
+    CheckSum(s, r.bytes.back(), static_cast<uint8_t>(-sum));
     uint8_t type = r.bytes[3];
     if (type == DATA) ++s.dataRecords, s.dataBytes += r.bytes[0];
     if (type == END_OF_FILE) s.hasEnd = true;
@@ -144,7 +151,10 @@ std::string HexRecordsName(const TextSample& sample, Report& report) {
     if (first != 'S' && first != ':') return "";
     Summary s;
     if (!Summarise(sample, first, s)) return "";
-    if (s.badChecksums) report.Problem(Plural(s.badChecksums, "record") + " with a wrong checksum");
+    if (s.badChecksums)
+        report.Problem(Plural(s.badChecksums, "record") + " with a wrong checksum (the first, record " +
+                       std::to_string(s.firstBadRecord) + ", has " + Hex(s.firstBadStored) +
+                       ", its bytes give " + Hex(s.firstBadExpected) + ")");
     if (sample.complete && !s.hasEnd)
         report.Problem(first == ':' ? "Intel HEX data has no end-of-file record (truncated?)"
                                     : "S-record data has no end record (truncated?)");
