@@ -37,6 +37,17 @@ Bytes BigEndianPcap(uint32_t capturedLength) {
     return b;
 }
 
+// The binary EPS header: signature, PostScript offset and length, metafile
+// and TIFF offsets and lengths (none here), checksum (0xFFFF: none).
+Bytes BinaryEps() {
+    std::string postScript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 1 1\n%%EndComments\n";
+    Bytes b = {0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, static_cast<uint8_t>(postScript.size()), 0, 0, 0};
+    b.resize(28, 0);
+    b.push_back(0xFF), b.push_back(0xFF);
+    b.insert(b.end(), postScript.begin(), postScript.end());
+    return b;
+}
+
 Bytes LongJsonArray() {
     std::string text = "[";
     while (text.size() < 70 * 1024) text += "1, ";
@@ -62,6 +73,11 @@ std::vector<Case> Cases() {
         {"pdf after other data", Text("junk\n%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n"),
          "PDF document, version 1.4, header at offset 5 (after other data)\r\n"},
         {"json cut by the sample", LongJsonArray(), "JSON data, an array, ASCII text\r\n"},
+        {"osm ways", Text("<osm version=\"0.6\"><way id=\"1\"/><way id=\"2\"/></osm>\n"),
+         "OpenStreetMap XML data, version 0.6, 0 nodes, 2 ways, 0 relations, ASCII text\r\n"},
+        {"eps behind its binary header", BinaryEps(),
+         "Encapsulated PostScript document, structured comments 3.0, EPSF 3.0, bounding box 0 0 1 1, "
+         "behind a binary header\r\n"},
         // Records whose checksums or ends are wrong.
         {"intel hex, wrong checksum", Text(":0400000001020304F3\n:00000001FF\n"),
          "Intel HEX data, 1 data record, 4 bytes, 16-bit addresses, ASCII text\r\n"
