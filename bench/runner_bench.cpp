@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     double runnerTotal = 0, plainTotal = 0;
     for (int round = 0; round < rounds; ++round) {
         ScanOutput output;
-        std::string a = command, b = command;
+        std::wstring a(command.begin(), command.end());  // ASCII only here
+        std::string b = command;
         LARGE_INTEGER t0, t1, t2;
         QueryPerformanceCounter(&t0);
         bool ranRunner = RunScanner(a.data(), output, SCAN_GIVE_UP_MS);

@@ -6,13 +6,13 @@
 
 namespace {
 
-// Runs the scanner on `filePath`; false when it could not be started or
-// was given up.
+// Runs the scanner on `filePath`; false when it could not be started, was
+// given up or crashed.
 bool Scan(const FilePath& filePath, ScanOutput& output) {
     ModuleFolder folder;
     if (!GetModuleFolder(folder)) return false;
     CommandLine commandLine;
-    BuildScannerCommand(commandLine, folder, filePath);
+    if (!BuildScannerCommand(commandLine, folder, filePath)) return false;
     return RunScanner(commandLine, output, SCAN_GIVE_UP_MS);
 }
 

@@ -2,45 +2,53 @@
 
 namespace {
 
-char* Repeat(char* out, char c, int32_t count) {
+wchar_t* Repeat(wchar_t* out, wchar_t c, int32_t count) {
     while (count-- > 0) *out++ = c;
     return out;
 }
 
 }  // namespace
 
-void AppendQuotedArgument(char* destination, const char* argument) {
-    char* out = destination + lstrlenA(destination);
-    *out++ = '"';
-    const char* in = argument;
+void AppendQuotedArgument(wchar_t* destination, const wchar_t* argument) {
+    wchar_t* out = destination + lstrlenW(destination);
+    *out++ = L'"';
+    const wchar_t* in = argument;
     for (;;) {
         int32_t backslashes = 0;
-        while (*in == '\\') {
+        while (*in == L'\\') {
             ++backslashes;
             ++in;
         }
-        if (*in == '\0') {
-            out = Repeat(out, '\\', 2 * backslashes);
+        if (*in == L'\0') {
+            out = Repeat(out, L'\\', 2 * backslashes);
             break;
         }
-        if (*in == '"') {
-            out = Repeat(out, '\\', 2 * backslashes + 1);
+        if (*in == L'"') {
+            out = Repeat(out, L'\\', 2 * backslashes + 1);
         } else {
-            out = Repeat(out, '\\', backslashes);
+            out = Repeat(out, L'\\', backslashes);
         }
         *out++ = *in++;
     }
-    *out++ = '"';
-    *out = '\0';
+    *out++ = L'"';
+    *out = L'\0';
 }
 
-void BuildScannerCommand(CommandLine& commandLine, const ModuleFolder& folder,
+bool WidenFilePath(const FilePath& filePath, WideFilePath& widePath) {
+    return MultiByteToWideChar(CP_ACP, 0, filePath, -1, widePath,
+                               sizeof(widePath) / sizeof(widePath[0])) > 0;
+}
+
+bool BuildScannerCommand(CommandLine& commandLine, const ModuleFolder& folder,
                          const FilePath& filePath) {
-    lstrcpyA(commandLine, "\"");
-    lstrcatA(commandLine, folder);
-    lstrcatA(commandLine, SCAN_SCANNER_PATH);
-    lstrcatA(commandLine, "\" ");
-    AppendQuotedArgument(commandLine, filePath);
-    lstrcatA(commandLine, SCAN_OPTION_ERRORS);
-    lstrcatA(commandLine, SCAN_OPTION_ENTROPY);
+    WideFilePath widePath;
+    if (!WidenFilePath(filePath, widePath)) return false;
+    lstrcpyW(commandLine, L"\"");
+    lstrcatW(commandLine, folder);
+    lstrcatW(commandLine, SCAN_SCANNER_PATH);
+    lstrcatW(commandLine, L"\" ");
+    AppendQuotedArgument(commandLine, widePath);
+    lstrcatW(commandLine, SCAN_OPTION_ERRORS);
+    lstrcatW(commandLine, SCAN_OPTION_ENTROPY);
+    return true;
 }

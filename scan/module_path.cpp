@@ -2,18 +2,18 @@
 
 HMODULE GetOwnModule() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&GetOwnModule), &module);
+                       reinterpret_cast<LPCWSTR>(&GetOwnModule), &module);
     return module;
 }
 
-// Byte by byte, with no regard to multi-byte characters of a code page.
-void StripFileName(char* path) {
-    int32_t length = lstrlenA(path);
+// In UTF-16 every backslash is a character of its own.
+void StripFileName(wchar_t* path) {
+    int32_t length = lstrlenW(path);
     for (int32_t position = length - 1; position >= 1; --position) {
-        if (path[position] == '\\') {
-            path[position + 1] = '\0';
+        if (path[position] == L'\\') {
+            path[position + 1] = L'\0';
             return;
         }
     }
@@ -24,7 +24,7 @@ void StripFileName(char* path) {
 bool GetModuleFolder(ModuleFolder& folder) {
     HMODULE module = GetOwnModule();
     if (!module) return false;
-    DWORD length = GetModuleFileNameA(module, folder, MODULE_PATH_MAX);
+    DWORD length = GetModuleFileNameW(module, folder, MODULE_PATH_MAX);
     if (length == 0 || length >= MODULE_PATH_MAX) return false;
     StripFileName(folder);
     return true;

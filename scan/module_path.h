@@ -1,13 +1,14 @@
-// Where the module's own file lies.
+// Where the module's own file lies, through the wide calls: its folder's
+// name may hold any character, in the ANSI code page or not.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-constexpr uint32_t MODULE_PATH_MAX = MAX_PATH;  // bytes of the module path
+constexpr uint32_t MODULE_PATH_MAX = MAX_PATH;  // characters of the module path
 
-typedef char ModuleFolder[MODULE_PATH_MAX];
+typedef wchar_t ModuleFolder[MODULE_PATH_MAX];
 
 // The handle of the module's own file, without taking a reference on it;
 // null when the platform cannot tell.
@@ -15,7 +16,7 @@ HMODULE GetOwnModule();
 
 // Cuts `path` in place after its last backslash; the first character is
 // never taken for one, and a text below two characters stays as it is.
-void StripFileName(char* path);
+void StripFileName(wchar_t* path);
 
 // The module's folder, ending in a backslash. False when the module's path
 // cannot be had whole (the query failed, or the path does not fit).

@@ -2,116 +2,122 @@
 
 #include <windows.h>
 
+#include "scan/child_process.h"
+
 namespace {
 
-constexpr DWORD STARTUP_FLAGS = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-constexpr DWORD POLL_SLICE_MS = 20;     // how late a first output may be noticed
-constexpr DWORD END_WAIT_MS = 5000;     // for a child we ended to be gone
-constexpr UINT GIVEN_UP_EXIT_CODE = 0xDEAD;
+constexpr DWORD POLL_SLICE_MS = 20;     // how late a full pipe may be noticed
+constexpr DWORD READ_MAX = SCAN_OUTPUT_MAX - 1;  // room for the terminator
 
 // Both ends are created inheritable; the read end is then withheld from the
 // child. A child holding the read end keeps the pipe alive after we let go
 // of it and blocks for ever in a write that no longer fits; without it, that
-// write fails and the child can end.
+// write fails and the child can end. Asked to hold at least what one read
+// takes, so that a full pipe is a full read.
 bool CreateOutputPipe(HANDLE& readEnd, HANDLE& writeEnd) {
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
-    if (!CreatePipe(&readEnd, &writeEnd, &attributes, 0)) return false;
+    if (!CreatePipe(&readEnd, &writeEnd, &attributes, SCAN_OUTPUT_MAX)) return false;
     if (SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) return true;
     CloseHandle(readEnd);
     CloseHandle(writeEnd);
     return false;
 }
 
-bool StartChild(char* commandLine, HANDLE output, PROCESS_INFORMATION& process) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTUP_FLAGS;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    process = {};
-    return CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE,
-                          CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                          &process) != FALSE;
-}
-
-// True when a read would return at once: output is waiting, or every write
-// end is closed. Any other failure tells nothing, so it is not taken as
-// leave to read.
-bool ReadWouldNotBlock(HANDLE readEnd) {
+// Bytes the pipe holds; `closed` when every write end is closed, so that no
+// more can come. A failure that tells nothing is neither.
+DWORD HeldBytes(HANDLE readEnd, bool& closed) {
     DWORD available = 0;
-    if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
-        return available > 0;
-    return GetLastError() == ERROR_BROKEN_PIPE;
+    closed = false;
+    if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return available;
+    closed = GetLastError() == ERROR_BROKEN_PIPE;
+    return 0;
 }
 
-// A blocking read could wait for ever on a child that neither writes nor
-// ends, and a thread to abandon it would outlive the call. So the pipe is
-// polled, and between polls we wait on the child in short slices: its end
-// closes its write end, and is seen at once. Once it has ended (a child of
-// its own may still hold the pipe), plain sleeps take the slices' place.
-// False when neither output nor the end of the pipe came `giveUpMs` after
-// `startTick`.
-bool AwaitOutput(HANDLE readEnd, HANDLE process, DWORD startTick, DWORD giveUpMs) {
-    bool childEnded = false;
+DWORD Less(DWORD value, DWORD reserve) { return value > reserve ? value - reserve : 0; }
+
+struct Clock {
+    DWORD start;
+    DWORD Elapsed() const { return GetTickCount() - start; }
+    // What is left of `limitMs` from the start, 0 once it has passed.
+    DWORD Left(DWORD limitMs) const {
+        DWORD elapsed = Elapsed();
+        return elapsed < limitMs ? limitMs - elapsed : 0;
+    }
+};
+
+enum class Outcome { READY, TIMED_OUT, CRASHED };
+
+// Waits until the pipe holds `enough` bytes, no more can come, or the child
+// has ended; or until `limitMs` from the start. A blocking read could wait
+// for ever on a child that neither writes nor ends, and a thread to abandon
+// it would outlive the call; so the pipe is polled between short waits on
+// the child, whose end is seen at once. A crashed child held by a debugger
+// would neither write nor end: it is seen as crashed at once.
+Outcome AwaitOutput(HANDLE readEnd, const ChildProcess& child, DWORD enough,
+                    const Clock& clock, DWORD limitMs, bool& childEnded) {
     for (;;) {
-        if (ReadWouldNotBlock(readEnd)) return true;
-        DWORD elapsed = GetTickCount() - startTick;
-        if (elapsed >= giveUpMs) return false;
-        DWORD slice = giveUpMs - elapsed < POLL_SLICE_MS ? giveUpMs - elapsed : POLL_SLICE_MS;
-        if (childEnded)
-            Sleep(slice);
-        else
-            childEnded = WaitForSingleObject(process, slice) != WAIT_TIMEOUT;
+        bool closed;
+        if (HeldBytes(readEnd, closed) >= enough || closed || childEnded) return Outcome::READY;
+        if (HeldByDebugger(child)) return Outcome::CRASHED;
+        DWORD left = clock.Left(limitMs);
+        if (left == 0) return Outcome::TIMED_OUT;
+        childEnded = AwaitEnd(child, left < POLL_SLICE_MS ? left : POLL_SLICE_MS);
     }
 }
 
-// A hung child is ours to end: nothing else would ever see it. The wait is
-// bounded, as ending is asynchronous and must not hold the caller either.
-void EndChild(HANDLE process) {
-    if (TerminateProcess(process, GIVEN_UP_EXIT_CODE))
-        WaitForSingleObject(process, END_WAIT_MS);
+// The one read, of what the pipe holds now: once the child has ended, a
+// process it started may still hold the pipe, and a read of an empty pipe
+// would wait for that one.
+void TakeOutput(HANDLE readEnd, ScanOutput& output) {
+    for (char& byte : output) byte = '\0';
+    bool closed;
+    if (HeldBytes(readEnd, closed) == 0) return;
+    DWORD bytesRead = 0;
+    ReadFile(readEnd, output, READ_MAX, &bytesRead, nullptr);
 }
 
-void CloseChild(const PROCESS_INFORMATION& process) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+// The output has been taken and its reader is gone: a child still running
+// gets a short grace to end by itself (inside the call's bound), then it
+// and whatever it started are ended. True when it ended by an exception.
+bool Settle(const ChildProcess& child, const Clock& clock, DWORD giveUpMs) {
+    DWORD grace = clock.Left(Less(giveUpMs, SCAN_END_WAIT_MS));
+    AwaitEnd(child, grace < SCAN_GRACE_MS ? grace : SCAN_GRACE_MS);
+    bool crashed = EndedByException(child) || HeldByDebugger(child);
+    EndChild(child, SCAN_END_WAIT_MS);
+    return crashed;
 }
 
 }  // namespace
 
-static_assert(sizeof(STARTUPINFOA) == 68);
-
-bool RunScanner(char* commandLine, ScanOutput& output, uint32_t giveUpMs) {
+bool RunScanner(wchar_t* commandLine, ScanOutput& output, uint32_t giveUpMs) {
     HANDLE readEnd, writeEnd;
     if (!CreateOutputPipe(readEnd, writeEnd)) return false;
 
-    PROCESS_INFORMATION process;
-    if (!StartChild(commandLine, writeEnd, process)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return false;
-    }
-    DWORD startTick = GetTickCount();
+    ChildProcess child;
+    bool started = StartChild(commandLine, writeEnd, child);
+    Clock clock{GetTickCount()};
     // The child holds its own copy of the write end; ours must go now, so
     // that the pipe ends once the child has ended.
     CloseHandle(writeEnd);
-
-    // Whether the child ended, the time ran out or the wait failed, the
-    // child is then waited for only until the read would not block.
-    WaitForSingleObject(process.hProcess, SCAN_WAIT_MS);
-    if (!AwaitOutput(readEnd, process.hProcess, startTick, giveUpMs)) {
-        EndChild(process.hProcess);
-        CloseChild(process);
+    if (!started) {
         CloseHandle(readEnd);
         return false;
     }
-    for (char& byte : output) byte = '\0';
-    DWORD bytesRead = 0;
-    ReadFile(readEnd, output, SCAN_OUTPUT_MAX - 1, &bytesRead, nullptr);
 
-    CloseChild(process);
+    // Room is kept at the end of the bound for a grace and for ending.
+    const DWORD outputLimit = Less(giveUpMs, SCAN_GRACE_MS + SCAN_END_WAIT_MS);
+    bool childEnded = false;
+    Outcome outcome = AwaitOutput(readEnd, child, READ_MAX, clock, SCAN_WAIT_MS, childEnded);
+    if (outcome == Outcome::TIMED_OUT)
+        outcome = AwaitOutput(readEnd, child, 1, clock, outputLimit, childEnded);
+    bool taken = outcome == Outcome::READY;
+    if (taken) TakeOutput(readEnd, output);
     CloseHandle(readEnd);
-    return true;
+    bool crashed = false;
+    if (taken)
+        crashed = Settle(child, clock, giveUpMs);
+    else
+        EndChild(child, SCAN_END_WAIT_MS);
+    CloseChild(child);
+    return taken && !crashed;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 constexpr uint32_t SCAN_WAIT_MS = 3000;      // waited for the scanner to end
-constexpr uint32_t SCAN_GIVE_UP_MS = 30000;  // from its start, for output or its end
+constexpr uint32_t SCAN_GIVE_UP_MS = 30000;  // the most it may hold the host, ending it too
 constexpr uint32_t SCAN_OUTPUT_MAX = 4096;   // capture buffer, terminator included
 constexpr int32_t MAX_RESULT_LINES = 10;     // lines shown at most
 

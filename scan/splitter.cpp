@@ -1,24 +1,35 @@
 #include "scan/splitter.h"
 
-#include <windows.h>
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char DEL = 0x7F;
+
+bool IsControl(char c) {
+    return (c > '\0' && c < ' ') || c == DEL;
+}
+
+}  // namespace
 
 int32_t SplitLines(char* text, ResultLines& lines) {
-    int32_t length = lstrlenA(text);
     int32_t count = 0;
-    int32_t position = 0;
     char* lineStart = text;
-    while (position < length) {
-        if (text[position] != '\r') {
-            ++position;
+    char* at = text;
+    while (*at != '\0') {
+        char c = *at;
+        if (c != CR && c != LF) {
+            if (IsControl(c)) *at = SCAN_CONTROL_PLACEHOLDER;
+            ++at;
             continue;
         }
         lines[count++] = lineStart;
-        text[position] = '\0';
+        *at++ = '\0';
         if (count == MAX_RESULT_LINES) return count;
-        position += 2;  // past the CR and the LF of its pair
-        lineStart = text + position;
+        if (c == CR && *at == LF) ++at;  // the LF of a CR LF pair ends no line of its own
+        lineStart = at;
     }
-    if (count >= 1) return count;
-    lines[0] = text;  // no CR at all: the whole text is the one line
-    return 1;
+    // The last line had no end; an empty text is still one (empty) line.
+    if (lineStart != at || count == 0) lines[count++] = lineStart;
+    return count;
 }

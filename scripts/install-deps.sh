@@ -21,19 +21,39 @@ packages=(
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
     # Documents, keys and captures.
     groff-base potrace ansible-core gnupg wireshark-common
+    python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
+    # Wine takes the ANSI code page, and the charset of Unix file names, from
+    # the locale: the code-page tests run under ja_JP.UTF-8 (932).
+    locales
 )
+locales_needed=(ja_JP.UTF-8)
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
+# Generated unless there already; needs the locales package.
+generate_locales() {
+    local locale
+    for locale in "${locales_needed[@]}"; do
+        locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}" && continue
+        echo "generating locale $locale" >&2
+        "${sudo[@]}" localedef -i "${locale%%.*}" -c -f UTF-8 "$locale"
+    done
+}
 
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+    generate_locales
+    exit 0
+fi
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+generate_locales

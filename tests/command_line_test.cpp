@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,17 @@ std::string Repeat(const std::string& text, size_t times) {
     return repeated;
 }
 
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 std::string Build(const std::string& folderText, const std::string& filePathText) {
     ModuleFolder folder;
-    lstrcpynA(folder, folderText.c_str(), sizeof folder);
+    lstrcpynW(folder, Wide(folderText).c_str(), MODULE_PATH_MAX);
     FilePath filePath;
     lstrcpynA(filePath, filePathText.c_str(), sizeof filePath);
     CommandLine commandLine;
-    BuildScannerCommand(commandLine, folder, filePath);
-    return commandLine;
+    EXPECT_TRUE(BuildScannerCommand(commandLine, folder, filePath));
+    std::wstring wide = commandLine;
+    return std::string(wide.begin(), wide.end());  // ASCII only here
 }
 
 TEST(BuildScannerCommandTest, PlainPathsGiveTheFixedForm) {
@@ -133,30 +137,30 @@ TEST(TakeFilePathTest, ReadsToTheNulOrToTheEndOfThePayloadAndTerminates) {
 
 TEST(StripFileNameTest, CutsAfterTheLastBackslashFromTheSecondCharacterOn) {
     struct Case {
-        const char* path;
-        const char* stripped;
+        const wchar_t* path;
+        const wchar_t* stripped;
     };
     const Case cases[] = {
-        {"C:\\dir\\sub\\QVR_Hem.hem", "C:\\dir\\sub\\"},
-        {"C:\\QVR_Hem.hem", "C:\\"},
-        {"", ""},
-        {"a", "a"},
-        {"\\", "\\"},
-        {"no backslash", "no backslash"},
-        {"C:\\dir\\", "C:\\dir\\"},
-        {"\\only first", "\\only first"},
-        {"a\\b", "a\\"},
+        {L"C:\\dir\\sub\\QVR_Hem.hem", L"C:\\dir\\sub\\"},
+        {L"C:\\QVR_Hem.hem", L"C:\\"},
+        {L"", L""},
+        {L"a", L"a"},
+        {L"\\", L"\\"},
+        {L"no backslash", L"no backslash"},
+        {L"C:\\dir\\", L"C:\\dir\\"},
+        {L"\\only first", L"\\only first"},
+        {L"a\\b", L"a\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        char buffer[64];
-        std::memset(buffer, '#', sizeof buffer);
-        lstrcpyA(buffer, c.path);
+        wchar_t buffer[64];
+        std::wmemset(buffer, L'#', 64);
+        lstrcpyW(buffer, c.path);
         StripFileName(buffer);
         EXPECT_STREQ(buffer, c.stripped);
         // Only the one NUL after the backslash was written.
-        size_t length = std::strlen(c.path);
-        for (size_t i = length + 1; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#');
+        size_t length = std::wcslen(c.path);
+        for (size_t i = length + 1; i < 64; ++i) ASSERT_EQ(buffer[i], L'#');
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/interface_limits.h"
+#include "code_page.h"
 #include "module_folder.h"
 #include "run_program.h"
 
@@ -21,6 +22,13 @@ protected:
     HemhostTest() : temp("qvr-hemhost") { LayOutModule(temp.path(), true); }
     std::string Module() const { return Quote(temp.path() + "QVR_Hem.hem"); }
     std::string SomeFile() const { return Quote(BinaryFolder() + "hemhost.exe"); }
+    // A text file named as a module.
+    std::string NotALibrary() const {
+        std::string path = temp.path() + "text.hem";
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            WriteTestFile(path, "not a library\r\n");
+        return path;
+    }
     TempFolder temp;
 };
 
@@ -68,7 +76,9 @@ TEST_F(HemhostTest, BadUseExitsNonZeroWithOneLine) {
         {Module() + " " + Quote(temp.path() + "missing.bin"),
          "hemhost: no such file: " + temp.path() + "missing.bin\r\n"},
         {Quote(temp.path() + "missing.hem") + " " + SomeFile(),
-         "hemhost: cannot load module " + temp.path() + "missing.hem (error 126)\r\n"},
+         "hemhost: cannot load module " + temp.path() + "missing.hem: no such file\r\n"},
+        {Quote(NotALibrary()) + " " + SomeFile(),
+         "hemhost: cannot load module " + NotALibrary() + ": not a 32-bit Windows library\r\n"},
         {"C:\\windows\\system32\\kernel32.dll " + SomeFile(),
          "hemhost: C:\\windows\\system32\\kernel32.dll has no export Hem_Load\r\n"},
         {Quote(BinaryFolder() + "probe_no_info.hem") + " " + SomeFile(),
@@ -125,6 +135,43 @@ TEST_F(HemhostTest, FileThatExistsButCannotBeOpenedIsAccessDenied) {
     EXPECT_NE(run.exitCode, 0u);
     EXPECT_EQ(run.err, "hemhost: access denied (in use by another program): " + file + "\r\n");
     EXPECT_EQ(run.out, "");
+}
+
+// The arguments are taken wide: a module in a folder named outside the code
+// page loads and runs, and a file named so gets its own message, not a
+// platform error number.
+TEST_F(HemhostTest, UnderCodePage1252NamesOutsideItAreTakenWhole) {
+    REQUIRE_CODE_PAGE(1252);
+    std::string folder = temp.path() + CYRILLIC_NAME + "\\";
+    LayOutModule(folder, true);
+    std::string module = Quote(folder + "QVR_Hem.hem");
+    ProgramRun run = RunProgram(Wide(HostCommand(module + " " + SomeFile())));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("module:       " + Ansi(folder) + "QVR_Hem.hem\r\n"));
+    EXPECT_THAT(run.out, HasSubstr("  arg1:" + BinaryFolder() + "hemhost.exe\r\n"));
+
+    std::string file = folder + CYRILLIC_NAME + ".bin";
+    ProgramRun missing = RunProgram(Wide(HostCommand(Module() + " " + Quote(file))));
+    EXPECT_EQ(missing.err, "hemhost: no such file: " + Ansi(file) + "\r\n");
+    ASSERT_TRUE(WriteTestFile(file, "data"));
+    ProgramRun there = RunProgram(Wide(HostCommand(Module() + " " + Quote(file))));
+    EXPECT_NE(there.exitCode, 0u);
+    EXPECT_EQ(there.err, "hemhost: the file's path has characters outside the ANSI code page: " +
+                             Ansi(file) + "\r\n");
+}
+
+// The whole road with the real scanner: a file whose name ends in a trail
+// byte 0x5C reaches the scanner whole and is scanned.
+TEST_F(HemhostTest, UnderCodePage932AFileNamedWithATrailByte5CIsScanned) {
+    REQUIRE_CODE_PAGE(932);
+    std::string folder = temp.path() + "real\\";
+    LayOutModule(folder, true, "qvrc.exe");
+    std::string file = temp.path() + TRAIL_5C_NAME;
+    ASSERT_TRUE(WriteTestFile(file, "plain text\r\n"));
+    std::string module = Quote(folder + "QVR_Hem.hem");
+    ProgramRun run = RunProgram(Wide(HostCommand(module + " " + Quote(file))));
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Result\r\n  ASCII text, CRLF line ends\r\n"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct ChildRun {
 };
 
 ChildRun RunChild(const std::string& commandLine, uint32_t giveUpMs = SCAN_GIVE_UP_MS) {
-    std::string writable = commandLine;
+    std::wstring writable(commandLine.begin(), commandLine.end());  // ASCII only here
     ScanOutput output;
     std::memset(output, 0xCC, sizeof output);
     DWORD start = GetTickCount();
@@ -97,8 +97,9 @@ TEST(RunScannerTest, SilentChildThatNeverEndsIsGivenUpAtTheLimitAndEnded) {
     ChildRun run = RunChild(ChildCommand("hang \"" + idFile + "\""), limit);
     EXPECT_FALSE(run.started);
     EXPECT_EQ(run.raw, std::string(SCAN_OUTPUT_MAX, '\xCC')) << "buffer untouched";
-    EXPECT_GE(run.milliseconds, limit) << "given up before the limit";
-    EXPECT_LT(run.milliseconds, limit + SCAN_WAIT_MS) << "not given up at the limit";
+    // The limit bounds the whole call, ending the child included.
+    EXPECT_GE(run.milliseconds, limit - SCAN_GRACE_MS - SCAN_END_WAIT_MS) << "given up early";
+    EXPECT_LE(run.milliseconds, limit) << "not given up at the limit";
     ASSERT_TRUE(LeftItsId(idFile)) << "the child did not start";
     EXPECT_FALSE(StillRunning(idFile)) << "the child was left running";
     EXPECT_EQ(CountOpenHandles(), before);
@@ -126,6 +127,68 @@ TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
     DeleteFileA(marker.c_str());
 }
 
+// A crash report, or what a crashing child wrote before, is no result. Seen
+// at once: with a display, the platform's crash dialog holds the crashed
+// child (CTest runs this on a virtual display too).
+TEST(RunScannerTest, ChildThatCrashesGivesFalse) {
+    const char* modes[] = {
+        "crash",            // as our scanner would: its error mode set
+        "crash-report",     // the platform's crash report goes into the pipe
+        "crash-deep",       // a report that overfills it: the read comes early
+        "overflow",
+        "crash-after one",  // a line, then the crash
+    };
+    {
+        SCOPED_TRACE("first");  // GoogleTest keeps a handle for its first trace
+        RunChild(ChildCommand("out one"));
+    }
+    int before = CountOpenHandles();
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        ChildRun run = RunChild(ChildCommand(mode));
+        EXPECT_FALSE(run.started);
+        EXPECT_LT(run.milliseconds, SCAN_WAIT_MS) << "the crash was not seen";
+    }
+    EXPECT_EQ(CountOpenHandles(), before);
+}
+
+// Once its output is taken a child has no reader any more: whatever of it
+// still runs gets a short grace and is then ended, and the call returns at
+// most that grace after the read.
+TEST(RunScannerTest, NothingTheChildLeftRunningOutlivesTheCall) {
+    struct Case {
+        const char* mode;
+        DWORD readAfterMs;  // at the latest
+    };
+    const Case cases[] = {
+        {"hang-after", SCAN_WAIT_MS},      // it neither ends nor writes again
+        {"late", SCAN_WAIT_MS},            // it writes again after the read
+        {"grandchild", SCAN_WAIT_MS / 2},  // it ended; its grandchild holds the pipe
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string idFile = TempFile(std::string("scan_child_") + c.mode + ".id");
+        DeleteFileA(idFile.c_str());
+        ChildRun run = RunChild(ChildCommand(std::string(c.mode) + " \"" + idFile + "\" one"));
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.text, "one\r\n");
+        EXPECT_LE(run.milliseconds, c.readAfterMs + SCAN_GRACE_MS + SCAN_END_WAIT_MS + 500);
+        ASSERT_TRUE(LeftItsId(idFile)) << "it did not get to hang";
+        EXPECT_FALSE(StillRunning(idFile)) << "left running";
+        DeleteFileA(idFile.c_str());
+    }
+}
+
+// The pipe holds all that the read takes: the wait ends at once.
+TEST(RunScannerTest, OneLargeWriteIsReadAtOnce) {
+    std::string marker = TempFile("scan_child_flood_once.done");
+    ChildRun run = RunChild(ChildCommand("flood-once 1048576 \"" + marker + "\""));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.text, std::string(SCAN_OUTPUT_MAX - 1, 'x'));
+    EXPECT_LT(run.milliseconds, SCAN_WAIT_MS / 2) << "waited although the pipe was full";
+    DeleteFileA(marker.c_str());
+}
+
 TEST(RunScannerTest, LeavesNoHandleOpenOnEitherPath) {
     const std::string good = ChildCommand("out one");
     const std::string bad = "\"C:\\no such folder\\no-such-program.exe\"";
@@ -149,3 +212,4 @@ TEST(HandleCountTest, CatchesALeakedHandle) {
 }
 
 }  // namespace
+

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fake_host.h"
 #include "host/hem_records.h"
 #include "hung_child.h"
+#include "code_page.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -188,6 +191,98 @@ TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage)
     DeleteFileA(host.filePath.c_str());
 }
 
+// Stand-in scanners that misbehave: the scanned file tells the runner's
+// child, copied as qvrc.exe, what to play (one argument a line; "@id" is
+// where it leaves its id when it hangs).
+TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
+    struct Case {
+        std::vector<std::string> play;
+        std::vector<std::string> lines;  // none: the error message
+        bool hangs = false;              // it, or its grandchild, leaves its id
+    };
+    const Case cases[] = {
+        {{"crash"}, {}},
+        {{"crash-report"}, {}},
+        {{"crash-deep"}, {}},
+        {{"overflow"}, {}},
+        {{"crash-after", "one"}, {}},
+        {{"hang-after", "@id", "one", "two"}, {"one", "two"}, true},
+        {{"late", "@id", "one"}, {"one"}, true},
+        {{"grandchild", "@id", "one"}, {"one"}, true},
+        {{"raw", "alpha\\rbeta\\rgamma\\r"}, {"alpha", "beta", "gamma"}},
+        {{"raw", "a\\nb\\n"}, {"a", "b"}},
+        {{"raw", "one\\r\\ntwo"}, {"one", "two"}},
+        {{"raw", "one\\r\\ntwo\\0three\\r\\n"}, {"one", "two"}},
+        {{"raw", "a\\x01b\\x1b[0mc\\x7f\\xe9\\x80"}, {"a?b?[0mc?\xe9\x80"}},
+        {{"flood-once", "1048576", "@id"}, {std::string(4095, 'x')}},
+    };
+    LayOutModule(temp.path(), true, "scan_child.exe");
+    Load(temp.path());
+    host.filePath = temp.path() + "play.txt";
+    const std::string idFile = host.filePath + ".id";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play[0] + " " + (c.play.size() > 1 ? c.play.back() : ""));
+        DeleteFileA(idFile.c_str());
+        std::ofstream play(host.filePath, std::ios::binary);
+        for (const std::string& argument : c.play) play << argument << "\n";
+        play.close();
+        host.requests.clear();
+
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(host.requests.size(), 4u);
+        if (c.lines.empty()) {
+            EXPECT_EQ(Last().kind, GATE_MESSAGE);
+            EXPECT_EQ(Last().title, "Error");
+            EXPECT_EQ(Last().text, "Unable read from QVR");
+        } else {
+            EXPECT_EQ(Last().kind, GATE_LIST);
+            EXPECT_EQ(Last().lines, c.lines);
+        }
+        if (c.hangs) {
+            ASSERT_TRUE(LeftItsId(idFile)) << "it did not get to hang";
+            EXPECT_FALSE(StillRunning(idFile)) << "left running";
+        }
+    }
+    DeleteFileA(idFile.c_str());
+}
+
+// 表 is 0x95 0x5C in code page 932: its trail byte is a backslash's. Taken
+// for one before the closing quote, it would escape that quote.
+TEST_F(ScanEntryTest, UnderCodePage932ATrailByte5CBeforeTheClosingQuoteIsNoBackslash) {
+    REQUIRE_CODE_PAGE(932);
+    LayOutModule(temp.path(), true);
+    Load(temp.path());
+    const std::string trail5C = TRAIL_5C_NAME;
+    const std::string data = "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf";  // データ
+    for (const std::string& name : {trail5C, data + trail5C, trail5C + "\\" + trail5C}) {
+        std::string path = Ansi(temp.path() + name);
+        SCOPED_TRACE(testing::PrintToString(path));
+        ASSERT_EQ(path.substr(path.size() - 2), "\x95\x5c");
+        host.requests.clear();
+        host.filePath = path;
+        EXPECT_EQ(Invoke(), 0);
+        ASSERT_EQ(Last().kind, GATE_LIST);
+        EXPECT_EQ(Last().lines, ScannerLines(temp.path(), "\"" + path + "\"", path));
+    }
+}
+
+// The module's folder is named in a script the ANSI code page lacks: the
+// module still finds its scanner and starts it.
+TEST_F(ScanEntryTest, UnderCodePage1252RunsFromAFolderNamedOutsideIt) {
+    REQUIRE_CODE_PAGE(1252);
+    std::string folder = temp.path() + CYRILLIC_NAME + "\\";
+    ASSERT_NE(Ansi(folder), folder) << "the name has no form in the code page";
+    LayOutModule(folder, true);
+    Load(folder);
+    host.filePath = "C:\\data\\file.bin";
+
+    EXPECT_EQ(Invoke(), 0);
+    ASSERT_EQ(Last().kind, GATE_LIST);
+    // The stand-in reports its command line through the 8-bit call.
+    EXPECT_EQ(Last().lines, ScannerLines(Ansi(folder), "\"" + host.filePath + "\"",
+                                         host.filePath));
+}
+
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
@@ -265,7 +360,7 @@ TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
 TEST_F(ScanEntryTest, ModulePathNearTheLimitStillRuns) {
     // The scanner's own path must stay below MAX_PATH for the platform to
     // start it: the module folder may then have 259 - 12 characters.
-    size_t room = MAX_PATH - 1 - (sizeof(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
+    size_t room = MAX_PATH - 1 - (std::size(SCAN_SCANNER_PATH) - 1) - temp.path().size() - 1;
     std::string folder = temp.path() + std::string(room, 'n') + "\\";
     ASSERT_EQ(folder.size() + 12, MAX_PATH - 1u);
     LayOutModule(folder, true);

@@ -307,6 +307,35 @@ Bytes Dex() {
     return b.Done();
 }
 
+// A bcachefs superblock, 4 KiB in, as published: its magic UUID 24 bytes
+// into it. No tool here writes the file system.
+Bytes Bcachefs() {
+    const uint8_t magic[16] = {0xC6, 0x85, 0x73, 0xF6, 0x4E, 0x1A, 0x45, 0xCA,
+                               0x82, 0x65, 0xF5, 0x7F, 0x48, 0xBA, 0x6D, 0x81};
+    Builder b(8192);
+    b.At(4096 + 16).U16(1026).U16(1026).At(4096 + 24);
+    for (uint8_t byte : magic) b.U8(byte);
+    b.At(4096 + 72).Text("qvrdata");
+    return b.Done();
+}
+
+// An HFS+ volume header 1 KiB in, as published; no tool here makes HFS+.
+Bytes HfsPlus() {
+    Builder b(4096);
+    b.At(1024).Text("H+").U16BE(4).U32BE(0x100).Text("10.0").At(1024 + 32).U32BE(12).U32BE(3)
+        .U32BE(4096).U32BE(1);  // one block: the image holds the whole volume
+    return b.Done();
+}
+
+// A disk image's "koly" trailer, as published: version 4, 512 bytes, its
+// property list and sector count; no tool here writes disk images.
+Bytes Dmg() {
+    Builder b(1024 + 512);
+    b.At(1024).Text("koly").U32BE(4).U32BE(512).At(1024 + 216).U64BE(600).U64BE(300)
+        .At(1024 + 492).U64BE(20480);
+    return b.Done();
+}
+
 Bytes Cycle(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -317,6 +346,12 @@ Bytes Cycle(size_t size) {
 
 std::vector<Fixture> AllFixtures() {
     std::vector<Fixture> all = {
+        {"bcachefs", Bcachefs()},
+        {"hfsplus", HfsPlus()},
+        {"dmg", Dmg()},
+        // Magics that no tool here still writes, from their published formats.
+        {"rar1", Builder(64).At(0).Text("RE~^").U16(7).Done()},
+        {"zstd-v07", Builder(32).At(0).U32(0xFD2FB527).Done()},
         {"mz-dos", Builder(64).At(0).Text("MZ").Done()},
         {"mz-ne", Builder(0x90).At(0).Text("MZ").At(0x3C).U32(0x80).At(0x80).Text("NE").Done()},
         {"mz-short", Text("MZ\x90")},

@@ -63,6 +63,46 @@ lz4 -q -c numbers.txt >"$out/numbers.lz4"
 lz4 -q -l -c numbers.txt >"$out/legacy.lz4"
 xz --format=lzma -c numbers.txt >"$out/numbers.lzma"
 
+# Packages and archives of other systems and older tools.
+arj a -y "$out/sample.arj" one.c two.s >/dev/null
+for variant in newc crc odc bin; do
+    printf 'one.c\ntwo.s\n' | cpio --quiet -o -H $variant >"$out/sample-$variant.cpio"
+done
+mkdir -p rpm/SPECS
+printf 'Name: qvrdemo\nVersion: 1.2\nRelease: 3\nSummary: demo\nLicense: MIT\nBuildArch: noarch\n' >rpm/SPECS/demo.spec
+printf '%%description\ndemo\n%%files\n' >>rpm/SPECS/demo.spec
+rpmbuild -bb --quiet --define "_topdir $work/rpm" rpm/SPECS/demo.spec >/dev/null 2>&1
+cp rpm/RPMS/noarch/qvrdemo-1.2-3.noarch.rpm "$out/qvrdemo.rpm"
+printf 'print("hello")\n' >hello.lua
+luac5.1 -o "$out/hello51.luac" hello.lua
+luac5.3 -o "$out/hello53.luac" hello.lua
+luac5.4 -o "$out/hello54.luac" hello.lua
+luajit -b hello.lua "$out/hello.ljbc"
+mkdir -p gpkg/qvrdemo-1.2 && printf 'gpkg-1\n' >gpkg/qvrdemo-1.2/gpkg-1
+tar --format=ustar --owner=0 --group=0 -C gpkg -cf "$out/qvrdemo-1.2.gpkg.tar" qvrdemo-1.2/gpkg-1
+$python -c 'import plistlib, sys; open(sys.argv[1], "wb").write(plistlib.dumps({"a": 1, "b": [1, 2]}, fmt=plistlib.FMT_BINARY))' \
+    "$out/sample.bplist"
+dd if=/dev/zero of="$out/classic.hfs" bs=1k count=800 status=none
+hformat -l QvrDisk "$out/classic.hfs" >/dev/null
+
+# Unix data files, each by the tool that writes it.
+printf 'Zone Test/Zone 1:00 EU CE%%sT\nRule EU 1981 max - Mar lastSun 1:00u 1:00 S\n' >zone.src
+printf 'Rule EU 1996 max - Oct lastSun 1:00u 0 -\n' >>zone.src
+zic -d zones zone.src && cp zones/Test/Zone "$out/zone.tzif"
+printf 'qvrterm|qvr test terminal,\n\tam, cols#80, lines#24,\n\tbel=^G, clear=\\E[H\\E[J,\n' >term.src
+tic -o terms term.src && cp terms/q/qvrterm "$out/qvrterm.terminfo"
+mkdir -p mime/packages
+printf '<?xml version="1.0"?>\n<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">\n' \
+    >mime/packages/qvr.xml
+printf '<mime-type type="application/x-qvr"><comment>QVR</comment><glob pattern="*.qvr"/>' >>mime/packages/qvr.xml
+printf '<alias type="application/x-quivarro"/></mime-type>\n</mime-info>\n' >>mime/packages/qvr.xml
+update-mime-database mime 2>/dev/null && cp mime/mime.cache "$out/mime.cache"
+iconvconfig -o "$out/gconv-modules.cache"
+localedef -f UTF-8 -i C --no-archive ./locale 2>/dev/null || true  # a path, not a name; warns of gaps
+cp locale/LC_CTYPE "$out/LC_CTYPE" && cp locale/LC_TIME "$out/LC_TIME"
+$python -c 'import dbm.gnu, sys; d = dbm.gnu.open(sys.argv[1], "n"); d[b"key"] = b"value"; d.close()' \
+    "$out/sample.gdbm"
+
 # Databases, catalogs, bytecode.
 sqlite3 "$out/sample.sqlite" 'PRAGMA page_size=4096; CREATE TABLE t(x); INSERT INTO t VALUES(1);'
 sqlite3 "$out/wal.sqlite" 'PRAGMA journal_mode=WAL; CREATE TABLE t(x);' >/dev/null

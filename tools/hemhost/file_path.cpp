@@ -3,15 +3,9 @@
 #include <windows.h>
 
 #include "host/interface_limits.h"
+#include "system_error.h"
 
 namespace {
-
-std::wstring Widen(const std::string& text) {
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size > 0 ? size - 1 : 0, L'\0');
-    if (size > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
-    return wide;
-}
 
 // False when some character has no form in the ANSI code page.
 bool Narrow(const std::wstring& text, std::string& narrow) {
@@ -40,22 +34,6 @@ std::wstring Extended(const std::wstring& full) {
     return L"\\\\?\\" + full;
 }
 
-// Why the file cannot be had: missing, or there but not to be opened.
-std::string Reason(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return "no such file";
-    case ERROR_ACCESS_DENIED:
-        return "access denied";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return "access denied (in use by another program)";
-    default:
-        return "cannot open (error " + std::to_string(error) + ")";
-    }
-}
-
 // Opened and closed again: a file that exists but that the module's scanner
 // could not read is refused here, with the reason.
 DWORD TryOpen(const std::wstring& path) {
@@ -69,15 +47,16 @@ DWORD TryOpen(const std::wstring& path) {
 
 }  // namespace
 
-bool ResolveFile(const std::string& file, std::string& fullPath, std::string& problem) {
+bool ResolveFile(const std::wstring& wideFile, std::string& fullPath, std::string& problem) {
+    const std::string file = Printable(wideFile);
     std::wstring full;
-    if (!FullPath(Widen(file), full)) return problem = "cannot resolve " + file, false;
+    if (!FullPath(wideFile, full)) return problem = "cannot resolve " + file, false;
     std::wstring extended = Extended(full);
     DWORD attributes = GetFileAttributesW(extended.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return problem = Reason(GetLastError()) + ": " + file, false;
+        return problem = ErrorWords(GetLastError()) + ": " + file, false;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return problem = "not a file: " + file, false;
-    if (DWORD error = TryOpen(extended)) return problem = Reason(error) + ": " + file, false;
+    if (DWORD error = TryOpen(extended)) return problem = ErrorWords(error) + ": " + file, false;
     if (!Narrow(full, fullPath))
         return problem = "the file's path has characters outside the ANSI code page: " + file,
                false;

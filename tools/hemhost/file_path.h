@@ -5,6 +5,7 @@
 
 #include <string>
 
-// True with the file's full path in the ANSI code page; false with a
-// one-line reason. Paths past MAX_PATH are checked through the wide calls.
-bool ResolveFile(const std::string& file, std::string& fullPath, std::string& problem);
+// True with the file's full path in the ANSI code page, as the module takes
+// it; false with a one-line reason in words. The file is checked through
+// the wide calls, so that a name in any script, or past MAX_PATH, is found.
+bool ResolveFile(const std::wstring& file, std::string& fullPath, std::string& problem);

@@ -3,6 +3,7 @@
 //
 //   hemhost [--trace] [--window] MODULE FILE
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "host/hem_records.h"
 #include "host/interface_limits.h"
 #include "host_service.h"
+#include "system_error.h"
 #include "window_host.h"
 
 namespace {
@@ -20,9 +22,10 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_BAD_MODULE = 3;
 
+// Taken wide, so that names in any script reach the wide calls whole.
 struct Arguments {
     bool trace = false, window = false;
-    std::string module, file;
+    std::wstring module, file;
 };
 
 int Fail(int code, const std::string& message) {
@@ -30,13 +33,13 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-bool ParseArguments(int argc, char** argv, Arguments& arguments) {
+bool ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--trace") {
+        std::wstring argument = argv[i];
+        if (argument == L"--trace") {
             arguments.trace = true;
-        } else if (argument == "--window") {
+        } else if (argument == L"--window") {
             arguments.window = true;
         } else if (positional == 0) {
             arguments.module = argument, ++positional;
@@ -74,7 +77,7 @@ int32_t CallEntry(HemEntryFunction entry) {
 }
 
 int RunInWindows(const Arguments& arguments, const std::string& filePath, const HemInfo& info) {
-    return RunWindowHost({arguments.module, filePath,
+    return RunWindowHost({Printable(arguments.module), filePath,
                           Field(info.shortName, sizeof info.shortName),
                           Field(info.displayName, sizeof info.displayName),
                           Field(info.credit1, sizeof info.credit1),
@@ -82,24 +85,40 @@ int RunInWindows(const Arguments& arguments, const std::string& filePath, const 
                           [&info] { return CallEntry(info.entry); }});
 }
 
+// Why the module did not load. A missing module file gives the same error
+// as a missing library it imports; which of the two it is, is told apart.
+std::string LoadProblem(const std::wstring& module, DWORD error) {
+    bool missing = GetFileAttributesW(module.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (error == ERROR_MOD_NOT_FOUND && missing) error = ERROR_FILE_NOT_FOUND;
+    return "cannot load module " + Printable(module) + ": " + ErrorWords(error);
+}
+
+bool WideArguments(Arguments& arguments) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return false;
+    bool parsed = ParseArguments(argc, argv, arguments);
+    LocalFree(argv);
+    return parsed;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     Arguments arguments;
-    if (!ParseArguments(argc, argv, arguments))
+    if (!WideArguments(arguments))
         return Fail(EXIT_USAGE, "usage: hemhost [--trace] [--window] MODULE FILE");
     std::string filePath, problem;
     if (!ResolveFile(arguments.file, filePath, problem)) return Fail(EXIT_USAGE, problem);
     ConfigureHost({filePath, arguments.trace,
                    arguments.window ? &WindowDisplay() : &ConsoleDisplay()});
 
-    HMODULE module = LoadLibraryA(arguments.module.c_str());
-    if (!module)
-        return Fail(EXIT_BAD_MODULE, "cannot load module " + arguments.module +
-                                         " (error " + std::to_string(GetLastError()) + ")");
+    const std::string moduleName = Printable(arguments.module);
+    HMODULE module = LoadLibraryW(arguments.module.c_str());
+    if (!module) return Fail(EXIT_BAD_MODULE, LoadProblem(arguments.module, GetLastError()));
     auto load = reinterpret_cast<HemLoadFunction>(
         reinterpret_cast<void*>(GetProcAddress(module, "Hem_Load")));
-    if (!load) return Fail(EXIT_BAD_MODULE, arguments.module + " has no export Hem_Load");
+    if (!load) return Fail(EXIT_BAD_MODULE, moduleName + " has no export Hem_Load");
 
     HemLoadRecord loadRecord{};
     loadRecord.requestFunction = GateAddress(reinterpret_cast<const void*>(&ServeRequest));
@@ -109,7 +128,7 @@ int main(int argc, char** argv) {
     if (!info)
         return Fail(EXIT_BAD_MODULE, "Hem_Load returned " + std::to_string(loaded) +
                                          " and gave no HemInfo");
-    PrintRegistration(arguments.module, *info);
+    PrintRegistration(moduleName, *info);
     if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
 
     if (arguments.window) return RunInWindows(arguments, filePath, *info);

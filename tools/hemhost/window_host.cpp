@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "system_error.h"
 #include "window_parts.h"
 
 namespace {
@@ -116,7 +117,8 @@ int RunWindowHost(const WindowHostSetup& setup) {
     g_state.setup = setup;
     HWND window = OpenMainWindow();
     if (!window) {
-        std::fprintf(stderr, "hemhost: cannot open a window (error %lu)\n", GetLastError());
+        std::string words = ErrorWords(GetLastError());
+        std::fprintf(stderr, "hemhost: cannot open a window (%s)\n", words.c_str());
         return WINDOW_HOST_NO_WINDOW;
     }
     SetDisplayOwner(window);

@@ -27,6 +27,11 @@ std::map<std::string, Bytes> ByName() {
 TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
     const std::map<std::string, std::string> expected = {
         {"mz-dos", "MS-DOS MZ executable, not PE\r\n"},
+        {"bcachefs", "bcachefs file system\r\n"},
+        {"hfsplus", "HFS+ file system, 4 KiB, blocks of 4 KiB, 12 files, 3 folders\r\nlast mounted by \"10.0\"\r\n"},
+        {"dmg", "Apple disk image (UDIF), 10 MiB disk\r\nblock map: property list of 300 bytes at 0x258\r\n"},
+        {"rar1", "RAR archive, version 1.4 (old format)\r\n"},
+        {"zstd-v07", "Zstandard compressed data (v0.7 format)\r\n"},
         {"mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
         {"elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
         {"elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},

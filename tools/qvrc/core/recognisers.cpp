@@ -13,6 +13,8 @@ const Recogniser RECOGNISERS[] = {
     {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz},
     {"ELF", Strength::Magic, IdentifyElf},
     {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO},
+    // Before the compressors: a disk image's first chunk may be compressed.
+    {"Apple disk images (their trailer)", Strength::Magic, IdentifyDmg},
     {"ZIP and the compressors", Strength::Magic, IdentifyArchive},
     {"OLE compound files", Strength::Magic, IdentifyCompound},
     {"PDF", Strength::Magic, IdentifyPdf},
@@ -36,16 +38,24 @@ const Recogniser RECOGNISERS[] = {
     {"RIFF: WAV, AVI, WebP", Strength::Magic, IdentifyRiff},
     {"MP4, MOV and their kin", Strength::Magic, IdentifyIsoMedia},
     {"RTF", Strength::Magic, IdentifyRtf},
+    {"time zone data", Strength::Magic, IdentifyTzif},
+    {"RPM packages", Strength::Magic, IdentifyRpm},
+    {"cpio archives", Strength::Magic, IdentifyCpio},
+    {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
+    {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
     // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
     {"PostScript", Strength::Magic, IdentifyPostScript},
     {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
+    {"HFS and HFS+ (two bytes of signature)", Strength::Guess, IdentifyHfs},
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
+    {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},

@@ -14,6 +14,47 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // Archives and packages of older formats and tools.
+    "format | RAR archive, version 1.4 (old format)            | at:0 | \"RE~^\"",
+    "format | Zstandard compressed data (v0.2 format)          | at:0 | 22 B5 2F FD",
+    "format | Zstandard compressed data (v0.3 format)          | at:0 | 23 B5 2F FD",
+    "format | Zstandard compressed data (v0.4 format)          | at:0 | 24 B5 2F FD",
+    "format | Zstandard compressed data (v0.5 format)          | at:0 | 25 B5 2F FD",
+    "format | Zstandard compressed data (v0.6 format)          | at:0 | 26 B5 2F FD",
+    "format | Zstandard compressed data (v0.7 format)          | at:0 | 27 B5 2F FD",
+    // Lua bytecode: the version in one byte, its digits as nibbles; LuaJIT's own mark.
+    "format | Lua 4.0 bytecode                                  | at:0 | 1B \"Lua\" 40",
+    "format | Lua 5.0 bytecode                                  | at:0 | 1B \"Lua\" 50",
+    "format | Lua 5.1 bytecode                                  | at:0 | 1B \"Lua\" 51",
+    "format | Lua 5.2 bytecode                                  | at:0 | 1B \"Lua\" 52",
+    "format | Lua 5.3 bytecode                                  | at:0 | 1B \"Lua\" 53",
+    "format | Lua 5.4 bytecode                                  | at:0 | 1B \"Lua\" 54",
+    "format | LuaJIT bytecode                                   | at:0 | 1B \"LJ\" | +3:u8",
+    // Unix data files. GNU dbm writes its magic (one of three, by the version of
+    // its header) in the machine's byte order.
+    "format | GNU dbm database (little-endian)                  | at:0 | CD 9A 57 13",
+    "format | GNU dbm database (little-endian)                  | at:0 | CE 9A 57 13",
+    "format | GNU dbm database (little-endian)                  | at:0 | CF 9A 57 13",
+    "format | GNU dbm database (big-endian)                     | at:0 | 13 57 9A CD",
+    "format | GNU dbm database (big-endian)                     | at:0 | 13 57 9A CE",
+    "format | GNU dbm database (big-endian)                     | at:0 | 13 57 9A CF",
+    "format | glibc gconv module cache                          | at:0 | 24 03 01 20",
+    "format | glibc locale archive                              | at:0 | 09 01 02 DE",
+    // A compiled locale category's magic is a date of its format XORed with the category.
+    "format | glibc locale data (LC_CTYPE)                      | at:0 | 20 07 09 20",
+    "format | glibc locale data (LC_NUMERIC)                    | at:0 | 14 11 03 20",
+    "format | glibc locale data (LC_TIME)                       | at:0 | 17 11 03 20",
+    "format | glibc locale data (LC_COLLATE)                    | at:0 | 17 10 05 20",
+    "format | glibc locale data (LC_MONETARY)                   | at:0 | 11 11 03 20",
+    "format | glibc locale data (LC_MESSAGES)                   | at:0 | 10 11 03 20",
+    "format | glibc locale data (LC_PAPER)                      | at:0 | 12 11 03 20",
+    "format | glibc locale data (LC_NAME)                       | at:0 | 1D 11 03 20",
+    "format | glibc locale data (LC_ADDRESS)                    | at:0 | 1C 11 03 20",
+    "format | glibc locale data (LC_TELEPHONE)                  | at:0 | 1F 11 03 20",
+    "format | glibc locale data (LC_MEASUREMENT)                | at:0 | 1E 11 03 20",
+    "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
+    // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
+    "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
 };
 
 std::string JoinRows() {

@@ -38,6 +38,17 @@ bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of h
 bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
 bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
 bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+// Packages and archives.
+bool IdentifyRpm(Reader& file, Report& report);
+bool IdentifyArj(Reader& file, Report& report);         // two bytes of mark, a CRC-checked header
+bool IdentifyCpio(Reader& file, Report& report);
+bool IdentifyDmg(Reader& file, Report& report);         // its trailer
+bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
+bool IdentifyBinaryPlist(Reader& file, Report& report);
+// Unix data files.
+bool IdentifyTzif(Reader& file, Report& report);
+bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
+bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
 
 // Documents and text formats.
 bool IdentifyPostScript(Reader& file, Report& report);   // also DOS EPS with a binary header

@@ -39,6 +39,7 @@ std::string Plural(uint64_t count, const char* noun) {
     std::string word = noun;
     if (count != 1) {
         if (word.size() > 1 && word.back() == 'y') word = word.substr(0, word.size() - 1) + "ie";
+        if (word.back() == 's') word += 'e';  // "alias", "aliases"
         word += 's';
     }
     return std::to_string(count) + " " + word;

@@ -115,7 +115,14 @@ bool IdentifyTar(Reader& file, Report& report) {
     WalkMembers(file, walk, report);
     std::string count = walk.members >= TAR_MEMBER_LIMIT ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
                                                      : Plural(walk.members, "member");
-    report.Add(LineKind::Format, std::string(posix ? "POSIX tar archive (ustar)" : "GNU tar archive") + ", " + count);
+    std::string kind = posix ? "POSIX tar archive (ustar)" : "GNU tar archive";
+    // A Gentoo binary package is a tar archive whose first member is its format's mark.
+    const std::string mark = "gpkg-1";
+    std::string name = walk.names.empty() ? "" : walk.names.front();
+    if (name == mark || (name.size() > mark.size() &&
+                         name.compare(name.size() - mark.size() - 1, std::string::npos, "/" + mark) == 0))
+        kind = "Gentoo binary package (GPKG, " + kind + ")";
+    report.Add(LineKind::Format, kind + ", " + count);
     if (!walk.names.empty()) report.Add(LineKind::Detail, "members: " + JoinLimited(walk.names, 100));
     return true;
 }

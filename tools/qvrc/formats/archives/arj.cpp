@@ -1,0 +1,92 @@
+// ARJ archives: the archive's own name and how many files it holds, each
+// header checked by its CRC-32.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+#include "report/fields.h"
+
+namespace qvrc {
+namespace {
+
+// Every header: the two-byte mark, the size of the basic header, the
+// basic header, its CRC-32, then extended headers (each a size, bytes and
+// a CRC-32) ended by a size of zero. A file's compressed data follows.
+struct ArjMark {
+    uint8_t id[2];  // 60 EA
+    Le16 size;      // of the basic header; 0 ends the archive
+};
+struct ArjBasicHeader {
+    uint8_t firstSize, version, minimumVersion, hostOs, flags, method, type, reserved;
+    Le32 time, compressedSize, originalSize, crc;
+    Le16 entryNamePosition, mode, hostData;
+};
+static_assert(sizeof(ArjMark) == 4 && offsetof(ArjBasicHeader, compressedSize) == 12);
+static_assert(sizeof(ArjBasicHeader) == 30);
+constexpr uint8_t ARJ_ID[] = {0x60, 0xEA};
+constexpr uint16_t ARJ_HEADER_MAX = 2600;
+constexpr uint32_t ARJ_ENTRY_LIMIT = 100000;
+
+uint32_t Crc32(const std::vector<uint8_t>& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+struct ArjHeader {
+    uint64_t next = 0;  // where what follows the header starts
+    uint16_t size = 0;  // 0: the end of the archive
+    ArjBasicHeader basic{};
+    std::string name;
+};
+
+// The header at `at`; false when its mark, size or CRC is wrong.
+bool ReadHeader(Reader& file, uint64_t at, ArjHeader& header) {
+    ArjMark mark;
+    if (!file.Read(at, mark) || mark.id[0] != ARJ_ID[0] || mark.id[1] != ARJ_ID[1]) return false;
+    header.size = mark.size.Value();
+    if (header.size == 0) return header.next = at + sizeof mark, true;
+    if (header.size < sizeof header.basic || header.size > ARJ_HEADER_MAX) return false;
+    std::vector<uint8_t> bytes = file.Block(at + sizeof mark, header.size);
+    Le32 crc;
+    if (bytes.size() != header.size || !file.Read(at + sizeof mark + header.size, crc) ||
+        Crc32(bytes) != crc.Value())
+        return false;
+    file.Read(at + sizeof mark, header.basic);
+    header.name = TextBeforeNul(file, at + sizeof mark + header.basic.firstSize, header.size);
+    uint64_t next = at + sizeof mark + header.size + sizeof crc;
+    for (Le16 extended; file.Read(next, extended) && extended.Value() != 0;)
+        next += sizeof extended + extended.Value() + sizeof crc;
+    header.next = next + sizeof(Le16);
+    return true;
+}
+
+}  // namespace
+
+// Two bytes of mark are weak (a text file may start with them): the main
+// header's CRC-32 must hold.
+bool IdentifyArj(Reader& file, Report& report) {
+    ArjHeader main;
+    if (!ReadHeader(file, 0, main) || main.size == 0) return false;
+    uint64_t files = 0, at = main.next;
+    bool ended = false;
+    for (ArjHeader entry; files < ARJ_ENTRY_LIMIT && ReadHeader(file, at, entry); ++files) {
+        if (entry.size == 0) {
+            ended = true;
+            break;
+        }
+        at = entry.next + entry.basic.compressedSize.Value();
+    }
+    std::string line = "ARJ archive";
+    if (!main.name.empty()) line += " " + Quoted(Printable(main.name, 60));
+    report.Add(LineKind::Format, line + ", " + Plural(files, "file"));
+    if (!ended) report.Problem("ARJ file header damaged, or the archive's end missing, at offset " + std::to_string(at));
+    return true;
+}
+
+}  // namespace qvrc

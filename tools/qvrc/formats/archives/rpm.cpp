@@ -1,0 +1,54 @@
+// RPM packages, by their lead: binary or source, the lead's version, and
+// the package's name-version-release.
+#include <cstddef>
+#include <string>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+#include "report/fields.h"
+
+namespace qvrc {
+namespace {
+
+// The lead, 96 bytes, big-endian; a signature header follows it.
+struct RpmLead {
+    uint8_t magic[4];  // ED AB EE DB
+    uint8_t major, minor;
+    Be16 type, architecture;
+    char name[66];
+    Be16 os, signatureType;
+    uint8_t reserved[16];
+};
+static_assert(offsetof(RpmLead, name) == 10 && offsetof(RpmLead, signatureType) == 78);
+static_assert(sizeof(RpmLead) == 96);
+constexpr uint8_t RPM_MAGIC[] = {0xED, 0xAB, 0xEE, 0xDB};
+constexpr uint16_t RPM_BINARY = 0, RPM_SOURCE = 1;
+constexpr uint16_t RPM_HEADER_SIGNATURE = 5;  // a header-style signature follows
+constexpr uint8_t HEADER_MAGIC[] = {0x8E, 0xAD, 0xE8};
+
+}  // namespace
+
+bool IdentifyRpm(Reader& file, Report& report) {
+    RpmLead lead;
+    size_t read = file.ReadZeroFilled(0, lead);
+    if (read < sizeof lead.magic || !std::equal(lead.magic, lead.magic + 4, RPM_MAGIC)) return false;
+    uint16_t type = lead.type.Value();
+    std::string kind = type == RPM_BINARY ? "binary" : type == RPM_SOURCE ? "source" : "";
+    std::string line = "RPM " + (kind.empty() ? std::string("") : kind + " ") + "package, lead version " +
+                       std::to_string(lead.major) + "." + std::to_string(lead.minor);
+    std::string name = FieldText(lead.name, 60);
+    if (!name.empty()) line += ", " + Quoted(name);
+    report.Add(LineKind::Format, line);
+    if (read < sizeof lead) {
+        report.Problem("RPM lead truncated");
+        return true;
+    }
+    if (kind.empty()) report.Problem("RPM lead names an unknown package type " + std::to_string(type));
+    uint8_t header[3] = {};
+    if (lead.signatureType.Value() == RPM_HEADER_SIGNATURE &&
+        (!file.Bytes(sizeof lead, header, sizeof header) || !std::equal(header, header + 3, HEADER_MAGIC)))
+        report.Problem("RPM signature header missing after the lead");
+    return true;
+}
+
+}  // namespace qvrc
