@@ -167,7 +167,7 @@ const Named NAMED[] = {
     {"secret.gpg", "OpenPGP secret key, version 4, EdDSA Ed25519, 1 user ID, 1 subkey", ""},
     {"note.sig", "OpenPGP signature, version 4, of a binary document, EdDSA with SHA-256", ""},
     {"note-signed.gpg", "OpenPGP compressed data, ZIP", ""},
-    {"note.gpg", "OpenPGP encrypted message, 1 recipient", ""},
+    {"note.gpg", "OpenPGP encrypted message, 1 recipient (ECDH)", ""},
     // Captures.
     {"capture.pcap", "pcap capture, version 2.4, Ethernet, snapshot length 262144, 2 packets", "first packet at "},
     {"capture-ns.pcap", "pcap capture, version 2.4, Ethernet, snapshot length 262144, 2 packets, nanosecond times",

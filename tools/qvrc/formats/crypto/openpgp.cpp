@@ -37,7 +37,9 @@ enum Tag : uint8_t {
     PADDING = 21,
 };
 constexpr uint8_t PACKET_BIT = 0x80, NEW_FORMAT_BIT = 0x40;
-constexpr uint64_t WALK_LIMIT = 100000;  // packets walked at most
+// Packet headers and partial-length chunks read at most; so many in order
+// are sign enough, and the walk stops there.
+constexpr uint64_t WALK_LIMIT = 1000000;
 constexpr size_t USER_ID_LIMIT = 60;
 
 struct KeyHeader {  // versions 4 and later; version 3 has a validity before the algorithm
@@ -67,6 +69,7 @@ struct Message {
     Packet first;
     uint64_t packets = 0, userIds = 0, subkeys = 0, recipients = 0, passphrases = 0;
     uint64_t firstUserId = 0, firstUserIdLength = 0;
+    uint64_t firstRecipient = 0;  // the body of the first public-key session packet
 };
 
 bool KnownTag(uint8_t tag) {
@@ -89,15 +92,17 @@ bool NewLength(Reader& file, uint64_t& at, uint64_t& length, bool& partial) {
 }
 
 // The packet at `at`, its body's chunks (partial lengths) followed to the end.
-bool ReadPacket(Reader& file, uint64_t at, Packet& packet, uint64_t& next) {
+enum class Walked { Bad, Good, LimitReached };
+
+Walked ReadPacket(Reader& file, uint64_t at, Packet& packet, uint64_t& next, uint64_t& steps) {
     uint8_t header = file.U8(at);
-    if (!(header & PACKET_BIT)) return false;
+    if (!(header & PACKET_BIT)) return Walked::Bad;
     bool partial = false;
     uint64_t length = 0;
     packet.body = at + 1;
     if (header & NEW_FORMAT_BIT) {
         packet.tag = header & 0x3F;
-        if (!NewLength(file, packet.body, length, partial)) return false;
+        if (!NewLength(file, packet.body, length, partial)) return Walked::Bad;
     } else {
         packet.tag = (header >> 2) & 0x0F;
         uint8_t type = header & 3;
@@ -110,26 +115,29 @@ bool ReadPacket(Reader& file, uint64_t at, Packet& packet, uint64_t& next) {
         packet.body += type == 3 ? 0 : type == 0 ? 1 : type == 1 ? 2 : 4;
     }
     uint64_t end = packet.body + length;
-    for (uint64_t chunks = 0; partial && chunks < WALK_LIMIT; ++chunks) {
-        if (end > file.Size()) return false;
-        if (!NewLength(file, end, length, partial)) return false;
+    while (partial) {
+        if (++steps > WALK_LIMIT) return Walked::LimitReached;
+        if (end > file.Size() || !NewLength(file, end, length, partial)) return Walked::Bad;
         end += length;
     }
     packet.length = end - packet.body;
     next = end;
-    return KnownTag(packet.tag) && end <= file.Size();
+    return KnownTag(packet.tag) && end <= file.Size() ? Walked::Good : Walked::Bad;
 }
 
 bool WalkPackets(Reader& file, Message& message) {
-    uint64_t at = 0, next = 0;
+    uint64_t at = 0, next = 0, steps = 0;
     Packet packet;
-    while (at < file.Size() && message.packets < WALK_LIMIT) {
-        if (!ReadPacket(file, at, packet, next)) return false;
+    while (at < file.Size() && ++steps <= WALK_LIMIT) {
+        Walked walked = ReadPacket(file, at, packet, next, steps);
+        if (walked == Walked::Bad) return false;
+        if (walked == Walked::LimitReached) break;
         if (message.packets++ == 0 || message.first.tag == MARKER) message.first = packet;
         if (packet.tag == USER_ID && message.userIds++ == 0)
             message.firstUserId = packet.body, message.firstUserIdLength = packet.length;
         message.subkeys += packet.tag == PUBLIC_SUBKEY || packet.tag == SECRET_SUBKEY;
-        message.recipients += packet.tag == PUBLIC_KEY_SESSION;
+        if (packet.tag == PUBLIC_KEY_SESSION && message.recipients++ == 0)
+            message.firstRecipient = packet.body;
         message.passphrases += packet.tag == PASSPHRASE_SESSION;
         at = next;
     }
@@ -250,23 +258,46 @@ std::string DescribeSignature(Reader& file, const Message& m) {
     return line;
 }
 
+// A compressed packet's body begins as its method's stream does: a
+// deflate block type that exists, a zlib header whose check holds, "BZh",
+// or, stored, another packet.
+bool CompressedStreamStarts(Reader& file, uint64_t body, uint8_t method) {
+    constexpr uint8_t DEFLATE_RESERVED_BLOCK = 3, ZLIB_DEFLATE = 8, ZLIB_CHECK = 31;
+    uint8_t first = file.U8(body + 1), second = file.U8(body + 2);
+    switch (method) {
+        case 0: return (first & PACKET_BIT) != 0;
+        case 1: return ((first >> 1) & 3) != DEFLATE_RESERVED_BLOCK;
+        case 2: return (first & 0x0F) == ZLIB_DEFLATE && (first << 8 | second) % ZLIB_CHECK == 0;
+        case 3: return file.Matches(body + 1, "BZh");
+        default: return false;
+    }
+}
+
+std::string DescribeEncrypted(Reader& file, const Message& m) {
+    constexpr uint64_t V3_ALGORITHM = 9;  // after the version and the key ID
+    uint8_t version = file.U8(m.first.body);
+    if (m.first.tag == PUBLIC_KEY_SESSION ? version != 3 && version != 6 : version < 4 || version > 6)
+        return "";
+    std::string line = "OpenPGP encrypted message";
+    if (m.recipients) {
+        line += ", " + Plural(m.recipients, "recipient");
+        const char* algorithm = KeyAlgorithm(file.U8(m.firstRecipient + V3_ALGORITHM));
+        if (file.U8(m.firstRecipient) == 3 && algorithm)
+            line += (m.recipients == 1 ? " (" : " (the first ") + std::string(algorithm) + ")";
+    }
+    if (m.passphrases) line += ", " + Plural(m.passphrases, "passphrase");
+    return line;
+}
+
 std::string DescribeMessage(Reader& file, const Message& m) {
+    static const char* const METHODS[] = {"stored", "ZIP", "ZLIB", "BZip2"};
     uint8_t first = file.U8(m.first.body);
     switch (m.first.tag) {
         case PUBLIC_KEY_SESSION:
-        case PASSPHRASE_SESSION: {
-            if (m.first.tag == PUBLIC_KEY_SESSION ? first != 3 && first != 6
-                                                  : first < 4 || first > 6)
-                return "";
-            std::string line = "OpenPGP encrypted message";
-            if (m.recipients) line += ", " + Plural(m.recipients, "recipient");
-            if (m.passphrases) line += ", " + Plural(m.passphrases, "passphrase");
-            return line;
-        }
-        case COMPRESSED: {
-            static const char* const METHODS[] = {"uncompressed", "ZIP", "ZLIB", "BZip2"};
-            return first <= 3 ? std::string("OpenPGP compressed data, ") + METHODS[first] : "";
-        }
+        case PASSPHRASE_SESSION: return DescribeEncrypted(file, m);
+        case COMPRESSED:
+            if (first > 3 || !CompressedStreamStarts(file, m.first.body, first)) return "";
+            return std::string("OpenPGP compressed data, ") + METHODS[first];
         case ONE_PASS_SIGNATURE: return first == 3 || first == 6 ? "OpenPGP signed message" : "";
         case LITERAL:
             return std::string("btu1ml").find(static_cast<char>(first)) != std::string::npos
