@@ -41,9 +41,8 @@ Bytes BigEndianPcap(uint32_t capturedLength) {
 // and TIFF offsets and lengths (none here), checksum (0xFFFF: none).
 Bytes BinaryEps() {
     std::string postScript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 1 1\n%%EndComments\n";
-    Bytes b = {0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, static_cast<uint8_t>(postScript.size()), 0, 0, 0};
-    b.resize(28, 0);
-    b.push_back(0xFF), b.push_back(0xFF);
+    Bytes b = {0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, static_cast<uint8_t>(postScript.size()), 0, 0, 0,
+               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     b.insert(b.end(), postScript.begin(), postScript.end());
     return b;
 }
@@ -85,6 +84,9 @@ std::vector<Case> Cases() {
         {"s-record without its end", Text("S107000001020304EE\nS107000405060708DA\n"),
          "Motorola S-record data, 2 data records, 8 bytes, 16-bit addresses, ASCII text\r\n"
          "problem: S-record data has no end record (truncated?)\r\n"},
+        {"xml not in the utf-8 it says", Text("<?xml version=\"1.0\"?>\n<a>caf\xE9</a>\n"),
+         "XML 1.0 document, root element \"a\", 8-bit text (not UTF-8)\r\n"
+         "problem: the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8\r\n"},
         // pcap in the byte order no tool here writes, and a packet cut short.
         {"big-endian pcap", BigEndianPcap(4),
          "pcap capture, version 2.4, Ethernet, snapshot length 65535, 1 packet, big-endian\r\n"

@@ -201,7 +201,7 @@ std::string HtmlName(const TextSample& sample, const Prologue& p, Report& report
 }  // namespace
 
 std::string MarkupTextName(const TextSample& sample, Report& report,
-                           std::string& declaredEncoding) {
+                           TextName& found) {
     Prologue p;
     if (!ReadPrologue(sample.text, p)) return "";
     std::string root = LocalName(p.root);
@@ -209,7 +209,9 @@ std::string MarkupTextName(const TextSample& sample, Report& report,
     if (!p.declared && (p.root.empty() || !WellFormedAttributes(p.attributes) ||
                         (sample.complete && !RootClosedAtEnd(sample.text, p))))
         return "";
-    if (!Lower(p.encoding).empty() && Lower(p.encoding) != "utf-8") declaredEncoding = p.encoding;
+    std::string& declaredEncoding = found.declaredEncoding;
+    found.saysUtf8 = p.encoding.empty() || Lower(p.encoding) == "utf-8";
+    if (!found.saysUtf8) declaredEncoding = p.encoding;
     if (root == "svg") return SvgName(p);
     if (root == "osm") return OsmName(sample, p, report);
     if (root == "plist") return "property list (XML)";

@@ -148,9 +148,13 @@ std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t widt
 }
 
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
+// `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
+// UTF-8 (or nothing: its default) must not have.
 std::string Named(const std::string& text, bool complete, const std::string& encoding,
-                  Report& report) {
+                  Report& report, bool notUtf8 = false) {
     TextName found = TextContentName(TextSample{text, complete}, report);
+    if (notUtf8 && found.saysUtf8)
+        report.Problem("the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
     if (found.name.empty()) return encoding;
     std::string line = found.name;
     if (!found.declaredEncoding.empty())
@@ -182,7 +186,8 @@ bool IdentifyText(Reader& file, Report& report) {
         if (c < 0x20 && !IsTextControl(c)) return false;
     bool multiByte;
     std::string kind;
-    if (IsUtf8(sample, multiByte)) {
+    bool utf8 = IsUtf8(sample, multiByte);
+    if (utf8) {
         kind = multiByte ? "UTF-8 text" : "ASCII text";
     } else if (std::string page = CodePageText(sample); !page.empty()) {
         kind = page;
@@ -196,7 +201,7 @@ bool IdentifyText(Reader& file, Report& report) {
         kind = "8-bit text (not UTF-8)";
     }
     std::string text(sample.begin(), sample.end());
-    std::string named = Named(text, complete, kind, report);
+    std::string named = Named(text, complete, kind, report, !utf8);
     if (named != kind) {
         kind = named;
     } else if (file.Matches(0, "#!", 2)) {

@@ -12,7 +12,7 @@ TextName TextContentName(const TextSample& sample, Report& report) {
     if (!(found.name = GedcomName(sample, report)).empty()) return found;
     if (!(found.name = HexRecordsName(sample, report)).empty()) return found;
     if (!(found.name = JsonTextName(sample)).empty()) return found;
-    if (!(found.name = MarkupTextName(sample, report, found.declaredEncoding)).empty())
+    if (!(found.name = MarkupTextName(sample, report, found)).empty())
         return found;
     found.name = PemTextName(sample.text, report);
     return found;

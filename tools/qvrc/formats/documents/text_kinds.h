@@ -20,6 +20,7 @@ struct TextSample {
 struct TextName {
     std::string name;
     std::string declaredEncoding;  // what the text says of itself, if it does
+    bool saysUtf8 = false;         // XML that declares UTF-8, or no encoding
 };
 
 TextName TextContentName(const TextSample& sample, Report& report);
@@ -27,7 +28,8 @@ TextName TextContentName(const TextSample& sample, Report& report);
 std::string TrimmedLine(const std::string& line);
 
 std::string JsonTextName(const TextSample& sample);
-std::string MarkupTextName(const TextSample& sample, Report& report, std::string& declaredEncoding);
+// Sets `found`'s encoding fields; returns its name.
+std::string MarkupTextName(const TextSample& sample, Report& report, TextName& found);
 std::string HexRecordsName(const TextSample& sample, Report& report);  // S-record, Intel HEX
 std::string GedcomName(const TextSample& sample, Report& report);
 std::string AnsibleVaultName(const TextSample& sample);
