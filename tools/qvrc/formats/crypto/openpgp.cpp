@@ -42,12 +42,24 @@ constexpr uint8_t PACKET_BIT = 0x80, NEW_FORMAT_BIT = 0x40;
 constexpr uint64_t WALK_LIMIT = 1000000;
 constexpr size_t USER_ID_LIMIT = 60;
 
-struct KeyHeader {  // versions 4 and later; version 3 has a validity before the algorithm
+struct KeyHeader {  // version 4
     uint8_t version;
     Be32 created;
     uint8_t algorithm;
 };
 static_assert(sizeof(KeyHeader) == 6);
+struct KeyV3Header {
+    uint8_t version;
+    Be32 created;
+    Be16 validDays;
+    uint8_t algorithm;
+};
+static_assert(sizeof(KeyV3Header) == 8);
+struct KeyV5Header {  // versions 5 and 6: the key material's length follows
+    KeyHeader header;
+    Be32 materialLength;
+};
+static_assert(sizeof(KeyV5Header) == 10);
 struct SignatureHeader {  // version 4 and later
     uint8_t version, type, keyAlgorithm, hashAlgorithm;
 };
@@ -59,6 +71,13 @@ struct SignatureV3Header {
     uint8_t keyAlgorithm, hashAlgorithm;
 };
 static_assert(sizeof(SignatureV3Header) == 17);
+
+struct PublicKeySessionV3 {
+    uint8_t version;
+    uint8_t keyId[8];
+    uint8_t algorithm;
+};
+static_assert(sizeof(PublicKeySessionV3) == 10);
 
 struct Packet {
     uint8_t tag = 0;
@@ -208,10 +227,13 @@ std::string KeySize(Reader& file, uint64_t material, uint8_t algorithm, uint64_t
 std::string DescribeKey(Reader& file, const Message& m, Report& report) {
     KeyHeader key;
     if (!file.Read(m.first.body, key) || key.version < 3 || key.version > 6) return "";
-    bool v3 = key.version == 3;
-    uint8_t algorithm = v3 ? file.U8(m.first.body + 7) : key.algorithm;
+    KeyV3Header v3;
+    bool old = key.version == 3 && file.Read(m.first.body, v3);
+    uint8_t algorithm = old ? v3.algorithm : key.algorithm;
     if (!KeyAlgorithm(algorithm)) return "";
-    uint64_t material = m.first.body + (v3 ? 8 : key.version == 4 ? 6 : 10);
+    uint64_t material = m.first.body + (old                ? sizeof(KeyV3Header)
+                                        : key.version == 4 ? sizeof(KeyHeader)
+                                                           : sizeof(KeyV5Header));
     std::string line =
         std::string(m.first.tag == SECRET_KEY ? "OpenPGP secret key" : "OpenPGP public key") +
         ", version " + std::to_string(key.version) + ", " +
@@ -274,15 +296,16 @@ bool CompressedStreamStarts(Reader& file, uint64_t body, uint8_t method) {
 }
 
 std::string DescribeEncrypted(Reader& file, const Message& m) {
-    constexpr uint64_t V3_ALGORITHM = 9;  // after the version and the key ID
     uint8_t version = file.U8(m.first.body);
     if (m.first.tag == PUBLIC_KEY_SESSION ? version != 3 && version != 6 : version < 4 || version > 6)
         return "";
     std::string line = "OpenPGP encrypted message";
     if (m.recipients) {
         line += ", " + Plural(m.recipients, "recipient");
-        const char* algorithm = KeyAlgorithm(file.U8(m.firstRecipient + V3_ALGORITHM));
-        if (file.U8(m.firstRecipient) == 3 && algorithm)
+        PublicKeySessionV3 session;
+        const char* algorithm =
+            file.Read(m.firstRecipient, session) ? KeyAlgorithm(session.algorithm) : nullptr;
+        if (session.version == 3 && algorithm)
             line += (m.recipients == 1 ? " (" : " (the first ") + std::string(algorithm) + ")";
     }
     if (m.passphrases) line += ", " + Plural(m.passphrases, "passphrase");

@@ -4,10 +4,12 @@
 // one is a problem line.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/documents/text_kinds.h"
+#include "read/layout.h"
 #include "report/fields.h"
 
 namespace qvrc {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr size_t MIN_RECORDS = 2;  // one record alone says too little
 constexpr size_t HEADER_LIMIT = 40;
+constexpr int SEGMENT_ADDRESS_BITS = 20;  // segment times 16 plus offset
 
 enum IntelType : uint8_t {
     DATA = 0,
@@ -24,6 +27,20 @@ enum IntelType : uint8_t {
     LINEAR = 4,
     START_LINEAR = 5
 };
+
+// An Intel HEX record's bytes before its data (the checksum follows the data).
+struct IntelHead {
+    uint8_t count;
+    Be16 address;
+    uint8_t type;
+};
+static_assert(sizeof(IntelHead) == 4);
+
+IntelHead HeadOf(const std::vector<uint8_t>& bytes) {  // at least a head and a checksum
+    IntelHead head;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    return head;
+}
 
 struct Record {
     char kind = 0;               // the S-record's type digit; ':' for Intel HEX
@@ -73,8 +90,9 @@ bool ParseRecord(const std::string& line, char family, Record& record) {
                record.bytes[0] + 1u == record.bytes.size() && record.bytes.size() >= 4;
     }
     record.kind = ':';
-    return line.size() >= 11 && line[0] == ':' && HexBytes(line, 1, record.bytes) &&
-           record.bytes[0] + 5u == record.bytes.size() && record.bytes[3] <= START_LINEAR;
+    if (line.size() < 11 || line[0] != ':' || !HexBytes(line, 1, record.bytes)) return false;
+    IntelHead head = HeadOf(record.bytes);
+    return head.count + sizeof head + 1 == record.bytes.size() && head.type <= START_LINEAR;
 }
 
 uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
@@ -107,13 +125,13 @@ void AddIntelRecord(const Record& r, Summary& s) {
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < r.bytes.size(); ++i) sum = static_cast<uint8_t>(sum + r.bytes[i]);
     CheckSum(s, r.bytes.back(), static_cast<uint8_t>(-sum));
-    uint8_t type = r.bytes[3];
-    if (type == DATA) ++s.dataRecords, s.dataBytes += r.bytes[0];
-    if (type == END_OF_FILE) s.hasEnd = true;
-    if (type == SEGMENT) s.addressBits = std::max(s.addressBits, 20);
-    if (type == LINEAR) s.addressBits = 32;
-    if ((type == START_SEGMENT || type == START_LINEAR) && r.bytes[0] == 4)
-        s.hasStart = true, s.start = BigEndian(r.bytes, 4, 4);
+    IntelHead head = HeadOf(r.bytes);
+    if (head.type == DATA) ++s.dataRecords, s.dataBytes += head.count;
+    if (head.type == END_OF_FILE) s.hasEnd = true;
+    if (head.type == SEGMENT) s.addressBits = std::max(s.addressBits, SEGMENT_ADDRESS_BITS);
+    if (head.type == LINEAR) s.addressBits = 32;
+    if ((head.type == START_SEGMENT || head.type == START_LINEAR) && head.count == 4)
+        s.hasStart = true, s.start = BigEndian(r.bytes, sizeof head, 4);
 }
 
 bool Summarise(const TextSample& sample, char family, Summary& s) {
