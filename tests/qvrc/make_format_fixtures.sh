@@ -248,6 +248,7 @@ ET.ElementTree(osm).write(f"{out}/map.osm", encoding="UTF-8", xml_declaration=Tr
 with open(f"{out}/settings.plist", "wb") as f:
     plistlib.dump({"Name": "qvr", "Count": 2}, f, fmt=plistlib.FMT_XML)
 EOF2
+printf '<?xml version="1.0" encoding="IBM037"?>\n<note>hi</note>\n' | iconv -f utf-8 -t IBM037 >"$out/ebcdic.xml"
 printf '"""Qvr fixture module."""\n' >qvrpage.py && $python -m pydoc -w qvrpage >/dev/null
 cp qvrpage.html "$out/page.html"
 head -c 256 numbers.txt >firmware.bin

@@ -133,6 +133,7 @@ const Named NAMED[] = {
     {"latin1.xml", "XML 1.0 document, root element \"catalog\", declared ISO-8859-1, 8-bit text (not UTF-8)", ""},
     {"utf16.xml", "XML 1.0 document, root element \"catalog\", declared UTF-16, UTF-16LE text, with byte-order mark",
      ""},
+    {"ebcdic.xml", "XML 1.0 document, root element \"note\", declared IBM037, EBCDIC text", ""},
     {"map.osm", "OpenStreetMap XML data, version 0.6, 2 nodes, 1 way, 0 relations, ASCII text",
      "generator: \"qvr-fixtures\""},
     {"settings.plist", "property list (XML), ASCII text", ""},

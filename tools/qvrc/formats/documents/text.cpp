@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/documents/code_pages.h"
+#include "formats/documents/ebcdic.h"
 #include "formats/documents/text_kinds.h"
 #include "formats/formats.h"
 
@@ -180,6 +181,10 @@ bool IdentifyText(Reader& file, Report& report) {
         std::string text = Narrowed(sample, 0, unit, order[std::string(order).size() - 2] == 'B');
         std::string encoding = std::string(order) + " text, without byte-order mark";
         report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        return true;
+    }
+    if (file.Matches(0, EBCDIC_XML_START)) {  // its line ends are control bytes elsewhere
+        report.Add(LineKind::Format, Named(EbcdicToAscii(sample), complete, "EBCDIC text", report));
         return true;
     }
     for (uint8_t c : sample)
