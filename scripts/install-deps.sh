@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, and nothing when
-# all of it is there already. Needs root (or sudo) only when it installs.
+# Installs what the project needs on Debian 12, and nothing when all of it is
+# there already. Needs root (or sudo) only when it installs.
+#
+#   scripts/install-deps.sh [scan|all]
+#
+# "scan" is what building the module, the scanner and the reference host and
+# running them under Wine takes (scripts/scan.sh); "all" (the default) adds
+# what the tests, their fixtures and the release take.
 set -euo pipefail
 
-packages=(
-    cmake
+# Packages are installed without their recommendations, so every tool a step
+# runs is named here: make, for one, is only recommended by cmake.
+scan_packages=(
+    cmake make
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
     binutils-mingw-w64-i686 mingw-w64-i686-dev
-    googletest
-    wine wine32:i386 fonts-wine xvfb
+    wine wine32:i386 fonts-wine
+)
+test_packages=(
+    googletest xvfb x11-apps x11-utils
     clang libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
@@ -22,14 +32,21 @@ packages=(
     # Documents, keys and captures.
     groff-base potrace ansible-core gnupg wireshark-common
     python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
+    twolame apngasm imagemagick libopenjp2-tools mkvtoolnix
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).
     locales
 )
-locales_needed=(ja_JP.UTF-8)
+test_locales=(ja_JP.UTF-8)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
+case ${1:-all} in
+scan) packages=("${scan_packages[@]}") locales_needed=() ;;
+all) packages=("${scan_packages[@]}" "${test_packages[@]}") locales_needed=("${test_locales[@]}") ;;
+*) echo "usage: $0 [scan|all]" >&2; exit 2 ;;
+esac
 
 # Generated unless there already; needs the locales package.
 generate_locales() {
@@ -51,9 +68,11 @@ if [[ ${#missing[@]} -eq 0 ]]; then
     exit 0
 fi
 
-echo "installing: ${missing[*]}" >&2
+echo "installing Debian packages: ${missing[*]}" >&2
 "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Its errors only: debconf's note that it configures later is no news.
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+    --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
+    { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales

@@ -98,6 +98,16 @@ const Named NAMED[] = {
     {"book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
     {"report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
     {"module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+    // Media.
+    {"tone-mpeg2.mp3", "MP3 audio, MPEG-2 layer III, 64 kbit/s, 22050 Hz, stereo", ""},
+    {"tone-mpeg25.mp3", "MP3 audio, MPEG-2.5 layer III, 24 kbit/s, 8000 Hz, stereo", ""},
+    {"tone.mp2", "MPEG audio (MP2), MPEG-1 layer II, 192 kbit/s, 44100 Hz, stereo", ""},
+    {"plain.pbm", "Netpbm image (PBM, ASCII), 8 x 4", ""},
+    {"raw.ppm", "Netpbm image (PPM, raw), 8 x 4, maxval 255", ""},
+    {"animated.png", "PNG image, 8 x 4, 8-bit palette, animated, 2 frames", ""},
+    {"image.psd", "Photoshop image (PSD), 8 x 4, 8-bit indexed, 1 channel", ""},
+    {"image.jp2", "JPEG 2000 image (JP2)", ""},
+    {"subtitle.mkv", "Matroska media, version 4", ""},
     // Packages and archives of other systems and older tools.
     {"sample.arj", "ARJ archive \"sample.arj\", 2 files", ""},
     {"sample-newc.cpio", "cpio archive (SVR4 new ASCII), 2 members", "members: one.c two.s"},

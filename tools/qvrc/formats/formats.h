@@ -45,6 +45,13 @@ bool IdentifyCpio(Reader& file, Report& report);
 bool IdentifyDmg(Reader& file, Report& report);         // its trailer
 bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
 bool IdentifyBinaryPlist(Reader& file, Report& report);
+// Media.
+bool IdentifyPsd(Reader& file, Report& report);
+bool IdentifyMidi(Reader& file, Report& report);
+bool IdentifyMatroska(Reader& file, Report& report);
+bool IdentifyWad(Reader& file, Report& report);
+bool IdentifyNetpbm(Reader& file, Report& report);      // weak: two bytes of magic
+bool IdentifySnesRom(Reader& file, Report& report);     // weak: no magic, a checksum
 // Unix data files.
 bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic

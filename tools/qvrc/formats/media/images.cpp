@@ -1,4 +1,4 @@
-// Images: PNG, JPEG, GIF, BMP.
+// Images: PNG (and animated PNG), JPEG, GIF, BMP.
 #include <string>
 
 #include "formats/formats.h"
@@ -34,6 +34,35 @@ const char* PngColours(uint8_t colourType) {
     return nullptr;
 }
 
+// Every chunk: its length, its type, the data, a CRC.
+struct PngChunkHeader {
+    Be32 length;
+    char type[4];
+};
+struct AnimationControl {  // "acTL", before the first image data
+    Be32 frames, plays;
+};
+static_assert(sizeof(PngChunkHeader) == 8 && sizeof(AnimationControl) == 8);
+constexpr uint64_t PNG_CHUNK_CRC = 4;
+constexpr int PNG_CHUNK_LIMIT = 256;
+
+// ", animated, 12 frames": an animated PNG says so in its animation
+// control chunk, which comes before the image data.
+std::string Animation(Reader& file) {
+    uint64_t at = sizeof(PNG_SIGNATURE) - 1;
+    for (int i = 0; i < PNG_CHUNK_LIMIT; ++i) {
+        PngChunkHeader chunk;
+        if (!file.Read(at, chunk)) return "";
+        std::string type(chunk.type, 4);
+        AnimationControl control;
+        if (type == "IDAT" || type == "IEND") return "";
+        if (type == "acTL" && chunk.length.Value() == sizeof control && file.Read(at + sizeof chunk, control))
+            return ", animated, " + Plural(control.frames.Value(), "frame");
+        at += sizeof chunk + uint64_t(chunk.length.Value()) + PNG_CHUNK_CRC;
+    }
+    return "";
+}
+
 bool IdentifyPng(Reader& file, Report& report) {
     if (!file.Matches(0, PNG_SIGNATURE)) return false;
     PngHead head;
@@ -45,7 +74,7 @@ bool IdentifyPng(Reader& file, Report& report) {
     std::string line = "PNG image, " + Size(head.width.Value(), head.height.Value()) + ", " +
                        std::to_string(head.bitDepth) + "-bit";
     if (const char* colours = PngColours(head.colourType)) line += std::string(" ") + colours;
-    report.Add(LineKind::Format, line);
+    report.Add(LineKind::Format, line + Animation(file));
     return true;
 }
 

@@ -1,5 +1,6 @@
-// MP3 audio: behind an ID3v2 tag, or bare MPEG audio frames (a guess that
-// needs two frames in a row), with an ID3v1 tag at the end.
+// MPEG audio (MP3, MP2, MP1; MPEG-1, 2 and 2.5): behind an ID3v2 tag, or
+// bare frames (a guess that needs two frames in a row), with an ID3v1 tag
+// at the end.
 #include <cstddef>
 #include <string>
 
@@ -62,64 +63,84 @@ std::string Id3Text(Reader& file, uint64_t at, uint32_t size) {
     return FieldText(file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
 }
 
-// The MPEG audio frame header right after the tag: 11 sync bits, then
-// version, layer, bit rate and sample rate indexes, and the channel mode.
+// An MPEG audio frame header: 11 sync bits, then version, layer, bit rate
+// and sample rate indexes, padding, and the channel mode.
 constexpr uint32_t MPEG_SYNC = 0x7FF;
 constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 17, MPEG_BITRATE_SHIFT = 12,
-              MPEG_RATE_SHIFT = 10, MPEG_MODE_SHIFT = 6;
-constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_RESERVED = 1;
-constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_RESERVED = 0;
+              MPEG_RATE_SHIFT = 10, MPEG_PADDING_SHIFT = 9, MPEG_MODE_SHIFT = 6;
+constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_2_5 = 0, MPEG_VERSION_RESERVED = 1;
+constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_1 = 3, MPEG_LAYER_RESERVED = 0;
 constexpr uint32_t MPEG_BITRATE_BAD = 15, MPEG_RATE_RESERVED = 3, MPEG_MODE_MONO = 3;
-constexpr int MPEG_PADDING_SHIFT = 9;
 
-uint32_t FrameHeader(Reader& file, uint64_t at) {
+// kbit/s by bit rate index: MPEG-1 layers I, II, III; MPEG-2 and 2.5 layer
+// I; MPEG-2 and 2.5 layers II and III. Index 0 is "free format".
+constexpr uint16_t BITRATES[5][15] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+};
+constexpr uint32_t MPEG1_RATES[3] = {44100, 48000, 32000};  // halved for MPEG-2, quartered for 2.5
+
+struct MpegFrameHeader {
+    uint32_t version = 0, layer = 0, kbits = 0, hz = 0, padding = 0;
+    bool mono = false;
+};
+
+uint32_t FrameHeaderBits(Reader& file, uint64_t at) {
     Be32 header;
     return file.Read(at, header) ? header.Value() : 0;
 }
 
-std::string MpegFrame(Reader& file, uint64_t at) {
-    uint32_t h = FrameHeader(file, at);
-    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC) return "";
-    uint32_t version = h >> MPEG_VERSION_SHIFT & 3, layer = h >> MPEG_LAYER_SHIFT & 3;
+bool DecodeFrame(uint32_t h, MpegFrameHeader& f) {
     uint32_t bitrate = h >> MPEG_BITRATE_SHIFT & 15, rate = h >> MPEG_RATE_SHIFT & 3;
-    if (version == MPEG_VERSION_RESERVED || layer == MPEG_LAYER_RESERVED || bitrate == MPEG_BITRATE_BAD ||
-        rate == MPEG_RATE_RESERVED)
-        return "";
-    static const uint16_t rates[3] = {44100, 48000, 32000};
-    static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    uint32_t hz = rates[rate] >> (version == MPEG_VERSION_1 ? 0 : version == MPEG_VERSION_2 ? 1 : 2);
-    std::string text = std::string(version == MPEG_VERSION_1 ? "MPEG-1" : version == MPEG_VERSION_2 ? "MPEG-2" : "MPEG-2.5") +
-                       " layer " + (layer == MPEG_LAYER_3 ? "III" : layer == MPEG_LAYER_2 ? "II" : "I");
-    if (version == MPEG_VERSION_1 && layer == MPEG_LAYER_3 && bitrate)
-        text += ", " + std::to_string(layer3[bitrate]) + " kbit/s";
-    return text + ", " + std::to_string(hz) + " Hz, " + ((h >> MPEG_MODE_SHIFT & 3) == MPEG_MODE_MONO ? "mono" : "stereo");
+    f.version = h >> MPEG_VERSION_SHIFT & 3, f.layer = h >> MPEG_LAYER_SHIFT & 3;
+    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC || f.version == MPEG_VERSION_RESERVED || f.layer == MPEG_LAYER_RESERVED ||
+        bitrate == MPEG_BITRATE_BAD || rate == MPEG_RATE_RESERVED)
+        return false;
+    bool one = f.version == MPEG_VERSION_1;
+    int table = one ? 3 - static_cast<int>(f.layer) : f.layer == MPEG_LAYER_1 ? 3 : 4;
+    f.kbits = BITRATES[table][bitrate];
+    f.hz = MPEG1_RATES[rate] >> (one ? 0 : f.version == MPEG_VERSION_2 ? 1 : 2);
+    f.padding = h >> MPEG_PADDING_SHIFT & 1;
+    f.mono = (h >> MPEG_MODE_SHIFT & 3) == MPEG_MODE_MONO;
+    return true;
 }
 
-// An MPEG-1 layer III frame's length in bytes, 0 when the header is not one.
-uint64_t Layer3FrameLength(Reader& file, uint64_t at, uint32_t& header) {
-    static const uint16_t layer3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    static const uint16_t rates[3] = {44100, 48000, 32000};
-    header = FrameHeader(file, at);
-    uint32_t bitrate = header >> MPEG_BITRATE_SHIFT & 15, rate = header >> MPEG_RATE_SHIFT & 3;
-    if ((header >> MPEG_SYNC_SHIFT) != MPEG_SYNC || (header >> MPEG_VERSION_SHIFT & 3) != MPEG_VERSION_1 ||
-        (header >> MPEG_LAYER_SHIFT & 3) != MPEG_LAYER_3 || bitrate == 0 || bitrate == MPEG_BITRATE_BAD ||
-        rate == MPEG_RATE_RESERVED)
-        return 0;
-    return 144000ull * layer3[bitrate] / rates[rate] + (header >> MPEG_PADDING_SHIFT & 1);
+// The frame's length in bytes; 0 in free format, where no header says it.
+uint64_t FrameLength(const MpegFrameHeader& f) {
+    if (f.kbits == 0) return 0;
+    if (f.layer == MPEG_LAYER_1) return (12000ull * f.kbits / f.hz + f.padding) * 4;
+    bool half = f.layer == MPEG_LAYER_3 && f.version != MPEG_VERSION_1;  // fewer samples a frame
+    return (half ? 72000ull : 144000ull) * f.kbits / f.hz + f.padding;
+}
+
+// "MP3 audio" for layer III, "MPEG audio (MP2)" and "(MP1)" for the others.
+std::string AudioName(const MpegFrameHeader& f) {
+    return f.layer == MPEG_LAYER_3 ? "MP3 audio" : f.layer == MPEG_LAYER_2 ? "MPEG audio (MP2)" : "MPEG audio (MP1)";
+}
+
+std::string FrameText(const MpegFrameHeader& f) {
+    const char* version = f.version == MPEG_VERSION_1 ? "MPEG-1" : f.version == MPEG_VERSION_2 ? "MPEG-2" : "MPEG-2.5";
+    const char* layer = f.layer == MPEG_LAYER_3 ? "III" : f.layer == MPEG_LAYER_2 ? "II" : "I";
+    std::string text = std::string(version) + " layer " + layer;
+    if (f.kbits) text += ", " + std::to_string(f.kbits) + " kbit/s";
+    return text + ", " + std::to_string(f.hz) + " Hz, " + (f.mono ? "mono" : "stereo");
 }
 
 // Eleven sync bits are weak: a second frame must start where the first ends,
-// with the same sample rate.
+// of the same version, layer and sample rate.
 bool IdentifyBareMp3(Reader& file, Report& report) {
-    uint32_t first = 0, second = 0;
-    uint64_t length = Layer3FrameLength(file, 0, first);
-    if (length == 0 || Layer3FrameLength(file, length, second) == 0 ||
-        (first >> MPEG_RATE_SHIFT & 3) != (second >> MPEG_RATE_SHIFT & 3))
+    MpegFrameHeader first, second;
+    if (!DecodeFrame(FrameHeaderBits(file, 0), first) || FrameLength(first) == 0 ||
+        !DecodeFrame(FrameHeaderBits(file, FrameLength(first)), second) || second.version != first.version ||
+        second.layer != first.layer || second.hz != first.hz)
         return false;
     Id3v1Tag v1Tag;
     bool v1 = file.Size() >= sizeof v1Tag && file.Read(file.Size() - sizeof v1Tag, v1Tag) &&
               std::string(v1Tag.tag, 3) == "TAG";
-    report.Add(LineKind::Format, std::string(v1 ? "MP3 audio with an ID3v1 tag, " : "MP3 audio, ") + MpegFrame(file, 0));
+    report.Add(LineKind::Format, AudioName(first) + (v1 ? " with an ID3v1 tag, " : ", ") + FrameText(first));
     if (v1) {
         std::string tags = TitleLine(FieldText(v1Tag.title), FieldText(v1Tag.artist));
         if (!tags.empty()) report.Add(LineKind::Detail, tags);
@@ -146,10 +167,11 @@ bool IdentifyId3(Reader& file, Report& report) {
         if (id == "TPE1") artist = Id3Text(file, at + sizeof frame, size);
         at += sizeof frame + uint64_t(size);
     }
-    std::string frame = MpegFrame(file, end);
+    MpegFrameHeader frame;
+    bool framed = DecodeFrame(FrameHeaderBits(file, end), frame);
     std::string tag = "ID3v2." + std::to_string(version) + " tag";
-    report.Add(LineKind::Format, frame.empty() ? "audio with an " + tag + " (no MPEG audio frame after it)"
-                                               : "MP3 audio with an " + tag + ", " + frame);
+    report.Add(LineKind::Format, !framed ? "audio with an " + tag + " (no MPEG audio frame after it)"
+                                         : AudioName(frame) + " with an " + tag + ", " + FrameText(frame));
     std::string tags = TitleLine(title, artist);
     if (!tags.empty()) report.Add(LineKind::Detail, tags);
     if (end > file.Size()) report.Problem("ID3 tag extends past the end of the file");

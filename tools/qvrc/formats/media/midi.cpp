@@ -1,0 +1,38 @@
+// Standard MIDI files: their format, how many tracks, and the timing.
+#include <cstddef>
+#include <string>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+
+namespace qvrc {
+namespace {
+
+struct MidiHeader {
+    char type[4];  // "MThd"
+    Be32 length;   // 6
+    Be16 format, tracks, division;
+};
+static_assert(sizeof(MidiHeader) == 14);
+constexpr uint32_t MIDI_HEADER_LENGTH = 6;
+constexpr uint16_t MIDI_FORMAT_LAST = 2, MIDI_SMPTE = 0x8000;
+
+}  // namespace
+
+// The first track's chunk must follow the header: a second sign beside the
+// four bytes of its type.
+bool IdentifyMidi(Reader& file, Report& report) {
+    MidiHeader h;
+    if (!file.Read(0, h) || std::string(h.type, 4) != "MThd" || h.length.Value() != MIDI_HEADER_LENGTH ||
+        h.format.Value() > MIDI_FORMAT_LAST)
+        return false;
+    if (!file.Matches(sizeof h, "MTrk")) return false;
+    uint16_t division = h.division.Value();
+    std::string timing = division & MIDI_SMPTE ? "SMPTE timing"
+                                               : std::to_string(division) + " ticks per quarter note";
+    report.Add(LineKind::Format, "MIDI music, format " + std::to_string(h.format.Value()) + ", " +
+                                     Plural(h.tracks.Value(), "track") + ", " + timing);
+    return true;
+}
+
+}  // namespace qvrc

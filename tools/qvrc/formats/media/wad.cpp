@@ -1,0 +1,47 @@
+// Doom WAD files (IWAD and PWAD): how many lumps, and their first names.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "read/layout.h"
+#include "report/fields.h"
+
+namespace qvrc {
+namespace {
+
+struct WadHeader {
+    char type[4];  // "IWAD" or "PWAD"
+    Le32 lumps, directory;
+};
+struct WadEntry {
+    Le32 offset, size;
+    char name[8];
+};
+static_assert(sizeof(WadHeader) == 12 && sizeof(WadEntry) == 16);
+constexpr size_t LISTED_LUMPS = 8;
+
+}  // namespace
+
+// Four bytes of type are not enough: the directory must lie in the file
+// and hold the lumps it counts.
+bool IdentifyWad(Reader& file, Report& report) {
+    WadHeader h;
+    if (!file.Read(0, h)) return false;
+    std::string type(h.type, 4);
+    uint64_t lumps = h.lumps.Value(), directory = h.directory.Value();
+    if ((type != "IWAD" && type != "PWAD") || directory < sizeof h ||
+        !file.Has(directory, lumps * sizeof(WadEntry)))
+        return false;
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < lumps && names.size() < LISTED_LUMPS; ++i) {
+        WadEntry entry;
+        file.Read(directory + i * sizeof entry, entry);
+        names.push_back(FieldText(entry.name, 8));
+    }
+    report.Add(LineKind::Format, "Doom WAD (" + type + "), " + Plural(lumps, "lump"));
+    if (!names.empty()) report.Add(LineKind::Detail, "lumps: " + JoinLimited(names, 100));
+    return true;
+}
+
+}  // namespace qvrc
