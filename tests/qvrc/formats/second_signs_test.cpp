@@ -63,6 +63,9 @@ std::vector<Case> Cases() {
         {"s words", Text("S1 is a label\nS2 too\n"), "ASCII text\r\n"},
         {"colon lines", Text(":first\n:second\n"), "ASCII text\r\n"},
         {"json lines broken", Text("{\"a\": 1}\n{\"a\": \n"), "ASCII text\r\n"},
+        {"script with a pem block", Text("#!/bin/sh\ncat <<EOF\n-----BEGIN CERTIFICATE-----\nMA==\n"
+                                         "-----END CERTIFICATE-----\nEOF\n"),
+         "script for sh, ASCII text\r\n"},
         {"pdf header without an end", Text("junk\n%PDF-1.4\n1 0 obj\n"), "ASCII text\r\n"},
         // The format without its optional marks.
         {"xml without declaration", Text("<note><to>x</to></note>\n"),

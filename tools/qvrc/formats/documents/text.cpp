@@ -206,10 +206,12 @@ bool IdentifyText(Reader& file, Report& report) {
         kind = "8-bit text (not UTF-8)";
     }
     std::string text(sample.begin(), sample.end());
-    std::string named = Named(text, complete, kind, report, !utf8);
+    // A script stays a script whatever it holds (a PEM block, say).
+    bool script = file.Matches(0, "#!", 2);
+    std::string named = script ? kind : Named(text, complete, kind, report, !utf8);
     if (named != kind) {
         kind = named;
-    } else if (file.Matches(0, "#!", 2)) {
+    } else if (script) {
         std::string interpreter = Interpreter(sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(sample)) {
