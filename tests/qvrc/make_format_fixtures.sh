@@ -288,6 +288,7 @@ openssl pkcs8 -topk8 -nocrypt -in rsa.key -outform DER -out "$out/key.p8"
 openssl pkcs8 -topk8 -v2 aes-256-cbc -passout pass:qvr -in rsa.key -outform DER -out "$out/key-encrypted.p8"
 openssl rsa -in rsa.key -traditional -outform DER -out "$out/rsa-pkcs1.der" 2>/dev/null
 openssl pkcs12 -export -inkey rsa.key -in "$out/cert.pem" -passout pass:qvr -out "$out/store.p12"
+openssl pkcs12 -in "$out/store.p12" -nodes -passin pass:qvr -out "$out/store-contents.pem"
 openssl crl2pkcs7 -nocrl -certfile "$out/cert.pem" -outform DER -out "$out/bundle.p7b"
 printf 'hello\n' >note.txt
 openssl smime -sign -binary -nodetach -in note.txt -signer "$out/cert.pem" -inkey rsa.key \

@@ -158,6 +158,8 @@ const Named NAMED[] = {
     // Keys and certificates.
     {"cert.pem", "PEM block \"CERTIFICATE\": X.509 certificate, version 3, subject \"qvr.example\" (self-signed), "
                  "ASCII text", "key: RSA 2048-bit, signed with SHA-256 with RSA"},
+    {"store-contents.pem", "PEM, 2 blocks: \"CERTIFICATE\", \"PRIVATE KEY\", ASCII text",
+     "block 1: X.509 certificate, version 3, subject \"qvr.example\" (self-signed)"},
     {"cert.der", "X.509 certificate, version 3, subject \"qvr.example\" (self-signed) (DER)", "valid from "},
     {"key.p8", "PKCS#8 private key, RSA 2048-bit (DER)", ""},
     {"key-encrypted.p8", "PKCS#8 encrypted private key, PBES2 (PBKDF2, AES-256-CBC) (DER)", ""},

@@ -63,8 +63,10 @@ bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header n
 // Keys and certificates.
 bool IdentifyDerObject(Reader& file, Report& report);    // X.509, PKCS#7, PKCS#8, PKCS#12
 bool IdentifyOpenPgp(Reader& file, Report& report);      // weak: packets walked to the end
-// What PEM blocks in a text hold ("PEM certificate ..."); empty when none.
-std::string PemTextName(const std::string& text, Report& report);
+// The PEM blocks of a text by their labels, and what the first holds
+// ("PEM block "CERTIFICATE": X.509 certificate, ..."); counted only when
+// the text is `complete`; empty when it has none.
+std::string PemTextName(const std::string& text, bool complete, Report& report);
 // Captures.
 bool IdentifyPcap(Reader& file, Report& report);
 bool IdentifyPcapng(Reader& file, Report& report);

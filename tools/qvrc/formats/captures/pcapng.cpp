@@ -72,20 +72,22 @@ uint64_t Padded(uint64_t length) {
 // The section header's text options: which program on which system wrote it.
 template <bool Big>
 void SectionOptions(Reader& file, uint64_t end, Report& report) {
+    // Shown in this order, the program that wrote the capture first.
+    constexpr uint16_t SHOWN[] = {OPTION_APPLICATION, OPTION_OS, OPTION_HARDWARE};
+    constexpr const char* LABELS[] = {"written by: ", "system: ", "hardware: "};
+    std::string texts[3];
     OptionHeader<Big> option;
     for (uint64_t at = sizeof(SectionHeader<Big>); at + sizeof option <= end;) {
-        if (!file.Read(at, option) || option.code.Value() == OPTION_END) return;
+        if (!file.Read(at, option) || option.code.Value() == OPTION_END) break;
         uint16_t code = option.code.Value(), length = option.length.Value();
-        if (at + sizeof option + length > end) return;
-        const char* label = code == OPTION_APPLICATION ? "written by: "
-                            : code == OPTION_OS        ? "system: "
-                            : code == OPTION_HARDWARE  ? "hardware: "
-                                                       : nullptr;
-        if (label)
-            report.Add(LineKind::Detail, label + Quoted(FieldText(file, at + sizeof option, length,
-                                                                  OPTION_TEXT_LIMIT)));
+        if (at + sizeof option + length > end) break;
+        for (size_t i = 0; i < 3; ++i)
+            if (code == SHOWN[i] && texts[i].empty())
+                texts[i] = FieldText(file, at + sizeof option, length, OPTION_TEXT_LIMIT);
         at += sizeof option + Padded(length);
     }
+    for (size_t i = 0; i < 3; ++i)
+        if (!texts[i].empty()) report.Add(LineKind::Detail, LABELS[i] + Quoted(texts[i]));
 }
 
 // Every block's length: at least a header and its copy, aligned, inside

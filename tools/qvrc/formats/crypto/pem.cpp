@@ -86,17 +86,32 @@ std::string Contents(const std::vector<uint8_t>& bytes, const std::string& label
 
 }  // namespace
 
-std::string PemTextName(const std::string& text, Report& report) {
+std::string PemTextName(const std::string& text, bool complete, Report& report) {
     std::vector<Block> blocks = Blocks(text);
     if (blocks.empty()) return "";
+    Report details;  // of the first block's contents, after the line that names them
+    std::string contents = Contents(Decode(text, blocks[0]), blocks[0].label, details);
+    std::string first = Quoted(Printable(blocks[0].label, LABEL_LIMIT));
+    bool single = blocks.size() == 1 && complete;
+    if (!single && !contents.empty()) report.Add(LineKind::Detail, "block 1: " + contents);
+    for (Line& line : details.lines) report.Add(line.kind, line.text);
+    for (std::string& problem : details.problems) report.Problem(problem);
+    if (single) return "PEM block " + first + (contents.empty() ? "" : ": " + contents);
+    // Each label once, in the order met, with its count when it repeats (and
+    // the whole text was read).
     std::vector<std::string> labels;
-    for (const Block& block : blocks) labels.push_back(Quoted(Printable(block.label, LABEL_LIMIT)));
-    std::string contents = Contents(Decode(text, blocks[0]), blocks[0].label, report);
-    if (blocks.size() == 1)
-        return "PEM block " + labels[0] + (contents.empty() ? "" : ": " + contents);
-    if (!contents.empty()) report.Add(LineKind::Detail, "block 1: " + contents);
-    return "PEM, " + Plural(blocks.size(), "block") + ": " +
-           JoinLimited(labels, LABELS_SHOWN, ", ");
+    std::vector<size_t> counts;
+    for (const Block& block : blocks) {
+        std::string label = Quoted(Printable(block.label, LABEL_LIMIT));
+        size_t i = 0;
+        while (i < labels.size() && labels[i] != label) ++i;
+        if (i == labels.size()) labels.push_back(label), counts.push_back(0);
+        ++counts[i];
+    }
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (counts[i] > 1 && complete) labels[i] += " x" + std::to_string(counts[i]);
+    std::string shown = JoinLimited(labels, LABELS_SHOWN, ", ");
+    return complete ? "PEM, " + Plural(blocks.size(), "block") + ": " + shown : "PEM blocks: " + shown;
 }
 
 }  // namespace qvrc

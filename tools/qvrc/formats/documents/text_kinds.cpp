@@ -14,7 +14,7 @@ TextName TextContentName(const TextSample& sample, Report& report) {
     if (!(found.name = JsonTextName(sample)).empty()) return found;
     if (!(found.name = MarkupTextName(sample, report, found)).empty())
         return found;
-    found.name = PemTextName(sample.text, report);
+    found.name = PemTextName(sample.text, sample.complete, report);
     return found;
 }
 
