@@ -41,7 +41,8 @@ Bytes BigEndianPcap(uint32_t capturedLength) {
 // and TIFF offsets and lengths (none here), checksum (0xFFFF: none).
 Bytes BinaryEps() {
     std::string postScript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 1 1\n%%EndComments\n";
-    Bytes b = {0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, static_cast<uint8_t>(postScript.size()), 0, 0, 0,
+    uint8_t length = static_cast<uint8_t>(postScript.size());
+    Bytes b = {0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, length, 0, 0, 0,
                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     b.insert(b.end(), postScript.begin(), postScript.end());
     return b;
@@ -78,12 +79,14 @@ std::vector<Case> Cases() {
         {"osm ways", Text("<osm version=\"0.6\"><way id=\"1\"/><way id=\"2\"/></osm>\n"),
          "OpenStreetMap XML data, version 0.6, 0 nodes, 2 ways, 0 relations, ASCII text\r\n"},
         {"eps behind its binary header", BinaryEps(),
-         "Encapsulated PostScript document, structured comments 3.0, EPSF 3.0, bounding box 0 0 1 1, "
+         "Encapsulated PostScript document, structured comments 3.0, EPSF 3.0, "
+         "bounding box 0 0 1 1, "
          "behind a binary header\r\n"},
         // Records whose checksums or ends are wrong.
         {"intel hex, wrong checksum", Text(":0400000001020304F3\n:00000001FF\n"),
          "Intel HEX data, 1 data record, 4 bytes, 16-bit addresses, ASCII text\r\n"
-         "problem: 1 record with a wrong checksum (the first, record 1, has 0xF3, its bytes give 0xF2)\r\n"},
+         "problem: 1 record with a wrong checksum (the first, record 1, has 0xF3, "
+         "its bytes give 0xF2)\r\n"},
         {"s-record without its end", Text("S107000001020304EE\nS107000405060708DA\n"),
          "Motorola S-record data, 2 data records, 8 bytes, 16-bit addresses, ASCII text\r\n"
          "problem: S-record data has no end record (truncated?)\r\n"},

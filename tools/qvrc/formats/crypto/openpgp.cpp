@@ -297,7 +297,8 @@ bool CompressedStreamStarts(Reader& file, uint64_t body, uint8_t method) {
 
 std::string DescribeEncrypted(Reader& file, const Message& m) {
     uint8_t version = file.U8(m.first.body);
-    if (m.first.tag == PUBLIC_KEY_SESSION ? version != 3 && version != 6 : version < 4 || version > 6)
+    if (m.first.tag == PUBLIC_KEY_SESSION ? version != 3 && version != 6
+                                          : version < 4 || version > 6)
         return "";
     std::string line = "OpenPGP encrypted message";
     if (m.recipients) {

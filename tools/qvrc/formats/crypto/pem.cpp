@@ -111,7 +111,8 @@ std::string PemTextName(const std::string& text, bool complete, Report& report) 
     for (size_t i = 0; i < labels.size(); ++i)
         if (counts[i] > 1 && complete) labels[i] += " x" + std::to_string(counts[i]);
     std::string shown = JoinLimited(labels, LABELS_SHOWN, ", ");
-    return complete ? "PEM, " + Plural(blocks.size(), "block") + ": " + shown : "PEM blocks: " + shown;
+    return complete ? "PEM, " + Plural(blocks.size(), "block") + ": " + shown
+                    : "PEM blocks: " + shown;
 }
 
 }  // namespace qvrc

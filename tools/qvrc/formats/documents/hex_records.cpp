@@ -170,7 +170,8 @@ std::string HexRecordsName(const TextSample& sample, Report& report) {
     Summary s;
     if (!Summarise(sample, first, s)) return "";
     if (s.badChecksums)
-        report.Problem(Plural(s.badChecksums, "record") + " with a wrong checksum (the first, record " +
+        report.Problem(Plural(s.badChecksums, "record") +
+                       " with a wrong checksum (the first, record " +
                        std::to_string(s.firstBadRecord) + ", has " + Hex(s.firstBadStored) +
                        ", its bytes give " + Hex(s.firstBadExpected) + ")");
     if (sample.complete && !s.hasEnd)
