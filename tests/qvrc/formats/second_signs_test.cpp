@@ -95,10 +95,10 @@ std::vector<Case> Cases() {
          "problem: the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8\r\n"},
         // pcap in the byte order no tool here writes, and a packet cut short.
         {"big-endian pcap", BigEndianPcap(4),
-         "pcap capture, version 2.4, Ethernet, snapshot length 65535, 1 packet, big-endian\r\n"
+         "pcap network capture, version 2.4, Ethernet, snapshot length 65535, 1 packet, big-endian\r\n"
          "first packet at 2020-09-13 12:26:40 UTC\r\n"},
         {"pcap packet past the end", BigEndianPcap(1000),
-         "pcap capture, version 2.4, Ethernet, snapshot length 65535, big-endian\r\n"
+         "pcap network capture, version 2.4, Ethernet, snapshot length 65535, big-endian\r\n"
          "problem: pcap packet 1 at offset 24 claims 1000 bytes, more than the file holds\r\n"},
         // A key packet's header (old format, tag 6, two-byte length) whose
         // body is too short to be a key; a DER sequence that is none of the kinds.

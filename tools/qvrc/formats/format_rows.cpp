@@ -90,16 +90,10 @@ const char* const FORMAT_ROWS[] = {
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
 };
 
-std::string JoinRows() {
-    std::string text;
-    for (const char* row : FORMAT_ROWS) text += std::string(row) + "\n";
-    return text;
-}
-
 }  // namespace
 
 const RuleSet& BuiltinFormatRows() {
-    static const RuleSet rows = ParseRules(JoinRows(), "built-in");
+    static const RuleSet rows = ParseRows(FORMAT_ROWS, "built-in");
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "report/line_kinds.h"
 
+#include "report/report.h"
+
 #include <algorithm>
 
 namespace qvrc {
@@ -46,7 +48,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, members, tags, slices..."},
     {LineKind::Entropy, 11, "entropy", "",
-     "bits per byte of the whole file; from 7.20 \"packed or encrypted\", from 6.80 \"compressed\""},
+     "bits per byte; from 7.20 \"packed or encrypted\", from 6.80 \"compressed\" (or \"as JPEG data is\")"},
     {LineKind::SectionEntropy, 11, "section entropy", "",
      "bits per byte of each region's raw data, such as an executable's sections"},
     {LineKind::Problem, 12, "problem", "",
@@ -79,6 +81,7 @@ size_t LabelWidth(LineKind kind) {
 }
 
 size_t ListRoom(LineKind kind, size_t used) {
+    if (WholeTextsWanted()) return WHOLE_TEXT_LIMIT;
     size_t taken = LabelWidth(kind) + used;
     return taken < LIST_LINE_LENGTH ? LIST_LINE_LENGTH - taken : 0;
 }

@@ -80,7 +80,7 @@ bool Describe(Reader& file, bool nanoseconds, Report& report) {
     FileHeader<Big> header;
     if (!file.Read(0, header) || header.versionMajor.Value() != KNOWN_MAJOR) return false;
     uint32_t snapLength = header.snapLength.Value();
-    std::string line = "pcap capture, version " + std::to_string(header.versionMajor.Value()) +
+    std::string line = "pcap network capture, version " + std::to_string(header.versionMajor.Value()) +
                        "." + std::to_string(header.versionMinor.Value()) + ", " +
                        LinkTypeName(header.linkType.Value() & LINK_TYPE_MASK) +
                        ", snapshot length " + std::to_string(snapLength);

@@ -137,7 +137,7 @@ Capture WalkBlocks(Reader& file, Report& report) {
 template <bool Big>
 void Describe(Reader& file, const SectionHeader<Big>& section, Report& report) {
     Capture capture = WalkBlocks<Big>(file, report);
-    std::string line = "pcapng capture, version " + std::to_string(section.versionMajor.Value()) +
+    std::string line = "pcapng network capture, version " + std::to_string(section.versionMajor.Value()) +
                        "." + std::to_string(section.versionMinor.Value());
     if (capture.hasInterface)
         line += ", " + LinkTypeName(capture.linkType) + ", snapshot length " +

@@ -34,6 +34,7 @@ void Describe(uint64_t header, const std::string& version, Report& report) {
     std::string line = "PDF document" + (version.empty() ? "" : ", version " + version);
     if (header > 0) line += ", header at offset " + std::to_string(header) + " (after other data)";
     report.Add(LineKind::Format, line);
+    report.compressedAs = "PDF data";  // its streams are deflated, its images compressed
 }
 
 }  // namespace
