@@ -42,7 +42,7 @@ test_packages=(
     gccgo wireshark-common
 )
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
