@@ -84,7 +84,9 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
         "hardening", "linked",     "sections", "overlay",   "members",  "boxes",
         "custom sections", "font version", "first font", "creator", "backing file",
         "generator", "database format", "names", "rule after the last transition",
-        "block map", "lumps", "detail",   "entropy", "section entropy", "problem", "error"};
+        "block map", "lumps", "title", "source", "header", "arguments", "key",
+        "first certificate", "content", "encrypted safe", "written by", "system", "hardware",
+        "detail",   "entropy", "section entropy", "problem", "error"};
     EXPECT_EQ(names, documented);
 }
 

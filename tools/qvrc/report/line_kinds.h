@@ -18,7 +18,8 @@ enum class LineKind {
     Format, BuiltWith, Packer, Protector, Packed, Installer, Archive, Product, Signature,
     DebugFile, BuildId, Uuid, Hardening, Linked, Sections, Overlay, Members, Boxes,
     CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, DatabaseFormat,
-    Names, ZoneRule, BlockMap, Lumps, Detail,
+    Names, ZoneRule, BlockMap, Lumps, Title, Source, Header, Arguments, Key, FirstCertificate,
+    Content, EncryptedSafe, WrittenBy, System, Hardware, Detail,
     Entropy, SectionEntropy, Problem, Error
 };
 

@@ -74,7 +74,7 @@ template <bool Big>
 void SectionOptions(Reader& file, uint64_t end, Report& report) {
     // Shown in this order, the program that wrote the capture first.
     constexpr uint16_t SHOWN[] = {OPTION_APPLICATION, OPTION_OS, OPTION_HARDWARE};
-    constexpr const char* LABELS[] = {"written by: ", "system: ", "hardware: "};
+    constexpr LineKind KINDS[] = {LineKind::WrittenBy, LineKind::System, LineKind::Hardware};
     std::string texts[3];
     OptionHeader<Big> option;
     for (uint64_t at = sizeof(SectionHeader<Big>); at + sizeof option <= end;) {
@@ -87,7 +87,7 @@ void SectionOptions(Reader& file, uint64_t end, Report& report) {
         at += sizeof option + Padded(length);
     }
     for (size_t i = 0; i < 3; ++i)
-        if (!texts[i].empty()) report.Add(LineKind::Detail, LABELS[i] + Quoted(texts[i]));
+        if (!texts[i].empty()) report.Add(KINDS[i], Quoted(texts[i]));
 }
 
 // Every block's length: at least a header and its copy, aligned, inside

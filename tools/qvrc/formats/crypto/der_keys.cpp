@@ -102,7 +102,7 @@ std::string DescribeCertificate(Der element, Report& report) {
         report.Problem("certificate's validity holds a time that is none");
     else if (to < from)
         report.Problem("certificate's validity ends (" + to + ") before it starts");
-    report.Add(LineKind::Detail, "key: " + PublicKeyText(c.publicKeyInfo) + ", signed with " +
+    report.Add(LineKind::Key, PublicKeyText(c.publicKeyInfo) + ", signed with " +
                                      Algorithm(c.signatureAlgorithm));
     return "X.509 certificate, version " + c.version + ", " + CertificateNames(element);
 }
@@ -120,7 +120,7 @@ std::string DescribeCertificateRequest(Der element, Report& report) {
         return "";
     std::string keyText = PublicKeyText(key);
     if (keyText.empty()) return "";
-    report.Add(LineKind::Detail, "key: " + keyText + ", signed with " + Algorithm(algorithm));
+    report.Add(LineKind::Key, keyText + ", signed with " + Algorithm(algorithm));
     return "certificate request (PKCS#10), subject \"" + NameText(subject, DER_NAME_LIMIT) + "\"";
 }
 

@@ -65,14 +65,14 @@ std::string SignedData(Der box, Report& report) {
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
         for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount)
             if (certificateCount == 0 && !CertificateNames(element).empty())
-                report.Add(LineKind::Detail, "first certificate: " + CertificateNames(element));
+                report.Add(LineKind::FirstCertificate, CertificateNames(element));
     }
     if (signedData.Peek(tag) && tag == DER_CONTEXT_1) signedData.Skip();  // revocation lists
     if (!signedData.Take(DER_SET, signers)) return "";
     size_t signerCount = Count(signers);
     std::string held = contentType == OID_DATA && content.Empty() ? "no content (detached or none)"
                                                                   : AlgorithmName(contentType);
-    report.Add(LineKind::Detail, "content: " + held);
+    report.Add(LineKind::Content, held);
     if (signerCount == 0 && certificateCount > 0)
         return "PKCS#7 certificate bundle, " + Plural(certificateCount, "certificate");
     return "PKCS#7 signed data, " + Plural(signerCount, "signer") + ", " +
@@ -115,7 +115,7 @@ void Safes(Der data, Report& report, std::string& line) {
     }
     line += ", " + Plural(plain + encrypted, "safe");
     if (encrypted) line += " (" + std::to_string(encrypted) + " encrypted)";
-    if (!encryption.empty()) report.Add(LineKind::Detail, "encrypted safe: " + encryption);
+    if (!encryption.empty()) report.Add(LineKind::EncryptedSafe, encryption);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ std::string GedcomName(const TextSample& sample, Report& report) {
             report.Problem("GEDCOM data ends without its trailer record (truncated?)");
     }
     if (!source.empty())
-        report.Add(LineKind::Detail, "source: " + Quoted(Printable(source, VALUE_LIMIT)));
+        report.Add(LineKind::Source, Quoted(Printable(source, VALUE_LIMIT)));
     return name;
 }
 

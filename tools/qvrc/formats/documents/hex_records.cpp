@@ -178,7 +178,7 @@ std::string HexRecordsName(const TextSample& sample, Report& report) {
         report.Problem(first == ':' ? "Intel HEX data has no end-of-file record (truncated?)"
                                     : "S-record data has no end record (truncated?)");
     if (!s.header.empty())
-        report.Add(LineKind::Detail, "header: " + Quoted(Printable(s.header, HEADER_LIMIT)));
+        report.Add(LineKind::Header, Quoted(Printable(s.header, HEADER_LIMIT)));
     return FirstLine(first == ':' ? "Intel HEX data" : "Motorola S-record data", s);
 }
 

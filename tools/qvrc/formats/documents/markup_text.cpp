@@ -160,7 +160,7 @@ void Title(const std::string& text, Report& report) {
     }
     title = Trimmed(title);
     if (!title.empty())
-        report.Add(LineKind::Detail, "title: " + Quoted(Printable(title, TITLE_LIMIT)));
+        report.Add(LineKind::Title, Quoted(Printable(title, TITLE_LIMIT)));
 }
 
 std::string SvgName(const Prologue& p) {
@@ -188,7 +188,7 @@ std::string OsmName(const TextSample& sample, const Prologue& p, Report& report)
                 Ways(CountTags(sample.text, "way")) + ", " +
                 Plural(CountTags(sample.text, "relation"), "relation");
     if (!generator.empty())
-        report.Add(LineKind::Detail, "generator: " + Quoted(Printable(generator, NAME_LIMIT)));
+        report.Add(LineKind::Generator, Quoted(Printable(generator, NAME_LIMIT)));
     return name;
 }
 

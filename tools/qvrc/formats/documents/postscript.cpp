@@ -71,8 +71,8 @@ void Describe(Reader& file, uint64_t start, const std::string& suffix, Report& r
     for (const char* name : {"%%Title:", "%%Creator:"}) {
         std::string value = Comment(text, name);
         if (value.empty()) continue;
-        std::string label = name == std::string("%%Title:") ? "title: " : "creator: ";
-        report.Add(LineKind::Detail, label + Quoted(Printable(value, VALUE_LIMIT)));
+        LineKind kind = name == std::string("%%Title:") ? LineKind::Title : LineKind::Creator;
+        report.Add(kind, Quoted(Printable(value, VALUE_LIMIT)));
     }
 }
 

@@ -146,7 +146,7 @@ bool IdentifyShortcut(Reader& file, Report& report) {
     report.Add(LineKind::Format, "Windows shortcut (.lnk)" +
                                      (link.target.empty() ? "" : " to " + Quoted(link.target)));
     if (!link.arguments.empty())
-        report.Add(LineKind::Detail, "arguments: " + Quoted(link.arguments));
+        report.Add(LineKind::Arguments, Quoted(link.arguments));
     std::string target = "target: " + std::to_string(h.fileSize.Value()) + " bytes";
     std::string written = FileTimeText(h.written.Value());
     if (!written.empty()) target += ", written " + written;
