@@ -88,6 +88,21 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
     // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
+    // Objects and executables of other systems. PEF's version is the
+    // container's format; bFLT's and NSO's that of their headers.
+    "format | Xbox executable (XBE)                             | at:0 | \"XBEH\"",
+    "format | Apple PEF executable (PowerPC)                    | at:0 | \"Joy!peffpwpc\" | +12:be32",
+    "format | Apple PEF executable (68k)                        | at:0 | \"Joy!peffm68k\" | +12:be32",
+    "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
+    "format | Nintendo Switch executable (NSO)                  | at:0 | \"NSO0\" | +4:le32",
+    "format | ARM Linux kernel image (zImage)                   | at:0x24 | 18 28 6F 01",
+    "format | ARM Linux kernel image (zImage, big-endian)       | at:0x24 | 01 6F 28 18",
+    "format | Android verified DEX container (vdex)             | at:0 | \"vdex\" | +4:3",
+    "format | Android optimized DEX (odex)                      | at:0 | \"dey\" 0A | +4:3",
+    "format | Android OAT file                                  | at:0 | \"oat\" 0A | +4:3",
+    "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | +8:le32",
+    "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
+    "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
 };
 
 std::string JoinRows() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/documents/code_pages.h"
+#include "formats/documents/wasm_text.h"
 #include "formats/formats.h"
 
 namespace qvrc {
@@ -166,6 +167,8 @@ bool IdentifyText(Reader& file, Report& report) {
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(sample)) {
         kind = "Python script (no #! line), " + kind;
+    } else if (IsWebAssemblyText(sample)) {
+        kind = "WebAssembly text module, " + kind;
     }
     report.Add(LineKind::Format, kind + LineEnds(sample));
     return true;

@@ -8,6 +8,7 @@
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "formats/pe/dos_sfx.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
@@ -113,7 +114,7 @@ bool IdentifyMz(Reader& file, Report& report) {
         report.Add(LineKind::Format, "LE executable (virtual device driver or DOS extender)");
     } else if (file.Matches(header, "LX", 2)) {
         report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
-    } else {
+    } else if (!IdentifyDosSelfExtractor(file, report)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
         if (header >= file.Size())
             report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
