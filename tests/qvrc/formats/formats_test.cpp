@@ -132,6 +132,18 @@ const Named NAMED[] = {
     {"LC_CTYPE", "glibc locale data (LC_CTYPE)", ""},
     {"LC_TIME", "glibc locale data (LC_TIME)", ""},
     {"sample.gdbm", "GNU dbm database (little-endian)", ""},
+    // Objects and executables of other systems.
+    {"module.obj", "OMF object module \"omf.asm\", 8 records, 32-bit", "translator: The Netwide Assembler"},
+    {"xcoff32.o", "XCOFF (AIX, 32-bit) object file, 1 section, 3 symbols", "sections: .data"},
+    {"xcoff64.o", "XCOFF (AIX, 64-bit) object file, 1 section, 3 symbols", "sections: .data"},
+    {"alpha-ecoff.o", "Alpha ECOFF object file, 1 section", "sections: .data"},
+    {"mips-ecoff.o", "MIPS ECOFF (big-endian) object file, 1 section", "sections: .data"},
+    {"qvrunit.ppu", "Free Pascal unit (.ppu), format 207, compiler 3.2.2, for x86-64", ""},
+    {"one.bc", "LLVM bitcode", ""},
+    {"one-wrapped.bc", "LLVM bitcode (wrapper)", ""},
+    {"module.wat", "WebAssembly text module, ASCII text", ""},
+    {"sfx-zip.exe", "DOS self-extracting ZIP archive", "archive at 0x80, behind an MS-DOS program of 128 bytes"},
+    {"sfx-arj.exe", "DOS self-extracting ARJ archive", "archive at 0x80"},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

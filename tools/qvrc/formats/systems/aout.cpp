@@ -58,7 +58,7 @@ bool IdentifyPdp11(Reader& file, Report& report) {
     const char* kind = Pdp11Kind(h.magic.Value());
     uint64_t code = uint64_t(h.text.Value()) + h.data.Value();
     bool relocated = h.flag.Value() != PDP11_NO_RELOCATION;
-    if (!kind || code == 0 || (h.flag.Value() != 0 && !relocated)) return false;
+    if (!kind || code == 0 || h.flag.Value() > PDP11_NO_RELOCATION) return false;
     uint64_t expected = sizeof h + code * (relocated ? 2 : 1) + h.symbols.Value();
     if (expected != file.Size() || h.entry.Value() > h.text.Value()) return false;
     report.Add(LineKind::Format, std::string("PDP-11 a.out executable (") + kind + ")" +
