@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
 # Builds and runs a benchmark under Wine:
-#   scripts/bench.sh runner [ROUNDS]     the process runner against plain calls
-#   scripts/bench.sh scanner [MiB ...]   the scanner against a plain read
-#   scripts/bench.sh rules [FILE [N]]    a scan with N user rules more (300)
+#   scripts/bench.sh runner [ROUNDS]        the process runner against plain calls
+#   scripts/bench.sh scanner [MiB ...]      the scanner against a plain read
+#   scripts/bench.sh rules [FILE [N]]       a scan with N user rules more (300)
+#   scripts/bench.sh worst-rules [N [MiB]]  N worst-case rules on a program of MiB (3000, 10)
+#   scripts/bench.sh startup [--entropy] [ROUNDS]
+#                                           a scan of 200 real files against a do-nothing program
+#   scripts/bench.sh bytes [FILE ...]       bytes a scan reads against the file's size
+#   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
+# Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QVR_BUILD_DIR:-$root/build}
 which=${1:-runner}
 shift || true
+wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$root/scripts/wine-server.sh" start
+
+# A path as Wine's Z: drive shows it.
+windows_path() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
+
+# 200 real files of every kind: Wine's own programs and libraries, the
+# system's shared libraries and the build's fixtures, every few of each in
+# name order so that each kind's range of sizes comes in.
+real_files() {
+    cmake --build "$build" --target format_fixtures pe_fixtures installer_fixtures >/dev/null
+    {
+        find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1' | head -n 100
+        find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort | awk 'NR % 5 == 1' |
+            head -n 50
+        find "$build/fixtures" -type f -size +0 | sort | head -n 50
+    } | while read -r file; do windows_path "$file"; done
+}
+
 case $which in
 runner) wine "$build/bin/runner_bench.exe" "$@" ;;
 scanner) wine "$build/bin/scanner_bench.exe" "$@" ;;
@@ -21,5 +45,26 @@ rules)
     cmake --build "$build" --target installer_fixtures >/dev/null
     file=${1:-$build/fixtures/installers/nsis-setup.exe}
     wine "$build/bin/rules_bench.exe" "$(winepath -w "$file")" "${@:2}" ;;
-*) echo "usage: $0 runner [ROUNDS] | scanner [MiB ...] | rules [FILE [N]]" >&2; exit 2 ;;
+worst-rules)
+    cmake --build "$build" --target pe_fixtures >/dev/null
+    wine "$build/bin/rules_bench.exe" --worst "$(winepath -w "$build/fixtures/mingw32.exe")" "$@" ;;
+startup)
+    list=$build/startup_files.txt
+    real_files >"$list"
+    entropy=()
+    [[ ${1:-} == --entropy ]] && { entropy=(--entropy); shift; }
+    wine "$build/bin/startup_bench.exe" "${entropy[@]}" "$(winepath -w "$list")" "$@" ;;
+bytes)
+    if [[ $# == 0 ]]; then  # the largest libraries Wine has
+        mapfile -t files < <(find "$wine_dlls" -name '*.dll' -size +5M | sort)
+        set -- "${files[@]}"
+    fi
+    args=()
+    for file in "$@"; do args+=("$(windows_path "$file")"); done
+    wine "$build/bin/bytes_bench.exe" "${args[@]}" ;;
+search) wine "$build/bin/search_bench.exe" "$@" ;;
+*)
+    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search [...]" >&2
+    exit 2 ;;
 esac
+echo "load: $(uptime)"

@@ -2,11 +2,12 @@
 # Installs what the project needs on Debian 12, and nothing when all of it is
 # there already. Needs root (or sudo) only when it installs.
 #
-#   scripts/install-deps.sh [scan|all]
+#   scripts/install-deps.sh [scan|all|cross-check]
 #
 # "scan" is what building the module, the scanner and the reference host and
 # running them under Wine takes (scripts/scan.sh); "all" (the default) adds
-# what the tests, their fixtures and the release take.
+# what the tests, their fixtures and the release take; "cross-check" adds the
+# independent tools that scripts/cross-check.sh compares the scanner with.
 set -euo pipefail
 
 # Packages are installed without their recommendations, so every tool a step
@@ -25,6 +26,7 @@ test_packages=(
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     lld mono-mcs osslsigncode openssl libssl-dev
     gcc llvm-14 golang-go rustc libstd-rust-dev-windows
+    gnu-efi
     # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
@@ -35,8 +37,11 @@ test_packages=(
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).
     locales
+    # gccgo's programs; text2pcap writes the pcapng capture.
+    gccgo wireshark-common
 )
 test_locales=(ja_JP.UTF-8)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -44,7 +49,10 @@ sudo=()
 case ${1:-all} in
 scan) packages=("${scan_packages[@]}") locales_needed=() ;;
 all) packages=("${scan_packages[@]}" "${test_packages[@]}") locales_needed=("${test_locales[@]}") ;;
-*) echo "usage: $0 [scan|all]" >&2; exit 2 ;;
+cross-check)
+    packages=("${scan_packages[@]}" "${test_packages[@]}" "${cross_check_packages[@]}")
+    locales_needed=("${test_locales[@]}") ;;
+*) echo "usage: $0 [scan|all|cross-check]" >&2; exit 2 ;;
 esac
 
 # Generated unless there already; needs the locales package.

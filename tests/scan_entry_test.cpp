@@ -20,80 +20,18 @@ namespace {
 
 constexpr uint32_t kCookie = 0x5CA11ED;
 
-struct Request {
-    uint32_t kind;
-    Bytes bytes;                      // as the module sent it
-    std::string title, text;          // texts the record points to
-    std::vector<std::string> lines;   // of a list request
-};
-
-uint32_t Field(const Request& request, uint32_t offset) {
-    uint32_t value;
-    std::memcpy(&value, request.bytes.data() + offset, 4);
-    return value;
-}
-
-std::string TextAt(const uint8_t* record, uint32_t offset) {
-    uint32_t address;
-    std::memcpy(&address, record + offset, 4);
-    return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
-}
-
-// A host that serves the data request with a chosen path and records every
-// request, reading the texts while they are valid.
-struct ScanHost {
-    std::string filePath;             // may fill the whole payload, NUL-less
-    int32_t dataResult = 0, listResult = 0, messageResult = 0;
-    std::vector<Request> requests;
-
-    static ScanHost& Instance() {
-        static ScanHost host;
-        return host;
-    }
-
-    static int32_t __cdecl Serve(void* record) {
-        ScanHost& host = Instance();
-        auto* bytes = static_cast<uint8_t*>(record);
-        uint32_t size, kind;
-        std::memcpy(&size, bytes, 4);
-        std::memcpy(&kind, bytes + 4, 4);
-        Request request{kind, Bytes(bytes, bytes + size), {}, {}, {}};
-        int32_t result = 0;
-        if (kind == GATE_GET_DATA) {
-            char* payload = static_cast<GateDataRecord*>(record)->payload;
-            std::memcpy(payload, host.filePath.data(), host.filePath.size());
-            if (host.filePath.size() < GATE_DATA_PAYLOAD) payload[host.filePath.size()] = 0;
-            result = host.dataResult;
-        } else if (kind == GATE_WAIT_SHOW) {
-            request.text = TextAt(bytes, 12);
-        } else if (kind == GATE_MESSAGE) {
-            request.title = TextAt(bytes, 12);
-            request.text = TextAt(bytes, 16);
-            result = host.messageResult;
-        } else if (kind == GATE_LIST) {
-            request.title = TextAt(bytes, 12);
-            uint32_t lines, count;
-            std::memcpy(&lines, bytes + 16, 4);
-            std::memcpy(&count, bytes + 20, 4);
-            for (uint32_t i = 0; i < count; ++i)
-                request.lines.push_back(TextAt(reinterpret_cast<const uint8_t*>(
-                    static_cast<uintptr_t>(lines)), 4 * i));
-            result = host.listResult;
-        }
-        host.requests.push_back(request);
-        return result;
-    }
-};
-
 class ScanEntryTest : public testing::Test {
 protected:
-    ScanEntryTest() : temp("qvr-e2e") { ScanHost::Instance() = ScanHost(); }
+    ScanEntryTest() : temp("qvr-e2e") {
+        FakeHost::Instance() = FakeHost();
+        FakeHost::Instance().scanHost = true;
+    }
     ~ScanEntryTest() override {
         if (module) FreeLibrary(module);
     }
 
     // Loads the module laid out in `folder` and registers with `function`.
-    void Load(const std::string& folder, HemRequestFunction function = &ScanHost::Serve) {
+    void Load(const std::string& folder, HemRequestFunction function = &FakeHost::Serve) {
         module = LoadModuleIn(folder);
         ASSERT_NE(module, nullptr) << folder << ": error " << GetLastError();
         auto load = reinterpret_cast<HemLoadFunction>(
@@ -115,14 +53,14 @@ protected:
 
     std::vector<uint32_t> Kinds() const {
         std::vector<uint32_t> kinds;
-        for (const Request& r : ScanHost::Instance().requests) kinds.push_back(r.kind);
+        for (const Request& r : FakeHost::Instance().requests) kinds.push_back(r.kind);
         return kinds;
     }
-    const Request& Last() const { return ScanHost::Instance().requests.back(); }
+    const Request& Last() const { return FakeHost::Instance().requests.back(); }
 
     // The data request, the notice and its closing, exactly as sent.
     void ExpectDataRequestAndNotice() const {
-        const std::vector<Request>& requests = ScanHost::Instance().requests;
+        const std::vector<Request>& requests = FakeHost::Instance().requests;
         EXPECT_EQ(requests[0].bytes, Image(312, 1, kCookie).bytes);
         EXPECT_EQ(requests[1].bytes, Image(16, 12, kCookie).U32(12, Field(requests[1], 12)).bytes);
         EXPECT_EQ(requests[1].text, "Reading from QVR, please wait...");
@@ -141,7 +79,7 @@ protected:
     TempFolder temp;
     HMODULE module = nullptr;
     HemEntryFunction entry = nullptr;
-    ScanHost& host = ScanHost::Instance();
+    FakeHost& host = FakeHost::Instance();
 };
 
 TEST_F(ScanEntryTest, ShowsTheScannerLinesUnderResult) {
@@ -310,12 +248,12 @@ TEST_F(ScanEntryTest, WithoutRequestFunctionReturnsNoHost) {
 TEST_F(ScanEntryTest, DataResultNegativeIsReturnedPositiveGoesOn) {
     LayOutModule(temp.path(), true);
     Load(temp.path());
-    host.dataResult = -5;
+    host.resultOf[GATE_GET_DATA] = -5;
     EXPECT_EQ(Invoke(), -5);
     EXPECT_EQ(Kinds(), std::vector<uint32_t>{1}) << "no notice, no scanner";
 
     host.requests.clear();
-    host.dataResult = 3;
+    host.resultOf[GATE_GET_DATA] = 3;
     EXPECT_EQ(Invoke(), 0);
     EXPECT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 9}));
 }
@@ -325,12 +263,12 @@ TEST_F(ScanEntryTest, RefusedListOrMessageStillGivesZero) {
     LayOutModule(withScanner, true);
     LayOutModule(without, false);
     Load(withScanner);
-    host.listResult = -1;
+    host.resultOf[GATE_LIST] = -1;
     EXPECT_EQ(Invoke(), 0);
     FreeLibrary(module);
 
     Load(without);
-    host.messageResult = -1;
+    host.resultOf[GATE_MESSAGE] = -1;
     EXPECT_EQ(Invoke(), 0);
     EXPECT_EQ(Last().kind, GATE_MESSAGE);
 }

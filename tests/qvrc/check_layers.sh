@@ -19,6 +19,8 @@ while IFS= read -r file; do
     from=${file%%/*}
     while IFS= read -r included; do
         to=${included%%/*}
+        # What the tools' Windows programs share lies beside them, below all.
+        [[ $included == tools/common/* && $from == windows ]] && continue
         if [[ $(rank "$to") -lt 0 ]]; then
             echo "$file includes \"$included\": not in a layer folder"; status=1
         elif [[ $(rank "$to") -gt $(rank "$from") ]]; then

@@ -3,6 +3,7 @@
 #include "file_bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -20,8 +21,11 @@ constexpr size_t SECTION_ENTRY = 40;
 constexpr size_t SECTION_VIRTUAL_ADDRESS = 12, SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
 constexpr size_t SECTION_CHARACTERISTICS = 36;
 constexpr size_t OPTIONAL_ENTRY_POINT = 16;
+constexpr size_t OPTIONAL_LINKER_MAJOR = 2, OPTIONAL_LINKER_MINOR = 3;
 constexpr size_t OPTIONAL32_FIELDS = 96;         // before the data directories
-constexpr size_t SECURITY_DIRECTORY = 4;
+constexpr size_t IMPORT_DIRECTORY = 1, SECURITY_DIRECTORY = 4, LOAD_CONFIG_DIRECTORY = 10,
+                 CLR_DIRECTORY = 14;
+constexpr size_t OPTIONAL_SUBSYSTEM = 68;
 constexpr size_t DIRECTORY_ENTRY = 8;
 constexpr uint32_t RICH = 0x68636952, DANS = 0x536E6144;
 
@@ -40,6 +44,7 @@ uint32_t PeFile::Get32(size_t offset) const {
 uint16_t PeFile::Get16(size_t offset) const {
     return static_cast<uint16_t>(bytes_.at(offset) | bytes_.at(offset + 1) << 8);
 }
+void PeFile::Put8(size_t offset, uint8_t value) { bytes_.at(offset) = value; }
 void PeFile::Put32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -81,6 +86,13 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
 }
+void PeFile::SetEntryPoint(uint32_t rva) {
+    Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva);
+}
+void PeFile::SetLinkerVersion(uint8_t major, uint8_t minor) {
+    bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MAJOR) = major;
+    bytes_.at(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_LINKER_MINOR) = minor;
+}
 void PeFile::RenameSection(size_t index, const std::string& name) {
     for (size_t i = 0; i < 8; ++i)
         bytes_.at(SectionHeader(index) + i) = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
@@ -97,6 +109,31 @@ bool PeFile::Replace(const std::string& from, const std::string& to) {
 }
 size_t PeFile::SecurityEntry() const {
     return NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + SECURITY_DIRECTORY * DIRECTORY_ENTRY;
+}
+
+void PeFile::SetDirectory(size_t index, uint32_t rva, uint32_t size) {
+    size_t entry = NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY;
+    Put32(entry, rva);
+    Put32(entry + 4, size);
+}
+
+uint32_t PeFile::DirectoryRva(size_t index) const {
+    return Get32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL32_FIELDS + index * DIRECTORY_ENTRY);
+}
+size_t PeFile::OffsetOf(uint32_t rva) const {
+    for (size_t i = 0; i < SectionCount(); ++i) {
+        uint32_t va = SectionVirtualAddress(i);
+        if (rva >= va && rva - va < SectionRawSize(i)) return SectionRawOffset(i) + (rva - va);
+    }
+    return 0;
+}
+
+void PeFile::MoveHeadersToEnd() {
+    size_t start = NewHeader(), end = SectionTableEnd(), at = (bytes_.size() + 7) / 8 * 8;
+    Bytes headers(bytes_.begin() + start, bytes_.begin() + end);
+    bytes_.resize(at);
+    bytes_.insert(bytes_.end(), headers.begin(), headers.end());
+    SetNewHeader(static_cast<uint32_t>(at));
 }
 
 bool PeFile::InsertRichHeader(const std::vector<RichEntry>& entries, bool rightChecksum) {
@@ -302,9 +339,26 @@ Bytes Avi() {
 
 Bytes Dex() {
     Builder b(0x70);
-    b.At(0).Text(std::string("dex\n035\0", 8)).At(32).U32(0x70).U32(0x70).U32(0x12345678);
-    b.At(56).U32(5).At(88).U32(2).At(96).U32(1);
+    b.At(0).Text(std::string("dex\n035\0", 8)).At(32).U32(0x70 + 5 * 4 + 2 * 8 + 32).U32(0x70);
+    b.U32(0x12345678);
+    // Five string ids, two method ids and one class definition behind the header.
+    b.At(56).U32(5).U32(0x70).At(88).U32(2).U32(0x70 + 5 * 4).U32(1).U32(0x70 + 5 * 4 + 2 * 8);
+    b.At(0x70 + 5 * 4 + 2 * 8).Fill(0, 32);
     return b.Done();
+}
+
+// An ar member's 60-byte header: name, date, owner, group, mode, size, "`\n".
+std::string ArMember(const std::string& name, size_t size) {
+    char header[61];
+    std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0",
+                  "0", "644", size);
+    return header;
+}
+
+// An ar archive whose index is `index`, followed by one two-byte member.
+Bytes ArWithIndex(const std::string& index) {
+    return Builder().Text("!<arch>\n" + ArMember("/", index.size()) + index + ArMember("a.o/", 2) + "xx")
+        .Done();
 }
 
 // A bcachefs superblock, 4 KiB in, as published: its magic UUID 24 bytes
@@ -364,7 +418,11 @@ std::vector<Fixture> AllFixtures() {
                                 .U32BE(0x01000007).U32BE(3).U32BE(0x1000).U32BE(0x100).U32BE(12)
                                 .U32BE(0x0100000C).U32BE(0).U32BE(0x2000).U32BE(0x100).U32BE(14)
                                 .Done()},
-        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).Done()},
+        // A constant pool of two entries, the first a UTF-8 name.
+        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(1).Done()},
+        {"java-magic-junk", Builder(24).At(0).U32BE(0xCAFEBABE).Text("Zq=f!wB@nm,.Ax#1t0~kQr9").Done()},
+        {"java-class-bad-pool", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3)
+                                    .U8(2).Done()},
         {"java-class-cut", Builder(8).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(65).Done()},
         {"mp4", Mp4(true)},
         {"mov-bare", Mp4(false)},
@@ -373,6 +431,19 @@ std::vector<Fixture> AllFixtures() {
         {"avi-cut", [] { Bytes b = Avi(); b.resize(40); return b; }()},
         {"dex", Dex()},
         {"dex-cut", [] { Bytes b = Dex(); b.resize(40); return b; }()},
+        // A method count whose ids would need 4 GB.
+        // HP-UX's index: a SOM library symbol table (system id 0x214, magic
+        // 0x0619) of 6 KB, whose first word is no symbol count.
+        // An end record counting 60000 entries for a directory of two.
+        {"zip-huge-count", [] {
+             Bytes b = Zip({"a.txt", "b/c.bin"});
+             b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
+             return b;
+         }()},
+        {"ar-hpux", ArWithIndex(std::string("\x02\x14\x06\x19", 4) + std::string(6140, '\0'))},
+        // A SysV index claiming 34,866,713 symbols in 16 bytes.
+        {"ar-huge-index", ArWithIndex(std::string("\x02\x14\x06\x20", 4) + std::string(12, '\0'))},
+        {"dex-huge-methods", [] { Bytes b = Dex(); b[88] = 0x08; b[89] = 0x00; b[90] = 0x14; b[91] = 0x1E; return b; }()},
         {"rtf", Text("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
                      "{\\*\\generator Riched20 10.0.19041;}Hello\\par}")},
         {"rtf-cut", Text("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl")},
@@ -387,10 +458,13 @@ std::vector<Fixture> AllFixtures() {
         {"gzip-unterminated-name", Gzip("abc", 0)},
         {"bzip2", Text("BZh91AY&SY")},
         {"xz", Builder().At(0).Text(std::string("\xFD" "7zXZ\0\0\x04", 8)).Done()},
-        {"7z", Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8))},
+        // The 32-byte start header: signature, version, then CRC and an empty next header.
+        {"7z", Builder(32).Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)).Done()},
+        {"7z-6-bytes", Text(std::string("7z\xBC\xAF\x27\x1C", 6))},
         {"rar4", Text(std::string("Rar!\x1A\x07\x00", 7))},
         {"rar5", Text(std::string("Rar!\x1A\x07\x01\x00", 8))},
-        {"cab", Cab(40, 3)},
+        {"cab", Cab(36 + 3 * 18, 3)},  // room for three file entries with one-letter names
+        {"cab-overfull", Cab(40, 3)},
         {"ole-word", Ole(nullptr, {"WordDocument", "1Table"})},
         {"ole-msi", Ole(&MSI_PACKAGE, {"x"})},
         {"ole-other", Ole(nullptr, {"Contents"})},
@@ -409,6 +483,19 @@ std::vector<Fixture> AllFixtures() {
         {"utf16le-bom", Text(std::string("\xFF\xFEh\0i\0", 6))},
         {"utf16le", Text(std::string("h\0e\0l\0l\0o\0", 10))},
         {"latin1", Text("caf\xE9 au lait\n")},
+        // Big-endian words whose first bytes fit an LZMA header (a
+        // dictionary of 1 MiB, an original size of 0).
+        {"big-endian-words", [] {
+             Builder b;
+             for (uint32_t word : {0x10u, 0u, 0u, 0u, 0x20u, 0x30u, 0x40u, 0x50u, 0x60u, 0x70u,
+                                   0x80u, 0x90u, 0xA0u, 0xB0u, 0xC0u, 0xD0u})
+                 b.U32BE(word);
+             return b.Done();
+         }()},
+        {"latin1-last-letter", Text("un caf\xE9")},
+        // A long rule of one character is no sign of data (message files have them).
+        {"latin1-with-rule", Text(std::string(70, '=') + "\nd\xE9j\xE0 vu, \xE0 la fin du message\n")},
+        {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
         // Weak signatures alone, with nothing around them that makes sense.
@@ -476,18 +563,54 @@ const Variant VARIANTS[] = {
          pe.Resize(pe.bytes().size() + 256, 0x11);
      }},
     {"pe-rich-synthetic", "mingw32.exe",
-     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true); }},
+     [](PeFile& pe) {
+         pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, true);
+         pe.SetLinkerVersion(14, 29);  // as that linker writes it
+     }},
     {"pe-rich-altered", "mingw32.exe",
-     [](PeFile& pe) { pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false); }},
-    {"pe-vb6-import", "mingw32.exe", [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
+     [](PeFile& pe) {
+         pe.InsertRichHeader(SYNTHETIC_RICH_ENTRIES, false);
+         pe.SetLinkerVersion(14, 29);
+     }},
+    {"pe-vb6-import", "mingw32.exe",
+     [](PeFile& pe) { pe.Replace("KERNEL32.dll", "MSVBVM60.DLL"); }},
     {"pe-delphi-sections", "mingw32.exe",
      [](PeFile& pe) {
          pe.RenameSection(pe.SectionIndex(".text"), "CODE");
          pe.RenameSection(pe.SectionIndex(".data"), "DATA");
          pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
      }},
+    // The section only Embarcadero's linker makes.
+    {"pe-itext-section", "mingw32.exe",
+     [](PeFile& pe) { pe.RenameSection(pe.SectionIndex(".CRT"), ".itext"); }},
+    // Delphi's sections and Borland's linker version, which is no GNU ld's.
+    {"pe-delphi-linker", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.RenameSection(pe.SectionIndex(".text"), "CODE");
+         pe.RenameSection(pe.SectionIndex(".data"), "DATA");
+         pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
+         pe.SetLinkerVersion(2, 25);
+     }},
+    // The identification string Borland C++'s runtime carries, and its
+    // linker's version.
+    {"pe-borland-cpp", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:", std::string("Borland C++ - Copyright\0", 24));
+         pe.SetLinkerVersion(5, 0);
+     }},
+    // The old MinGW (mingw.org) runtime's message and the name its GCC's
+    // SJLJ exception support registers.
+    {"pe-mingw-org-sjlj", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:", std::string("Mingw runtime failure:\0", 23));
+         pe.Replace("  VirtualQuery failed for %d bytes",
+                    std::string("-LIBGCCW32-EH-3-SJLJ-GTHR-MINGW32\0", 34));
+     }},
     {"pe-fpc-string", "mingw32.exe",
-     [](PeFile& pe) { pe.Replace("Mingw-w64 runtime failure:", std::string("FPC 3.2.2 [2021/05/16] for i386", 32)); }},
+     [](PeFile& pe) {
+         pe.Replace("Mingw-w64 runtime failure:",
+                    std::string("FPC 3.2.2 [2021/05/16] for i386", 32));
+     }},
     {"pe-pyinstaller", "mingw32.exe",
      [](PeFile& pe) {
          std::string library = "python311.dll";
@@ -502,8 +625,77 @@ const Variant VARIANTS[] = {
     // The resource root's first entry (behind its 16-byte header) made to
     // point back at the root.
     {"pe-resource-loop", "tool32.exe",
-     [](PeFile& pe) { pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000); }},
+     [](PeFile& pe) {
+         pe.Put32(pe.SectionRawOffset(pe.SectionIndex(".rsrc")) + 16 + 4, 0x80000000);
+     }},
     {"pe-certificate-cut", "signed32.exe", [](PeFile& pe) { pe.Cut(300); }},
+    {"pe-headers-at-end", "mingw32.exe", [](PeFile& pe) { pe.MoveHeadersToEnd(); }},
+    // The load configuration's SafeSEH handler count (at 68 in it) made
+    // larger than the file.
+    {"pe-safeseh-count-huge", "notifu.exe",
+     [](PeFile& pe) {
+         pe.Put32(pe.OffsetOf(pe.DirectoryRva(LOAD_CONFIG_DIRECTORY)) + 68, 0x40000000);
+     }},
+    // The resource section's raw size cut to its root directory: the data
+    // entries then lie behind its raw data, in the file still.
+    {"pe-resources-behind-raw", "tool32.exe",
+     [](PeFile& pe) {
+         size_t rsrc = pe.SectionIndex(".rsrc");
+         pe.PlaceSection(rsrc, pe.SectionRawOffset(rsrc), 0x40);
+     }},
+    // An EFI program whose code is noise in a writable section: still no
+    // verdict, as EFI programs are not unpacked by any loader of Windows.
+    {"efi-dense-code", "efi-hello.efi",
+     [](PeFile& pe) {
+         uint32_t state = 0x9E3779B9;
+         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
+             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
+         }
+         pe.SetSectionCharacteristics(0, 0xE0000020);
+     }},
+    // Go programs whose build information a tool removed (its magic gone).
+    {"go-pe-no-buildinfo-386", "go-windows-386.exe",
+     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe",
+     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    // The same made to look as Go 1.17 wrote it: the function table's
+    // header of that generation (magic 0xFFFFFFFA, published in Go's
+    // sources) and that release's version string.
+    {"go-pe-1.17", "go-windows-amd64.exe",
+     [](PeFile& pe) {
+         pe.Replace("\xFF Go buildinf:", std::string(14, '\0'));
+         pe.Replace(std::string("\xF0\xFF\xFF\xFF\0\0\x01\x08", 8),
+                    std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
+         while (pe.Replace("go1.19.8", "go1.17.9")) {
+         }
+     }},
+    // A driver without imports (native subsystem, the import directory
+    // cleared) whose code is noise in a writable section: not judged.
+    {"driver-dense-code", "mingw32.exe",
+     [](PeFile& pe) {
+         uint32_t state = 0x2545F491;
+         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
+             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
+         }
+         pe.SetSectionCharacteristics(0, 0xE0000020);
+         pe.SetDirectory(IMPORT_DIRECTORY, 0, 0);
+         pe.Put8(pe.NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_SUBSYSTEM, 1);  // native
+     }},
+    // The entry point moved into the last section, made writable and
+    // executable, whose bytes are plain: two weak signs, no packing.
+    {"pe-entry-in-writable-last", "tool32.exe",
+     [](PeFile& pe) {
+         size_t last = pe.SectionCount() - 1;
+         pe.SetEntryPoint(pe.SectionVirtualAddress(last) + 0x10);
+         pe.SetSectionCharacteristics(last, 0xE0000040);
+     }},
+    // Directory entries that point at the program's code: no header there.
+    {"pe-clr-entry-garbage", "mingw32.exe",
+     [](PeFile& pe) { pe.SetDirectory(CLR_DIRECTORY, pe.SectionVirtualAddress(0), 72); }},
+    {"pe-security-entry-garbage", "mingw32.exe",
+     [](PeFile& pe) { pe.SetDirectory(SECURITY_DIRECTORY, pe.SectionRawOffset(0), 0x100); }},
     // The entry and the table's header claim less than the signed data needs.
     {"pe-certificate-short", "signed32.exe",
      [](PeFile& pe) {

@@ -87,6 +87,10 @@ public:
     // Points the section's raw data at `size` bytes at `offset` in the file.
     void PlaceSection(size_t index, uint32_t offset, uint32_t size);
     void SetSectionCharacteristics(size_t index, uint32_t characteristics);
+    void SetEntryPoint(uint32_t rva);
+    // The linker version the optional header carries.
+    void SetLinkerVersion(uint8_t major, uint8_t minor);
+    void Put8(size_t offset, uint8_t value);
     void Put32(size_t offset, uint32_t value);
     void Resize(size_t size, uint8_t fill = 0);
     void Cut(size_t count);  // from the end
@@ -95,6 +99,14 @@ public:
     bool Replace(const std::string& from, const std::string& to);
     // Where the security directory's entry is (its offset, then its size).
     size_t SecurityEntry() const;
+    // Points a PE32 image's data directory entry `index` at `rva`, `size`.
+    void SetDirectory(size_t index, uint32_t rva, uint32_t size);
+    uint32_t DirectoryRva(size_t index) const;
+    // The file offset of `rva` through the section table; 0 when none holds it.
+    size_t OffsetOf(uint32_t rva) const;
+    // Copies the PE headers (signature to section table) to the end of the
+    // file and points e_lfanew there.
+    void MoveHeadersToEnd();
 
     struct RichEntry {
         uint16_t productId, build;

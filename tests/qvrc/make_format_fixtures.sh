@@ -112,6 +112,11 @@ printf 'print("hello")\n' >hello.py
 $python -c 'import py_compile, sys; py_compile.compile("hello.py", cfile=sys.argv[1])' "$out/hello.pyc"
 clang --target=wasm32 -O1 -c one.c -o "$out/module.wasm"
 
+# Network captures: one Ethernet frame, as pcapng and as classic pcap.
+printf '0000 ff ff ff ff ff ff 00 11 22 33 44 55 08 06 00 01 08 00 06 04 00 01\n' >frame.txt
+text2pcap -q -n frame.txt "$out/capture.pcapng"
+text2pcap -q -F pcap frame.txt "$out/capture.pcap"
+
 # Fonts and icons.
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf

@@ -7,7 +7,7 @@ set(QVR_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvrc/toolchain_sources)
 file(MAKE_DIRECTORY ${QVR_FIXTURES})
 
 # Debian's own tools, not whatever else is on the PATH.
-foreach(tool gcc clang go rustc strip objcopy)
+foreach(tool gcc clang go gccgo rustc strip objcopy)
     string(TOUPPER ${tool} name)
     find_program(QVR_${name} ${tool} PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 endforeach()
@@ -51,16 +51,29 @@ qvr_tool_fixture(gcc-debuglink hello.c ${QVR_OBJCOPY} --only-keep-debug ${QVR_FI
     ${QVR_FIXTURES}/gcc-hardened OUT)
 qvr_tool_fixture(gcc-shared greet.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-soname,libgreet.so.1
     ${QVR_TOOL_SOURCES}/greet.c -o OUT)
+qvr_tool_fixture(gcc-runnable-module runnable_module.c ${QVR_GCC} -O2 -shared -fPIC -Wl,-e,run_alone
+    ${QVR_TOOL_SOURCES}/runnable_module.c -o OUT)
+qvr_tool_fixture(gcc-module-alone bare.c ${QVR_GCC} -O2 -shared -fPIC -nostdlib
+    ${QVR_TOOL_SOURCES}/bare.c -o OUT)
 qvr_tool_fixture(gcc-object hello.c ${QVR_GCC} -O2 -c ${hello} -o OUT)
 qvr_tool_fixture(clang-pie hello.c ${QVR_CLANG} -O2 -fPIE -pie ${hello} -o OUT)
 foreach(target mips-linux-gnu powerpc64-linux-gnu i386-linux-gnu)
     qvr_tool_fixture(clang-${target} bare.c ${QVR_CLANG} -target ${target} -O1 -nostdlib -static
         -fuse-ld=lld -Wl,-e,_start ${QVR_TOOL_SOURCES}/bare.c -o OUT)
 endforeach()
+# Objects for machines that only have a name in the published list.
+foreach(target avr msp430 hexagon m68k lanai ve)
+    qvr_tool_fixture(clang-${target}.o bare.c ${QVR_CLANG} -target ${target} -O1 -c
+        ${QVR_TOOL_SOURCES}/bare.c -o OUT)
+endforeach()
+# The C library as Debian ships it: it defines the stack guard's routine
+# that every other program imports.
+qvr_tool_fixture(debian-libc.so.6 hello.c ${CMAKE_COMMAND} -E copy
+    /lib/x86_64-linux-gnu/libc.so.6 OUT)
 
 set(go_env GOENV=off GOCACHE=${CMAKE_BINARY_DIR}/go/cache GOPATH=${CMAKE_BINARY_DIR}/go/path
     GOFLAGS=-mod=mod CGO_ENABLED=0)
-foreach(system linux/amd64 windows/386 windows/amd64)
+foreach(system linux/amd64 windows/386 windows/amd64 darwin/arm64)
     string(REPLACE "/" ";" parts ${system})
     list(GET parts 0 os)
     list(GET parts 1 arch)
@@ -71,6 +84,14 @@ foreach(system linux/amd64 windows/386 windows/amd64)
     qvr_tool_fixture(${name} hello.go ${CMAKE_COMMAND} -E env ${go_env} GOOS=${os} GOARCH=${arch}
         ${QVR_GO} build -trimpath -buildvcs=false -ldflags=-s -o OUT .)
 endforeach()
+
+# gccgo's program, and the same stripped: its export data stays.
+qvr_tool_fixture(gccgo-linux hello.go ${QVR_GCCGO} -O1 ${QVR_TOOL_SOURCES}/hello.go -o OUT)
+qvr_tool_fixture(gccgo-stripped hello.go ${QVR_STRIP} ${QVR_FIXTURES}/gccgo-linux -o OUT)
+
+# A Go PIE keeps its function table in a section of its own name.
+qvr_tool_fixture(go-linux-pie hello.go ${CMAKE_COMMAND} -E env ${go_env} GOOS=linux GOARCH=amd64
+    ${QVR_GO} build -buildmode=pie -trimpath -buildvcs=false -ldflags=-s -o OUT .)
 
 qvr_tool_fixture(rust-linux hello.rs ${QVR_RUSTC} -C opt-level=1 ${QVR_TOOL_SOURCES}/hello.rs -o OUT
     COMMAND ${QVR_STRIP} OUT)
@@ -91,6 +112,12 @@ qvr_tool_fixture(macho-arm64 empty.c ${QVR_LD64} -arch arm64 -platform_version m
     -e _main ${QVR_FIXTURES}/macho-arm64.o ${QVR_FIXTURES}/macho-libanswer.dylib -o OUT)
 qvr_tool_fixture(macho-x86_64 empty.c ${QVR_LD64} -arch x86_64 -platform_version macos 10.15 11.0
     -e _main ${QVR_FIXTURES}/macho-x86_64.o -o OUT)
+# A weakly linked library, and a program holding a Rust source path.
+qvr_tool_fixture(macho-weak empty.c ${QVR_LD64} -arch arm64 -platform_version macos 11.0 12.0
+    -e _main ${QVR_FIXTURES}/macho-arm64.o -weak_library ${QVR_FIXTURES}/macho-libanswer.dylib -o OUT)
+qvr_tool_fixture(macho-rust rust_paths.c ${QVR_CLANG} -target arm64-apple-macos11 -c
+    ${QVR_TOOL_SOURCES}/rust_paths.c -o OUT.o COMMAND ${QVR_LD64} -arch arm64
+    -platform_version macos 11.0 12.0 -e _main OUT.o -o OUT)
 qvr_tool_fixture(macho-universal empty.c ${QVR_LIPO} -create ${QVR_FIXTURES}/macho-x86_64
     ${QVR_FIXTURES}/macho-arm64 -output OUT)
 

@@ -4,6 +4,7 @@
 
 #include "host/interface_limits.h"
 #include "system_error.h"
+#include "tools/common/long_path.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ bool FullPath(const std::wstring& file, std::wstring& full) {
     return true;
 }
 
-// The form in which the wide file calls take a full path past MAX_PATH.
-std::wstring Extended(const std::wstring& full) {
-    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
 // Opened and closed again: a file that exists but that the module's scanner
 // could not read is refused here, with the reason.
 DWORD TryOpen(const std::wstring& path) {
@@ -51,12 +45,12 @@ bool ResolveFile(const std::wstring& wideFile, std::string& fullPath, std::strin
     const std::string file = Printable(wideFile);
     std::wstring full;
     if (!FullPath(wideFile, full)) return problem = "cannot resolve " + file, false;
-    std::wstring extended = Extended(full);
-    DWORD attributes = GetFileAttributesW(extended.c_str());
+    std::wstring openable = OpenablePath(full);
+    DWORD attributes = GetFileAttributesW(openable.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return problem = ErrorWords(GetLastError()) + ": " + file, false;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return problem = "not a file: " + file, false;
-    if (DWORD error = TryOpen(extended)) return problem = ErrorWords(error) + ": " + file, false;
+    if (DWORD error = TryOpen(openable)) return problem = ErrorWords(error) + ": " + file, false;
     if (!Narrow(full, fullPath))
         return problem = "the file's path has characters outside the ANSI code page: " + file,
                false;

@@ -62,6 +62,19 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"rar4", "RAR archive, version 4\r\n"},
         {"rar5", "RAR archive, version 5\r\n"},
         {"cab", "Microsoft Cabinet archive, 3 files\r\n"},
+        // Counts and versions the file cannot hold are problems, not facts.
+        {"cab-overfull", "Microsoft Cabinet archive\r\n"
+                         "problem: cabinet file count 3 does not fit its stated 40 bytes\r\n"},
+        {"zip-huge-count", "ZIP archive, entry count unknown\r\n"
+                           "problem: ZIP entry count 60000 does not fit its central directory of "
+                           "104 bytes\r\n"},
+        {"ar-hpux", "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
+        {"ar-huge-index", "ar archive, 1 member\r\nmembers: a.o\r\n"
+                          "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},
+        {"dex-huge-methods", "Dalvik executable (DEX), version 035, 1 class, 5 strings\r\n"
+                             "problem: DEX method count 504627208 does not fit the file (8 bytes each from "
+                             "offset 132)\r\n"},
+        {"7z-6-bytes", "7-Zip archive\r\nproblem: 7-Zip start header truncated at 6 bytes\r\n"},
         {"ole-word", "OLE compound file: Word document (legacy Office)\r\n"},
         {"ole-msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
         {"ole-other", "OLE compound file\r\n"},
@@ -76,6 +89,16 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"utf16le-bom", "UTF-16LE text, with byte-order mark\r\n"},
         {"utf16le", "UTF-16LE text, without byte-order mark\r\n"},
         {"latin1", "8-bit text (not UTF-8)\r\n"},
+        // Weak signs alone name no format: a letter above 0x7F last in the
+        // file, a cut UTF-8 lead byte, a class magic before junk.
+        {"latin1-last-letter", "8-bit text (not UTF-8)\r\n"},
+        {"latin1-with-rule", "8-bit text (not UTF-8)\r\n"},
+        {"big-endian-words", "unknown binary data, 64 bytes\r\n"},
+        {"backtick-and-lead-byte", "unknown binary data, 2 bytes\r\n"},
+        {"java-magic-junk", "unknown binary data, 27 bytes\r\n"
+                            "problem: Java class magic without a class file header (major version 15718)\r\n"},
+        {"java-class-bad-pool", "unknown binary data, 16 bytes\r\n"
+                                "problem: Java class magic without a class file header (constant tag 2)\r\n"},
         {"script", "script for python3, ASCII text\r\n"},
         {"shell", "script for sh, ASCII text\r\n"},
         {"unknown", "unknown binary data, 6 bytes\r\n"},
@@ -194,6 +217,13 @@ TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
         SCOPED_TRACE(c.bits);
         EXPECT_STREQ(qvrc::EntropyVerdict(c.bits), c.verdict);
     }
+    // In a format that compresses by nature, high entropy is the format's.
+    for (const Case& c : {Case{8.0, "compressed, as JPEG data is"}, Case{6.8, "compressed, as JPEG data is"},
+                          Case{6.794, "not packed"}}) {
+        SCOPED_TRACE(c.bits);
+        EXPECT_EQ(qvrc::EntropyVerdict(c.bits, "JPEG data"), c.verdict);
+    }
+    EXPECT_EQ(qvrc::EntropyVerdict(7.5, ""), "packed or encrypted");
     qvrc::Histogram half;  // two values equally often: exactly one bit
     const uint8_t pair[4] = {0, 1, 0, 1};
     half.Add(pair, 4);
@@ -346,6 +376,22 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
                   c.reportLines == 10 ? "detail 4" : c.reportLines == 9 ? "detail 5" : "detail 7");
         EXPECT_EQ(std::vector<std::string>(lines.begin() + c.reportLines, lines.end()), c.rest);
     }
+}
+
+// With room for one problem line only, more than one problem is counted
+// there: "more" only when some were shown before it.
+TEST(OutputTest, TheProblemCountSaysMoreOnlyAfterOneShown) {
+    using qvrc::LineKind;
+    qvrc::Report report;
+    for (int i = 0; i < 9; ++i) report.Add(LineKind::Detail, "detail");
+    report.regions = {{".text", 0, 1}};
+    for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
+    qvrc::EntropyResult measured;
+    measured.regions.resize(1);
+    std::string text = qvrc::OutputText(report, &measured, true);
+    EXPECT_NE(text.find("\r\nsection entropy: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nproblem: 5 problems\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("more problem"), std::string::npos) << text;
 }
 
 TEST(OptionsTest, AnyOrderEachAtMostOnce) {

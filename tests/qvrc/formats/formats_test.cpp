@@ -3,6 +3,7 @@
 // copies of them give a problem line, never a crash.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ const Named NAMED[] = {
     {"catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
      "project \"qvrdemo 1.0\", language de"},
     {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
+    // Its first four bytes pass for a .pyc header of Python 3.5.
+    {"capture.pcapng", "pcapng network capture, little-endian, version 1.0", ""},
+    {"capture.pcap", "pcap network capture, version 2.4, Ethernet", ""},
     {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
      "font version: \"Version 2.37\""},
     {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
@@ -183,6 +187,47 @@ TEST(FormatsTest, PartitionLinesNameTheFileSystemInside) {
     }
 }
 
+// A count the file cannot hold is a problem with its raw value, and the
+// first line leaves it out.
+TEST(FormatsTest, CountsThatDoNotFitAreProblemsNotFacts) {
+    std::map<std::string, fixtures::Bytes> variants;
+    for (const fixtures::Fixture& v : fixtures::DamagedVariants(BuiltFixturePath(""))) variants[v.name] = v.bytes;
+    const Named cases[] = {
+        {"bigobj-huge-sections", "COFF big object file for i386, 13 symbols",
+         "problem: COFF section count 2147483647 does not fit the file"},
+        {"coff-huge-symbols", "COFF object file for i386, 5 sections",
+         "problem: COFF symbol count 268435455 does not fit the file"},
+        {"mo-huge-count", "GNU gettext message catalog, little-endian, revision 0",
+         "problem: message count 268435455: its tables extend past the end of the file"},
+        {"woff-huge-table-count", "WOFF web font (TrueType), 348.3 KiB unpacked",
+         "problem: WOFF table count 65535 does not fit the file"},
+    };
+    // The WOFF header's table count, a big-endian word 12 bytes in, at its largest.
+    fixtures::Bytes woff = BuiltFixture("font.woff");
+    ASSERT_GT(woff.size(), 14u);
+    woff[12] = woff[13] = 0xFF;
+    variants["woff-huge-table-count"] = woff;
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(variants.count(c.file));
+        std::string text = Scan(variants[c.file]);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), c.firstLine) << text;
+        EXPECT_NE(text.find(std::string("\r\n") + c.detail + "\r\n"), std::string::npos) << text;
+    }
+}
+
+// A compressed font's entropy is its format's doing; unknown data of the
+// same entropy is still "packed or encrypted".
+TEST(FormatsTest, EntropyOfFormatsCompressedByNatureSaysSo) {
+    fixtures::Bytes font = BuiltFixture("font.woff2");
+    ASSERT_FALSE(font.empty());
+    std::string text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, compressed, as WOFF2 data is\r\n"), std::string::npos) << text;
+    font[0] = 'x';  // no longer a WOFF2 font
+    text = Scan(font, true, true);
+    EXPECT_NE(text.find(" bits per byte, packed or encrypted\r\n"), std::string::npos) << text;
+}
+
 TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
     std::vector<fixtures::Fixture> variants = fixtures::DamagedVariants(BuiltFixturePath(""));
     ASSERT_GE(variants.size(), 20u);
@@ -196,6 +241,22 @@ TEST(FormatsTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
         EXPECT_LE(lines, qvrc::MAX_OUTPUT_LINES);
         EXPECT_EQ(start, text.size());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol count the file cannot hold leaves the string table's place
+// unknown: long section names stay as the header writes them.
+TEST(FormatsTest, LongSectionNamesAreNotGuessedBehindAnImpossibleSymbolCount) {
+    for (const fixtures::Fixture& variant : fixtures::DamagedVariants(BuiltFixturePath(""))) {
+        if (variant.name.find("coff-huge-symbols") == std::string::npos) continue;
+        std::string text = Scan(variant.bytes);
+        EXPECT_NE(text.find("\r\nsections: .text .data .bss /4 /16\r\n"), std::string::npos) << text;
+        return;
+    }
+    FAIL() << "no damaged copy with a huge symbol count";
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "built_fixtures.h"
 #include "fixtures.h"
 #include "module_folder.h"
+#include "rules/detections.h"
+#include "rules/packing_verdict.h"
 #include "rules/rules.h"
 #include "run_program.h"
 #include "core/scan.h"
@@ -130,6 +133,150 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
     }
 }
 
+// What a rules file may be written as: UTF-8 with or without its mark
+// (Notepad's), UTF-16 after its mark in either byte order (PowerShell 5's
+// `>` writes little-endian), each read as the same rules. The bytes are the
+// encodings' own, laid out here from their published forms.
+TEST(RulesTest, RulesFilesInUtf8OrMarkedUtf16AreReadAlike) {
+    const std::string rules = "# mine\r\npacker | Mine | head:64 | \"\xF0\x9F\x98\x80\" 01\r\n";
+    auto utf16 = [](bool big) {  // the rules above, unit by unit
+        const char16_t units[] =
+            u"\xFEFF# mine\r\npacker | Mine | head:64 | \"\xD83D\xDE00\" 01\r\n";
+        std::string bytes;
+        for (size_t i = 0; i + 1 < std::size(units); ++i) {
+            char high = static_cast<char>(units[i] >> 8), low = static_cast<char>(units[i] & 0xFF);
+            bytes += big ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", rules},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + rules},
+        {"UTF-16 little-endian", utf16(false)},
+        {"UTF-16 big-endian", utf16(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        qvrc::RuleSet set = qvrc::ParseRules(c.bytes, "qvrc.rules");
+        EXPECT_THAT(set.problems, testing::IsEmpty());
+        ASSERT_EQ(set.rules.size(), 1u);
+        EXPECT_EQ(set.rules[0].name, "Mine");
+        EXPECT_EQ(set.rules[0].line, 2u);
+        EXPECT_EQ(set.rules[0].pattern.bytes, (std::vector<uint8_t>{0xF0, 0x9F, 0x98, 0x80, 0x01}));
+    }
+}
+
+TEST(RulesTest, Utf16WithoutItsMarkIsRefusedInOneLine) {
+    for (bool big : {false, true}) {
+        std::string bytes;
+        for (char c : std::string("packer | X | head:64 | 01\r\n"))
+            bytes += big ? std::string{'\0', c} : std::string{c, '\0'};
+        qvrc::RuleSet set = qvrc::ParseRules(bytes, "qvrc.rules");
+        EXPECT_TRUE(set.rules.empty());
+        EXPECT_THAT(set.problems, testing::ElementsAre("qvrc.rules not read: UTF-16 without a "
+                                                       "byte-order mark (save it as UTF-8)"));
+    }
+}
+
+// The one pass over a place for all its rules finds, for each rule, the
+// first match a search of its own finds: random rules with wildcards over
+// random bytes of few values, where near misses and overlaps abound.
+TEST(RulesTest, OnePassFindsWhatEachRuleFindsAlone) {
+    std::mt19937 random(5);
+    Bytes bytes(4096);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random() % 3);
+    std::string text;
+    struct Expected {
+        uint64_t start, span;
+        std::vector<int> pattern;  // -1: any byte
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < 400; ++i) {
+        Expected e{i % 2 ? random() % 1024 : 0, 1 + random() % 3000, {}};
+        e.pattern.push_back(static_cast<int>(random() % 3));
+        for (size_t k = 1, size = 1 + random() % 8; k < size; ++k)
+            e.pattern.push_back(random() % 5 == 0 ? -1 : static_cast<int>(random() % 3));
+        text += "packer | R" + std::to_string(i) + " | " +
+                (e.start ? "at:" + std::to_string(e.start) + "~" : std::string("head:")) +
+                std::to_string(e.span) + " |";
+        for (int b : e.pattern) text += b < 0 ? " ??" : " 0" + std::to_string(b);
+        text += "\n";
+        expected.push_back(e);
+    }
+    qvrc::RuleSet set = qvrc::ParseRules(text, "test");
+    ASSERT_EQ(set.rules.size(), expected.size()) << testing::PrintToString(set.problems);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    std::map<std::string, uint64_t> found;
+    for (const qvrc::RuleMatch& match : qvrc::MatchRules(reader, qvrc::Places{}, {&set}))
+        found[match.rule->name] = match.offset;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        int64_t first = -1;
+        uint64_t end = std::min<uint64_t>(e.start + e.span, bytes.size());
+        for (uint64_t at = e.start; first < 0 && at + e.pattern.size() <= end; ++at) {
+            bool all = true;
+            for (size_t k = 0; k < e.pattern.size(); ++k)
+                all &= e.pattern[k] < 0 || bytes[at + k] == e.pattern[k];
+            if (all) first = static_cast<int64_t>(at);
+        }
+        std::string name = std::string("R").append(std::to_string(i));
+        SCOPED_TRACE(name);
+        if (first < 0) EXPECT_EQ(found.count(name), 0u);
+        else EXPECT_EQ(found[name], static_cast<uint64_t>(first));
+    }
+}
+
+// What made matching slow before: thousands of rules of 63 zero bytes and
+// a 01, on long runs of zeros. Every rule finds its one place.
+TEST(RulesTest, ThousandsOfRulesOfZerosAllFindTheirPlace) {
+    Bytes bytes(2 << 20, 0);
+    const size_t one = (1 << 20) - 100;  // within the rules' first MiB
+    bytes[one] = 1;
+    std::string zeros;
+    for (int k = 0; k < 63; ++k) zeros += " 00";
+    std::string rules;
+    for (int i = 0; i < 3000; ++i)
+        rules += "packer | Z" + std::to_string(i) + " | head:1M |" + zeros + " 01\n";
+    qvrc::RuleSet set = qvrc::ParseRules(rules, "test");
+    ASSERT_EQ(set.rules.size(), 3000u) << testing::PrintToString(set.problems);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    size_t unchecked = 99;
+    std::vector<qvrc::RuleMatch> matches =
+        qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked);
+    ASSERT_EQ(matches.size(), 3000u);
+    EXPECT_EQ(unchecked, 0u);
+    for (const qvrc::RuleMatch& match : matches) EXPECT_EQ(match.offset, one - 63);
+}
+
+// When the budget is spent before matching starts, no rule with bytes to
+// look at is checked, and the scan says how many in one line.
+TEST(RulesTest, RulesLeftWhenTheBudgetEndsAreCountedInOneLine) {
+    Bytes bytes(256, 0x41);
+    qvrc::RuleSet set = qvrc::ParseRules("packer | A | head:64 | 41\n"
+                                         "packer | B | at:0x10 | 41 41\n"
+                                         "packer | C | tail:8 | 41\n"
+                                         "compiler | D | import:exrt.dll |\n",
+                                         "test");
+    ASSERT_EQ(set.rules.size(), 4u);
+    qvrc::MemorySource source(bytes);
+    qvrc::Reader reader(source);
+    size_t unchecked = 0;
+    EXPECT_TRUE(qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked, 0).empty());
+    EXPECT_EQ(unchecked, 3u) << "an import is a presence: nothing to read";
+    EXPECT_EQ(qvrc::MatchRules(reader, qvrc::Places{}, {&set}, &unchecked).size(), 3u);
+    EXPECT_EQ(unchecked, 0u);
+    qvrc::Report report;
+    qvrc::ReportUnchecked(3, report);
+    qvrc::ReportUnchecked(0, report);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0], "3 rules not checked: matching stops after 1000 ms");
+}
+
 TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {
     struct Case {
         const char* file;
@@ -175,6 +322,62 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
     EXPECT_THAT(text, HasSubstr(".text entropy 7.9"));
 }
 
+// The verdict rests on compressed-looking bytes where the program starts or
+// keeps its body; the other signs only support it, and no imports is no sign.
+TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
+    const std::vector<std::string> loader = {"kernel32.dll!LoadLibraryA",
+                                             "kernel32.dll!GetProcAddress",
+                                             "kernel32.dll!VirtualProtect"};
+    const std::vector<std::string> plain = {
+        "kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress", "kernel32.dll!CreateFileW",
+        "kernel32.dll!ReadFile",     "kernel32.dll!WriteFile",      "kernel32.dll!CloseHandle",
+        "user32.dll!MessageBoxW"};
+    struct Case {
+        const char* what;
+        bool judged, last, writable;
+        std::vector<std::string> imports;
+        double code, densest;
+        const char* line;  // the value of the "packed:" line; empty: none
+    };
+    const Case cases[] = {
+        {"dense code, written to and last", true, true, true, plain, 7.9, 7.9,
+         "likely (UPX1 entropy 7.90, entry point in the last section, "
+         "a writable and executable section (UPX1))"},
+        {"a loader's imports and a dense body", true, false, false, loader, 6.1, 7.6,
+         "likely (.data entropy 7.60, 3 imports: LoadLibraryA, GetProcAddress, "
+         "VirtualProtect)"},
+        {"dense code alone", true, false, false, plain, 7.9, 7.9, ""},
+        {"plain code in a writable last section", true, true, true, plain, 5.9, 6.2, ""},
+        {"no imports, tiny and plain", true, true, true, {}, 0.8, 0.8, ""},
+        {"no imports and dense code in the last section", true, true, false, {}, 7.5, 7.5,
+         "likely (UPX1 entropy 7.50, entry point in the last section)"},
+        {"a loader's imports, nothing dense", true, false, false, loader, 6.1, 6.5, ""},
+        {"an EFI program", false, true, true, {}, 7.9, 7.9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvrc::PackingEvidence e;
+        e.judged = c.judged;
+        e.sectionCount = 3;
+        e.entryInLastSection = c.last;
+        if (c.writable) e.writableExecutable = {"UPX1"};
+        e.importsKnown = true;
+        e.imports = c.imports;
+        e.codeEntropyKnown = true;
+        e.code = {"UPX1", c.code};
+        e.densest = {c.densest == c.code ? "UPX1" : ".data", c.densest};
+        qvrc::Report report;
+        qvrc::ReportPackingVerdict(e, report);
+        if (*c.line == 0) {
+            EXPECT_TRUE(report.lines.empty()) << report.lines[0].text;
+        } else {
+            ASSERT_EQ(report.lines.size(), 1u);
+            EXPECT_EQ(report.lines[0].kind, qvrc::LineKind::Packed);
+            EXPECT_EQ(report.lines[0].text, c.line);
+        }
+    }
+}
+
 // Synthetic: what UPX leaves, laid out from its documented header and entry
 // code on a real program (Debian ships no UPX).
 TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
@@ -197,6 +400,36 @@ TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
     const char notice[] = "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
     std::memcpy(elf.data() + 100, notice, sizeof notice - 1);
     EXPECT_THAT(Scan(elf), HasSubstr("\r\npacker: UPX 4.02 (signature match)\r\n"));
+}
+
+// Synthetic: FSG 1.0's entry code, laid out from its instructions at a real
+// program's entry point (no FSG here): the packer is named, not guessed.
+TEST(DetectionsTest, SyntheticFsg10IsNamedByItsEntryCode) {
+    Bytes pe = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(pe.empty());
+    fixtures::PeFile file(pe);
+    const uint8_t stub[] = {0xBB, 0xD0, 0x01, 0x40, 0x00,  // mov ebx, 0x4001D0
+                            0xBF, 0x00, 0x10, 0x40, 0x00,  // mov edi, 0x401000
+                            0xBE, 0x00, 0x20, 0x40, 0x00,  // mov esi, 0x402000
+                            0x53,                          // push ebx
+                            0xE8, 0x0A, 0x00, 0x00, 0x00,  // call +10
+                            0x02, 0xD2, 0x75, 0x05, 0x8A, 0x16, 0x46, 0x12, 0xD2, 0xC3};
+    size_t entryAt = file.SectionRawOffset(0) + file.EntryPoint() - file.SectionVirtualAddress(0);
+    std::memcpy(pe.data() + entryAt, stub, sizeof stub);
+    EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: FSG 1.0 (signature match)\r\n"));
+}
+
+// A DOS program (laid out from the MZ header's published fields: one
+// 512-byte page) with a ZIP archive behind its image, as DOS
+// self-extractors are made.
+TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
+    Bytes dos = fixtures::Builder(512).At(0).Text("MZ").U16(0).U16(1).Done();
+    Bytes zip = fixtures::Zip({"a.txt"});
+    dos.insert(dos.end(), zip.begin(), zip.end());
+    std::string text = Scan(dos);
+    EXPECT_THAT(text, testing::StartsWith("MS-DOS MZ executable, not PE\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
+    EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
 }
 
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
@@ -260,6 +493,59 @@ TEST(DetectionsTest, TheRulesFileBesideTheScannerIsRead) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
     EXPECT_THAT(run.out, HasSubstr("\r\nproblem: rule (qvrc.rules line 3) skipped: want 4 or 5 fields"));
+}
+
+// A rules file that is there but cannot be read is a problem line that
+// says why: a folder, a file another program holds for itself, a FIFO and
+// a link to nothing (the last two made by the build, which a Windows
+// program cannot make). A UTF-16 file as PowerShell 5 writes it is read.
+TEST(DetectionsTest, ARulesFileThatCannotBeReadSaysWhy) {
+    TempFolder temp("qvrc-rules-unread");
+    std::ofstream(temp.path() + "sample.bin", std::ios::binary) << "\x01\x02 EXLANG/7.1 \x03\x04";
+    auto scan = [&](const std::string& folder) {
+        EXPECT_TRUE(CopyFromBuild("qvrc.exe", folder + "qvrc.exe")) << folder;
+        ProgramRun run =
+            RunProgram(Quote(folder + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
+        DeleteFileA((folder + "qvrc.exe").c_str());
+        EXPECT_EQ(run.exitCode, 0u);
+        return run.out;
+    };
+    char made[MAX_PATH];  // the \\?\ form that copying takes has no ".."
+    GetFullPathNameA((BinaryFolder() + "..\\rules_cases\\").c_str(), MAX_PATH, made, nullptr);
+    std::string folder = MakeFolder(temp.path() + "folder\\");
+    CreateDirectoryA((folder + "qvrc.rules").c_str(), nullptr);
+    const struct {
+        const char* what;
+        std::string folder;
+        const char* line;
+    } cases[] = {
+        {"a folder", folder, "problem: qvrc.rules not read: a directory"},
+        {"a FIFO", std::string(made) + "fifo\\",
+         "problem: qvrc.rules not read: not a file (a pipe or a device)"},
+        {"a link to nothing", std::string(made) + "dangling\\",
+         "problem: qvrc.rules not read: a link to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THAT(scan(c.folder), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
+
+    std::string held = MakeFolder(temp.path() + "held\\");
+    std::ofstream(held + "qvrc.rules", std::ios::binary)
+        << "compiler | Example Lang | head:64 | \"EXLANG/\"\r\n";
+    HANDLE holder = CreateFileA((held + "qvrc.rules").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_THAT(scan(held), HasSubstr("\r\nproblem: qvrc.rules not read: in use, error 32\r\n"));
+    CloseHandle(holder);
+    EXPECT_THAT(scan(held), HasSubstr("\r\nbuilt with: Example Lang\r\n")) << "once let go, read";
+
+    std::string utf16 = MakeFolder(temp.path() + "utf16\\");
+    std::string bytes = "\xFF\xFE";  // PowerShell 5's `>`: a mark, then UTF-16 little-endian
+    for (char c : std::string("compiler | Example Lang | head:64 | \"EXLANG/\" | +7:4\r\n"))
+        bytes += std::string{c, '\0'};
+    std::ofstream(utf16 + "qvrc.rules", std::ios::binary) << bytes;
+    EXPECT_THAT(scan(utf16), HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
 }
 
 }  // namespace

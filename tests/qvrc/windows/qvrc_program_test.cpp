@@ -132,7 +132,7 @@ TEST(OpenablePathTest, OnlyPathsPastMaxPathTakeTheExtendedForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.given.begin(), c.given.begin() + 20));
-        EXPECT_TRUE(qvrc::OpenablePath(c.given) == c.openable);
+        EXPECT_TRUE(OpenablePath(c.given) == c.openable);
     }
 }
 

@@ -23,6 +23,8 @@ const Recogniser RECOGNISERS[] = {
     {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
     {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
     {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
+    // Before .pyc: a pcapng capture's first bytes pass its weak magic.
+    {"pcapng, pcap captures", Strength::Magic, IdentifyCapture},
     // After Mach-O: a universal binary and a class file share their magic.
     {".pyc, class, WebAssembly, DEX", Strength::Magic, IdentifyBytecode},
     {"tar", Strength::Magic, IdentifyTar},

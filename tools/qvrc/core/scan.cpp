@@ -1,6 +1,7 @@
 #include "core/scan.h"
 
 
+#include "read/byte_cache.h"
 #include "rules/detections.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
@@ -66,18 +67,23 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
     if (source.Size() == 0)
         return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
-    Reader reader(source);
+    ByteCache cache(source);  // every byte read from `source` once at most
+    Reader reader(cache);
     Report report;
     RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
     Identify(reader, report, {&BuiltinFormatRows(), &userRules});
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}),
-                     source.Size(), report);
+    size_t unchecked = 0;
+    ReportDetections(
+        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+        source.Size(), report);
+    ReportUnchecked(unchecked, report);
     if (!options.showEntropy && !report.digest)
         return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
-    EntropyResult entropy = ReadPass(source, report, options.entropyBudgetMs);
+    cache.KeepNoMore();
+    EntropyResult entropy = ReadPass(cache, report, options.entropyBudgetMs);
     if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
     return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};

@@ -105,16 +105,10 @@ const char* const FORMAT_ROWS[] = {
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
 };
 
-std::string JoinRows() {
-    std::string text;
-    for (const char* row : FORMAT_ROWS) text += std::string(row) + "\n";
-    return text;
-}
-
 }  // namespace
 
 const RuleSet& BuiltinFormatRows() {
-    static const RuleSet rows = ParseRules(JoinRows(), "built-in");
+    static const RuleSet rows = ParseRows(FORMAT_ROWS, "built-in");
     return rows;
 }
 

@@ -19,6 +19,7 @@ bool IdentifyAr(Reader& file, Report& report);          // ar archives
 bool IdentifyAnonymousCoff(Reader& file, Report& report);  // big and short import objects
 bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
 bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyCapture(Reader& file, Report& report);     // pcapng, pcap
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1

@@ -21,6 +21,11 @@ public:
     bool Has(uint64_t offset, uint64_t count) const {
         return offset <= size_ && count <= size_ - offset;
     }
+    // True when `count` records of `each` bytes from `offset` fit in the
+    // file: how a count read from the file is checked before it is shown.
+    bool Holds(uint64_t offset, uint64_t count, uint64_t each) const {
+        return offset <= size_ && (each == 0 || count <= (size_ - offset) / each);
+    }
 
     bool Bytes(uint64_t offset, void* out, size_t count);
     uint8_t U8(uint64_t offset);

@@ -46,7 +46,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, members, tags, slices..."},
     {LineKind::Entropy, 11, "entropy", "",
-     "bits per byte of the whole file; from 7.20 \"packed or encrypted\", from 6.80 \"compressed\""},
+     "bits per byte; from 7.20 \"packed or encrypted\", from 6.80 \"compressed\" (or \"as JPEG data is\")"},
     {LineKind::SectionEntropy, 11, "section entropy", "",
      "bits per byte of each region's raw data, such as an executable's sections"},
     {LineKind::Problem, 12, "problem", "",

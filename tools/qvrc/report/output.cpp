@@ -21,10 +21,10 @@ std::string CoverageNote(const EntropyResult& entropy) {
     return note + (entropy.timedOut ? ", time ran out)" : ")");
 }
 
-std::string EntropyLine(const EntropyResult& entropy) {
+std::string EntropyLine(const EntropyResult& entropy, const std::string& compressedAs) {
     double bits = entropy.whole.BitsPerByte();
     return Labelled(LineKind::Entropy, FormatBits(bits) + " bits per byte" + CoverageNote(entropy) +
-                                           ", " + EntropyVerdict(bits));
+                                           ", " + EntropyVerdict(bits, compressedAs));
 }
 
 // A region that the budget cut short says so: ".rsrc 7.91 (partly read)".
@@ -43,7 +43,7 @@ std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& 
 }
 
 std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
-    std::vector<std::string> lines = {EntropyLine(entropy)};
+    std::vector<std::string> lines = {EntropyLine(entropy, report.compressedAs)};
     if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
     return lines;
 }
@@ -80,8 +80,9 @@ std::vector<std::string> ReportLines(const Report& report, size_t room) {
 void AppendProblems(const std::vector<std::string>& problems, std::vector<std::string>& lines) {
     size_t room = lines.size() < MAX_OUTPUT_LINES ? MAX_OUTPUT_LINES - lines.size() : 0;
     for (size_t i = 0; i < problems.size() && room > 0; ++i, --room) {
-        if (room == 1 && problems.size() - i > 1) {
-            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, "more problem")));
+        if (room == 1 && problems.size() - i > 1) {  // "more" only after one shown
+            const char* noun = i ? "more problem" : "problem";
+            lines.push_back(Labelled(LineKind::Problem, Plural(problems.size() - i, noun)));
             break;
         }
         lines.push_back(Labelled(LineKind::Problem, problems[i]));
@@ -101,6 +102,14 @@ const char* EntropyVerdict(double bitsPerByte) {
     if (shown >= PACKED_FROM - 1e-9) return "packed or encrypted";
     if (shown >= COMPRESSED_FROM - 1e-9) return "compressed";
     return "not packed";
+}
+
+// High entropy in a format that compresses by nature is that format's
+// doing, not a sign of tampering: said so, whatever the figure.
+std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs) {
+    std::string verdict = EntropyVerdict(bitsPerByte);
+    if (compressedAs.empty() || verdict == "not packed") return verdict;
+    return "compressed, as " + compressedAs + " is";
 }
 
 std::string OutputLine(const std::string& line) {

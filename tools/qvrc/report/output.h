@@ -22,6 +22,9 @@ constexpr double COMPRESSED_FROM = 6.80;
 
 // "packed or encrypted", "compressed" or "not packed".
 const char* EntropyVerdict(double bitsPerByte);
+// The verdict in the file's context: "compressed, as JPEG data is" for
+// a format that compresses by nature (`compressedAs`), from 6.80 on.
+std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);
 

@@ -36,6 +36,10 @@ struct Report {
     std::vector<Region> regions;
     Places places;
     std::optional<DigestCheck> digest;  // checked, and its line composed, after the parsing
+    // "JPEG data": what the format compresses by nature, so that its high
+    // entropy is said to be that rather than a sign of packing; empty for
+    // executables and data of no known format.
+    std::string compressedAs;
 
     void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
     void Problem(std::string line) { problems.push_back(std::move(line)); }

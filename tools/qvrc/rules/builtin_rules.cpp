@@ -30,6 +30,11 @@ const char* const BUILTIN_RULES[] = {
     "packer    | PECompact    | section:PEC2MO     |",
     "packer    | Petite       | section:.petite    |",
     "packer    | FSG          | ep                 | 87 25 ?? ?? ?? ?? 61 94 55 A4 B6 80 FF 13",
+    // FSG 1.0: the unpacker's addresses loaded, then its bit reader called
+    // (add dl,dl; jnz; mov dl,[esi]; inc esi; adc dl,dl; ret).
+    "packer    | FSG 1.0      | ep                 | BB ?? ?? ?? ?? BF ?? ?? ?? ?? BE ?? ?? ?? ?? "
+    "53 "
+    "E8 0A 00 00 00 02 D2 75 05 8A 16 46 12 D2 C3",
     "packer    | MEW          | section:MEW        |",
     "packer    | NsPack       | section:.nsp0      |",
     "packer    | NsPack       | section:.nsp1      |",
@@ -69,16 +74,10 @@ const char* const BUILTIN_RULES[] = {
     "archive   | OLE compound file | overlay~64K   | D0 CF 11 E0 A1 B1 1A E1",
 };
 
-std::string JoinRows() {
-    std::string text;
-    for (const char* row : BUILTIN_RULES) text += std::string(row) + "\n";
-    return text;
-}
-
 }  // namespace
 
 const RuleSet& BuiltinRules() {
-    static const RuleSet rules = ParseRules(JoinRows(), "built-in");
+    static const RuleSet rules = ParseRows(BUILTIN_RULES, "built-in");
     return rules;
 }
 

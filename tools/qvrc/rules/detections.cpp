@@ -61,4 +61,10 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
     }
 }
 
+void ReportUnchecked(size_t unchecked, Report& report) {
+    if (unchecked == 0) return;
+    report.Problem(Plural(unchecked, "rule") + " not checked: matching stops after " +
+                   std::to_string(RULES_BUDGET_MS) + " ms");
+}
+
 }  // namespace qvrc

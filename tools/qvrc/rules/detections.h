@@ -13,4 +13,8 @@ namespace qvrc {
 // "archive: 7z self-extracting, 1.2 MiB in the overlay at 0x2A000".
 void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, Report& report);
 
+// One problem line for the rules that matching had no time for, if any:
+// "1234 rules not checked: matching stops after 1000 ms".
+void ReportUnchecked(size_t unchecked, Report& report);
+
 }  // namespace qvrc

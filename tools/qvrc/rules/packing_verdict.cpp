@@ -5,18 +5,19 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t FEW_IMPORTS = 6;       // a loader needs little more than these
+constexpr size_t FEW_IMPORTS = 6;         // a loader needs little more than these
 constexpr double PACKED_CODE_FROM = 7.2;  // as the whole-file verdict
-constexpr size_t SIGNS_FOR_LIKELY = 2;
 constexpr size_t REASONS_LIMIT = 100;
 
 std::string FunctionOf(const std::string& import) {
     return import.substr(import.find('!') + 1);
 }
 
+// Imports that load libraries and resolve their functions, and little
+// else: what a packer's stub needs to rebuild the real import table. No
+// imports at all is no sign: EFI programs and many drivers have none.
 bool ImportsOnlyALoader(const PackingEvidence& e, std::string& reason) {
-    if (!e.importsKnown || e.imports.size() > FEW_IMPORTS) return false;
-    if (e.imports.empty()) return reason = "no imports", true;
+    if (!e.importsKnown || e.imports.empty() || e.imports.size() > FEW_IMPORTS) return false;
     bool loads = false, resolves = false;
     std::vector<std::string> names;
     for (const std::string& import : e.imports) {
@@ -30,23 +31,33 @@ bool ImportsOnlyALoader(const PackingEvidence& e, std::string& reason) {
     return true;
 }
 
+std::string EntropyReason(const SectionEntropy& s) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.2f", s.bits);
+    return s.name + " entropy " + figure;
+}
+
 }  // namespace
 
 void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
-    std::vector<std::string> reasons;
-    if (e.entryInLastSection && e.sectionCount > 1) reasons.push_back("entry point in the last section");
+    if (!e.judged) return;
+    bool denseCode = e.codeEntropyKnown && e.code.bits >= PACKED_CODE_FROM;
+    bool denseBody = e.codeEntropyKnown && e.densest.bits >= PACKED_CODE_FROM;
+    std::vector<std::string> support;
+    if (e.entryInLastSection && e.sectionCount > 1)
+        support.push_back("entry point in the last section");
     if (!e.writableExecutable.empty())
-        reasons.push_back(e.writableExecutable.size() == 1
+        support.push_back(e.writableExecutable.size() == 1
                               ? "a writable and executable section (" + e.writableExecutable[0] + ")"
                               : Plural(e.writableExecutable.size(), "writable and executable section"));
     std::string loader;
-    if (ImportsOnlyALoader(e, loader)) reasons.push_back(loader);
-    if (e.codeEntropyKnown && e.codeEntropy >= PACKED_CODE_FROM) {
-        char figure[16];
-        std::snprintf(figure, sizeof figure, "%.2f", e.codeEntropy);
-        reasons.push_back(e.codeSection + " entropy " + figure);
-    }
-    if (reasons.size() < SIGNS_FOR_LIKELY) return;
+    bool loaderOnly = ImportsOnlyALoader(e, loader);
+    if (loaderOnly) support.push_back(loader);
+    std::vector<std::string> reasons;
+    if (denseCode && !support.empty()) reasons.push_back(EntropyReason(e.code));
+    else if (loaderOnly && denseBody) reasons.push_back(EntropyReason(e.densest));
+    else return;
+    reasons.insert(reasons.end(), support.begin(), support.end());
     report.Add(LineKind::Packed, "likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
 }
 

@@ -1,15 +1,25 @@
 // Matches rules against the places a format parser found. Each place's
 // window is read once, as long as the longest rule that names it needs, and
-// every rule of that place is matched within it.
+// searched once for all the rules that name it: each rule's longest run of
+// known bytes is its anchor, every anchor of the place is found in one pass,
+// and the rest of a rule is compared only where its anchor lies. Matching
+// keeps to a time budget; the rules it had no time for are counted.
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 
+#include "read/multi_search.h"
 #include "rules/rules.h"
 
 namespace qvrc {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t CHECKS_PER_CLOCK = 4096;  // comparisons between looks at the clock
 
 struct Window {
     uint64_t start = 0;
@@ -83,20 +93,29 @@ bool MatchesAt(const Pattern& pattern, const uint8_t* bytes) {
     return true;
 }
 
-// First position in `bytes` (of `count`) where the pattern lies whole;
-// -1 when none. At most count x pattern size comparisons.
-int64_t Find(const Pattern& pattern, const uint8_t* bytes, size_t count, bool anchored) {
-    if (pattern.size() == 0) return 0;
-    if (count < pattern.size()) return -1;
-    size_t last = anchored ? 0 : count - pattern.size();
-    for (size_t i = 0; i <= last;) {
-        const void* first = std::memchr(bytes + i, pattern.bytes[0], last - i + 1);
-        if (!first) return -1;
-        i = static_cast<const uint8_t*>(first) - bytes;
-        if (MatchesAt(pattern, bytes + i)) return static_cast<int64_t>(i);
-        ++i;
+// A pattern's longest run of known bytes; of runs as long, the one with
+// the fewest zero and 0xFF bytes, which fill most of a program and would
+// make a candidate of nearly every place.
+struct Anchor {
+    size_t from = 0, size = 0, common = 0;
+
+    bool BetterThan(const Anchor& other) const {
+        return size != other.size ? size > other.size : common < other.common;
     }
-    return -1;
+};
+
+Anchor AnchorOf(const Pattern& pattern) {
+    Anchor best, run;
+    for (size_t k = 0; k < pattern.size(); ++k) {
+        if (!pattern.known[k]) {
+            run = {k + 1, 0, 0};
+            continue;
+        }
+        ++run.size;
+        run.common += pattern.bytes[k] == 0x00 || pattern.bytes[k] == 0xFF;
+        if (run.BetterThan(best)) best = run;
+    }
+    return best;
 }
 
 bool IsVersionCharacter(uint8_t c) {
@@ -135,57 +154,160 @@ std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field)
     return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
 }
 
+// The rules, in the order of their sets, and what became of each.
+struct Matching {
+    std::vector<const Rule*> rules;
+    std::vector<std::optional<RuleMatch>> found;
+    std::vector<bool> decided;  // matched, or its place held no match
+    Clock::time_point deadline;
+    size_t checks = 0;
+
+    bool InTime() { return Clock::now() < deadline; }
+    // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
+    bool Checked() { return ++checks % CHECKS_PER_CLOCK != 0 || InTime(); }
+};
+
+// The rules of one place that search a span, by the anchor each has.
+struct PlaceSearch {
+    MultiSearch anchors;
+    std::vector<std::vector<size_t>> rulesOf;  // of each anchor, indexes into Matching
+    std::vector<size_t> anchorFrom;            // of each rule index, where its anchor starts
+};
+
+PlaceSearch SearchOf(const Matching& m, const std::vector<size_t>& indexes) {
+    PlaceSearch search;
+    search.anchorFrom.resize(m.rules.size());
+    for (size_t index : indexes) {
+        const Rule& rule = *m.rules[index];
+        if (rule.place.span == 0 || rule.pattern.size() == 0) continue;
+        Anchor anchor = AnchorOf(rule.pattern);
+        size_t literal = search.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
+        if (literal >= search.rulesOf.size()) search.rulesOf.resize(literal + 1);
+        search.rulesOf[literal].push_back(index);
+        search.anchorFrom[index] = anchor.from;
+    }
+    search.anchors.Finish();
+    return search;
+}
+
+void Found(Matching& m, Reader& file, size_t index, uint64_t offset) {
+    const Rule& rule = *m.rules[index];
+    m.found[index] = RuleMatch{&rule, offset, ReadVersion(file, offset, rule.version)};
+    m.decided[index] = true;
+}
+
+// Rules that need no search: a presence, or a pattern right at the start.
+void MatchAtStart(Matching& m, Reader& file, const std::vector<size_t>& indexes,
+                  const Window& window, const std::vector<uint8_t>& bytes) {
+    for (size_t index : indexes) {
+        const Rule& rule = *m.rules[index];
+        if (m.found[index] || (rule.place.span != 0 && rule.pattern.size() != 0)) continue;
+        if (rule.pattern.size() <= bytes.size() && MatchesAt(rule.pattern, bytes.data()))
+            Found(m, file, index, window.start);
+    }
+}
+
+// One pass over the window for every searching rule still without a match;
+// a rule's first match is where its anchor first lies with the rest of it
+// around, within the rule's own span.
+void SearchWindow(Matching& m, Reader& file, PlaceSearch& search, const Window& window,
+                  const std::vector<uint8_t>& bytes) {
+    size_t open = 0;
+    uint64_t reach = 0;
+    for (const std::vector<size_t>& rules : search.rulesOf)
+        for (size_t index : rules) ++open, reach = std::max(reach, m.rules[index]->place.span);
+    size_t length = static_cast<size_t>(std::min<uint64_t>(reach, bytes.size()));
+    auto found = [&](size_t literal, size_t start) {
+        std::vector<size_t>& rules = search.rulesOf[literal];
+        for (size_t i = 0; i < rules.size();) {
+            const Rule& rule = *m.rules[rules[i]];
+            size_t from = search.anchorFrom[rules[i]];
+            size_t within = static_cast<size_t>(std::min<uint64_t>(rule.place.span, length));
+            bool fits = start >= from && start - from + rule.pattern.size() <= within;
+            if (!m.Checked()) return false;
+            if (fits && MatchesAt(rule.pattern, bytes.data() + start - from)) {
+                Found(m, file, rules[i], window.start + (start - from));
+                rules[i] = rules.back();
+                rules.pop_back();
+                --open;
+                continue;
+            }
+            ++i;
+        }
+        return open > 0;
+    };
+    if (open > 0) search.anchors.Run(bytes.data(), length, found, [&] { return m.InTime(); });
+}
+
+// Every window of one place, read once, for all the rules that name it.
+void MatchPlace(Matching& m, Reader& file, const Places& places,
+                const std::vector<size_t>& indexes) {
+    const RulePlace& place = m.rules[indexes[0]]->place;
+    uint64_t reach = 0;
+    for (size_t index : indexes) reach = std::max(reach, Reach(*m.rules[index]));
+    PlaceSearch search = SearchOf(m, indexes);
+    for (const Window& window : WindowsOf(place, places, file.Size())) {
+        if (!m.InTime()) return;
+        std::vector<uint8_t> bytes =
+            file.Block(window.start, static_cast<size_t>(std::min(reach, window.limit)));
+        MatchAtStart(m, file, indexes, window, bytes);
+        SearchWindow(m, file, search, window, bytes);
+    }
+    if (!m.InTime()) return;
+    for (size_t index : indexes) m.decided[index] = true;
+}
+
 using RuleLists = std::vector<const std::vector<Rule>*>;
 
 // Every rule of `lists` that matches, in the order of the lists and rules.
-std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists) {
-    // How far into each place any rule looks, so each window is read once.
-    std::map<PlaceKey, uint64_t> reach;
+std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists,
+                                  size_t* unchecked, uint32_t budgetMs) {
+    Matching m;
+    m.deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
     for (const std::vector<Rule>* list : lists)
-        for (const Rule& rule : *list) {
-            PlaceKey key = KeyOf(rule.place);
-            reach[key] = std::max(reach[key], Reach(rule));
+        for (const Rule& rule : *list) m.rules.push_back(&rule);
+    m.found.resize(m.rules.size());
+    m.decided.resize(m.rules.size());
+    // Rules of the same place share its window; places in the order named.
+    std::map<PlaceKey, std::vector<size_t>> byPlace;
+    std::vector<PlaceKey> order;
+    for (size_t i = 0; i < m.rules.size(); ++i) {
+        const Rule& rule = *m.rules[i];
+        if (rule.place.kind == PlaceKind::Import) {
+            if (ImportPresent(rule.place.name, places)) m.found[i] = RuleMatch{&rule, 0, ""};
+            m.decided[i] = true;
+            continue;
         }
+        std::vector<size_t>& indexes = byPlace[KeyOf(rule.place)];
+        if (indexes.empty()) order.push_back(KeyOf(rule.place));
+        indexes.push_back(i);
+    }
+    for (const PlaceKey& key : order)
+        if (m.InTime()) MatchPlace(m, file, places, byPlace[key]);
 
-    std::map<std::pair<PlaceKey, uint64_t>, std::vector<uint8_t>> read;
     std::vector<RuleMatch> matches;
-    for (const std::vector<Rule>* list : lists)
-        for (const Rule& rule : *list) {
-            if (rule.place.kind == PlaceKind::Import) {
-                if (ImportPresent(rule.place.name, places)) matches.push_back({&rule, 0, ""});
-                continue;
-            }
-            PlaceKey key = KeyOf(rule.place);
-            for (const Window& window : WindowsOf(rule.place, places, file.Size())) {
-                std::vector<uint8_t>& bytes = read[{key, window.start}];
-                if (bytes.empty())
-                    bytes = file.Block(window.start,
-                                       static_cast<size_t>(std::min(reach[key], window.limit)));
-                size_t within = static_cast<size_t>(std::min<uint64_t>(Reach(rule), bytes.size()));
-                int64_t at = Find(rule.pattern, bytes.data(), within, rule.place.span == 0);
-                if (at < 0) continue;
-                uint64_t offset = window.start + static_cast<uint64_t>(at);
-                matches.push_back({&rule, offset, ReadVersion(file, offset, rule.version)});
-                break;
-            }
-        }
+    for (const std::optional<RuleMatch>& match : m.found)
+        if (match) matches.push_back(*match);
+    if (unchecked) *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(),
+                                                               false));
     return matches;
 }
 
 }  // namespace
 
 std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets) {
+                                  const std::vector<const RuleSet*>& sets, size_t* unchecked,
+                                  uint32_t budgetMs) {
     RuleLists lists;
     for (const RuleSet* set : sets) lists.push_back(&set->rules);
-    return MatchLists(file, places, lists);
+    return MatchLists(file, places, lists, unchecked, budgetMs);
 }
 
 bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
     // A row has only file places: no parser's places are needed.
     RuleLists lists;
     for (const RuleSet* set : sets) lists.push_back(&set->formats);
-    std::vector<RuleMatch> matches = MatchLists(file, Places{}, lists);
+    std::vector<RuleMatch> matches = MatchLists(file, Places{}, lists, nullptr, RULES_BUDGET_MS);
     if (matches.empty()) return false;
     match = matches.front();
     return true;

@@ -10,8 +10,9 @@
 // it looks only at the file itself (head, tail, at).
 //
 // A rule can never make the scanner read outside the file or work without
-// bound: patterns are short, every place has a bounded window, and the
-// matcher reads each window once for all the rules that name it.
+// bound: patterns are short, every place has a bounded window, the matcher
+// reads each window once and searches it in one pass for all the rules that
+// name it, and matching stops at its time budget.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,9 @@ constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
 constexpr size_t RULE_NAME_MAX = 40;
 constexpr size_t FORMAT_NAME_MAX = 80;        // a format row's name is its whole line
 constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
+// Matching stops here, well inside the time the module gives a scan; what
+// it had no time for is said, not guessed.
+constexpr uint32_t RULES_BUDGET_MS = 1000;
 
 struct RulePlace {
     PlaceKind kind = PlaceKind::Head;
@@ -84,8 +88,18 @@ struct RuleSet {
 };
 
 // Parses rules one per line; '#' starts a comment line, blank lines are
-// skipped. A malformed rule is left out with one problem naming it.
-RuleSet ParseRules(const std::string& text, const std::string& origin);
+// skipped. A malformed rule is left out with one problem naming it. The
+// text is UTF-8, with or without a byte-order mark, or UTF-16 of either
+// byte order after its mark; UTF-16 without one is refused with a problem.
+RuleSet ParseRules(const std::string& bytes, const std::string& origin);
+
+// Rows of text given one by one, as the built-in tables hold them.
+template <size_t N>
+RuleSet ParseRows(const char* const (&rows)[N], const std::string& origin) {
+    std::string text;
+    for (const char* row : rows) text += std::string(row) + "\n";
+    return ParseRules(text, origin);
+}
 
 // The scanner's own rules, parsed once.
 const RuleSet& BuiltinRules();
@@ -97,8 +111,12 @@ struct RuleMatch {
 };
 
 // Every rule of `sets` that matches, in the order of the sets and rules.
+// Rules not checked when the budget ran out are left out and counted in
+// `unchecked`.
 std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets);
+                                  const std::vector<const RuleSet*>& sets,
+                                  size_t* unchecked = nullptr,
+                                  uint32_t budgetMs = RULES_BUDGET_MS);
 
 // The first format row of `sets` that matches the file, in the order of the
 // sets and rows; false when none does.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "read/byte_source.h"
+#include "tools/common/long_path.h"
 
 namespace qvrc {
 
@@ -23,28 +24,12 @@ inline std::string FileErrorReason(DWORD error) {
         {ERROR_ACCESS_DENIED, "access denied"},       {ERROR_SHARING_VIOLATION, "in use"},
         {ERROR_FILENAME_EXCED_RANGE, "path too long"}, {ERROR_INVALID_NAME, "bad file name"},
         {ERROR_NOT_READY, "drive not ready"},          {ERROR_BAD_NETPATH, "no such network path"},
+        {ERROR_LOCK_VIOLATION, "locked"},
     };
     std::string code = "error " + std::to_string(error);
     for (const auto& known : KNOWN)
         if (known.error == error) return std::string(known.reason) + ", " + code;
     return code;
-}
-
-// Paths of MAX_PATH characters and more only open in their extended-length
-// form, which must be absolute: \\?\C:\... or \\?\UNC\server\share\...
-// Shorter paths are left as given, with the usual handling of their names.
-inline std::wstring OpenablePath(const std::wstring& path) {
-    const std::wstring EXTENDED = L"\\\\?\\", DEVICE = L"\\\\.\\", UNC = L"\\\\";
-    if (path.rfind(EXTENDED, 0) == 0 || path.rfind(DEVICE, 0) == 0) return path;
-    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return path;
-    std::wstring full(needed, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return path;
-    full.resize(length);
-    if (length < MAX_PATH || full.rfind(DEVICE, 0) == 0) return path;
-    if (full.rfind(UNC, 0) == 0) return EXTENDED + L"UNC\\" + full.substr(UNC.size());
-    return EXTENDED + full;
 }
 
 class FileSource : public ByteSource {

@@ -5,12 +5,12 @@
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
 //   qvrc --help | --version
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 #include "windows/windows_layer.h"
+#include "windows/command_line.h"
 #include "windows/file_source.h"
 #include "qvr_version.h"
 #include "core/scan.h"
@@ -46,11 +46,9 @@ std::string Narrow(UINT codePage, const std::wstring& text) {
 // The arguments from the wide command line, so that a file name in any
 // script survives, held as UTF-8 while they are parsed.
 std::vector<std::string> Arguments() {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> wide = SplitCommandLine(GetCommandLineW());
     std::vector<std::string> arguments;
-    for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(Narrow(CP_UTF8, wide[i]));
-    LocalFree(wide);
+    for (size_t i = 1; i < wide.size(); ++i) arguments.push_back(Narrow(CP_UTF8, wide[i]));
     return arguments;
 }
 

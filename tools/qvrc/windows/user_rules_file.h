@@ -1,5 +1,7 @@
 // The user's rules file on Windows: qvrc.rules beside the scanner's own
-// file, read whole when it is there and not too large.
+// file, read whole when it is there and not too large. A rules file that is
+// there but cannot be read is said, with why, rather than passed over: its
+// rules would silently not apply.
 #pragma once
 
 #include <windows.h>
@@ -7,36 +9,91 @@
 #include <string>
 
 #include "core/scan.h"
+#include "windows/file_source.h"
 
 namespace qvrc {
 
 constexpr DWORD USER_RULES_MAX = 1 << 20;  // a larger file is not rules
 
-// The file's text, or empty when there is none; `problem` says why a file
-// that is there was not read.
-inline std::string ReadUserRules(std::string& problem) {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return "";
-    std::wstring rules(path, length);
-    rules = rules.substr(0, rules.find_last_of(L'\\') + 1) + L"qvrc.rules";
-    HANDLE file = CreateFileW(rules.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    std::string text;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart > USER_RULES_MAX) {
-        problem = "qvrc.rules not read: larger than " + std::to_string(USER_RULES_MAX >> 10) + " KiB";
-    } else {
-        text.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        if (!text.empty() && (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
-                              got != text.size())) {
-            problem = "qvrc.rules not read (error " + std::to_string(GetLastError()) + ")";
-            text.clear();
-        }
+namespace user_rules {
+
+inline bool NotFound(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Whether the folder lists `path` although nothing can be found behind it:
+// a link to nothing. Under Wine such a name is left out of the listing,
+// which then ends empty rather than finding no such name.
+inline bool ListedButMissing(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(path.c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        return true;
     }
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+// Why `file` holds no rules to read, or empty when its `size` bytes may be.
+inline std::string Unreadable(HANDLE file, LARGE_INTEGER& size) {
+    if (GetFileType(file) != FILE_TYPE_DISK) return "not a file (a pipe or a device)";
+    if (!GetFileSizeEx(file, &size)) return FileErrorReason(GetLastError());
+    if (size.QuadPart > USER_RULES_MAX)
+        return "larger than " + std::to_string(USER_RULES_MAX >> 10) + " KiB";
+    return "";
+}
+
+inline std::string ReadWhole(HANDLE file, LARGE_INTEGER size, std::string& reason) {
+    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!text.empty() &&
+        !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+        reason = FileErrorReason(GetLastError());
+    else if (got != text.size())
+        reason = "it shrank while it was read";
+    return reason.empty() ? text : "";
+}
+
+// The rules file's bytes from an open handle, or empty with the reason.
+inline std::string ReadOpen(const std::wstring& path, DWORD attributes, std::string& reason) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        bool link =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        reason = NotFound(error) && link ? "a link to nothing" : FileErrorReason(error);
+        return "";
+    }
+    LARGE_INTEGER size = {};
+    reason = Unreadable(file, size);
+    std::string text = reason.empty() ? ReadWhole(file, size, reason) : "";
     CloseHandle(file);
+    return text;
+}
+
+}  // namespace user_rules
+
+// The file's bytes, or empty when there is none; `problem` says why a file
+// that is there was not read: "qvrc.rules not read: a directory".
+inline std::string ReadUserRules(std::string& problem) {
+    wchar_t own[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return "";
+    std::wstring path(own, length);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"qvrc.rules";
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    std::string reason, text;
+    if (user_rules::NotFound(error)) {
+        if (!user_rules::ListedButMissing(path)) return "";  // no rules file: nothing to say
+        reason = "a link to nothing";
+    } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        reason = "a directory";
+    } else {
+        text = user_rules::ReadOpen(path, attributes, reason);
+    }
+    if (!reason.empty()) problem = "qvrc.rules not read: " + reason;
     return text;
 }
 

@@ -3,6 +3,7 @@
 // damaged copies of one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
         {"macho-ios.o", {"Mach-O 64-bit object, ARM64, iOS 14.0+"}},
         {"macho-libanswer.dylib", {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
                                    "linked: dynamically as /usr/local/lib/libanswer.dylib"}},
+        {"macho-weak", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+                        "linked: dynamically, needs /usr/local/lib/libanswer.dylib (weak)"}},
+        {"macho-rust", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+                        "built with: Rust (rustc 1.63.0), ld ..."}},
+        {"go-darwin-arm64", {"Mach-O 64-bit executable, ARM64, macOS ...",
+                             "built with: Go " QVR_GO_VERSION " (module example.com/hello)"}},
         {"macho-universal", {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
                              "slice x86_64: " + x86 + ", signature: none",
                              "slice ARM64: " + arm64 + ", signature: code signature, ..."}},
@@ -39,6 +46,18 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
         SCOPED_TRACE(c.fixture);
         ExpectLines(RequiredFixture(c.fixture), c.lines);
     }
+}
+
+// Go's build information overwritten: the version from the function
+// table's header and the runtime's version string.
+TEST(MachOToolchainTest, GoWithoutBuildInformation) {
+    Bytes go = RequiredFixture("go-darwin-arm64");
+    const std::string text("\xFF Go buildinf:", 14);
+    auto at = std::search(go.begin(), go.end(), text.begin(), text.end(),
+                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+    ASSERT_NE(at, go.end());
+    std::fill_n(at, text.size(), 0);
+    ExpectLines(go, {"Mach-O 64-bit executable, ARM64, ...", "built with: Go " QVR_GO_VERSION});
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {

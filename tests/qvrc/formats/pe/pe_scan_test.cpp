@@ -35,6 +35,13 @@ size_t LineCount(const std::string& text) {
     return lines;
 }
 
+// "2.40": what the build's binutils say of themselves.
+std::string BinutilsVersion() {
+    std::string text = Scan(RequiredFixture("mingw32.exe"));
+    size_t at = text.find(", GNU ld ");
+    return at == std::string::npos ? "?" : text.substr(at + 9, 4);
+}
+
 TEST(PeScanTest, RealToolchainsOutput) {
     struct Case {
         const char* fixture;
@@ -52,6 +59,15 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (EXE) for i386, console subsystem",
           "product: Example Tool 2.1.0 (tool.exe, \"Example command-line tool\"), Example Corp",
           "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
+        // Padding trimmed; the build-lab suffix gives way to the description
+        // and the company (the file version is then the product's).
+        {"long32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "product: Padded Product 10.0.19041.1 (longtool.exe, \"Example long-described console "
+          "t...\"), Example Systems Corporation"}},
+        {"utf16m32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "hardening: ASLR, DEP, no CFG, no SafeSEH, manifest asks for administrator rights"}},
         {"net.exe",
          {"PE32 executable (EXE) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, 32-bit preferred), assembly net 3.4.5.6",
@@ -64,11 +80,19 @@ TEST(PeScanTest, RealToolchainsOutput) {
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
         {"clang64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem"}},
+        {"lldlink32.exe",
+         {"PE32 executable (EXE) for i386, console subsystem",
+          "built with: LLVM lld-link (likely with Clang), linker 14.00"}},
+        // The GNU ld version alone: nothing else in it names a toolchain;
+        // no imports by design, which is no sign of packing.
+        {"efi-hello.efi",
+         {"PE32+ executable (EXE) for AMD64, EFI application subsystem",
+          "built with: GNU ld " + BinutilsVersion()}},
         // Built with Visual Studio 2013 (checked in: msvc/README.md).
         {"notifu.exe",
          {"PE32 executable (EXE) for i386, GUI subsystem",
           "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), MASM 12.00, resources 12.00, "
-          "linker 12.00",
+          "linker 12.00; also MSVC 17.00 C",
           "product: Notifu 1.7 (notifu.exe, \"Notification\"), Paralint.com",
           "hardening: no ASLR, DEP, no CFG, SafeSEH (75 handlers)"}},
     };
@@ -78,6 +102,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
         EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
         for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
+        EXPECT_THAT(text, Not(HasSubstr("packed:")));
         EXPECT_THAT(text, HasSubstr("\r\nlinked: "));
     }
 }
@@ -89,25 +114,48 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     std::string gcc = Scan(RequiredFixture("mingw32.exe"));
     EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
     EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
+    // Delphi's resources make its linker version no GNU ld's.
+    EXPECT_THAT(Scan(RequiredFixture("delphires32.exe")),
+                testing::ContainsRegex("\r\nbuilt with: Delphi, MinGW-w64 GCC 12, "
+                                       "linker 2\\.\\d\\d\r\n"));
     std::string clang = Scan(RequiredFixture("clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
 
     struct Case {
         const char* variant;
-        const char* line;
+        std::string line;
     };
     const Case cases[] = {
         {"pe-vb6-import", "built with: Visual Basic 6.0, "},
         {"pe-delphi-sections", "built with: Delphi (Borland), "},
+        {"pe-itext-section", "built with: Delphi or C++Builder (Embarcadero), MinGW-w64 GCC 12, "
+                             "linker 2."},
+        {"pe-delphi-linker", "built with: Delphi (Borland), MinGW-w64 GCC 12, linker 2.25\r\n"},
+        {"pe-borland-cpp", "built with: Borland C++, GCC 12, linker 5.00\r\n"},
+        {"pe-mingw-org-sjlj",
+         "built with: MinGW (mingw.org), SJLJ exceptions, GCC 12, GNU ld " + BinutilsVersion() +
+             "\r\n"},
         {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
         {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
         {"pe-autoit", "built with: AutoIt v3 compiled script\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + std::string(c.line)));
+        EXPECT_THAT(Scan(Variant(c.variant)), HasSubstr("\r\n" + c.line));
     }
+}
+
+// Without its build information, a Go program is still named, with its
+// version, by its function table and the runtime's version string.
+TEST(PeScanTest, GoWithoutBuildInformation) {
+    for (const char* variant : {"go-pe-no-buildinfo-386", "go-pe-no-buildinfo-amd64"}) {
+        SCOPED_TRACE(variant);
+        std::string text = Scan(Variant(variant));
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: Go " QVR_GO_VERSION "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("module")));
+    }
+    EXPECT_THAT(Scan(Variant("go-pe-1.17")), HasSubstr("\r\nbuilt with: Go 1.17.9\r\n"));
 }
 
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
@@ -187,6 +235,14 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
     EXPECT_EQ(FixtureText("alteredlarge32.exe.verify"), "digest does not match");
 }
 
+// osslsigncode's -nest puts a second signature among the first's unsigned
+// attributes, as dual-signed programs carry one.
+TEST(PeScanTest, NestedSecondSignatureIsNamed) {
+    EXPECT_THAT(Scan(RequiredFixture("nested32.exe")),
+                HasSubstr(", chain not checked, nested signature\r\n"));
+    EXPECT_THAT(Scan(RequiredFixture("signed32.exe")), Not(HasSubstr("nested")));
+}
+
 // A digest the time budget cut short is no verdict, whether the entropy
 // is asked or not; the names give way to the longer verdict.
 TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {
@@ -219,6 +275,26 @@ TEST(PeScanTest, DamagedCertificatesGiveProblemLines) {
         std::string text = Scan(Variant(c.variant));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
+    }
+}
+
+// A directory entry that points at garbage claims nothing: it is a problem.
+TEST(PeScanTest, DirectoryEntriesAtGarbageAreProblemsNotClaims) {
+    struct Case {
+        const char *variant, *problem, *claim;
+    };
+    const Case cases[] = {
+        {"pe-clr-entry-garbage", "points at no .NET header", ".NET"},
+        {"pe-security-entry-garbage", "points at no certificate table", "signature:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        std::string text = Scan(Variant(c.variant));
+        EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
+        size_t problems = text.find("\r\nproblem: ");
+        EXPECT_THAT(text.substr(0, problems), Not(HasSubstr(c.claim)));
+        EXPECT_THAT(text.substr(problems), HasSubstr(std::string(c.problem) + "\r\n"));
     }
 }
 
@@ -258,28 +334,55 @@ TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
     EXPECT_THAT(text, HasSubstr("\r\nproblem: Rich header checksum "));
 }
 
+// The linker named is the one whose version the optional header carries.
 TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
     struct Case {
         uint16_t productId, build;
+        uint8_t linkerMajor, linkerMinor;
         const char* line;
     };
     const Case cases[] = {
-        {0x000B, 8168, "built with: MSVC 12.00 C++ (Visual C++ 6.0)"},
-        {0x005F, 3077, "built with: MSVC 13.10 C (Visual Studio .NET 2003)"},
-        {0x0084, 30729, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1)"},
-        {0x00AB, 40219, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1)"},
-        {0x00E1, 40629, "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5)"},
-        {0x0105, 24215, "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3)"},
-        {0x0105, 27051, "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9)"},
-        {0x0105, 33140, "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8)"},
-        {0x0102, 30040, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+        {0x000B, 8168, 6, 0, "built with: MSVC 12.00 C++ (Visual C++ 6.0), linker 6.00"},
+        {0x005F, 3077, 7, 10, "built with: MSVC 13.10 C (Visual Studio .NET 2003), linker 7.10"},
+        {0x0084, 30729, 9, 0, "built with: MSVC 15.00 C++ (Visual Studio 2008 SP1), linker 9.00"},
+        {0x00AB, 40219, 10, 0, "built with: MSVC 16.00 C++ (Visual Studio 2010 SP1), linker 10.00"},
+        {0x00E1, 40629, 12, 0,
+         "built with: MSVC 18.00 C++ (Visual Studio 2013 Update 5), linker 12.00"},
+        {0x0105, 24215, 14, 0,
+         "built with: MSVC 19.00 C++ (Visual Studio 2015 Update 3), linker 14.00"},
+        {0x0105, 27051, 14, 16,
+         "built with: MSVC 19.16 C++ (Visual Studio 2017 15.9), linker 14.16"},
+        {0x0105, 33140, 14, 38,
+         "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
+        {0x0102, 30040, 14, 29, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         PeFile pe(RequiredFixture("mingw32.exe"));
         ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
+        pe.SetLinkerVersion(c.linkerMajor, c.linkerMinor);
         EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
     }
+}
+
+// A newer compiler's few objects (from a library) do not make the program
+// theirs, nor does an older linker's entry name the linker: the header's
+// linker version picks its toolset, whose compiler built most objects.
+TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
+    const std::string line =
+        "built with: MSVC 12.00 C (Visual C++ 6.0), MASM 6.13, resources 5.00, linker 6.00; "
+        "also MSVC 13.10 C";
+    EXPECT_THAT(Scan(RequiredFixture("wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},   // Visual C++ 6.0 C
+                                     {0x005F, 6030, 6},    // Visual Studio .NET 2003 SP1 C
+                                     {0x000E, 7299, 2},    // MASM 6.13
+                                     {0x0004, 8047, 2},    // linker 6.00
+                                     {0x0013, 8034, 13},   // linker 5.12
+                                     {0x0006, 1735, 1}},   // resources 5.00
+                                    true));
+    pe.SetLinkerVersion(6, 0);
+    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + line + "\r\n"));
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
@@ -310,6 +413,89 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
     }
 }
 
+// A program of headers alone, as the smallest ones Windows runs are made,
+// laid out here from the published PE format with this test's constants:
+// its code in the headers, the file and section alignment 4.
+fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize, uint16_t subsystem = 3) {
+    const size_t peHeader = 0x40, optional = peHeader + 4 + 20;
+    fixtures::Builder b(fileSize);
+    b.At(0).Text("MZ").At(0x3C).U32(peHeader);
+    b.At(peHeader).Text(std::string("PE\0\0", 4)).U16(0x014C).U16(0);  // i386, no sections
+    b.At(peHeader + 4 + 16).U16(sizeOfOptionalHeader).U16(0x0102);  // EXE, 32-bit
+    b.At(optional).U16(0x010B).U8(2).U8(40);                        // PE32, linker 2.40
+    b.At(optional + 16).U32(0x100);                                 // the entry point's RVA
+    b.At(optional + 28).U32(0x400000).U32(4).U32(4);                // base, alignments
+    b.At(optional + 40).U16(4).U16(0).U16(0).U16(0).U16(4).U16(0);  // versions
+    b.At(optional + 56).U32(0x1000).U32(0x200);                     // image and headers
+    b.At(optional + 68).U16(subsystem).U16(0x0140);  // console by default; ASLR, DEP
+    fixtures::Bytes bytes = b.Done();
+    bytes.resize(fileSize);  // the end of the file cuts the header short
+    return bytes;
+}
+
+// The loader reads the fields where the structure puts them, with zeros
+// past the end of the file, and SizeOfOptionalHeader only places the
+// section table: such programs run, and are not shown as damaged.
+TEST(PeScanTest, ShortHeadersAreReadAsTheLoaderReadsThem) {
+    struct Case {
+        const char* what;
+        fixtures::Bytes bytes;
+    };
+    const Case cases[] = {
+        {"file ends inside the optional header", TinyPe(0xE0, 0x40 + 24 + 72)},
+        {"SizeOfOptionalHeader shorter than the structure", TinyPe(0x48, 0x200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Scan(c.bytes);
+        EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\nhardening: ASLR, DEP, no CFG, no SafeSEH\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    }
+}
+
+// The GNU ld version alone names the linker only where no other linker
+// writing 2.xx makes such programs: Windows CE and EFI.
+TEST(PeScanTest, GnuLdVersionAloneOnlyForWindowsCeAndEfi) {
+    std::string ce = Scan(TinyPe(0xE0, 0x200, 9));
+    EXPECT_THAT(ce, StartsWith("PE32 executable (EXE) for i386, Windows CE GUI subsystem\r\n"));
+    EXPECT_THAT(ce, HasSubstr("\r\nbuilt with: GNU ld 2.40\r\n"));
+    EXPECT_THAT(Scan(TinyPe(0xE0, 0x200, 3)), Not(HasSubstr("built with:")));
+}
+
+// What the loader maps or reads is no overlay and no damage; a plain entry
+// section, written to, is no sign of packing.
+TEST(PeScanTest, VariantsThatWindowsAccepts) {
+    std::string moved = Scan(Variant("pe-headers-at-end"));
+    EXPECT_THAT(moved, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+    EXPECT_THAT(moved, Not(HasSubstr("overlay:")));
+    std::string behind = Scan(Variant("pe-resources-behind-raw"));
+    EXPECT_THAT(behind, HasSubstr("\r\nproduct: Example Tool 2.1.0 "));
+    EXPECT_THAT(behind, Not(HasSubstr("problem:")));
+    std::string entry = Scan(Variant("pe-entry-in-writable-last"));
+    EXPECT_THAT(entry, HasSubstr("\r\nproduct: Example Tool 2.1.0 "));
+    EXPECT_THAT(entry, Not(HasSubstr("packed:")));
+    for (const char* variant : {"efi-dense-code", "driver-dense-code"}) {
+        SCOPED_TRACE(variant);
+        std::string dense = Scan(Variant(variant), true, true);
+        EXPECT_THAT(dense, HasSubstr("\r\nsection entropy: .text 7.9"));
+        EXPECT_THAT(dense, Not(HasSubstr("packed:")));
+    }
+}
+
+// The loader reads a section's raw data from its offset rounded down to
+// 0x200 (the file alignment being 0x200): so do the scanner's checks.
+TEST(PeScanTest, RawOffsetsRoundDownAsTheLoaderRoundsThem) {
+    PeFile pe(RequiredFixture("mingw32.exe"));
+    size_t last = pe.SectionCount() - 1;
+    ASSERT_EQ(pe.SectionRawOffset(last) % 0x200, 0u);
+    ASSERT_EQ(pe.SectionRawOffset(last) + pe.SectionRawSize(last), pe.bytes().size());
+    pe.PlaceSection(last, pe.SectionRawOffset(last) + 0x1FF, pe.SectionRawSize(last));
+    std::string text = Scan(pe.bytes());
+    EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    EXPECT_THAT(text, Not(HasSubstr("overlay:")));
+}
+
 TEST(PeScanTest, ResourceDirectoryThatLoopsIsAProblemNotAHang) {
     EXPECT_THAT(Scan(Variant("pe-resource-loop")),
                 HasSubstr("\r\nproblem: resource directory loops\r\n"));
@@ -320,6 +506,13 @@ TEST(PeScanTest, HostileCountsStayWithinTenLines) {
     EXPECT_EQ(LineCount(text), qvrc::MAX_OUTPUT_LINES) << text;
     EXPECT_THAT(text, HasSubstr("problem: section count 65534 exceeds 96\r\n"));
     EXPECT_THAT(text, HasSubstr(" more problems\r\n"));
+}
+
+TEST(PeScanTest, ImpossibleSafeSehCountIsAProblemNotAFact) {
+    std::string text = Scan(Variant("pe-safeseh-count-huge"));
+    EXPECT_THAT(text, HasSubstr("\r\nhardening: no ASLR, DEP, no CFG, SafeSEH\r\n"));
+    EXPECT_THAT(text,
+                HasSubstr("\r\nproblem: SafeSEH handler count 1073741824 does not fit the file"));
 }
 
 TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
@@ -344,7 +537,8 @@ TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
-                             "altered32.exe", "signedlarge32.exe", "notifu.exe"})
+                             "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe",
+                             "lldlink32.exe", "efi-hello.efi", "long32.exe"})
         all.push_back({name, RequiredFixture(name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);

@@ -20,6 +20,11 @@ constexpr uint64_t AR_END = 58;  // "`\n"
 constexpr uint32_t AR_MEMBER_LIMIT = 100000;
 constexpr size_t AR_SCAN_LIMIT = 64 * 1024;  // how much of a member is searched for names
 constexpr size_t NAMES_LIMIT = 64;           // more do not fit on the line anyway
+constexpr uint64_t BSD_SYMBOL_ENTRY = 8;      // a name's offset and its member's
+constexpr uint64_t SHORTEST_NAME = 2;         // one letter and its NUL
+// HP-UX's SOM library symbol table starts with a system id and this magic.
+constexpr uint64_t SOM_MAGIC_AT = 2;
+constexpr uint16_t SOM_LIBRARY_MAGIC = 0x0619;
 
 // What the members of an archive are.
 struct ArchiveContents {
@@ -27,6 +32,7 @@ struct ArchiveContents {
     uint64_t members = 0, symbols = 0;
     uint64_t longNames = 0, longNamesSize = 0;
     bool importSymbols = false, elf = false, coff = false, shortImports = false, mixed = false;
+    bool som = false;  // HP-UX's index
     std::string dll;
     uint16_t machine = 0;
 };
@@ -56,8 +62,33 @@ std::string DllNameIn(const std::vector<uint8_t>& bytes) {
     return "";
 }
 
-void SeeSymbolTable(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
-    if (contents.symbols == 0) contents.symbols = file.U32(data, true);  // SysV: big-endian count
+// The symbol count of the archive's index, as its kind stores it: SysV
+// and 64-bit ones a big-endian count then an offset for each; BSD's the
+// bytes of its entries of two little-endian words. Each symbol needs its
+// entry and a name of one letter at least; a count that the member cannot
+// hold is a problem.
+uint64_t SymbolCount(Reader& file, const std::string& name, uint64_t data, uint64_t size,
+                     Report& report) {
+    bool bsd = name.rfind("__.SYMDEF", 0) == 0, wide = name == "/SYM64/";
+    uint64_t field = wide ? 8 : 4, entry = bsd ? BSD_SYMBOL_ENTRY : field;
+    uint64_t count = bsd    ? file.U32(data) / entry
+                     : wide ? file.U64(data, true)
+                            : file.U32(data, true);
+    uint64_t room = size >= field ? size - field : 0;
+    if (count <= room / (entry + SHORTEST_NAME)) return count;
+    report.Problem("ar symbol count " + std::to_string(count) + " does not fit the index's " +
+                   Plural(size, "byte"));
+    return 0;
+}
+
+void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64_t size,
+                    ArchiveContents& contents, Report& report) {
+    // HP-UX's index is a SOM library symbol table, behind its own header.
+    if (name == "/" && file.U16(data + SOM_MAGIC_AT, true) == SOM_LIBRARY_MAGIC) {
+        contents.som = true;
+        return;
+    }
+    if (contents.symbols == 0) contents.symbols = SymbolCount(file, name, data, size, report);
     std::vector<uint8_t> bytes = file.Block(data, std::min<uint64_t>(size, AR_SCAN_LIMIT));
     std::string text(bytes.begin(), bytes.end());
     contents.importSymbols |= text.find("__imp_") != std::string::npos;
@@ -82,10 +113,10 @@ void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& cont
 
 // Names one member and looks into it; false when its name is bookkeeping.
 bool NameMember(Reader& file, uint64_t at, uint64_t& data, uint64_t& size,
-                ArchiveContents& contents, std::string& name) {
+                ArchiveContents& contents, std::string& name, Report& report) {
     name = FieldText(file, at + AR_NAME, AR_NAME_WIDTH, 16);
     if (name == "/" || name == "/SYM64/" || name.rfind("__.SYMDEF", 0) == 0) {
-        SeeSymbolTable(file, data, size, contents);
+        SeeSymbolTable(file, name, data, size, contents, report);
         return false;
     }
     if (name == "//") {
@@ -120,7 +151,7 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
         uint64_t data = at + AR_HEADER_SIZE, memberSize = size;
         bool past = !file.Has(data, size);
         std::string name;
-        if (NameMember(file, at, data, memberSize, contents, name)) {
+        if (NameMember(file, at, data, memberSize, contents, name, report)) {
             ++contents.members;
             if (name.empty()) name = "(unnamed)";
             // An import library names every member after its DLL: list each name once.
@@ -140,6 +171,7 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
 std::string ArchiveKind(const ArchiveContents& contents) {
     if (!contents.names.empty() && contents.names[0] == "debian-binary")
         return "Debian binary package (ar archive)";
+    if (contents.som) return "HP-UX library of SOM objects (ar archive)";
     std::string machine = contents.machine && !contents.mixed ? std::string(" for ") + CoffMachineName(contents.machine) : "";
     if (contents.importSymbols || contents.shortImports)
         return "Windows import library" + machine + " (ar archive)";

@@ -179,12 +179,26 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
     return seen;
 }
 
+// Each entry has a central header of its own within the directory, and
+// the directory lies within the file.
+bool EntriesFit(Reader& file, const ZipDirectory& directory) {
+    return file.Has(directory.offset, directory.size) &&
+           directory.entries <= directory.size / sizeof(ZipCentralHeader);
+}
+
 bool IdentifyZip(Reader& file, Report& report) {
     if (!file.Matches(0, ZIP_LOCAL_SIGNATURE) && !file.Matches(0, ZIP_END_SIGNATURE)) return false;
     ZipKinds kinds;
     ZipDirectory directory = FindDirectory(file);
     std::string count;
-    if (directory.found) {
+    if (directory.found && !EntriesFit(file, directory)) {
+        report.Problem("ZIP entry count " + std::to_string(directory.entries) +
+                       " does not fit its central directory of " + Plural(directory.size, "byte"));
+        directory.entries =
+            std::min<uint64_t>(directory.entries, directory.size / sizeof(ZipCentralHeader));
+        WalkDirectory(file, directory, kinds, report);
+        count = "entry count unknown";
+    } else if (directory.found) {
         WalkDirectory(file, directory, kinds, report);
         count = Plural(directory.entries, "entry");
     } else {
@@ -197,6 +211,7 @@ bool IdentifyZip(Reader& file, Report& report) {
     std::string kind = kinds.Kind();
     std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
     report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
+    report.compressedAs = "ZIP data";
     return true;
 }
 
@@ -233,6 +248,7 @@ bool IdentifyGzip(Reader& file, Report& report) {
         else
             line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
     }
+    report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
     return true;
 }
@@ -279,6 +295,7 @@ struct CabHeader {
 static_assert(sizeof(CabHeader) == 36);
 static_assert(offsetof(CabHeader, cabinetSize) == 8);
 static_assert(offsetof(CabHeader, fileCount) == 28);
+constexpr uint64_t CAB_FILE_ENTRY = 16 + 2;  // CFFILE and the shortest name with its NUL
 
 std::string XzLine(Reader& file) {
     static const char* checks[XZ_CHECK_MASK + 1] = {
@@ -287,18 +304,53 @@ std::string XzLine(Reader& file) {
     return std::string("xz compressed data") + (*check ? std::string(", ") + check : "");
 }
 
-std::string SevenZipLine(Reader& file) {
-    return "7-Zip archive, format version " +
-           std::to_string(file.U8(offsetof(SevenZipHeader, majorVersion))) + "." +
-           std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
+// The version lies in the bytes after the signature; the rest of the
+// start header (where the archive's header lies) must be there too.
+std::string SevenZipLine(Reader& file, Report& report) {
+    SevenZipHeader header;
+    if (!file.Read(0, header)) {
+        report.Problem("7-Zip start header truncated at " + Plural(file.Size(), "byte"));
+        if (!file.Has(0, offsetof(SevenZipHeader, minorVersion) + 1)) return "7-Zip archive";
+    }
+    std::string line = "7-Zip archive, format version " +
+                       std::to_string(file.U8(offsetof(SevenZipHeader, majorVersion))) + "." +
+                       std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
+    uint64_t next = header.nextHeaderOffset.Value(), nextSize = header.nextHeaderSize.Value();
+    if (file.Has(0, sizeof header) && !file.Has(sizeof header, next))
+        report.Problem("7-Zip header offset " + std::to_string(next) +
+                       " lies past the end of the file");
+    else if (file.Has(0, sizeof header) && !file.Has(sizeof header + next, nextSize))
+        report.Problem("7-Zip header of " + Plural(nextSize, "byte") +
+                       " runs past the end of the file");
+    return line;
 }
 
+// Each file of a cabinet has an entry of at least CAB_FILE_ENTRY bytes
+// within the size the cabinet states for itself.
 void IdentifyCab(Reader& file, Report& report) {
-    report.Add(LineKind::Format, "Microsoft Cabinet archive, " +
-                                     Plural(file.U16(offsetof(CabHeader, fileCount)), "file"));
     CabHeader header;
-    if (!file.Read(0, header)) report.Problem("cabinet header truncated");
-    else if (header.cabinetSize.Value() > file.Size()) report.Problem("cabinet truncated");
+    bool whole = file.Read(0, header);
+    uint16_t files = file.U16(offsetof(CabHeader, fileCount));
+    uint32_t stated = file.U32(offsetof(CabHeader, cabinetSize));
+    bool counted = file.Has(offsetof(CabHeader, fileCount), 2);
+    bool fits = stated >= sizeof header && files <= (stated - sizeof header) / CAB_FILE_ENTRY;
+    std::string line = "Microsoft Cabinet archive";
+    if (counted && fits) line += ", " + Plural(files, "file");
+    report.Add(LineKind::Format, line);
+    report.compressedAs = "cabinet data";
+    if (counted && !fits)
+        report.Problem("cabinet file count " + std::to_string(files) + " does not fit its stated " +
+                       Plural(stated, "byte"));
+    if (!whole) report.Problem("cabinet header truncated");
+    else if (stated > file.Size()) report.Problem("cabinet truncated");
+}
+
+// The signature formats hold compressed data throughout.
+std::string CompressedAs(Reader& file) {
+    if (file.Matches(0, BZIP2_SIGNATURE)) return "bzip2 data";
+    if (file.Matches(0, XZ_SIGNATURE)) return "xz data";
+    if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) return "7-Zip data";
+    return "RAR data";
 }
 
 bool IdentifySignature(Reader& file, Report& report) {
@@ -309,7 +361,7 @@ bool IdentifySignature(Reader& file, Report& report) {
     } else if (file.Matches(0, XZ_SIGNATURE)) {
         report.Add(LineKind::Format, XzLine(file));
     } else if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) {
-        report.Add(LineKind::Format, SevenZipLine(file));
+        report.Add(LineKind::Format, SevenZipLine(file, report));
     } else if (file.Matches(0, RAR5_SIGNATURE)) {
         report.Add(LineKind::Format, "RAR archive, version 5");
     } else if (file.Matches(0, RAR4_SIGNATURE)) {
@@ -319,6 +371,7 @@ bool IdentifySignature(Reader& file, Report& report) {
     } else {
         return false;
     }
+    if (report.compressedAs.empty()) report.compressedAs = CompressedAs(file);
     return true;
 }
 

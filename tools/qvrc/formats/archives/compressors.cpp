@@ -1,6 +1,8 @@
 // Compressed streams known by their frame headers: Zstandard, LZ4 and the
 // headerless-looking .lzma ("LZMA alone") format.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
@@ -26,6 +28,24 @@ constexpr uint64_t LZMA_PROPERTIES = 0, LZMA_DICTIONARY = 1, LZMA_SIZE = 5, LZMA
 constexpr uint8_t LZMA_PROPERTIES_LIMIT = 9 * 5 * 5;
 constexpr uint64_t LZMA_UNKNOWN_SIZE = ~0ull;
 constexpr uint64_t LZMA_SIZE_LIMIT = 1ull << 50;  // more is not a real stream
+// LZMA grows incompressible data by a small fraction at most.
+constexpr uint64_t LZMA_GROWTH_DIVISOR = 8, LZMA_GROWTH_SLACK = 64;
+// The range decoder starts with the full range; the first symbol of every
+// stream is a literal, whose "match" bit (probability one half) decodes
+// as 0 only while the first code word lies below half of it.
+constexpr uint32_t LZMA_FIRST_LITERAL_BELOW = (0xFFFFFFFFu >> 11) * 1024;
+constexpr uint64_t LZMA_CODE = LZMA_HEADER + 1;  // after the coder's zero byte
+constexpr size_t LZMA_SAMPLE = 64, LZMA_SAMPLE_JUDGED = 16;  // range-coded bytes looked at
+constexpr uint64_t LZMA_FLUSH = 4;  // the coder's last bytes, often runs of 0xFF or zeros
+
+// The most a format's data of `compressed` bytes can stand for: the size
+// of its longest run per byte, and a block of slack.
+constexpr uint64_t ZSTD_MOST_GROWTH = 1 << 15;  // a 128 KiB block of one byte in four bytes
+constexpr uint64_t LZ4_MOST_GROWTH = 1 << 8;    // each length byte adds at most 255
+constexpr uint64_t GROWTH_SLACK = 1 << 17;
+bool Expands(uint64_t compressed, uint64_t original, uint64_t growth) {
+    return original <= GROWTH_SLACK || (original - GROWTH_SLACK) / growth <= compressed;
+}
 
 std::string ZstdFrame(Reader& file, Report& report) {
     uint8_t descriptor = file.U8(ZSTD_DESCRIPTOR);
@@ -49,7 +69,11 @@ std::string ZstdFrame(Reader& file, Report& report) {
     if (contentBytes) {
         uint64_t size = contentBytes == 1 ? file.U8(at) : contentBytes == 2 ? file.U16(at) + 256ull
                         : contentBytes == 4 ? file.U32(at) : file.U64(at);
-        line += ", original size " + Plural(size, "byte");
+        if (Expands(file.Size(), size, ZSTD_MOST_GROWTH))
+            line += ", original size " + Plural(size, "byte");
+        else
+            report.Problem("Zstandard original size " + std::to_string(size) +
+                           " is more than the file can hold");
     }
     if (descriptor & ZSTD_CHECKSUM) line += ", with checksum";
     return line;
@@ -63,12 +87,14 @@ bool IdentifyZstd(Reader& file, Report& report) {
     }
     if (magic != ZSTD_MAGIC || !file.Has(0, 4)) return false;
     report.Add(LineKind::Format, ZstdFrame(file, report));
+    report.compressedAs = "Zstandard data";
     return true;
 }
 
 bool IdentifyLz4(Reader& file, Report& report) {
     uint32_t magic = file.U32(0);
     if (magic != LZ4_MAGIC || !file.Has(0, 4)) return false;
+    report.compressedAs = "LZ4 data";
     std::string line = "LZ4 compressed data";
     if (!file.Has(0, LZ4_BD + 1)) {
         report.Add(LineKind::Format, line);
@@ -81,8 +107,13 @@ bool IdentifyLz4(Reader& file, Report& report) {
     if (*blockSizes[block]) line += std::string(", ") + blockSizes[block] + " blocks";
     else report.Problem("unknown LZ4 block size code " + std::to_string(block));
     if (flags & LZ4_HAS_CONTENT_SIZE) {
-        if (file.Has(LZ4_CONTENT_SIZE, 8)) line += ", original size " + Plural(file.U64(LZ4_CONTENT_SIZE), "byte");
-        else report.Problem("LZ4 frame header truncated");
+        uint64_t size = file.U64(LZ4_CONTENT_SIZE);
+        if (!file.Has(LZ4_CONTENT_SIZE, 8)) report.Problem("LZ4 frame header truncated");
+        else if (Expands(file.Size(), size, LZ4_MOST_GROWTH))
+            line += ", original size " + Plural(size, "byte");
+        else
+            report.Problem("LZ4 original size " + std::to_string(size) +
+                           " is more than the file can hold");
     }
     if (flags & (LZ4_BLOCK_CHECKSUM | LZ4_CONTENT_CHECKSUM)) line += ", with checksum";
     report.Add(LineKind::Format, line);
@@ -95,6 +126,28 @@ bool IsLzmaDictionary(uint32_t size) {
     for (int n = 12; n < 32; ++n)
         if (size == (1u << n) || size == (1u << n) + (1u << (n - 1))) return true;
     return false;
+}
+
+// The body after the header is range-coded: dense (few zeros, most bytes
+// distinct in a long enough sample), no longer than the data it stands for
+// allows, and starting with a literal. Big-endian words whose first bytes
+// fit the header fail these.
+bool LooksRangeCoded(Reader& file, uint64_t size) {
+    uint64_t body = file.Size() - LZMA_HEADER;
+    if (size != LZMA_UNKNOWN_SIZE && body > size + size / LZMA_GROWTH_DIVISOR + LZMA_GROWTH_SLACK)
+        return false;
+    if (size != 0 && file.U32(LZMA_CODE, true) >= LZMA_FIRST_LITERAL_BELOW) return false;
+    uint64_t coded = body > LZMA_FLUSH + 1 ? body - 1 - LZMA_FLUSH : 0;
+    std::vector<uint8_t> sample = file.Block(LZMA_CODE, std::min<uint64_t>(coded, LZMA_SAMPLE));
+    bool seen[256] = {};
+    size_t zeros = 0, distinct = 0;
+    for (uint8_t byte : sample) {
+        zeros += byte == 0;
+        distinct += !seen[byte];
+        seen[byte] = true;
+    }
+    if (zeros * 4 > sample.size()) return false;
+    return sample.size() < LZMA_SAMPLE_JUDGED || distinct * 4 >= sample.size() * 3;
 }
 
 }  // namespace
@@ -110,9 +163,11 @@ bool IdentifyLzma(Reader& file, Report& report) {
     uint64_t size = file.U64(LZMA_SIZE);
     if (!IsLzmaDictionary(dictionary) || file.U8(LZMA_HEADER) != 0) return false;
     if (size != LZMA_UNKNOWN_SIZE && size > LZMA_SIZE_LIMIT) return false;
+    if (!LooksRangeCoded(file, size)) return false;
     std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
     line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
     report.Add(LineKind::Format, line);
+    report.compressedAs = "LZMA data";
     return true;
 }
 

@@ -39,6 +39,7 @@ bool IdentifyRpm(Reader& file, Report& report) {
     std::string name = FieldText(lead.name, 60);
     if (!name.empty()) line += ", " + Quoted(name);
     report.Add(LineKind::Format, line);
+    report.compressedAs = "RPM data";  // its payload is a compressed archive
     if (read < sizeof lead) {
         report.Problem("RPM lead truncated");
         return true;

@@ -30,17 +30,28 @@ constexpr PythonRelease PYTHON_RELEASES[] = {
     {3600, 3627, "3.14"},
 };
 constexpr uint16_t PYC_FLAGS_FROM = 3390;  // 3.7 added the flags word
+constexpr uint16_t PYC_SIZE_FROM = 3190;   // 3.3 the source's size
+constexpr uint16_t PYTHON_2_MAGIC_FROM = 20000;
+constexpr uint64_t PYC_HEADER_PLAIN = 8, PYC_HEADER_SIZED = 12, PYC_HEADER_FLAGGED = 16;
+constexpr uint8_t MARSHAL_CODE = 'c', MARSHAL_REF = 0x80;  // a code object, and one referred to
 
 // Java class file: magic, minor and major version.
 constexpr uint32_t CLASS_MAGIC = 0xCAFEBABE;
 constexpr uint64_t CLASS_MINOR = 4, CLASS_MAJOR = 6, CLASS_HEADER_SIZE = 8;
 constexpr uint16_t CLASS_FIRST_MAJOR = 45, CLASS_LAST_MAJOR = 80;
 constexpr uint16_t CLASS_PREVIEW_MINOR = 0xFFFF;
+constexpr uint64_t CLASS_POOL_COUNT = 8, CLASS_FIRST_TAG = 10;
+constexpr uint16_t CLASS_POOL_LEAST = 3;  // the count is one more than the entries
+constexpr uint8_t CONSTANT_UTF8 = 1, CONSTANT_NAME_AND_TYPE = 12, CONSTANT_METHOD_HANDLE = 15,
+                  CONSTANT_PACKAGE = 20;
 
 // WebAssembly: magic, version, then sections of an id and a LEB128 size.
 constexpr char WASM_MAGIC[] = "\0asm";
 constexpr uint64_t WASM_VERSION = 4, WASM_SECTIONS = 8;
 constexpr uint32_t WASM_SECTION_LIMIT = 10000;
+// An import: two names of a length byte each, a kind and an index at least;
+// an export: one name, a kind and an index.
+constexpr uint64_t WASM_SHORTEST_IMPORT = 4, WASM_SHORTEST_EXPORT = 3;
 constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7, WASM_LAST_ID = 13;
 
 // DEX: "dex\n" and a three-digit version, then the header's counts.
@@ -54,17 +65,31 @@ const char* PythonVersion(uint16_t magic) {
     return nullptr;
 }
 
+// The header's size by release: 3.7 added a flags word, 3.3 the source size.
+uint64_t PycHeaderSize(uint16_t magic) {
+    if (magic >= PYC_FLAGS_FROM && magic < PYTHON_2_MAGIC_FROM) return PYC_HEADER_FLAGGED;
+    if (magic >= PYC_SIZE_FROM && magic < PYTHON_2_MAGIC_FROM) return PYC_HEADER_SIZED;
+    return PYC_HEADER_PLAIN;
+}
+
 bool IdentifyPyc(Reader& file, Report& report) {
     uint16_t magic = file.U16(0);
     const char* version = PythonVersion(magic);
     if (!version || !file.Matches(PYC_MAGIC_END, "\r\n", 2)) return false;
-    report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
-    bool flagged = magic >= PYC_FLAGS_FROM && magic < 20000;
-    uint64_t header = flagged ? 16 : 12;
-    if (!file.Has(0, header)) {
+    // Four bytes are a weak magic: what follows the header must be the
+    // module's marshalled code object.
+    uint64_t header = PycHeaderSize(magic);
+    bool flagged = header == PYC_HEADER_FLAGGED;
+    if (!file.Has(0, header + 1)) {
+        report.Add(LineKind::Format,
+                   std::string("likely compiled Python bytecode (.pyc), Python ") + version +
+                       ", cut short");
         report.Problem(".pyc header truncated");
         return true;
     }
+    uint8_t code = file.U8(header);
+    if (code != MARSHAL_CODE && code != (MARSHAL_CODE | MARSHAL_REF)) return false;
+    report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
     uint32_t flags = flagged ? file.U32(PYC_FLAGS) : 0;
     if (flags & PYC_HASH_BASED) {
         report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE ? "checked against its source by hash"
@@ -83,10 +108,35 @@ std::string JavaRelease(uint16_t major) {
     return std::to_string(major - 44);                          // 49: 5, 52: 8, 65: 21
 }
 
+// A class file's constant pool has at least its own class and name, and
+// starts with an entry of a known tag.
+bool IsConstantTag(uint8_t tag) {
+    return (tag >= CONSTANT_UTF8 && tag <= CONSTANT_NAME_AND_TYPE && tag != 2) ||
+           (tag >= CONSTANT_METHOD_HANDLE && tag <= CONSTANT_PACKAGE);
+}
+
+// Why a file with the class magic is no class file, or empty when it may be one.
+std::string ClassHeaderFault(Reader& file, uint16_t major) {
+    if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR)
+        return "major version " + std::to_string(major);
+    if (!file.Has(CLASS_POOL_COUNT, 2)) return "";  // cut short: said below
+    uint16_t count = file.U16(CLASS_POOL_COUNT, true);
+    if (count < CLASS_POOL_LEAST) return "constant pool of " + Plural(count, "entry");
+    if (file.Has(CLASS_FIRST_TAG, 1) && !IsConstantTag(file.U8(CLASS_FIRST_TAG)))
+        return "constant tag " + std::to_string(file.U8(CLASS_FIRST_TAG));
+    return "";
+}
+
 bool IdentifyClass(Reader& file, Report& report) {
     if (file.U32(0, true) != CLASS_MAGIC || !file.Has(0, CLASS_HEADER_SIZE)) return false;
     uint16_t minor = file.U16(CLASS_MINOR, true), major = file.U16(CLASS_MAJOR, true);
-    if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR) return false;
+    // The magic alone is four bytes, shared with universal binaries: junk
+    // behind it is neither a class file nor text.
+    if (std::string fault = ClassHeaderFault(file, major); !fault.empty()) {
+        report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+        report.Problem("Java class magic without a class file header (" + fault + ")");
+        return true;
+    }
     std::string line = "Java class file, version " + std::to_string(major) + "." + std::to_string(minor) +
                        " (Java " + JavaRelease(major) + ")";
     if (minor == CLASS_PREVIEW_MINOR) line += ", uses preview features";
@@ -112,6 +162,16 @@ struct WasmCounts {
     std::vector<std::string> custom;
 };
 
+// A section's count of entries, each at least `shortest` bytes of what
+// is left of the section; a count that does not fit is a problem, and 0.
+uint32_t VectorCount(uint32_t count, uint64_t shortest, uint64_t left, const char* noun,
+                     Report& report) {
+    if (count <= left / shortest) return count;
+    report.Problem(std::string("WebAssembly ") + noun + " count " + std::to_string(count) +
+                   " does not fit its section of " + Plural(left, "byte"));
+    return 0;
+}
+
 void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
     uint64_t at = WASM_SECTIONS;
     while (at < file.Size() && counts.sections < WASM_SECTION_LIMIT) {
@@ -131,9 +191,14 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
         ++counts.sections;
         if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
             counts.custom.push_back(FieldText(file, inner, value < 40 ? value : 40, 40));
-        else if (id == WASM_IMPORT && Leb128(file, inner, value)) counts.imports = value;
-        else if (id == WASM_FUNCTION && Leb128(file, inner, value)) counts.functions = value;
-        else if (id == WASM_EXPORT && Leb128(file, inner, value)) counts.exports = value;
+        else if (id == WASM_IMPORT && Leb128(file, inner, value))
+            counts.imports =
+                VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
+        else if (id == WASM_FUNCTION && Leb128(file, inner, value))
+            counts.functions = VectorCount(value, 1, body + size - inner, "function", report);
+        else if (id == WASM_EXPORT && Leb128(file, inner, value))
+            counts.exports =
+                VectorCount(value, WASM_SHORTEST_EXPORT, body + size - inner, "export", report);
         at = body + size;
     }
 }
@@ -151,7 +216,31 @@ bool IdentifyWasm(Reader& file, Report& report) {
     return true;
 }
 
-std::string Classes(uint32_t count) { return std::to_string(count) + (count == 1 ? " class" : " classes"); }
+std::string Classes(uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " class" : " classes");
+}
+
+// One of the header's tables: its count, where it lies, the size of an entry.
+struct DexTable {
+    uint64_t countField, offsetField, entrySize;
+    const char* noun;
+};
+constexpr DexTable DEX_CLASS_TABLE{DEX_CLASSES, DEX_CLASSES + 4, 32, "class"};
+constexpr DexTable DEX_METHOD_TABLE{DEX_METHODS, DEX_METHODS + 4, 8, "method"};
+constexpr DexTable DEX_STRING_TABLE{DEX_STRINGS, DEX_STRINGS + 4, 4, "string"};
+
+// The count as a part of the line, or a problem when its entries cannot
+// lie where the header says (behind the header, within the file).
+std::string DexCount(Reader& file, const DexTable& table, bool big, Report& report) {
+    uint64_t count = file.U32(table.countField, big), offset = file.U32(table.offsetField, big);
+    if (count == 0 || (offset >= DEX_HEADER_SIZE && file.Holds(offset, count, table.entrySize)))
+        return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count)
+                                                            : Plural(count, table.noun);
+    report.Problem(std::string("DEX ") + table.noun + " count " + std::to_string(count) +
+                   " does not fit the file (" + Plural(table.entrySize, "byte") +
+                   " each from offset " + std::to_string(offset) + ")");
+    return "";
+}
 
 bool IdentifyDex(Reader& file, Report& report) {
     if (!file.Matches(0, "dex\n", 4) || file.U8(DEX_VERSION + 3) != 0) return false;
@@ -165,8 +254,9 @@ bool IdentifyDex(Reader& file, Report& report) {
     }
     bool big = file.U32(DEX_ENDIAN) != DEX_ENDIAN_CONSTANT;
     if (big && file.U32(DEX_ENDIAN, true) != DEX_ENDIAN_CONSTANT) report.Problem("DEX endian tag unknown");
-    line += ", " + Classes(file.U32(DEX_CLASSES, big)) + ", " + Plural(file.U32(DEX_METHODS, big), "method") +
-            ", " + Plural(file.U32(DEX_STRINGS, big), "string");
+    for (const DexTable* table : {&DEX_CLASS_TABLE, &DEX_METHOD_TABLE, &DEX_STRING_TABLE})
+        if (std::string count = DexCount(file, *table, big, report); !count.empty())
+            line += ", " + count;
     report.Add(LineKind::Format, line);
     if (file.U32(DEX_HEADER_SIZE_FIELD, big) != DEX_HEADER_SIZE) report.Problem("unusual DEX header size");
     uint32_t size = file.U32(DEX_FILE_SIZE, big);

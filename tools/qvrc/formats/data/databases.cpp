@@ -103,13 +103,16 @@ bool IdentifyCatalog(Reader& file, Report& report) {
     }
     uint32_t count = h.count.Value(big), originals = h.originals.Value(big);
     uint32_t translations = h.translations.Value(big);
-    line += ", revision " + std::to_string(h.revision.Value(big)) + ", " + Plural(count, "message");
-    report.Add(LineKind::Format, line);
-    if (!file.Has(originals, uint64_t(count) * sizeof(MoEntry)) ||
-        !file.Has(translations, uint64_t(count) * sizeof(MoEntry))) {
-        report.Problem("message tables extend past the end of the file");
+    line += ", revision " + std::to_string(h.revision.Value(big));
+    // Each message has an entry in both tables.
+    if (!file.Holds(originals, count, sizeof(MoEntry)) ||
+        !file.Holds(translations, count, sizeof(MoEntry))) {
+        report.Add(LineKind::Format, line);
+        report.Problem("message count " + std::to_string(count) +
+                       ": its tables extend past the end of the file");
         return true;
     }
+    report.Add(LineKind::Format, line + ", " + Plural(count, "message"));
     MoEntry original, headerEntry;
     file.Read(originals, original);
     if (count == 0 || original.length.Value(big) != 0) return true;  // no header entry

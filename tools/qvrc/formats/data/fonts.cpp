@@ -176,7 +176,11 @@ bool IdentifyCollection(Reader& file, Report& report) {
     file.ReadZeroFilled(0, header);
     uint32_t fonts = header.fonts.Value();
     if (fonts == 0 || fonts > TTC_FONT_LIMIT) return false;
-    std::string line = "TrueType font collection, " + Plural(fonts, "font");
+    std::string line = "TrueType font collection";
+    if (file.Holds(offsetof(CollectionHeader, firstOffset), fonts, 4))  // each its offset
+        line += ", " + Plural(fonts, "font");
+    else
+        report.Problem("font count " + std::to_string(fonts) + " does not fit the file");
     uint64_t first = header.firstOffset.Value();
     uint16_t tables = 0;
     Report names;
@@ -213,6 +217,7 @@ bool IdentifyWoff(Reader& file, Report& report) {
     bool woff2 = file.Matches(0, "wOF2", 4);
     if (!woff2 && !file.Matches(0, "wOFF", 4)) return false;
     std::string line = std::string(woff2 ? "WOFF2" : "WOFF") + " web font";
+    report.compressedAs = woff2 ? "WOFF2 data" : "WOFF data";
     if (!file.Has(0, woff2 ? WOFF2_HEADER_SIZE : WOFF_HEADER_SIZE)) {
         report.Add(LineKind::Format, line);
         report.Problem("WOFF header truncated");
@@ -223,8 +228,15 @@ bool IdentifyWoff(Reader& file, Report& report) {
     std::string flavor = Flavor(header.flavor.Value());
     if (!flavor.empty()) line += " (" + flavor + ")";
     uint16_t tables = header.tables.Value();
-    if (!woff2) ReportWoffNames(file, tables, line, report);
-    line += ", " + Plural(tables, "table") + ", " + SizeText(header.sfntSize.Value()) + " unpacked";
+    // A table needs its directory entry: twenty bytes in WOFF, a byte at least in WOFF2.
+    uint64_t directory = woff2 ? WOFF2_HEADER_SIZE : WOFF_HEADER_SIZE;
+    if (!file.Holds(directory, tables, woff2 ? 1 : sizeof(WoffTableEntry))) {
+        report.Problem("WOFF table count " + std::to_string(tables) + " does not fit the file");
+    } else {
+        if (!woff2) ReportWoffNames(file, tables, line, report);
+        line += ", " + Plural(tables, "table");
+    }
+    line += ", " + SizeText(header.sfntSize.Value()) + " unpacked";
     report.Add(LineKind::Format, line);
     if (header.length.Value() > file.Size()) report.Problem("font is shorter than its stated length (truncated?)");
     return true;

@@ -22,6 +22,7 @@ bool IdentifyPdf(Reader& file, Report& report) {
         version += static_cast<char>(c);
     }
     report.Add(LineKind::Format, "PDF document" + (version.empty() ? "" : ", version " + version));
+    report.compressedAs = "PDF data";  // its streams are deflated, its images compressed
     uint64_t tail = file.Size() > PDF_TRAILER_SEARCH ? file.Size() - PDF_TRAILER_SEARCH : 0;
     std::vector<uint8_t> end = file.Block(tail, PDF_TRAILER_SEARCH);
     if (std::string(end.begin(), end.end()).find("%%EOF") == std::string::npos)

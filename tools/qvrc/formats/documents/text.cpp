@@ -27,8 +27,10 @@ bool IsTextControl(uint8_t c) {
     return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x1B;
 }
 
-// Valid UTF-8 throughout; a sequence cut by the end of the sample is fine.
-bool IsUtf8(const std::vector<uint8_t>& bytes, bool& multiByte) {
+// Valid UTF-8 throughout. A sequence cut by the end of the sample is fine
+// when the file goes on; cut by the end of the file, it is no UTF-8 (a
+// Latin-1 text's last letter, say).
+bool IsUtf8(const std::vector<uint8_t>& bytes, bool wholeFile, bool& multiByte) {
     multiByte = false;
     for (size_t i = 0; i < bytes.size();) {
         uint8_t c = bytes[i];
@@ -36,12 +38,25 @@ bool IsUtf8(const std::vector<uint8_t>& bytes, bool& multiByte) {
         if (follow < 0 || (follow == 1 && c < 0xC2)) return false;
         if (follow > 0) multiByte = true;
         for (int k = 1; k <= follow; ++k) {
-            if (i + k >= bytes.size()) return true;
+            if (i + k >= bytes.size()) return !wholeFile;
             if ((bytes[i + k] & 0xC0) != 0x80) return false;
         }
         i += follow + 1;
     }
     return true;
+}
+
+// Text in an unrecognised code page is still mostly ASCII, and it has
+// words: blanks and line ends make a few in a hundred of its bytes (in
+// prose one in six or so; in printable noise one in a hundred).
+bool LooksLikeWords(const std::vector<uint8_t>& bytes) {
+    constexpr size_t BYTES_PER_BREAK = 32;
+    size_t ascii = 0, breaks = 0;
+    for (uint8_t c : bytes) {
+        ascii += c < 0x80;
+        breaks += c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    }
+    return ascii * 10 >= bytes.size() * 7 && breaks * BYTES_PER_BREAK >= bytes.size();
 }
 
 // UTF-16 without a mark: one byte of each pair zero, the other printable.
@@ -150,16 +165,12 @@ bool IdentifyText(Reader& file, Report& report) {
         if (c < 0x20 && !IsTextControl(c)) return false;
     bool multiByte;
     std::string kind;
-    if (IsUtf8(sample, multiByte)) {
+    if (IsUtf8(sample, sample.size() == file.Size(), multiByte)) {
         kind = multiByte ? "UTF-8 text" : "ASCII text";
     } else if (std::string page = CodePageText(sample); !page.empty()) {
         kind = page;
     } else {
-        // Text in an unrecognised code page is still mostly ASCII; bytes
-        // that are mostly high are data.
-        size_t ascii = 0;
-        for (uint8_t c : sample) ascii += c < 0x80;
-        if (ascii * 10 < sample.size() * 7) return false;
+        if (!LooksLikeWords(sample)) return false;
         kind = "8-bit text (not UTF-8)";
     }
     if (file.Matches(0, "#!", 2)) {

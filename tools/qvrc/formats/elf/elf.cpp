@@ -1,12 +1,13 @@
 // ELF executables, libraries, objects and core files: what they are, what
 // built them, how they are linked, and how they are hardened.
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
+#include "formats/elf/elf_machines.h"
 #include "formats/formats.h"
+#include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 
 namespace qvrc {
@@ -18,25 +19,19 @@ constexpr size_t INTERPRETER_LIMIT = 256;
 constexpr size_t NOTES_LIMIT = 64 * 1024;  // bytes of one note segment read
 constexpr size_t BUILD_ID_LIMIT = 32;      // bytes of a build id shown
 
-std::string MachineName(uint16_t machine) {
-    static const std::map<uint16_t, const char*> names = {
-        {2, "SPARC"},      {3, "x86"},       {8, "MIPS"},      {20, "PowerPC"},
-        {21, "PowerPC64"}, {22, "S/390"},    {40, "ARM"},      {42, "SuperH"},
-        {43, "SPARC V9"},  {50, "IA-64"},    {62, "x86-64"},   {183, "AArch64"},
-        {243, "RISC-V"},   {247, "BPF"},     {258, "LoongArch"},
-    };
-    auto found = names.find(machine);
-    return found != names.end() ? found->second : "machine " + Hex(machine);
-}
-
 bool HasInterpreter(const ElfFile& elf) { return elf.FindSegment(PT_INTERP) != nullptr; }
 
 // A shared object that is a program: marked so by the linker, or (from
-// linkers that do not mark it) one with an interpreter and no library name.
+// linkers that do not mark it) one with an interpreter, no library name
+// and the debugger's entry that linkers give programs only. A plug-in
+// module that can also be run (an interpreter, no name, no such entry) is
+// a shared object.
 bool IsPie(const ElfFile& elf) {
     if (elf.header.type != ET_DYN) return false;
     if (elf.DynamicValue(DT_FLAGS_1) & DF_1_PIE) return true;
-    return HasInterpreter(elf) && elf.DynamicValue(DT_SONAME) == 0;
+    bool debugEntry = std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
+                                  [](const DynamicEntry& d) { return d.tag == DT_DEBUG; });
+    return HasInterpreter(elf) && elf.DynamicValue(DT_SONAME) == 0 && debugEntry;
 }
 
 bool IsProgramOrLibrary(const ElfFile& elf) {
@@ -73,13 +68,29 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     return line;
 }
 
-// Go by its build information, or without it by the sections only Go's
-// linker makes; empty for other programs.
+// Go without its build information, or with one from before Go 1.18
+// (which names no version): by its function table and version string.
+std::string GoFromTables(Reader& file, const ElfFile& elf, Report& report) {
+    const Section* table = elf.FindSection(".gopclntab");
+    if (!table) table = elf.FindSection(".data.rel.ro.gopclntab");  // a PIE's, made read-only late
+    const Section* rodata = elf.FindSection(".rodata");
+    if (!table) return "";
+    std::vector<uint8_t> strings;
+    if (rodata) strings = SectionBytes(file, *rodata, GO_STRINGS_SEARCH, report);
+    return GoFromTable(SectionBytes(file, *table, GO_TABLE_HEADER, report), strings);
+}
+
+// Go by its build information, or without it by its function table and
+// the sections only Go's linker makes; gccgo by the export data it keeps
+// in every program; empty for other programs.
 std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
-    if (const Section* go = elf.FindSection(".go.buildinfo")) {
-        std::string name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
-        return name.empty() ? "Go" : name;
-    }
+    std::string name;
+    if (const Section* go = elf.FindSection(".go.buildinfo"))
+        name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
+    if (!name.empty() && name != "Go") return name;
+    if (std::string found = GoFromTables(file, elf, report); !found.empty()) return found;
+    if (!name.empty()) return name;
+    if (elf.FindSection(".go_export")) return "Go (gccgo)";
     return elf.FindSection(".gopclntab") || elf.FindSection(".note.go.buildid") ? "Go" : "";
 }
 
@@ -124,7 +135,10 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
         if (d.tag == DT_SONAME) soname = Printable(TextAt(strings, d.value), 40);
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
-    if (!interpreter && needed.empty() && soname.empty()) {
+    // A library that needs no others (a Perl module, say) is still loaded
+    // by the dynamic linker: only programs are linked statically.
+    bool program = elf.header.type == ET_EXEC || IsPie(elf);
+    if (!interpreter && needed.empty() && soname.empty() && program) {
         report.Add(LineKind::Linked, IsPie(elf) ? "statically (static PIE)" : "statically");
         return;
     }
@@ -181,16 +195,30 @@ void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
     report.Add(id.empty() ? LineKind::DebugFile : LineKind::BuildId, line);
 }
 
+// The C library itself defines the guard and the failure routine that
+// every other program imports, and calls them from its own code without
+// importing them: defining one is its sign of the stack protector.
+bool ProvidesStackGuard(const Symbol& symbol) {
+    return symbol.defined &&
+           (symbol.name == "__stack_chk_fail" || symbol.name == "__stack_chk_guard");
+}
+
 // Stack protector and fortified calls, from the functions a program
-// imports, or for a static one from all its symbols.
+// imports, or for a static one (a static PIE too, whose dynamic symbols
+// serve its own relocation only) from all its symbols.
 void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items, Report& report) {
-    const Section* table = elf.FindSectionOfType(SHT_DYNSYM);
+    bool dynamic = HasInterpreter(elf) ||
+                   std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
+                               [](const DynamicEntry& d) { return d.tag == DT_NEEDED; });
+    const Section* table = dynamic ? elf.FindSectionOfType(SHT_DYNSYM) : nullptr;
     bool importsOnly = table != nullptr;
     if (!table) table = elf.FindSectionOfType(SHT_SYMTAB);
+    if (!table) table = elf.FindSectionOfType(SHT_DYNSYM);
     if (!table) return;
     bool protector = false;
     std::vector<std::string> fortified;
     for (const Symbol& s : ReadSymbols(file, elf, *table, report)) {
+        protector |= ProvidesStackGuard(s);
         if (importsOnly && s.defined) continue;
         bool stack = s.name.rfind("__stack_chk_", 0) == 0;
         protector |= stack;

@@ -48,6 +48,7 @@ constexpr int64_t DT_NEEDED = 1;
 constexpr int64_t DT_STRTAB = 5;
 constexpr int64_t DT_STRSZ = 10;
 constexpr int64_t DT_SONAME = 14;
+constexpr int64_t DT_DEBUG = 21;
 constexpr int64_t DT_BIND_NOW = 24;
 constexpr int64_t DT_FLAGS = 30;
 constexpr int64_t DT_FLAGS_1 = 0x6FFFFFFB;

@@ -1,12 +1,15 @@
 // Mach-O executables, thin and universal: what they are, the platform and
 // versions they were built for, signature, UUID and the libraries they load.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "read/byte_order.h"
 #include "formats/formats.h"
 #include "formats/macho/macho_layout.h"
+#include "formats/shared/go_marks.h"
+#include "formats/shared/language_markers.h"
 
 namespace qvrc {
 namespace {
@@ -40,7 +43,13 @@ constexpr uint32_t FAT_LIMIT = 30;        // more is not a universal binary but 
 constexpr uint32_t COMMAND_LIMIT = 4096;
 constexpr uint32_t TOOL_LIMIT = 8;
 constexpr uint32_t LC_REQ_DYLD = 0x80000000;
+constexpr uint32_t SECTION_LIMIT = 256;   // sections of one segment looked at
 constexpr size_t NAME_LIMIT = 60;
+
+struct NamedSection {
+    std::string segment, name;
+    uint64_t offset, size;  // in the file
+};
 
 // What one thin Mach-O file (or slice) holds.
 struct Facts {
@@ -48,6 +57,7 @@ struct Facts {
     std::string type, cpu;  // "executable", "ARM64"
     std::string platform;  // "macOS 11.0+ (SDK 12.0)"
     std::vector<std::string> tools, dylibs;
+    std::vector<NamedSection> sections;  // those languages leave their marks in
     std::string uuid, id;
     bool commands = false, signature = false;
     uint32_t signatureSize = 0;
@@ -131,6 +141,37 @@ void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool
         report.Problem("code signature lies past the end of the file");
 }
 
+// The sections that compilers and language runtimes leave their marks in:
+// Rust's source paths among __TEXT's constants, Go's build information and
+// function table.
+bool IsMarkSection(const std::string& segment, const std::string& name) {
+    return (segment == "__TEXT" && (name == "__const" || name == "__cstring")) ||
+           name == "__rodata" || name == "__go_buildinfo" || name == "__gopclntab";
+}
+
+template <typename Segment, typename Section>
+void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts) {
+    Segment segment;
+    if (size < sizeof segment || !file.Read(at, segment)) return;
+    uint32_t room = (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section));
+    uint32_t count = std::min({InOrder(segment.nsects, big), room, SECTION_LIMIT});
+    for (uint32_t i = 0; i < count; ++i) {
+        Section section;
+        if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
+        std::string name(section.sectname, strnlen(section.sectname, 16));
+        std::string segmentName(section.segname, strnlen(section.segname, 16));
+        if (IsMarkSection(segmentName, name) && InOrder(section.offset, big) != 0)
+            facts.sections.push_back({segmentName, name, base + InOrder(section.offset, big),
+                                      InOrder(section.size, big)});
+    }
+}
+
+// The libraries a program loads, weakly (it runs without them) or not.
+void ReadDylib(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
+    std::string name = DylibName(file, at, size, big);
+    facts.dylibs.push_back(cmd == LC_LOAD_WEAK_DYLIB ? name + " (weak)" : name);
+}
+
 void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_t size, bool big,
                  Facts& facts, Report& report) {
     cmd &= ~LC_REQ_DYLD;  // the bit that says dyld must understand the command
@@ -147,7 +188,17 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
         break;
     }
     case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
-    case LC_LOAD_DYLIB: facts.dylibs.push_back(DylibName(file, at, size, big)); break;
+    case LC_LOAD_DYLIB:
+    case LC_LOAD_WEAK_DYLIB:
+    case LC_REEXPORT_DYLIB:
+    case LC_LAZY_LOAD_DYLIB:
+    case LC_LOAD_UPWARD_DYLIB: ReadDylib(file, at, size, cmd, big, facts); break;
+    case LC_SEGMENT:
+        ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts);
+        break;
+    case LC_SEGMENT_64:
+        ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts);
+        break;
     default: break;
     }
 }
@@ -205,8 +256,50 @@ std::string SignatureText(const Facts& facts) {
                            : "none";
 }
 
-void AddThinLines(const Facts& facts, Report& report) {
-    if (!facts.tools.empty()) report.Add(LineKind::BuiltWith, JoinLimited(facts.tools, ListRoom(LineKind::BuiltWith), ", "));
+std::vector<uint8_t> SectionBytes(Reader& file, const NamedSection& section, size_t limit) {
+    if (!file.Has(section.offset, section.size)) return {};
+    return file.Block(section.offset, static_cast<size_t>(std::min<uint64_t>(section.size, limit)));
+}
+
+// Rust by its standard library's source paths among the read-only data.
+std::string RustIn(Reader& file, const Facts& facts) {
+    for (const NamedSection& section : facts.sections) {
+        if (section.segment != "__TEXT") continue;
+        std::string rust = RustMarker(SectionBytes(file, section, RUST_SEARCH));
+        if (!rust.empty()) return rust;
+    }
+    return "";
+}
+
+// Go by its build information; without it (or before Go 1.18) by its
+// function table's header and the runtime's version string.
+std::string GoIn(Reader& file, const Facts& facts) {
+    std::string info;
+    std::vector<uint8_t> table, strings;
+    for (const NamedSection& section : facts.sections) {
+        if (section.name == "__go_buildinfo")
+            info = GoBuildInfo(SectionBytes(file, section, GO_SEARCH));
+        if (section.name == "__gopclntab") table = SectionBytes(file, section, GO_TABLE_HEADER);
+        if (section.name == "__rodata" && strings.size() < GO_STRINGS_SEARCH) {
+            std::vector<uint8_t> bytes =
+                SectionBytes(file, section, GO_STRINGS_SEARCH - strings.size());
+            strings.push_back(0);  // no version string runs from one section into the next
+            strings.insert(strings.end(), bytes.begin(), bytes.end());
+        }
+    }
+    if (!info.empty() && info != "Go") return info;
+    std::string found = table.empty() ? "" : GoFromTable(table, strings);
+    return found.empty() ? info : found;
+}
+
+void AddThinLines(Reader& file, const Facts& facts, Report& report) {
+    std::vector<std::string> builders = facts.tools;
+    if (std::string rust = RustIn(file, facts); !rust.empty())
+        builders.insert(builders.begin(), rust);
+    if (std::string go = GoIn(file, facts); !go.empty()) builders.insert(builders.begin(), go);
+    if (!builders.empty())
+        report.Add(LineKind::BuiltWith,
+                   JoinLimited(builders, ListRoom(LineKind::BuiltWith), ", "));
     if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
     if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
@@ -271,7 +364,7 @@ bool IdentifyMachO(Reader& file, Report& report) {
     if (!facts.type.empty()) line += " " + facts.type + ", " + facts.cpu;
     if (!facts.platform.empty()) line += ", " + facts.platform;
     report.Add(LineKind::Format, line);
-    AddThinLines(facts, report);
+    AddThinLines(file, facts, report);
     return true;
 }
 

@@ -20,8 +20,14 @@ constexpr uint32_t MH_OBJECT = 1;
 constexpr uint32_t CPU_ARCH_ABI64 = 0x01000000;
 constexpr uint32_t CPU_ARCH_ABI64_32 = 0x02000000;
 
+constexpr uint32_t LC_SEGMENT = 0x1;
 constexpr uint32_t LC_LOAD_DYLIB = 0xC;
 constexpr uint32_t LC_ID_DYLIB = 0xD;
+constexpr uint32_t LC_LOAD_WEAK_DYLIB = 0x18;
+constexpr uint32_t LC_SEGMENT_64 = 0x19;
+constexpr uint32_t LC_REEXPORT_DYLIB = 0x1F;
+constexpr uint32_t LC_LAZY_LOAD_DYLIB = 0x20;
+constexpr uint32_t LC_LOAD_UPWARD_DYLIB = 0x23;
 constexpr uint32_t LC_UUID = 0x1B;
 constexpr uint32_t LC_CODE_SIGNATURE = 0x1D;
 constexpr uint32_t LC_VERSION_MIN_MACOSX = 0x24;
@@ -56,6 +62,26 @@ struct UuidCommand {
 struct DylibCommand {
     uint32_t cmd, cmdsize, name, timestamp, current_version, compatibility_version;
 };
+struct SegmentCommand {
+    uint32_t cmd, cmdsize;
+    char segname[16];
+    uint32_t vmaddr, vmsize, fileoff, filesize, maxprot, initprot, nsects, flags;
+};
+struct SegmentCommand64 {
+    uint32_t cmd, cmdsize;
+    char segname[16];
+    uint64_t vmaddr, vmsize, fileoff, filesize;
+    uint32_t maxprot, initprot, nsects, flags;
+};
+struct Section32 {
+    char sectname[16], segname[16];
+    uint32_t addr, size, offset, align, reloff, nreloc, flags, reserved1, reserved2;
+};
+struct Section64 {
+    char sectname[16], segname[16];
+    uint64_t addr, size;
+    uint32_t offset, align, reloff, nreloc, flags, reserved1, reserved2, reserved3;
+};
 struct FatHeader {
     uint32_t magic, nfat_arch;
 };
@@ -83,6 +109,14 @@ static_assert(sizeof(LinkeditDataCommand) == 16);
 static_assert(sizeof(UuidCommand) == 24);
 static_assert(sizeof(DylibCommand) == 24);
 static_assert(offsetof(DylibCommand, name) == 8);
+static_assert(sizeof(SegmentCommand) == 56);
+static_assert(offsetof(SegmentCommand, nsects) == 48);
+static_assert(sizeof(SegmentCommand64) == 72);
+static_assert(offsetof(SegmentCommand64, nsects) == 64);
+static_assert(sizeof(Section32) == 68);
+static_assert(offsetof(Section32, offset) == 40);
+static_assert(sizeof(Section64) == 80);
+static_assert(offsetof(Section64, offset) == 48);
 static_assert(sizeof(FatHeader) == 8);
 static_assert(sizeof(FatArch) == 20);
 static_assert(offsetof(FatArch, offset) == 8);

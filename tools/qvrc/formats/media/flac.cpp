@@ -31,6 +31,7 @@ constexpr int FLAC_BLOCK_LIMIT = 64;
 
 bool IdentifyFlac(Reader& file, Report& report) {
     if (!file.Matches(0, "fLaC", 4)) return false;
+    report.compressedAs = "FLAC data";
     FlacBlockHeader first;
     FlacStreamInfo info;
     file.ReadZeroFilled(FLAC_FIRST_BLOCK, first);

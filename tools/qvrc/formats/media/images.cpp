@@ -65,6 +65,7 @@ std::string Animation(Reader& file) {
 
 bool IdentifyPng(Reader& file, Report& report) {
     if (!file.Matches(0, PNG_SIGNATURE)) return false;
+    report.compressedAs = "PNG data";
     PngHead head;
     if (!file.Read(0, head) || !file.Matches(offsetof(PngHead, chunkType), "IHDR")) {
         report.Add(LineKind::Format, "PNG image");
@@ -154,6 +155,7 @@ bool IdentifyJpeg(Reader& file, Report& report) {
             line += " with EXIF data";
         at += 2ull + length;  // the marker, then the length's own count
     }
+    report.compressedAs = "JPEG data";
     report.Add(LineKind::Format, line);
     return true;
 }
@@ -171,9 +173,11 @@ bool IdentifyGif(Reader& file, Report& report) {
     GifHeader header;
     if (!file.Read(0, header)) {
         report.Add(LineKind::Format, "GIF image, version " + version);
+        report.compressedAs = "GIF data";
         report.Problem("GIF header truncated");
         return true;
     }
+    report.compressedAs = "GIF data";
     report.Add(LineKind::Format, "GIF image, version " + version + ", " +
                                      Size(header.width.Value(), header.height.Value()));
     return true;

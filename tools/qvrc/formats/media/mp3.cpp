@@ -141,6 +141,7 @@ bool IdentifyBareMp3(Reader& file, Report& report) {
     bool v1 = file.Size() >= sizeof v1Tag && file.Read(file.Size() - sizeof v1Tag, v1Tag) &&
               std::string(v1Tag.tag, 3) == "TAG";
     report.Add(LineKind::Format, AudioName(first) + (v1 ? " with an ID3v1 tag, " : ", ") + FrameText(first));
+    report.compressedAs = "MPEG audio data";
     if (v1) {
         std::string tags = TitleLine(FieldText(v1Tag.title), FieldText(v1Tag.artist));
         if (!tags.empty()) report.Add(LineKind::Detail, tags);
@@ -170,6 +171,7 @@ bool IdentifyId3(Reader& file, Report& report) {
     MpegFrameHeader frame;
     bool framed = DecodeFrame(FrameHeaderBits(file, end), frame);
     std::string tag = "ID3v2." + std::to_string(version) + " tag";
+    if (framed) report.compressedAs = "MPEG audio data";
     report.Add(LineKind::Format, !framed ? "audio with an " + tag + " (no MPEG audio frame after it)"
                                          : AudioName(frame) + " with an " + tag + ", " + FrameText(frame));
     std::string tags = TitleLine(title, artist);

@@ -142,6 +142,7 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
     bool movie = false;
     WalkBoxes(file, types, duration, movie, report);
     report.Add(LineKind::Format, line);
+    report.compressedAs = "MP4 data";  // its streams are coded audio and video
     if (!duration.empty()) report.Add(LineKind::Detail, duration);
     report.Add(LineKind::Detail, "boxes: " + JoinLimited(types, 100));
     return true;

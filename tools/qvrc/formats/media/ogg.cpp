@@ -78,6 +78,7 @@ bool IdentifyOgg(Reader& file, Report& report) {
     else if (file.Matches(packet, "\x80theora", 7)) line = "Ogg Theora video";
     else line = "Ogg data";
     report.Add(LineKind::Format, line);
+    report.compressedAs = "Ogg data";
     if (!file.Has(packet, OGG_FIRST_PACKET_MIN)) report.Problem("first Ogg page truncated");
     std::string tags = OggTags(file);
     if (!tags.empty()) report.Add(LineKind::Detail, tags);

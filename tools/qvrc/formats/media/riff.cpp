@@ -182,7 +182,10 @@ bool IdentifyRiff(Reader& file, Report& report) {
     std::string form(header.form, 4), line;
     if (form == "WAVE") line = Wave(file, report);
     else if (form == "AVI ") line = Avi(file, report);
-    else if (form == "WEBP") line = WebP(file, report);
+    else if (form == "WEBP") {
+        line = WebP(file, report);
+        report.compressedAs = "WebP data";
+    }
     else if (form == "ACON") line = "Windows animated cursor (RIFF)";
     else line = "RIFF data, form " + Quoted(FieldText(header.form, 4));
     report.Add(LineKind::Format, line);

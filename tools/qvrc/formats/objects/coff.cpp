@@ -36,12 +36,14 @@ struct CoffShape {
     uint16_t machine = 0;
     uint32_t sections = 0, symbols = 0;
     uint64_t table = 0, symbolTable = 0, symbolSize = COFF_SYMBOL_SIZE;
+    bool stringsKnown = true;  // the string table lies behind a symbol table that fits
 };
 
 // The section names, long ones ("/4") looked up in the string table.
 std::string SectionName(Reader& file, uint64_t header, const CoffShape& shape) {
     std::string name = FieldText(file, header, 8, 8);
-    if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9') return name;
+    if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9' || !shape.stringsKnown)
+        return name;
     uint64_t offset = 0;
     NumberField(file, header + 1, 7, 10, offset);
     uint64_t strings = shape.symbolTable + uint64_t(shape.symbols) * shape.symbolSize;
@@ -69,11 +71,27 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
         report.Problem("symbol table extends past the end of the file");
 }
 
-void ReportCoff(Reader& file, const CoffShape& shape, Report& report) {
-    report.Add(LineKind::Format, std::string(shape.big ? "COFF big object file" : "COFF object file") +
-                                     " for " + CoffMachineName(shape.machine) + ", " +
-                                     Plural(shape.sections, "section") + ", " +
-                                     Plural(shape.symbols, "symbol"));
+// The counts as parts of the line, each only when its table fits in the
+// file: a section needs its header, a symbol its entry.
+void ReportCoff(Reader& file, CoffShape shape, Report& report) {
+    std::string line = std::string(shape.big ? "COFF big object file" : "COFF object file") +
+                       " for " + CoffMachineName(shape.machine);
+    if (file.Holds(shape.table, shape.sections, SECTION_HEADER_SIZE)) {
+        line += ", " + Plural(shape.sections, "section");
+    } else {
+        report.Problem("COFF section count " + std::to_string(shape.sections) +
+                       " does not fit the file");
+        shape.sections = 0;
+    }
+    if (file.Holds(shape.symbolTable, shape.symbols, shape.symbolSize)) {
+        line += ", " + Plural(shape.symbols, "symbol");
+    } else {
+        report.Problem("COFF symbol count " + std::to_string(shape.symbols) +
+                       " does not fit the file");
+        shape.symbols = 0;
+        shape.stringsKnown = false;  // the string table lies behind the symbols
+    }
+    report.Add(LineKind::Format, line);
     ReportCoffSections(file, shape, report);
 }
 

@@ -8,10 +8,7 @@
 namespace qvrc {
 namespace {
 
-enum class Toolset {
-    None, Vc5, Vc6, Sdk6, Vs2002, Vs2003, Vs2005, Vs2008, Vs2010, Msvc1610, Vs2012, Vs2013,
-    Msvc1810, Vs2015Plus
-};
+using Toolset = MsvcToolset;
 
 struct Release {
     Toolset toolset;
@@ -225,7 +222,7 @@ MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build) {
     for (const Product& p : PRODUCTS)
         if (p.id == productId) tool = p.tool, toolset = p.toolset, version = p.version, known = true;
     if (!known && !FindInBlocks(productId, tool, toolset)) return {};
-    MsvcProduct product{tool, "", ""};
+    MsvcProduct product{tool, toolset, "", ""};
     const Release* release = FindRelease(toolset, build);
     if (release) {
         bool compiler = tool == T::C || tool == T::Cpp || tool == T::Basic;

@@ -50,8 +50,9 @@ void ReportRegions(Reader& file, const PeImage& image, Report& report) {
 // What lies behind the last section, but for a certificate table that the
 // security directory places there: it belongs to the signature.
 void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
-    uint64_t end = image.rawEnd;
-    if (end == 0 || file.Size() <= end) return;
+    if (image.rawEnd == 0) return;
+    uint64_t end = std::max(image.rawEnd, image.headersEnd);
+    if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
     pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
     uint64_t certStart = certificates.virtualAddress;
@@ -75,6 +76,19 @@ std::string FormatLine(const PeImage& image) {
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
+}
+
+// What DOS loads is the image its header counts in pages; what follows
+// (a self-extractor's archive) is the overlay, for the rules.
+void ReportDosOverlay(Reader& file, Report& report) {
+    uint32_t pages = file.U16(pe::DOS_PAGES), last = file.U16(pe::DOS_LAST_PAGE_BYTES);
+    if (pages == 0) return;
+    uint64_t image = uint64_t(pages) * pe::DOS_PAGE_SIZE;
+    if (last != 0 && last < pe::DOS_PAGE_SIZE) image -= pe::DOS_PAGE_SIZE - last;
+    if (image >= file.Size()) return;
+    report.Add(LineKind::Overlay, Plural(file.Size() - image, "byte") + " after the DOS image");
+    report.places.hasOverlay = true;
+    report.places.overlay = image;
 }
 
 void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
@@ -118,6 +132,7 @@ bool IdentifyMz(Reader& file, Report& report) {
         report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
         if (header >= file.Size())
             report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
+        ReportDosOverlay(file, report);
     }
     return true;
 }

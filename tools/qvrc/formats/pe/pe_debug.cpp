@@ -33,7 +33,36 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
     return true;
 }
 
+constexpr char LLD_GUID_END[] = "LLD PDB.";  // the GUID's last eight bytes, as lld-link fills them
+
+// The first CodeView record's bytes, or false when there is none.
+bool FirstCodeView(Reader& file, const PeImage& image, pe::DebugDirectory& found) {
+    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
+    uint32_t count =
+        std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
+    uint64_t at;
+    if (directory.virtualAddress == 0 || count == 0 ||
+        !image.RvaToOffset(directory.virtualAddress, count * sizeof(pe::DebugDirectory), at))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        file.Read(at + i * sizeof found, found);
+        if (found.type == pe::IMAGE_DEBUG_TYPE_CODEVIEW) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool LldLinkMarks(Reader& file, const PeImage& image) {
+    for (const PeSection& s : image.sections)
+        if (s.name == ".gfids") return true;
+    pe::DebugDirectory entry;
+    pe::CodeViewRsds record;
+    if (!FirstCodeView(file, image, entry) || !file.Read(entry.pointerToRawData, record)) return false;
+    const size_t tail = sizeof LLD_GUID_END - 1;
+    return std::memcmp(record.signature, "RSDS", sizeof record.signature) == 0 &&
+           std::memcmp(record.guid + sizeof record.guid - tail, LLD_GUID_END, tail) == 0;
+}
 
 void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);

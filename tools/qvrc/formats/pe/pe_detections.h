@@ -9,6 +9,10 @@ namespace qvrc {
 // Whether a Rich header is there (Microsoft's linker made the image).
 bool HasRichHeader(Reader& file, const PeImage& image);
 
+// Whether LLVM's linker left its marks in a Microsoft-style image: a
+// separate .gfids section, or "LLD PDB." as the debug record's GUID ends.
+bool LldLinkMarks(Reader& file, const PeImage& image);
+
 using PeDetection = void (*)(Reader& file, const PeImage& image, Report& report);
 
 void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // built with

@@ -10,6 +10,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t MANIFEST_LIMIT = 16 * 1024;
+constexpr uint32_t SE_HANDLER_SIZE = 4;  // each handler's RVA
 
 struct LoadConfig {
     bool present = false;
@@ -39,18 +40,47 @@ LoadConfig ReadLoadConfig(Reader& file, const PeImage& image) {
     return config;
 }
 
+// A manifest's text: UTF-8 as most tools write it, or UTF-16 (with its
+// byte order mark) as some do, its ASCII kept.
+std::string ManifestText(const std::vector<uint8_t>& bytes) {
+    bool utf16 = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (!utf16) return std::string(bytes.begin(), bytes.end());
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?';
+    return text;
+}
+
+// The requestedExecutionLevel element's level, as the manifest names it.
 bool AsksForAdministrator(Reader& file, const PeImage& image) {
     for (const PeResource& manifest : ResourcesOf(image, pe::RT_MANIFEST)) {
-        std::vector<uint8_t> bytes = file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT));
-        std::string text(bytes.begin(), bytes.end());
-        if (text.find("\"requireAdministrator\"") != std::string::npos ||
-            text.find("'requireAdministrator'") != std::string::npos)
+        std::string text = ManifestText(
+            file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT)));
+        size_t element = text.find("requestedExecutionLevel");
+        if (element == std::string::npos) continue;
+        std::string rest = text.substr(element, text.find('>', element) - element);
+        if (rest.find("\"requireAdministrator\"") != std::string::npos ||
+            rest.find("'requireAdministrator'") != std::string::npos)
             return true;
     }
     return false;
 }
 
 std::string Flag(bool on, const std::string& name) { return on ? name : "no " + name; }
+
+// "SafeSEH (75 handlers)", the count only when its table (an address
+// each) lies in the image's data: a count the file cannot hold is a problem.
+std::string SafeSeh(const PeImage& image, const LoadConfig& config, Report& report) {
+    uint64_t rva = config.seHandlerTable - image.imageBase;
+    uint64_t bytes = uint64_t(config.seHandlerCount) * SE_HANDLER_SIZE;
+    uint64_t at;
+    if (config.seHandlerTable >= image.imageBase && rva <= UINT32_MAX && bytes <= UINT32_MAX &&
+        image.RvaToOffset(static_cast<uint32_t>(rva), static_cast<uint32_t>(bytes), at))
+        return "SafeSEH (" + Plural(config.seHandlerCount, "handler") + ")";
+    report.Problem("SafeSEH handler count " + std::to_string(config.seHandlerCount) +
+                   " does not fit the file (table at " + Hex(config.seHandlerTable) + ")");
+    return "SafeSEH";
+}
 
 }  // namespace
 
@@ -72,9 +102,8 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
         if (flags & pe::IMAGE_DLLCHARACTERISTICS_NO_SEH)
             parts.push_back("no SEH");
         else
-            parts.push_back(config.seHandlerTable != 0
-                                ? "SafeSEH (" + Plural(config.seHandlerCount, "handler") + ")"
-                                : "no SafeSEH");
+            parts.push_back(config.seHandlerTable != 0 ? SafeSeh(image, config, report)
+                                                       : "no SafeSEH");
     }
     if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
     report.Add(LineKind::Hardening, JoinLimited(parts, 100, ", "));

@@ -9,6 +9,26 @@ namespace qvrc {
 namespace {
 
 constexpr size_t LONG_NAME_LIMIT = 32;
+// The loader takes a section's raw data from its offset rounded down to
+// this, when the file alignment is at least this large.
+constexpr uint32_t LOADER_RAW_ROUNDING = 0x200;
+
+// The loader maps the headers a page at a time, with zeros past the end of
+// the file: a record cut short by the end of the file reads as zeros there.
+// The bytes there were; none when the record starts past the end.
+template <typename Record>
+size_t ReadZeroFilled(Reader& file, uint64_t at, Record& record) {
+    std::vector<uint8_t> bytes = file.Block(at, sizeof record);
+    record = Record{};
+    if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
+// The offset the loader reads a section's raw data from.
+uint32_t LoaderRawOffset(uint32_t pointerToRawData, uint32_t fileAlignment) {
+    if (fileAlignment < LOADER_RAW_ROUNDING) return pointerToRawData;
+    return pointerToRawData & ~(LOADER_RAW_ROUNDING - 1);
+}
 
 // MinGW writes names longer than eight characters as "/N": offset N into
 // the COFF string table behind the symbols.
@@ -43,14 +63,14 @@ void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) 
     }
     for (uint32_t i = 0; i < count; ++i) {
         pe::SectionHeader header;
-        if (!file.Read(table + uint64_t(i) * sizeof header, header)) {
+        if (ReadZeroFilled(file, table + uint64_t(i) * sizeof header, header) == 0) {
             report.Problem("section table truncated");
             break;
         }
         image.sections.push_back({LongName(file, image.file, ShortName(header)),
                                   header.virtualAddress, header.virtualSize,
-                                  header.pointerToRawData, header.sizeOfRawData,
-                                  header.characteristics});
+                                  LoaderRawOffset(header.pointerToRawData, image.fileAlignment),
+                                  header.sizeOfRawData, header.characteristics});
     }
 }
 
@@ -62,27 +82,48 @@ void TakeOptional(const Optional& optional, PeImage& image) {
     image.subsystem = optional.subsystem;
     image.dllCharacteristics = optional.dllCharacteristics;
     image.sizeOfHeaders = optional.sizeOfHeaders;
+    image.fileAlignment = optional.fileAlignment;
+    image.imageBase = optional.imageBase;
     image.entryPoint = optional.addressOfEntryPoint;
 }
 
+// The loader reads the optional header's fields where the structure puts
+// them, whatever SizeOfOptionalHeader says (that only places the section
+// table), and zeros past the end of the file; the directories it uses are
+// those NumberOfRvaAndSizes counts, though the section table overlaps them.
 template <typename Optional>
-void ReadOptional(Reader& file, uint64_t at, PeImage& image, Report& report) {
+void ReadOptional(Reader& file, uint64_t at, PeImage& image) {
     Optional optional;
-    if (image.file.sizeOfOptionalHeader < sizeof optional || !file.Read(at, optional)) {
-        report.Problem("optional header truncated");
-        return;
-    }
+    ReadZeroFilled(file, at, optional);
     image.hasWindowsFields = true;
     image.checkSumOffset = at + offsetof(Optional, checkSum);
     TakeOptional(optional, image);
-    uint32_t room = (image.file.sizeOfOptionalHeader - sizeof optional) / sizeof(pe::DataDirectory);
-    uint32_t count = std::min({optional.numberOfRvaAndSizes, room, pe::DIRECTORY_COUNT});
+    uint32_t count = std::min(optional.numberOfRvaAndSizes, pe::DIRECTORY_COUNT);
     image.directoriesOffset = at + sizeof optional;
     for (uint32_t i = 0; i < count; ++i) {
         pe::DataDirectory directory;
-        if (!file.Read(image.directoriesOffset + i * sizeof directory, directory)) break;
+        ReadZeroFilled(file, image.directoriesOffset + i * sizeof directory, directory);
         image.directories.push_back(directory);
     }
+}
+
+// An entry that points at anything but a COR20 header (its own size first)
+// whose metadata directory leads to a metadata root makes no assembly,
+// whatever the entry says.
+bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
+    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    if (clr.virtualAddress == 0 && clr.size == 0) return false;
+    uint64_t at;
+    pe::Cor20Header header;
+    uint64_t root;
+    if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
+        file.Read(at, header) && header.cb >= sizeof header &&
+        image.RvaToOffset(header.metaData.virtualAddress, sizeof(pe::MetadataRoot), root) &&
+        file.U32(root) == pe::METADATA_SIGNATURE)
+        return true;
+    report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
+                   Plural(clr.size, "byte") + ") points at no .NET header");
+    return false;
 }
 
 }  // namespace
@@ -91,10 +132,6 @@ pe::DataDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : pe::DataDirectory{};
 }
 
-bool PeImage::IsManaged() const {
-    pe::DataDirectory clr = Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    return clr.virtualAddress != 0 && clr.size != 0;
-}
 
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     if (uint64_t(rva) + size <= sizeOfHeaders) {
@@ -112,6 +149,20 @@ bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     return false;
 }
 
+bool PeImage::RvaToFileOffset(uint32_t rva, uint32_t size, uint64_t fileSize,
+                              uint64_t& offset) const {
+    if (RvaToOffset(rva, size, offset)) return true;
+    for (const PeSection& s : sections) {
+        if (rva < s.virtualAddress || rva - s.virtualAddress >= std::max(s.virtualSize, s.rawSize))
+            continue;
+        uint64_t at = uint64_t(s.rawOffset) + (rva - s.virtualAddress);
+        if (at > fileSize || size > fileSize - at) return false;
+        offset = at;
+        return true;
+    }
+    return false;
+}
+
 bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& report) {
     image.newHeader = newHeader;
     uint64_t coff = newHeader + pe::PE_SIGNATURE_SIZE;
@@ -123,12 +174,17 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
     image.magic = file.U16(optional);
     image.plus = image.magic == pe::OPTIONAL_MAGIC_PE32_PLUS;
     if (image.plus)
-        ReadOptional<pe::OptionalHeader64>(file, optional, image, report);
+        ReadOptional<pe::OptionalHeader64>(file, optional, image);
     else if (image.magic == pe::OPTIONAL_MAGIC_PE32)
-        ReadOptional<pe::OptionalHeader32>(file, optional, image, report);
+        ReadOptional<pe::OptionalHeader32>(file, optional, image);
     else
         report.Problem("unknown optional header magic " + Hex(image.magic));
-    ReadSections(file, optional + image.file.sizeOfOptionalHeader, image, report);
+    uint64_t table = optional + image.file.sizeOfOptionalHeader;
+    ReadSections(file, table, image, report);
+    image.managed = ReadClrHeader(file, image, report);
+    // Headers placed behind the sections are no overlay.
+    image.headersEnd =
+        std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
     for (const PeSection& s : image.sections)
         if (s.rawSize != 0)
             image.rawEnd = std::max(image.rawEnd, std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size()));

@@ -15,7 +15,7 @@ namespace qvrc {
 struct PeSection {
     std::string name;  // long names resolved from the COFF string table
     uint32_t virtualAddress, virtualSize;
-    uint32_t rawOffset, rawSize;
+    uint32_t rawOffset, rawSize;  // the offset as the loader rounds it
     uint32_t characteristics;
 };
 
@@ -36,6 +36,8 @@ struct PeImage {
     uint16_t subsystem = 0, dllCharacteristics = 0;
     uint32_t entryPoint = 0;        // its RVA; 0 when the image has none
     uint32_t sizeOfHeaders = 0;
+    uint32_t fileAlignment = 0;
+    uint64_t imageBase = 0;
     uint64_t checkSumOffset = 0;    // where the optional header's checksum lies
     std::vector<pe::DataDirectory> directories;
     uint64_t directoriesOffset = 0;
@@ -44,15 +46,22 @@ struct PeImage {
     std::vector<std::string> libraries;  // the DLLs imported, in lower case
     std::vector<std::string> imports;    // their functions, "dll!function"
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
+    uint64_t headersEnd = 0;  // the end of the section table, within the file
 
     bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
-    // A .NET assembly: the CLR header's directory is there.
-    bool IsManaged() const;
+    bool managed = false;     // the CLR directory entry leads to a COR20 header
+    // A .NET assembly: a COR20 header, with its metadata, where the CLR
+    // directory entry points.
+    bool IsManaged() const { return managed; }
     // The directory at `index`, or an empty one when it is absent.
     pe::DataDirectory Directory(uint32_t index) const;
     // The file offset of `size` bytes at `rva`; false when they do not all
     // lie in one section's raw data (or in the headers).
     bool RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const;
+    // The same for data read from the file as a whole (as version
+    // information is): `size` bytes at `rva` in a section's virtual extent,
+    // wherever in the file they then lie, past its raw data too.
+    bool RvaToFileOffset(uint32_t rva, uint32_t size, uint64_t fileSize, uint64_t& offset) const;
 };
 
 // Reads the headers behind the signature at `newHeader`. False, with a

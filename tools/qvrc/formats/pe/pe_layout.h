@@ -14,6 +14,9 @@ static_assert(std::endian::native == std::endian::little, "records are read as s
 // MS-DOS header: only the signature and the new header's offset matter.
 constexpr uint32_t DOS_HEADER_SIZE = 64;
 constexpr uint32_t DOS_NEW_HEADER_OFFSET = 0x3C;  // e_lfanew
+constexpr uint32_t DOS_LAST_PAGE_BYTES = 0x02;    // e_cblp: bytes used of the last page
+constexpr uint32_t DOS_PAGES = 0x04;              // e_cp: 512-byte pages of the image
+constexpr uint32_t DOS_PAGE_SIZE = 512;
 constexpr uint32_t PE_SIGNATURE_SIZE = 4;         // "PE\0\0"
 
 #pragma pack(push, 1)
@@ -177,6 +180,12 @@ constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
 // FileHeader::characteristics
 constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
 constexpr uint16_t IMAGE_FILE_DLL = 0x2000;
+
+// OptionalHeader::subsystem
+constexpr uint16_t IMAGE_SUBSYSTEM_NATIVE = 1;
+constexpr uint16_t IMAGE_SUBSYSTEM_WINDOWS_CE_GUI = 9;
+constexpr uint16_t IMAGE_SUBSYSTEM_EFI_APPLICATION = 10;
+constexpr uint16_t IMAGE_SUBSYSTEM_EFI_ROM = 13;
 
 // OptionalHeader::dllCharacteristics
 constexpr uint16_t IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA = 0x0020;

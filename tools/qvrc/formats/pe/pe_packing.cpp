@@ -9,7 +9,7 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t CODE_SAMPLE = 1 << 20;  // the entry section's start, for its entropy
+constexpr size_t CODE_SAMPLE = 256 << 10;  // of each section's start, for its entropy
 
 std::string ResourceTypeName(uint32_t type) {
     switch (type) {
@@ -48,23 +48,42 @@ const PeSection* EntrySection(const PeImage& image) {
     return nullptr;
 }
 
+double SampleEntropy(Reader& file, const PeSection& s) {
+    Histogram counted;
+    std::vector<uint8_t> bytes = file.Block(s.rawOffset, std::min<size_t>(s.rawSize, CODE_SAMPLE));
+    counted.Add(bytes.data(), bytes.size());
+    return counted.BitsPerByte();
+}
+
+// EFI programs and drivers have no imports by design, and no loader to
+// unpack them: they are not judged.
+bool Judged(const PeImage& image) {
+    uint16_t subsystem = image.subsystem;
+    if (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
+        subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM)
+        return false;
+    return !(subsystem == pe::IMAGE_SUBSYSTEM_NATIVE && image.imports.empty());
+}
+
 PackingEvidence Weigh(Reader& file, const PeImage& image) {
     PackingEvidence evidence;
+    evidence.judged = Judged(image);
     evidence.sectionCount = image.sections.size();
     for (const PeSection& s : image.sections)
         if ((s.characteristics & pe::IMAGE_SCN_MEM_EXECUTE) && (s.characteristics & pe::IMAGE_SCN_MEM_WRITE))
             evidence.writableExecutable.push_back(s.name);
     const PeSection* code = EntrySection(image);
-    if (!code) return evidence;  // no entry point: no loader to judge
+    if (!code || !evidence.judged) return evidence;  // no entry point: no loader to judge
     evidence.entryInLastSection = code == &image.sections.back();
     evidence.importsKnown = true;
     evidence.imports = image.imports;
-    Histogram counted;
-    std::vector<uint8_t> bytes = file.Block(code->rawOffset, std::min<size_t>(code->rawSize, CODE_SAMPLE));
-    counted.Add(bytes.data(), bytes.size());
-    evidence.codeEntropyKnown = counted.total > 0;
-    evidence.codeEntropy = counted.BitsPerByte();
-    evidence.codeSection = code->name;
+    for (const PeSection& s : image.sections) {
+        if (s.rawSize == 0) continue;
+        SectionEntropy measured{s.name, SampleEntropy(file, s)};
+        if (&s == code) evidence.code = measured;
+        if (measured.bits > evidence.densest.bits) evidence.densest = measured;
+    }
+    evidence.codeEntropyKnown = code->rawSize != 0;
     return evidence;
 }
 

@@ -47,7 +47,7 @@ void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& name) {
     uint64_t offset;
     if (at > walk.rootSize || !walk.file.Read(walk.root + at, data))
         return walk.Damage("entry lies outside it");
-    if (!walk.image.RvaToOffset(data.offsetToData, data.size, offset))
+    if (!walk.image.RvaToFileOffset(data.offsetToData, data.size, walk.file.Size(), offset))
         return walk.Damage("data lies outside the file");
     if (ResourcesOf(walk.image, type).size() < RESULT_LIMIT)
         walk.image.resources.push_back({type, name, offset, data.size});
@@ -85,7 +85,8 @@ void ReadResources(Reader& file, PeImage& image, Report& report) {
     pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_RESOURCE);
     uint64_t root;
     if (directory.virtualAddress == 0 || directory.size == 0) return;
-    if (!image.RvaToOffset(directory.virtualAddress, sizeof(pe::ResourceDirectory), root)) {
+    if (!image.RvaToFileOffset(directory.virtualAddress, sizeof(pe::ResourceDirectory), file.Size(),
+                               root)) {
         report.Problem("resource directory lies outside the file");
         return;
     }

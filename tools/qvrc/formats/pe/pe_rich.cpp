@@ -2,6 +2,7 @@
 // the PE header, which tool (product id and build) made how many of the
 // objects it linked, XOR-ed with a key that is also a checksum.
 #include <algorithm>
+#include <tuple>
 #include <cstring>
 
 #include "formats/pe/msvc_releases.h"
@@ -82,26 +83,91 @@ struct Described {
     MsvcProduct product;
 };
 
-// The newest entry of the given tools: the toolset that built the program
-// (older ones come with libraries linked in).
-const Described* Newest(const std::vector<Described>& all, std::initializer_list<MsvcTool> tools) {
+bool Newer(const Described& a, const Described& b) {
+    return std::make_pair(a.entry.productId, a.entry.build) >
+           std::make_pair(b.entry.productId, b.entry.build);
+}
+
+bool IsCompiler(MsvcTool tool) {
+    return tool == MsvcTool::C || tool == MsvcTool::Cpp || tool == MsvcTool::Basic;
+}
+
+// The newest entry of `tool` (older ones come with libraries linked in).
+const Described* Newest(const std::vector<Described>& all, MsvcTool tool) {
     const Described* newest = nullptr;
-    for (const Described& d : all) {
-        if (std::find(tools.begin(), tools.end(), d.product.tool) == tools.end()) continue;
-        if (!newest || std::make_pair(d.entry.productId, d.entry.build) >
-                           std::make_pair(newest->entry.productId, newest->entry.build))
-            newest = &d;
-    }
+    for (const Described& d : all)
+        if (d.product.tool == tool && (!newest || Newer(d, *newest))) newest = &d;
     return newest;
 }
 
-std::string Languages(const std::vector<Described>& all, const Described& compiler) {
-    bool c = false, cpp = false, basic = false;
+// The optional header carries the version of the linker that wrote it:
+// the Rich header's entry for that version, if it has one.
+const Described* HeaderLinker(const std::vector<Described>& all, const std::string& version) {
+    const Described* found = nullptr;
+    for (const Described& d : all)
+        if (d.product.tool == MsvcTool::Linker && d.product.version == version &&
+            (!found || Newer(d, *found)))
+            found = &d;
+    return found;
+}
+
+// The objects one version of the compilers built, and the entry whose
+// build names its release: the linker's own release where the version has
+// objects of it (libraries come built by other releases), else its newest.
+struct CompilerGroup {
+    std::vector<const Described*> members;
+    const Described* shown = nullptr;
+    uint64_t objects = 0;
+};
+
+bool SameVersion(const MsvcProduct& a, const MsvcProduct& b) {
+    return a.toolset == b.toolset && a.version == b.version;
+}
+
+const Described* ShownEntry(const CompilerGroup& g, const Described* linker) {
+    const Described* shown = nullptr;
+    for (const Described* d : g.members)
+        if (linker && d->product.release == linker->product.release) return d;
+        else if (!shown || Newer(*d, *shown)) shown = d;
+    return shown;
+}
+
+// Every version's compiler objects: the one of the linker's own release
+// first (from Visual Studio 2015 on, every release shares one toolset),
+// then the linker's toolset, then by the objects each built, the newest
+// first among equals.
+std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all,
+                                          const Described* linker) {
+    std::vector<CompilerGroup> groups;
     for (const Described& d : all) {
-        if (d.product.release != compiler.product.release) continue;
-        c |= d.product.tool == MsvcTool::C;
-        cpp |= d.product.tool == MsvcTool::Cpp;
-        basic |= d.product.tool == MsvcTool::Basic;
+        if (!IsCompiler(d.product.tool)) continue;
+        auto same = [&](const CompilerGroup& g) { return SameVersion(g.members[0]->product, d.product); };
+        auto group = std::find_if(groups.begin(), groups.end(), same);
+        if (group == groups.end()) group = groups.insert(groups.end(), CompilerGroup{});
+        group->members.push_back(&d);
+        group->objects += d.entry.count;
+    }
+    for (CompilerGroup& g : groups) g.shown = ShownEntry(g, linker);
+    MsvcToolset toolset = linker ? linker->product.toolset : MsvcToolset::None;
+    auto key = [&](const CompilerGroup& g) {
+        bool linkersRelease = linker && g.shown->product.release == linker->product.release;
+        return std::make_tuple(linkersRelease, g.shown->product.toolset == toolset, g.objects,
+                               g.shown->entry.productId, g.shown->entry.build);
+    };
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [&](const CompilerGroup& a, const CompilerGroup& b) { return key(a) > key(b); });
+    return groups;
+}
+
+// The languages of the shown release's objects.
+std::string Languages(const CompilerGroup& g) {
+    bool c = false, cpp = false, basic = false;
+    for (const Described* d : g.members) {
+        if (d->product.release != g.shown->product.release) continue;
+        c |= d->product.tool == MsvcTool::C;
+        cpp |= d->product.tool == MsvcTool::Cpp;
+        basic |= d->product.tool == MsvcTool::Basic;
     }
     std::string languages = c && cpp ? "C/C++" : cpp ? "C++" : c ? "C" : "";
     if (basic) languages += languages.empty() ? "Visual Basic" : ", Visual Basic";
@@ -112,36 +178,59 @@ std::string Version(const MsvcProduct& product) {
     return product.version.empty() ? "" : " " + product.version;
 }
 
-std::string CompilerPart(const std::vector<Described>& all, const Described& compiler) {
-    std::string part = "MSVC" + Version(compiler.product) + " " + Languages(all, compiler);
-    if (!compiler.product.release.empty()) part += " (" + compiler.product.release + ")";
+std::string CompilerPart(const CompilerGroup& g, bool withRelease) {
+    const MsvcProduct& product = g.shown->product;
+    std::string part = "MSVC" + Version(product) + " " + Languages(g);
+    if (withRelease && !product.release.empty()) part += " (" + product.release + ")";
     return part;
 }
 
-std::string LinkerPart(const Described& linker, const Described* compiler) {
-    std::string part = "linker" + Version(linker.product);
-    if (!linker.product.release.empty() && (!compiler || compiler->product.release != linker.product.release))
-        part += " (" + linker.product.release + ")";
+std::string LinkerPart(const std::string& version, const Described* linker,
+                       const CompilerGroup* compiler) {
+    std::string part = "linker " + version;
+    if (linker && !linker->product.release.empty() &&
+        (!compiler || compiler->shown->product.release != linker->product.release))
+        part += " (" + linker->product.release + ")";
     return part;
 }
 
-// Compiler, assembler, resource converter and linker, in that order; the
-// resource converter, then the assembler, give way when the line is full.
-std::string ToolchainLine(const std::vector<Described>& all, size_t room) {
-    const Described* compiler = Newest(all, {MsvcTool::C, MsvcTool::Cpp, MsvcTool::Basic});
-    const Described* linker = Newest(all, {MsvcTool::Linker});
-    const Described* masm = Newest(all, {MsvcTool::Assembler});
-    const Described* rc = Newest(all, {MsvcTool::Resources});
+// "6.00" from the optional header's linker fields.
+std::string HeaderLinkerVersion(const PeImage& image) {
+    std::string minor = std::to_string(image.linkerMinor);
+    return std::to_string(image.linkerMajor) + "." + (minor.size() < 2 ? "0" : "") + minor;
+}
+
+// Compiler, assembler, resource converter, linker, and the compilers of
+// other releases; when the line is full, those others give way first, then
+// the resource converter, then the assembler.
+std::string ToolchainLine(const std::vector<Described>& all, const PeImage& image, size_t room) {
+    std::string linkerVersion = HeaderLinkerVersion(image);
+    const Described* linker = HeaderLinker(all, linkerVersion);
+    std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
+    const CompilerGroup* compiler = groups.empty() ? nullptr : &groups[0];
+    const Described* masm = Newest(all, MsvcTool::Assembler);
+    const Described* rc = Newest(all, MsvcTool::Resources);
+    std::vector<std::string> others;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        std::string other = CompilerPart(groups[i], false);
+        if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
+    }
+    if (!compiler && !linker && !masm && !rc) return "";
     std::string line;
     for (int dropped = 0; dropped <= 2; ++dropped) {
         std::vector<std::string> parts;
-        if (compiler) parts.push_back(CompilerPart(all, *compiler));
+        if (compiler) parts.push_back(CompilerPart(*compiler, true));
         if (masm && dropped < 2) parts.push_back("MASM" + Version(masm->product));
         if (rc && dropped < 1) parts.push_back("resources" + Version(rc->product));
-        if (linker) parts.push_back(LinkerPart(*linker, compiler));
-        if (parts.empty()) return "";
+        parts.push_back(LinkerPart(linkerVersion, linker, compiler));
         line = (compiler ? "" : "Microsoft ") + JoinLimited(parts, room, ", ");
-        if (line.find("...") == std::string::npos) return line;
+        if (line.find("...") != std::string::npos) continue;
+        for (size_t i = 0; i < others.size(); ++i) {
+            std::string more = (i == 0 ? "; also " : ", ") + others[i];
+            if (line.size() + more.size() > room) break;
+            line += more;
+        }
+        return line;
     }
     return line;
 }
@@ -164,7 +253,7 @@ void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;
-    std::string line = ToolchainLine(all, altered ? ALTERED_ROOM : TOOLCHAIN_ROOM);
+    std::string line = ToolchainLine(all, image, altered ? ALTERED_ROOM : TOOLCHAIN_ROOM);
     if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
     if (altered) {
         line += ALTERED;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
 constexpr size_t NAME_LIMIT = 32;
+constexpr size_t SIGNED_DATA_HEAD = 32;  // enough for the outer sequence and its identifier
 
 constexpr uint64_t CHECKSUM_SIZE = sizeof(pe::OptionalHeader32::checkSum);
 constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
@@ -23,6 +24,7 @@ constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
 const char OID_SPC_INDIRECT_DATA[] = "1.3.6.1.4.1.311.2.1.4";
 const char OID_COMMON_NAME[] = "2.5.4.3";
+const char OID_NESTED_SIGNATURE[] = "1.3.6.1.4.1.311.2.4.1";  // a second signature inside
 
 struct DigestKind {
     const char* oid;
@@ -47,6 +49,7 @@ struct Signature {
     Der digest;
     std::vector<Certificate> certificates;
     Der signerIssuer, signerSerial;
+    bool nested = false;  // a second signature among the signer's unsigned attributes
 };
 
 // The common name in a Name (a sequence of sets of type-and-value pairs).
@@ -89,6 +92,20 @@ bool ReadIndirectData(Der& signedData, Signature& s) {
     return true;
 }
 
+// After the signer's identifier: its digest algorithm, signed attributes
+// ([0]), signature algorithm and signature, then its unsigned attributes
+// ([1]), where a second signature is nested.
+bool HasNestedSignature(Der signer) {
+    uint8_t tag;
+    Der attributes, attribute, oid;
+    if (!signer.Skip()) return false;
+    if (signer.Peek(tag) && tag == DER_CONTEXT_0) signer.Skip();
+    if (!signer.Skip() || !signer.Skip() || !signer.Take(DER_CONTEXT_1, attributes)) return false;
+    while (attributes.Take(DER_SEQUENCE, attribute))
+        if (attribute.Take(DER_OID, oid) && oid.OidText() == OID_NESTED_SIGNATURE) return true;
+    return false;
+}
+
 bool ReadSignedData(Der pkcs7, Signature& s) {
     Der content, oid, explicit0, signedData, certificates, element, signers, signer, sid;
     uint8_t tag;
@@ -109,7 +126,22 @@ bool ReadSignedData(Der pkcs7, Signature& s) {
     if (signedData.Take(DER_SET, signers) && signers.Take(DER_SEQUENCE, signer) && signer.Skip() &&
         signer.Take(DER_SEQUENCE, sid) && sid.Next(tag, issuerInner, &s.signerIssuer))
         sid.Take(DER_INTEGER, s.signerSerial);
+    s.nested = HasNestedSignature(signer);
     return true;
+}
+
+// Whether a PKCS#7 ContentInfo of signed data begins at `at`: a sequence,
+// then the signedData identifier, as DER writes them.
+bool StartsSignedData(Reader& file, uint64_t at) {
+    std::vector<uint8_t> head = file.Block(at, SIGNED_DATA_HEAD);
+    Der outer(head.data(), head.size()), oid;
+    uint8_t tag;
+    if (!outer.Peek(tag) || tag != DER_SEQUENCE || head.size() < 2) return false;
+    // The sequence is longer than this head: read its contents' start alone.
+    size_t lengthBytes = head[1] & 0x80 ? 1 + (head[1] & 0x7F) : 1;
+    if (1 + lengthBytes >= head.size()) return false;
+    Der inner(head.data() + 1 + lengthBytes, head.size() - 1 - lengthBytes);
+    return inner.Take(DER_OID, oid) && oid.OidText() == OID_SIGNED_DATA;
 }
 
 // The signer's certificate by issuer and serial number; else the first.
@@ -158,6 +190,7 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
         return;
     }
     std::string signer, issuer, start = "Authenticode", end = ", chain not checked";
+    if (s.nested) end += ", nested signature";
     SignerNames(s, signer, issuer);
     if (!s.digestKind) {
         std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
@@ -178,15 +211,23 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
     if (directory.virtualAddress == 0 || directory.size == 0 || image.checkSumOffset == 0) return;
     uint64_t start = directory.virtualAddress, end = start + directory.size;
     pe::WinCertificate header;
-    if (end > file.Size() || !file.Read(start, header)) {
+    // A signature is claimed only where a PKCS#7 structure begins; an entry
+    // that points at anything else is a problem, not a signature.
+    if (!file.Read(start, header) || header.certificateType != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA ||
+        header.length < sizeof header || !StartsSignedData(file, start + sizeof header)) {
+        report.Problem("security directory entry (offset " + Hex(start) + ", " +
+                       Plural(directory.size, "byte") + ") points at no certificate table");
+        return;
+    }
+    if (end > file.Size()) {
         report.Problem("certificate table cut short");
         report.Add(LineKind::Signature, "Authenticode, certificate table cut short");
         return;
     }
-    if (header.certificateType != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA || header.length < sizeof header ||
-        header.length > directory.size) {
-        report.Problem("certificate table entry damaged");
-        report.Add(LineKind::Signature, "damaged certificate table");
+    if (header.length > directory.size) {
+        report.Problem("certificate table entry claims " + Plural(header.length, "byte") +
+                       " in a table of " + std::to_string(directory.size));
+        report.Add(LineKind::Signature, "Authenticode, damaged certificate table");
         return;
     }
     std::vector<uint8_t> pkcs7 =

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <algorithm>
 
+#include "formats/shared/go_marks.h"
+#include "read/byte_search.h"
 #include "formats/shared/language_markers.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
@@ -27,7 +29,9 @@ struct SectionSignature {
 };
 const SectionSignature SECTION_SIGNATURES[] = {
     {{"CODE", "DATA", "BSS"}, "Delphi (Borland)"},
-    {{".itext", ".didata"}, "Delphi or C++Builder (Embarcadero)"},
+    // Embarcadero's linker alone makes .itext (Inno Setup's installers,
+    // built with Delphi, have no .didata).
+    {{".itext"}, "Delphi or C++Builder (Embarcadero)"},
 };
 
 struct RuntimeImport {
@@ -70,7 +74,7 @@ bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
 std::string GccVersion(const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
-    for (size_t at = data.find(marker); at != std::string::npos; at = data.find(marker, at + 1)) {
+    for (size_t at = Find(data, marker); at != std::string::npos; at = Find(data, marker, at + 1)) {
         size_t close = data.find(") ", at);
         if (close == std::string::npos || close - at > 40) continue;
         std::string version = After(data, close, 2);
@@ -84,11 +88,46 @@ std::string GccVersion(const std::string& data) {
     return "GCC " + major;
 }
 
-std::string Linker(const PeImage& image) {
-    std::string version = std::to_string(image.linkerMajor) + "." +
-                          (image.linkerMinor < 10 ? "0" : "") + std::to_string(image.linkerMinor);
-    if (image.linkerMajor == 2) return "GNU ld " + version;  // binutils' own version
-    return "linker " + version;
+std::string LinkerVersion(const PeImage& image) {
+    return std::to_string(image.linkerMajor) + "." + (image.linkerMinor < 10 ? "0" : "") +
+           std::to_string(image.linkerMinor);
+}
+
+// GNU ld writes binutils' own version (2.xx) into the header, and so does
+// Borland's linker (2.25) in Delphi programs: the number names GNU ld only
+// beside a mark of the GNU toolchain, or in the EFI and Windows CE programs
+// that only GNU ld among the linkers writing 2.xx makes.
+std::string Linker(const PeImage& image, bool gnu, bool borland) {
+    uint16_t subsystem = image.subsystem;
+    bool gnuOnly = subsystem == pe::IMAGE_SUBSYSTEM_WINDOWS_CE_GUI ||
+                   (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
+                    subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM);
+    if (image.linkerMajor == 2 && !borland && (gnu || gnuOnly))
+        return "GNU ld " + LinkerVersion(image);
+    return "linker " + LinkerVersion(image);
+}
+
+bool Contains(const std::string& data, const char* mark) {
+    return Find(data, mark) != std::string::npos;
+}
+
+// Delphi's runtime keeps these among the program's RCDATA resources.
+bool DelphiResources(const PeImage& image) {
+    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA))
+        if (r.name == "DVCLAL" || r.name == "PACKAGEINFO") return true;
+    return false;
+}
+
+// The old MinGW (mingw.org) runtime's own message, and the shared-memory
+// name its GCC's exception support registers: "-LIBGCCW32-EH-3-SJLJ-...".
+std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
+    bool runtime = Contains(data, "Mingw runtime failure:");
+    size_t atom = Find(data, "-LIBGCCW32-EH-");
+    bool sjlj =
+        (atom != std::string::npos && data.compare(atom + 16, 4, "SJLJ") == 0) ||
+        std::find(libraries.begin(), libraries.end(), "libgcc_s_sjlj-1.dll") != libraries.end();
+    if (!runtime && atom == std::string::npos) return "";
+    return sjlj ? "MinGW (mingw.org), SJLJ exceptions" : "MinGW (mingw.org)";
 }
 
 std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
@@ -96,23 +135,36 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     for (const std::string& library : image.libraries)
         for (const RuntimeImport& r : RUNTIME_IMPORTS)
             if (library == r.library) parts.push_back(r.toolchain);
+    bool borland = false;
     for (const SectionSignature& signature : SECTION_SIGNATURES)
-        if (HasSections(image, signature.names)) parts.push_back(signature.toolchain);
+        if (HasSections(image, signature.names)) parts.push_back(signature.toolchain), borland = true;
+    if (!borland && DelphiResources(image)) parts.push_back("Delphi"), borland = true;
     std::string data;
     for (const char* name : DATA_SECTIONS) data += SectionBytes(file, image, name);
-    bool mingw = data.find("Mingw-w64 runtime failure") != std::string::npos;
+    if (Contains(data, "Borland C++ - Copyright")) parts.push_back("Borland C++"), borland = true;
+    bool mingw = Contains(data, "Mingw-w64 runtime failure");
+    std::string old = OldMinGw(data, image.libraries);
     std::string gcc = GccVersion(data);
-    size_t fpc = data.find("FPC ");
+    size_t fpc = Find(data, "FPC ");
     if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
         parts.push_back("Free Pascal " + After(data, fpc, 4));
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
     // runtime and no Rich header it is the Clang toolchain's.
     bool lld = mingw && image.linkerMajor == LLD_LINKER_MAJOR;
     if (lld) parts.push_back("Clang (MinGW-w64 runtime" + (gcc.empty() ? "" : " by " + gcc) + ")");
+    else if (!old.empty()) parts.push_back(gcc.empty() ? old : old + ", " + gcc);
     else if (!gcc.empty()) parts.push_back(mingw ? "MinGW-w64 " + gcc : gcc);
     else if (mingw) parts.push_back("MinGW-w64");
-    if (parts.empty()) return parts;
-    parts.push_back(lld ? "LLVM lld" : Linker(image));
+    bool gnu = mingw || !old.empty() || !gcc.empty();
+    if (!lld && LldLinkMarks(file, image)) {
+        // Microsoft-style programs that LLVM's linker made carry no Rich
+        // header; the compiler is then most often Clang.
+        parts.push_back("LLVM lld-link (likely with Clang), linker " + LinkerVersion(image));
+        return parts;
+    }
+    std::string linker = Linker(image, gnu, borland);
+    if (parts.empty() && linker.rfind("GNU ld", 0) != 0) return parts;
+    parts.push_back(lld ? "LLVM lld" : linker);
     return parts;
 }
 
@@ -147,17 +199,53 @@ std::string AutoIt(Reader& file, const PeImage& image, const std::string& overla
     return found ? "AutoIt v3 compiled script" : "";
 }
 
-// Go's build information at the start of .data, Rust's library paths in
-// .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)"; empty for neither.
+// Go's function table lies among a PE program's read-only data (.rdata,
+// or .text where a release kept it there): its header, at an aligned
+// offset, starts with 0xFFFFFFFx. The table's generation and the runtime's version
+// string name the release when the build information is gone.
+constexpr size_t GO_TABLE_ALIGN = 4;
+
+std::string GoFromSection(const std::vector<uint8_t>& data) {
+    for (size_t at = 0; at + GO_TABLE_HEADER <= data.size(); at += GO_TABLE_ALIGN) {
+        if (data[at] < 0xF0 || data[at + 1] != 0xFF || data[at + 2] != 0xFF || data[at + 3] != 0xFF)
+            continue;
+        std::vector<uint8_t> header(data.begin() + at, data.begin() + at + GO_TABLE_HEADER);
+        // A table's header alone is eight bytes that other data may hold
+        // too: the runtime's version string must be there beside it.
+        std::string name = GoFromTable(header, data);
+        if (!name.empty() && name.rfind("Go (", 0) != 0) return name;
+    }
+    return "";
+}
+
+std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
+    for (const char* name : {".rdata", ".text"})
+        for (const PeSection& s : image.sections)
+            if (s.name == name) {
+                std::string go = GoFromSection(
+                    file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_STRINGS_SEARCH)));
+                if (!go.empty()) return go;
+            }
+    return "";
+}
+
+// Go's build information at the start of .data (else its function table),
+// Rust's library paths in .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)";
+// empty for neither.
 std::string LanguageOf(Reader& file, const PeImage& image) {
     std::vector<std::string> found;
+    std::string go;
     for (const PeSection& s : image.sections) {
         std::string name;
         if (s.name == ".data")
-            name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+            go = name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
-        if (!name.empty()) found.push_back(name);
+        if (!name.empty() && name != "Go") found.push_back(name);
+    }
+    if (go.empty() || go == "Go") {
+        std::string table = GoWithoutBuildInfo(file, image);
+        if (!table.empty() || !go.empty()) found.insert(found.begin(), table.empty() ? go : table);
     }
     return JoinLimited(found, 100, ", ");
 }
@@ -176,8 +264,7 @@ void AddLanguage(const std::string& language, Report& report) {
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
-    if (image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR).size == 0 &&
-        !HasRichHeader(file, image)) {
+    if (!image.IsManaged() && !HasRichHeader(file, image)) {
         std::vector<std::string> parts = NativeParts(file, image);
         if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
     }

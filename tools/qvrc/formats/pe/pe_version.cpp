@@ -4,6 +4,7 @@
 #include <map>
 
 #include "report/fields.h"
+#include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "report/text_encoding.h"
@@ -64,6 +65,14 @@ std::u16string ValueText(const std::vector<uint8_t>& bytes, const Block& block) 
     return text;
 }
 
+// Without the spaces some tools pad their strings with, before the text is
+// cut to its room.
+std::u16string TrimmedText(const std::u16string& text) {
+    size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return u"";
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
 // The first string table's strings by key.
 std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes, Report& report) {
     std::map<std::u16string, std::string> strings;
@@ -77,24 +86,42 @@ std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes,
         std::vector<Block> tables = Children(bytes, info);
         if (tables.empty()) continue;
         for (const Block& s : Children(bytes, tables[0]))
-            strings[s.key] = Trimmed(AnsiText(ValueText(bytes, s), FIELD_LIMIT));
+            strings[s.key] = AnsiText(TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
         break;
     }
     return strings;
 }
 
-std::string ProductLine(std::map<std::u16string, std::string>& s) {
-    std::string name = s[u"ProductName"], version = s[u"ProductVersion"];
-    if (version.empty()) version = s[u"FileVersion"];
+// "10.0.19041.1" of "10.0.19041.1 (WinBuild.160101.0800)".
+std::string WithoutBuildLab(const std::string& version) {
+    return version.substr(0, version.find(' '));
+}
+
+// "Name Version (file, file version, "description"), Company".
+std::string ComposeProduct(std::map<std::u16string, std::string>& s, const std::string& version,
+                           const std::string& fileVersion, bool withFile) {
+    std::string name = s[u"ProductName"];
     std::string head = name.empty() ? version : version.empty() ? name : name + " " + version;
     std::vector<std::string> inner;
-    if (!s[u"OriginalFilename"].empty()) inner.push_back(s[u"OriginalFilename"]);
-    if (!s[u"FileVersion"].empty() && s[u"FileVersion"] != version)
-        inner.push_back("file " + s[u"FileVersion"]);
+    if (withFile && !s[u"OriginalFilename"].empty()) inner.push_back(s[u"OriginalFilename"]);
+    if (!fileVersion.empty() && fileVersion != version) inner.push_back("file " + fileVersion);
     if (!s[u"FileDescription"].empty()) inner.push_back("\"" + s[u"FileDescription"] + "\"");
     std::string line = head;
     if (!inner.empty()) line += (line.empty() ? "(" : " (") + JoinLimited(inner, 80, ", ") + ")";
     if (!s[u"CompanyName"].empty()) line += (line.empty() ? "" : ", ") + s[u"CompanyName"];
+    return line;
+}
+
+// The room goes to the product, its description and its maker first: the
+// file version's build-lab suffix gives way, then the file version, then
+// the original file name.
+std::string ProductLine(std::map<std::u16string, std::string>& s, size_t room) {
+    std::string version = s[u"ProductVersion"], fileVersion = s[u"FileVersion"];
+    if (version.empty()) version = fileVersion;
+    std::string line = ComposeProduct(s, version, fileVersion, true);
+    if (line.size() > room) line = ComposeProduct(s, version, WithoutBuildLab(fileVersion), true);
+    if (line.size() > room) line = ComposeProduct(s, version, "", true);
+    if (line.size() > room) line = ComposeProduct(s, version, "", false);
     return line;
 }
 
@@ -106,7 +133,7 @@ void ReportProduct(Reader& file, const PeImage& image, Report& report) {
     std::vector<uint8_t> bytes =
         file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
     std::map<std::u16string, std::string> strings = Strings(bytes, report);
-    std::string line = ProductLine(strings);
+    std::string line = ProductLine(strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
     if (!line.empty()) report.Add(LineKind::Product, line);
 }
 

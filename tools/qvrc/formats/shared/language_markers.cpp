@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "read/byte_search.h"
+
 namespace qvrc {
 namespace {
 
@@ -103,7 +105,7 @@ template <typename Check>
 std::string_view PathPart(std::string_view data, std::string_view prefix, size_t longest, Check valid) {
     size_t at = 0;
     for (size_t seen = 0; seen < RUST_MATCH_LIMIT; ++seen) {
-        at = data.find(prefix, at);
+        at = Find(data, prefix, at);
         if (at == std::string_view::npos) return {};
         at += prefix.size();
         size_t slash = data.substr(at, longest + 1).find_first_of("/\\");

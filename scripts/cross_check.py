@@ -1,0 +1,397 @@
+#!/usr/bin/python3
+"""Runs the scanner and independent tools over folders of real files and
+lists where they disagree on claims both make. Each disagreement is a fault
+in one of the two until shown otherwise; those shown to be the other tool's
+way of seeing things are in KNOWN below, each with its reason, and are
+counted apart.
+
+    cross_check.py [--scanner CMD] [--jobs N] [--limit N] [--all] FOLDER|FILE...
+
+The scanner is build/bin/qvrc.exe under Wine unless --scanner names another
+command (the native build, say). --all also lists the explained ones.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import struct
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TIMEOUT = 60  # seconds for one tool on one file
+
+# Claims are compared on values both sides state. A known difference is
+# (claim, test on the file's path, on ours and on theirs, why it is not a
+# fault of ours): when all three tests hold, the disagreement is explained.
+ANY = re.compile("")
+KNOWN = [
+    # checksec counts the _chk functions a file has symbols for, defined
+    # ones too: the C library (and the sanitizers' runtimes, which intercept
+    # them) define them for the programs that call them, and so "are
+    # fortified" by its count. The scanner counts the calls a program makes
+    # to them (imports), or every symbol of a static one. Such files are
+    # marked "yes (defines them)" below.
+    ("fortified", ANY, re.compile("^no$"), re.compile(r"^yes \(defines them\)$")),
+    # checksec says "no" NX for a file without a PT_GNU_STACK segment,
+    # which the scanner shows as "stack not marked": the loader's default
+    # then depends on the machine.
+    ("nx", ANY, re.compile("^not marked$"), re.compile("^no$")),
+    # file(1) calls 8-bit text it cannot place "ISO-8859"; the scanner names
+    # the double-byte encodings by the distribution of their byte pairs
+    # (Perl's EUC-JP conversion tables, for one).
+    ("format", ANY, re.compile(r"^(Japanese|Chinese|Korean) text"), re.compile(r"ISO-8859 text")),
+    # file(1) calls a shared library that needs no others and has no
+    # interpreter "static-pie linked"; it has a library name and is loaded
+    # by the dynamic linker like any other (Abseil's, ICU's data, PAM's).
+    ("linked", ANY, re.compile(r"^dynamically as "), re.compile(r"^static-pie linked$")),
+    # pepack names the compiler whose start-up code it knows ("MinGW GCC
+    # DLL v2xx") on its packer line; the scanner names it in "built with".
+    ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),
+    # A static program stripped of every symbol table (Free Pascal's
+    # compiler): the scanner has nothing to judge the stack protector and
+    # fortified calls by and says nothing; checksec's "no" is the absence
+    # of the symbol, not a sign.
+    ("canary", ANY, re.compile("^none$"), re.compile("^no$")),
+    ("fortified", ANY, re.compile("^none$"), re.compile("^no$")),
+    # file(1) names any ELF ET_DYN with an interpreter a "pie executable",
+    # including libraries that have a name (libc.so.6, ld.so); so does the
+    # scanner only without the library name. Libraries with an entry
+    # point and an interpreter are both.
+    ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+]
+
+# pepack's "packer" line names compilers and linkers too, by its own
+# signatures of their start-up code.
+COMPILERS = r"MinGW|GCC|Visual C\+\+|Visual C#|Visual Basic|\.NET|Borland|Delphi|Watcom|LCC"
+
+# The scanner's names of the commoner ELF machines, by e_machine, and the
+# PE subsystems by number: the values from the published formats.
+ELF_MACHINES = {3: "x86", 8: "MIPS", 20: "PowerPC", 21: "PowerPC64", 22: "S/390",
+                40: "ARM", 62: "x86-64", 183: "AArch64", 243: "RISC-V", 247: "BPF"}
+PE_SUBSYSTEMS = {1: "native", 2: "GUI", 3: "console", 9: "Windows CE GUI",
+                 10: "EFI application", 11: "EFI boot service driver",
+                 12: "EFI runtime driver", 16: "Windows boot application"}
+PE_MACHINES = {0x14C: "i386", 0x8664: "AMD64", 0x1C0: "ARM", 0x1C4: "ARMv7",
+               0xAA64: "ARM64", 0x200: "IA-64"}
+
+# Families that file(1) and the scanner both name, by a word of each. A file
+# that file(1) puts in a family must be in it by the scanner's first line.
+FAMILIES = [
+    (r"\bgzip compressed", "gzip"), (r"\bbzip2 compressed", "bzip2"),
+    (r"\bXZ compressed", "xz"), (r"\bZstandard compressed", "Zstandard"),
+    (r"^Zip archive", "ZIP"), (r"^PNG image", "PNG"), (r"^JPEG image", "JPEG"),
+    (r"^GIF image", "GIF"), (r"^PDF document", "PDF"), (r"^SQLite 3", "SQLite"),
+    (r"^pcapng capture", "pcapng"), (r"^pcap capture", "pcap"),
+    (r"^current ar archive", "ar archive"), (r"^Mach-O", "Mach-O"),
+    (r"^python .* byte-compiled", ".pyc"), (r"^POSIX tar archive", "tar archive"),
+    (r"^TrueType Font", "TrueType font"), (r"^Web Open Font Format", "WOFF"),
+    (r"^7-zip archive", "7-Zip"), (r"^Microsoft Cabinet", "Cabinet"),
+    (r"^GNU message catalog", "gettext"), (r"^WebAssembly", "WebAssembly"),
+    # Text by its encoding.
+    (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
+    (r"^ASCII text\b", "ASCII text"),
+]
+
+
+def run(command, path=None):
+    """The command's standard output as text, "" when it fails to start."""
+    try:
+        done = subprocess.run(command + ([path] if path else []), capture_output=True,
+                              timeout=TIMEOUT, errors="replace")
+        return done.stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return ""
+
+
+def ours(scanner, path):
+    """The scanner's lines for the file, problems left out."""
+    text = run(scanner + [path, "-showerrors:no", "-showentropy:no"])
+    return [line.rstrip("\r") for line in text.splitlines()]
+
+
+def line_with(lines, label):
+    for line in lines:
+        if line.startswith(label):
+            return line[len(label):]
+    return None
+
+
+# ELF: readelf's header, segments and sections; checksec's verdicts.
+def elf_theirs(path):
+    claims = {}
+    header = run(["readelf", "-hlSW"], path)
+    kind = re.search(r"^\s*Class:\s+ELF(\d+)", header, re.M)
+    if not kind:
+        return claims
+    claims["bits"] = kind.group(1)
+    elf_type = re.search(r"^\s*Type:\s+(\w+)", header, re.M)
+    claims["type"] = elf_type.group(1) if elf_type else "?"
+    with open(path, "rb") as f:
+        head = f.read(20)
+    big = len(head) > 5 and head[5] == 2
+    if len(head) >= 20:
+        claims["machine"] = struct.unpack(">H" if big else "<H", head[18:20])[0]
+    claims["symtab"] = bool(re.search(r"\]\s+\S*\s+SYMTAB\s", header))
+    claims["segments"] = "Program Headers:" in header
+    stack = re.search(r"^\s*GNU_STACK\s.*\s(R?W?E?)\s+0x[0-9a-f]+$", header, re.M)
+    claims["exec stack"] = None if not stack else "E" in stack.group(1)
+    checked = run(["checksec", "--format=json", "--file=" + path])
+    try:
+        claims["checksec"] = next(iter(json.loads(checked).values()))
+    except (ValueError, StopIteration, AttributeError):
+        claims["checksec"] = {}
+    claims["file"] = run(["file", "-b"], path).strip()
+    if claims["checksec"].get("fortify_source") == "yes":
+        symbols = run(["readelf", "--dyn-syms", "-W"], path)
+        chk = re.findall(r"^\s*\d+:\s+\S+\s+\d+\s+FUNC\s+\S+\s+\S+\s+(\S+)\s+__\w+_chk\b", symbols, re.M)
+        if chk and all(index != "UND" for index in chk):
+            claims["checksec"]["fortify_source"] = "yes (defines them)"
+    return claims
+
+
+def elf_ours(lines):
+    claims = {}
+    first = re.match(r"ELF (\d+)-bit (?:LSB|MSB) (.*?), (.*?)(?:, (not )?stripped)?$", lines[0])
+    if not first:
+        return claims
+    claims["bits"], claims["type"], claims["machine"] = first.group(1), first.group(2), first.group(3)
+    claims["stripped"] = None if first.group(3) is None and first.group(4) is None else \
+        first.group(4) is None and lines[0].endswith(", stripped")
+    hardening = line_with(lines, "hardening: ") or ""
+    claims["hardening"] = hardening
+    return claims
+
+
+def hardening_word(hardening, options):
+    for word, value in options:
+        if word in hardening:
+            return value
+    return "none"
+
+
+def compare_elf(path, lines, disagree):
+    theirs, mine = elf_theirs(path), elf_ours(lines)
+    if not theirs or not mine:
+        if theirs and not mine:
+            disagree("format", lines[0], "ELF" + theirs.get("bits", ""), "readelf")
+        return
+    if mine["bits"] != theirs["bits"]:
+        disagree("bits", mine["bits"], theirs["bits"], "readelf")
+    types = {"REL": ["relocatable"], "EXEC": ["executable"], "CORE": ["core file"],
+             "DYN": ["shared object", "position-independent executable",
+                     "shared object or position-independent executable"]}
+    if mine["type"] not in types.get(theirs["type"], [mine["type"]]):
+        disagree("elf type", mine["type"], theirs["type"], "readelf")
+    described = theirs["file"]
+    if theirs["type"] == "DYN" and "pie executable" in described:
+        if mine["type"] != "position-independent executable":
+            disagree("elf type", mine["type"], "pie executable", "file")
+    machine = theirs.get("machine")
+    if machine in ELF_MACHINES and mine["machine"] != ELF_MACHINES[machine]:
+        disagree("machine", mine["machine"], ELF_MACHINES[machine], "readelf")
+    if mine["machine"].startswith("machine 0x"):
+        disagree("machine", mine["machine"], "a named machine " + hex(machine or 0), "readelf")
+    linked = line_with(lines, "linked: ")
+    how = re.search(r"\b(static-pie|statically|dynamically) linked\b", described)
+    if linked is not None and how:
+        theirs_how = {"static-pie": "statically", "statically": "statically"}.get(how.group(1), "dynamically")
+        if not linked.startswith(theirs_how):
+            disagree("linked", linked.split(",")[0], how.group(0), "file")
+        shown = not lines[0].endswith(", not stripped")
+        if shown == theirs["symtab"]:
+            disagree("stripped", "stripped" if shown else "not stripped",
+                     "has .symtab" if theirs["symtab"] else "no .symtab", "readelf")
+    # Objects and files without program headers are not loaded as they
+    # are: checksec still judges them, the scanner gives no hardening line.
+    if theirs["segments"] and theirs["type"] in ("EXEC", "DYN"):
+        compare_elf_hardening(mine["hardening"], theirs, disagree)
+
+
+def compare_elf_hardening(hardening, theirs, disagree):
+    checks = theirs.get("checksec", {})
+    if not checks:
+        return
+    relro = hardening_word(hardening, [("full RELRO", "full"), ("partial RELRO", "partial"),
+                                       ("no RELRO", "no")])
+    if relro != checks.get("relro"):
+        disagree("relro", relro, checks.get("relro"), "checksec")
+    nx = hardening_word(hardening, [("NX stack", "yes"), ("executable stack", "no"),
+                                    ("stack not marked", "not marked")])
+    if nx != checks.get("nx"):
+        disagree("nx", nx, checks.get("nx"), "checksec")
+    canary = hardening_word(hardening, [("no stack protector", "no"), ("stack protector", "yes")])
+    if canary != checks.get("canary"):
+        disagree("canary", canary, checks.get("canary"), "checksec")
+    fortified = hardening_word(hardening, [("no fortified calls", "no"), ("fortified (", "yes")])
+    if fortified != checks.get("fortify_source"):
+        disagree("fortified", fortified, checks.get("fortify_source"), "checksec")
+    pie = hardening_word(hardening, [("no PIE", "no"), ("PIE", "yes")])
+    if pie == "none" and hardening:
+        pie = "dso"
+    if pie != checks.get("pie"):
+        disagree("pie", pie, checks.get("pie"), "checksec")
+
+
+# PE: pefile's headers and directories, pepack's packer, osslsigncode's
+# signature.
+def pe_theirs(path):
+    try:
+        import pefile
+    except ImportError:
+        return None
+    try:
+        pe = pefile.PE(path, fast_load=True)
+    except pefile.PEFormatError:
+        return None
+    # .NET: the CLR directory points at a header that starts with its own
+    # size, 72 bytes (this pefile does not parse the header itself).
+    clr = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR"]]
+    try:
+        dotnet = clr.VirtualAddress != 0 and pe.get_dword_at_rva(clr.VirtualAddress) == 72
+    except pefile.PEFormatError:
+        dotnet = False
+    security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+    claims = {
+        "plus": pe.OPTIONAL_HEADER.Magic == 0x20B,
+        "machine": pe.FILE_HEADER.Machine,
+        "dll": bool(pe.FILE_HEADER.Characteristics & 0x2000),
+        "subsystem": pe.OPTIONAL_HEADER.Subsystem,
+        "dotnet": dotnet,
+        "aslr": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x40),
+        "dep": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x100),
+        "security": security.VirtualAddress != 0 and security.Size != 0,
+    }
+    pe.close()
+    packer = re.search(r"^packer:\s+(.*)$", run(["pepack"], path), re.M)
+    name = packer.group(1).strip() if packer else None
+    claims["packer"] = None if name is None else name != "no packer found"
+    if name and re.search(COMPILERS, name):
+        claims["packer"] = "compiler " + name
+    if claims["security"]:
+        verified = run(["osslsigncode", "verify", "-in", path])
+        # A signature it could parse, whether or not its digest matches.
+        claims["signed"] = "Signature Index:" in verified or "Message digest algorithm" in verified
+    else:
+        claims["signed"] = False
+    return claims
+
+
+def compare_pe(path, lines, disagree):
+    theirs = pe_theirs(path)
+    first = lines[0]
+    if theirs is None:
+        if first.startswith("PE32"):
+            disagree("format", first, "no PE (pefile)", "pefile")
+        return
+    if not first.startswith("PE32"):
+        disagree("format", first, "PE32+" if theirs["plus"] else "PE32", "pefile")
+        return
+    if first.startswith("PE32+") != theirs["plus"]:
+        disagree("pe32+", first.split()[0], "PE32+" if theirs["plus"] else "PE32", "pefile")
+    if ("(DLL)" in first) != theirs["dll"]:
+        disagree("dll", "DLL" if "(DLL)" in first else "EXE", "DLL" if theirs["dll"] else "EXE", "pefile")
+    machine = PE_MACHINES.get(theirs["machine"])
+    if machine and " for " + machine + "," not in first + ",":
+        disagree("machine", first, machine, "pefile")
+    subsystem = PE_SUBSYSTEMS.get(theirs["subsystem"])
+    if subsystem and ", " + subsystem + " subsystem" not in first:
+        disagree("subsystem", first, subsystem, "pefile")
+    dotnet = ".NET" in first
+    if dotnet != theirs["dotnet"]:
+        disagree(".NET", dotnet, theirs["dotnet"], "pefile")
+    hardening = line_with(lines, "hardening: ")
+    if hardening is not None:
+        if ("no ASLR" not in hardening) != theirs["aslr"]:
+            disagree("aslr", hardening, theirs["aslr"], "pefile")
+        if ("no DEP" not in hardening) != theirs["dep"]:
+            disagree("dep", hardening, theirs["dep"], "pefile")
+    signature = line_with(lines, "signature: ") or ""
+    signed = signature.startswith("Authenticode") and "damaged" not in signature and \
+        "cut short" not in signature
+    if signed != theirs["signed"]:
+        disagree("signed", signature or "no signature line", theirs["signed"], "osslsigncode")
+    packed = any(line.startswith(("packer: ", "packed: ", "protector: ")) for line in lines)
+    if theirs["packer"] is not None and str(packed) != str(theirs["packer"]):
+        disagree("packed", packed, theirs["packer"], "pepack")
+
+
+def compare_family(path, lines, disagree):
+    described = run(["file", "-b"], path).strip()
+    for pattern, word in FAMILIES:
+        if re.search(pattern, described) and word.lower() not in lines[0].lower():
+            disagree("format", lines[0], described[:80], "file")
+            return
+
+
+def check(scanner, path):
+    """The disagreements on one file: (path, claim, ours, theirs, tool)."""
+    found = []
+
+    def disagree(claim, mine, theirs, tool):
+        found.append((path, claim, str(mine), str(theirs), tool))
+
+    lines = ours(scanner, path)
+    if not lines or lines[0].startswith("error:"):
+        disagree("scan", lines[0] if lines else "no output", "a scan", "scanner")
+        return found
+    with open(path, "rb") as f:
+        magic = f.read(4)
+    if magic == b"\x7fELF":
+        compare_elf(path, lines, disagree)
+    elif magic[:2] == b"MZ":
+        compare_pe(path, lines, disagree)
+    else:
+        compare_family(path, lines, disagree)
+    return found
+
+
+def explained(disagreement):
+    path, claim, mine, theirs, _ = disagreement
+    return any(c == claim and p.search(path) and o.search(mine) and t.search(theirs)
+               for c, p, o, t in KNOWN)
+
+
+def files_in(paths, limit):
+    found = []
+    for top in paths:
+        if os.path.isfile(top):
+            found.append(top)
+            continue
+        for folder, _, names in os.walk(top):
+            for name in sorted(names):
+                path = os.path.join(folder, name)
+                if os.path.isfile(path) and not os.path.islink(path) and os.path.getsize(path) > 0:
+                    found.append(path)
+    return found[:limit] if limit else found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("paths", nargs="+")
+    parser.add_argument("--scanner", default="wine " + os.path.join(ROOT, "build/bin/qvrc.exe"))
+    parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--limit", type=int, default=0)
+    parser.add_argument("--all", action="store_true")
+    args = parser.parse_args()
+    scanner = shlex.split(args.scanner)
+    files = files_in(args.paths, args.limit)
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for found in pool.map(lambda path: check(scanner, path), files):
+            results.extend(found)
+    known = [d for d in results if explained(d)]
+    unknown = [d for d in results if not explained(d)]
+    for d in (results if args.all else unknown):
+        mark = "explained " if explained(d) else ""
+        print(f"{mark}{d[1]}: {d[0]}: ours {d[2]!r}, {d[4]} {d[3]!r}")
+    print(f"{len(files)} files, {len(unknown)} disagreements, {len(known)} explained", file=sys.stderr)
+    return 1 if unknown else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

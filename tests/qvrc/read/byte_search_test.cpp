@@ -1,0 +1,174 @@
+// The one search routine and the many-literal search, against plain loops
+// on random data. The data is drawn from few byte values, so that near
+// misses and overlapping occurrences are common, and the searches start
+// and end at every alignment.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "read/byte_search.h"
+#include "read/multi_search.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const uint8_t* PlainFind(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                         size_t count) {
+    if (count == 0) return begin;
+    for (const uint8_t* at = begin; end - at >= static_cast<ptrdiff_t>(count); ++at)
+        if (std::memcmp(at, needle, count) == 0) return at;
+    return end;
+}
+
+Bytes RandomBytes(std::mt19937& random, size_t size, int values) {
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random() % values * 0x55 ^ 0xA0);
+    return bytes;
+}
+
+using FindBytesFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, const uint8_t*,
+                                             size_t);
+using FindByteFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, uint8_t);
+
+struct Way {
+    const char* name;
+    FindByteFunction findByte;
+    FindBytesFunction findBytes;
+};
+
+const Way WAYS[] = {
+    {"words", qvrc::byte_search::FindByteWords, qvrc::byte_search::FindBytesWords},
+    {"sse2", qvrc::byte_search::FindByteSse2, qvrc::byte_search::FindBytesSse2},
+    {"chosen", qvrc::FindByte, qvrc::FindBytes},
+};
+
+TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
+#if defined(__i386__) || defined(__x86_64__)
+    ASSERT_TRUE(qvrc::byte_search::Sse2Available()) << "so that the sse2 way is the one tested";
+#endif
+    std::mt19937 random(2026);
+    for (const Way& way : WAYS) {
+        SCOPED_TRACE(way.name);
+        for (int round = 0; round < 3000; ++round) {
+            Bytes data = RandomBytes(random, random() % 300, 1 + round % 4);
+            size_t from = data.empty() ? 0 : random() % (data.size() + 1);
+            const uint8_t* begin = data.data() + from;
+            const uint8_t* end = data.data() + data.size();
+            Bytes needle = RandomBytes(
+                random, round % 7 == 0 ? 0 : 1 + random() % 70 % (1 + round % 9), 1 + round % 4);
+            ASSERT_EQ(way.findBytes(begin, end, needle.data(), needle.size()),
+                      PlainFind(begin, end, needle.data(), needle.size()))
+                << "round " << round << ", size " << data.size() << ", from " << from << ", needle "
+                << needle.size();
+            uint8_t value = needle.empty() ? 0 : needle[0];
+            ASSERT_EQ(way.findByte(begin, end, value), PlainFind(begin, end, &value, 1))
+                << "round " << round;
+        }
+    }
+}
+
+TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
+    Bytes data(4096, 0);
+    const uint8_t needle[] = {0, 0, 7, 0};
+    for (const Way& way : WAYS)
+        for (size_t at = 0; at + sizeof needle <= data.size(); at += 37) {
+            SCOPED_TRACE(testing::Message() << way.name << " at " << at);
+            std::memcpy(data.data() + at, needle, sizeof needle);
+            const uint8_t* end = data.data() + data.size();
+            EXPECT_EQ(way.findBytes(data.data(), end, needle, sizeof needle) - data.data(),
+                      static_cast<ptrdiff_t>(at));
+            EXPECT_EQ(way.findByte(data.data(), end, 7) - data.data(),
+                      static_cast<ptrdiff_t>(at + 2));
+            data[at + 2] = 0;
+        }
+}
+
+TEST(ByteSearchTest, TextFindAgreesWithTheStandardOne) {
+    const std::string text = std::string("GCC: (GNU) 12\0GCC: (GNU) 13", 27);
+    struct Case {
+        std::string needle;
+        size_t from;
+    };
+    const Case cases[] = {
+        {"GCC: (", 0}, {"GCC: (", 1}, {"GCC: (", 14}, {"GCC: (", 15}, {std::string("\0", 1), 0},
+        {"13", 0},     {"14", 0},     {"", 0},        {"", 27},       {"", 28},
+        {"3", 27},     {"x", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle + " from " + std::to_string(c.from));
+        EXPECT_EQ(qvrc::Find(text, c.needle, c.from),
+                  std::string_view(text).find(c.needle, c.from));
+    }
+}
+
+// Every occurrence of every literal, in the order the search reports them:
+// by where they end, the longer first where two end at the same byte.
+TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Bytes> literals;
+        qvrc::MultiSearch search;
+        std::vector<size_t> numbers;
+        for (int i = 0; i < 1 + round % 20; ++i) {
+            literals.push_back(RandomBytes(random, 1 + random() % (1 + round % 8), 1 + round % 3));
+            numbers.push_back(search.Add(literals.back().data(), literals.back().size()));
+        }
+        search.Finish();
+        Bytes data = RandomBytes(random, random() % 500, 1 + round % 3);
+
+        struct Hit {
+            size_t end, size, literal;
+            bool operator==(const Hit&) const = default;
+        };
+        std::vector<Hit> expected, got;
+        for (size_t end = 1; end <= data.size(); ++end) {
+            std::vector<Hit> here;
+            for (size_t i = 0; i < literals.size(); ++i) {
+                const Bytes& l = literals[i];
+                bool seen = false;
+                for (const Hit& h : here) seen |= h.literal == numbers[i];
+                if (!seen && l.size() <= end &&
+                    std::memcmp(data.data() + end - l.size(), l.data(), l.size()) == 0)
+                    here.push_back({end, l.size(), numbers[i]});
+            }
+            std::sort(here.begin(), here.end(),
+                      [](const Hit& a, const Hit& b) { return a.size > b.size; });
+            expected.insert(expected.end(), here.begin(), here.end());
+        }
+        search.Run(
+            data.data(), data.size(),
+            [&](size_t literal, size_t start) {
+                size_t size = 0;
+                for (size_t i = 0; i < literals.size(); ++i)
+                    if (numbers[i] == literal) size = literals[i].size();
+                got.push_back({start + size, size, literal});
+                return true;
+            },
+            [] { return true; });
+        ASSERT_EQ(got, expected) << "round " << round;
+    }
+}
+
+TEST(MultiSearchTest, TheSameLiteralTwiceIsOneAndTheSearchStopsWhenAsked) {
+    qvrc::MultiSearch search;
+    const uint8_t zeros[64] = {};
+    EXPECT_EQ(search.Add(zeros, 3), 0u);
+    EXPECT_EQ(search.Add(zeros, 2), 1u);
+    EXPECT_EQ(search.Add(zeros, 3), 0u);
+    search.Finish();
+    EXPECT_EQ(search.LiteralCount(), 2u);
+    size_t reports = 0;
+    search.Run(
+        zeros, sizeof zeros, [&](size_t, size_t) { return ++reports < 5; }, [] { return true; });
+    EXPECT_EQ(reports, 5u);
+    Bytes many(3 * qvrc::MultiSearch::CHECK_EVERY, 1);
+    size_t asked = 0;
+    search.Run(
+        many.data(), many.size(), [](size_t, size_t) { return true; }, [&] { return ++asked < 2; });
+    EXPECT_EQ(asked, 2u) << "asked after each stretch until it said no";
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "formats/shared/go_marks.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace qvrc {
+namespace {
+
+// The table's header: a magic number in the program's byte order, two
+// zero bytes, the instruction size quantum (1, 2 or 4) and the pointer
+// size (4 or 8). Each generation of the layout has its own magic.
+struct TableGeneration {
+    uint32_t magic;
+    int firstMinor, lastMinor;  // Go 1.x releases; lastMinor 0: still current
+    const char* releases;
+};
+constexpr TableGeneration GENERATIONS[] = {
+    {0xFFFFFFFB, 2, 15, "1.2 to 1.15"},
+    {0xFFFFFFFA, 16, 17, "1.16 or 1.17"},
+    {0xFFFFFFF0, 18, 19, "1.18 or 1.19"},
+    {0xFFFFFFF1, 20, 0, "1.20 or later"},
+};
+constexpr size_t PAD_AT = 4, QUANTUM_AT = 6, POINTER_AT = 7;
+
+constexpr std::string_view VERSION_PREFIX = "go1.";
+constexpr size_t VERSION_LIMIT = 24;  // "go1.21.13rc1" and the like are shorter
+
+const TableGeneration* Generation(const std::vector<uint8_t>& h) {
+    if (h.size() < GO_TABLE_HEADER || h[PAD_AT] != 0 || h[PAD_AT + 1] != 0) return nullptr;
+    uint8_t quantum = h[QUANTUM_AT], pointer = h[POINTER_AT];
+    if ((quantum != 1 && quantum != 2 && quantum != 4) || (pointer != 4 && pointer != 8))
+        return nullptr;
+    uint32_t little = uint32_t(h[0]) | h[1] << 8 | h[2] << 16 | uint32_t(h[3]) << 24;
+    uint32_t big = uint32_t(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];
+    for (const TableGeneration& g : GENERATIONS)
+        if (g.magic == little || g.magic == big) return &g;
+    return nullptr;
+}
+
+bool IsWordByte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; }
+
+// The numbers of "1.19.8", "1.21rc2" (minor 21, then 0 for the patch).
+struct GoVersion {
+    int minor = -1, patch = -1;
+    std::string text;
+};
+
+// Up to four digits at `at` of `text`; false when there are none or more.
+bool Number(const std::string& text, size_t& at, int& value) {
+    size_t start = at;
+    value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && at - start < 5)
+        value = value * 10 + (text[at++] - '0');
+    return at > start && at - start < 5;
+}
+
+// "rc1", "beta2": what may follow a release's numbers.
+bool PreRelease(const std::string& tail) {
+    for (const char* kind : {"rc", "beta"}) {
+        std::string prefix(kind);
+        size_t at = prefix.size();
+        int number = 0;
+        if (tail.compare(0, at, prefix) == 0 && Number(tail, at, number) && at == tail.size())
+            return true;
+    }
+    return false;
+}
+
+// A version string at `at`: "go1." and digits, standing alone in the data.
+bool VersionAt(std::string_view data, size_t at, GoVersion& version) {
+    if (at > 0 && IsWordByte(data[at - 1])) return false;
+    size_t end = at + VERSION_PREFIX.size();
+    while (end < data.size() && end - at < VERSION_LIMIT && IsWordByte(data[end])) ++end;
+    if (end < data.size() && IsWordByte(data[end])) return false;
+    std::string text(data.substr(at + 2, end - at - 2));  // "1.19.8"
+    size_t next = 2;
+    if (!Number(text, next, version.minor)) return false;
+    version.patch = 0;
+    if (next < text.size() && text[next] == '.' && !Number(text, ++next, version.patch))
+        return false;
+    version.text = text;
+    return next == text.size() || PreRelease(text.substr(next));
+}
+
+}  // namespace
+
+// A program holds other "go1.N" strings too (the release tags its build
+// package knows); the runtime's own version is the newest of those its
+// function table's layout allows.
+std::string GoFromTable(const std::vector<uint8_t>& header, const std::vector<uint8_t>& strings) {
+    const TableGeneration* generation = Generation(header);
+    if (!generation) return "";
+    std::string_view data(reinterpret_cast<const char*>(strings.data()), strings.size());
+    GoVersion best;
+    for (size_t at = data.find(VERSION_PREFIX); at != std::string_view::npos;
+         at = data.find(VERSION_PREFIX, at + 1)) {
+        GoVersion found;
+        if (!VersionAt(data, at, found) || found.minor < generation->firstMinor) continue;
+        if (generation->lastMinor && found.minor > generation->lastMinor) continue;
+        if (found.minor > best.minor || (found.minor == best.minor && found.patch > best.patch))
+            best = found;
+    }
+    if (best.minor < 0) return std::string("Go (") + generation->releases + ")";
+    return "Go " + best.text;
+}
+
+}  // namespace qvrc

@@ -1,0 +1,152 @@
+#include "read/byte_search.h"
+
+#include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define QVRC_SSE2 1
+#endif
+
+namespace qvrc {
+namespace byte_search {
+namespace {
+
+using Word = uintptr_t;
+constexpr Word ONES = ~Word(0) / 0xFF;  // 0x01 in every byte
+constexpr Word HIGHS = ONES * 0x80;     // 0x80 in every byte
+
+// Whether any byte of `word` is zero; exact for the question, though not
+// for which byte.
+bool HasZeroByte(Word word) { return ((word - ONES) & ~word & HIGHS) != 0; }
+
+const uint8_t* FindByteLoop(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    while (begin < end && *begin != value) ++begin;
+    return begin;
+}
+
+// Candidates come from the needle's first byte, checked at its last byte
+// before the rest is compared: in runs of one byte value (zeros, say) most
+// candidates fail at once.
+bool RestMatches(const uint8_t* at, const uint8_t* needle, size_t count) {
+    return at[count - 1] == needle[count - 1] && std::memcmp(at + 1, needle + 1, count - 2) == 0;
+}
+
+}  // namespace
+
+const uint8_t* FindByteWords(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    const Word spread = ONES * value;
+    while (begin < end && reinterpret_cast<uintptr_t>(begin) % sizeof(Word) != 0) {
+        if (*begin == value) return begin;
+        ++begin;
+    }
+    for (; end - begin >= static_cast<ptrdiff_t>(sizeof(Word)); begin += sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, begin, sizeof word);
+        if (HasZeroByte(word ^ spread)) return FindByteLoop(begin, begin + sizeof(Word), value);
+    }
+    return FindByteLoop(begin, end, value);
+}
+
+const uint8_t* FindBytesWords(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                              size_t count) {
+    if (count == 0) return begin;
+    if (static_cast<size_t>(end - begin) < count) return end;
+    if (count == 1) return FindByteWords(begin, end, needle[0]);
+    const uint8_t* last = end - count + 1;  // past the last possible start
+    for (const uint8_t* at = begin;; ++at) {
+        at = FindByteWords(at, last, needle[0]);
+        if (at == last) return end;
+        if (RestMatches(at, needle, count)) return at;
+    }
+}
+
+#if QVRC_SSE2
+
+bool Sse2Available() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2") != 0;
+    }();
+    return available;
+}
+
+__attribute__((target("sse2"))) const uint8_t* FindByteSse2(const uint8_t* begin,
+                                                            const uint8_t* end, uint8_t value) {
+    const __m128i spread = _mm_set1_epi8(static_cast<char>(value));
+    for (; end - begin >= 64; begin += 64) {  // four at once: one test for 64 bytes
+        const __m128i* at = reinterpret_cast<const __m128i*>(begin);
+        __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(at), spread);
+        __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), spread);
+        __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128(at + 2), spread);
+        __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(at + 3), spread);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) break;
+    }
+    for (; end - begin >= 16; begin += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spread));
+        if (mask) return begin + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    return FindByteLoop(begin, end, value);
+}
+
+// Sixteen starts at a time, each kept only where both the needle's first
+// and its last byte are in place.
+__attribute__((target("sse2"))) const uint8_t* FindBytesSse2(const uint8_t* begin,
+                                                             const uint8_t* end,
+                                                             const uint8_t* needle, size_t count) {
+    if (count == 0) return begin;
+    if (static_cast<size_t>(end - begin) < count) return end;
+    if (count == 1) return FindByteSse2(begin, end, needle[0]);
+    const __m128i first = _mm_set1_epi8(static_cast<char>(needle[0]));
+    const __m128i lastByte = _mm_set1_epi8(static_cast<char>(needle[count - 1]));
+    const uint8_t* at = begin;
+    for (; static_cast<size_t>(end - at) >= count - 1 + 16; at += 16) {
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 1));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, lastByte))));
+        for (; mask; mask &= mask - 1) {
+            const uint8_t* candidate = at + __builtin_ctz(mask);
+            if (std::memcmp(candidate + 1, needle + 1, count - 2) == 0) return candidate;
+        }
+    }
+    return FindBytesWords(at, end, needle, count);
+}
+
+#else
+
+bool Sse2Available() { return false; }
+const uint8_t* FindByteSse2(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    return FindByteWords(begin, end, value);
+}
+const uint8_t* FindBytesSse2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                             size_t count) {
+    return FindBytesWords(begin, end, needle, count);
+}
+
+#endif
+
+}  // namespace byte_search
+
+const uint8_t* FindByte(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    return byte_search::Sse2Available() ? byte_search::FindByteSse2(begin, end, value)
+                                        : byte_search::FindByteWords(begin, end, value);
+}
+
+const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                         size_t count) {
+    return byte_search::Sse2Available() ? byte_search::FindBytesSse2(begin, end, needle, count)
+                                        : byte_search::FindBytesWords(begin, end, needle, count);
+}
+
+size_t Find(std::string_view text, std::string_view needle, size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    auto begin = reinterpret_cast<const uint8_t*>(text.data());
+    auto end = begin + text.size();
+    auto found = FindBytes(begin + from, end, reinterpret_cast<const uint8_t*>(needle.data()),
+                           needle.size());
+    if (found == end && !(needle.empty() && from == text.size())) return std::string_view::npos;
+    return static_cast<size_t>(found - begin);
+}
+
+}  // namespace qvrc

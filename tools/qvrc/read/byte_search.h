@@ -1,0 +1,37 @@
+// The scanner's one search routine for bytes: markers, rule patterns and
+// version strings are all found through it. It looks at many bytes at a
+// time (16 with SSE2, a machine word without), where the C runtime's
+// memchr is, under some platforms, a byte loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qvrc {
+
+// The first `value` in [begin, end), or `end` when there is none.
+const uint8_t* FindByte(const uint8_t* begin, const uint8_t* end, uint8_t value);
+
+// The first place in [begin, end) where the `count` bytes of `needle` lie
+// whole, or `end` when there is none; `begin` for an empty needle.
+const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                         size_t count);
+
+// Where `needle` starts in `text` at or after `from`, or npos, as
+// string_view::find, through FindBytes.
+size_t Find(std::string_view text, std::string_view needle, size_t from = 0);
+
+// The routine's two ways, for the tests and the benchmark: by machine
+// words, and by 16 bytes where the processor has SSE2 (`Sse2Available`).
+namespace byte_search {
+const uint8_t* FindByteWords(const uint8_t* begin, const uint8_t* end, uint8_t value);
+const uint8_t* FindBytesWords(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                              size_t count);
+bool Sse2Available();
+const uint8_t* FindByteSse2(const uint8_t* begin, const uint8_t* end, uint8_t value);
+const uint8_t* FindBytesSse2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                             size_t count);
+}  // namespace byte_search
+
+}  // namespace qvrc

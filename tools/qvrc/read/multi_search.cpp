@@ -1,0 +1,76 @@
+#include "read/multi_search.h"
+
+#include <algorithm>
+
+namespace qvrc {
+
+MultiSearch::MultiSearch() : states_(1), building_(1) {}
+
+uint32_t MultiSearch::AddChild(uint32_t state, uint8_t byte) {
+    for (const Edge& edge : building_[state])
+        if (edge.byte == byte) return edge.to;
+    uint32_t child = static_cast<uint32_t>(states_.size());
+    states_.push_back({});
+    states_.back().depth = states_[state].depth + 1;
+    building_.emplace_back();
+    building_[state].push_back({byte, child});
+    return child;
+}
+
+size_t MultiSearch::Add(const uint8_t* bytes, size_t count) {
+    uint32_t state = ROOT;
+    for (size_t i = 0; i < count; ++i) state = AddChild(state, bytes[i]);
+    if (states_[state].literal == NONE) states_[state].literal = static_cast<uint32_t>(literals_++);
+    return states_[state].literal;
+}
+
+uint32_t MultiSearch::Child(uint32_t state, uint8_t byte) const {
+    if (state == ROOT) return rootNext_[byte] != ROOT ? rootNext_[byte] : NONE;
+    const Edge* begin = edges_.data() + states_[state].firstEdge;
+    const Edge* end = begin + states_[state].edgeCount;
+    const Edge* edge =
+        std::lower_bound(begin, end, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
+    return edge != end && edge->byte == byte ? edge->to : NONE;
+}
+
+// Each failed step goes to a shorter suffix, and each byte read adds at
+// most one to the depth: the steps over a whole search are at most twice
+// its bytes.
+uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
+    for (;;) {
+        if (state == ROOT) return rootNext_[byte];
+        uint32_t child = Child(state, byte);
+        if (child != NONE) return child;
+        state = states_[state].fail;
+    }
+}
+
+// Breadth first, so that every shorter state's links are known when a
+// longer one's are worked out.
+void MultiSearch::Finish() {
+    for (uint32_t s = 0; s < states_.size(); ++s) {
+        std::vector<Edge>& edges = building_[s];
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
+        states_[s].firstEdge = static_cast<uint32_t>(edges_.size());
+        states_[s].edgeCount = static_cast<uint32_t>(edges.size());
+        edges_.insert(edges_.end(), edges.begin(), edges.end());
+    }
+    for (const Edge& edge : building_[ROOT]) rootNext_[edge.byte] = edge.to;
+    std::vector<uint32_t> queue;
+    for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        uint32_t state = queue[head];
+        for (const Edge& edge : building_[state]) {
+            State& child = states_[edge.to];
+            child.fail = Next(states_[state].fail, edge.byte);
+            const State& fail = states_[child.fail];
+            child.outputLink = fail.literal != NONE ? child.fail : fail.outputLink;
+            queue.push_back(edge.to);
+        }
+    }
+    building_.clear();
+    building_.shrink_to_fit();
+}
+
+}  // namespace qvrc

@@ -1,0 +1,70 @@
+// Many literals found in one pass over the bytes (Aho-Corasick): the time
+// is linear in the bytes searched plus the occurrences reported, however
+// many literals there are and however they overlap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qvrc {
+
+class MultiSearch {
+public:
+    MultiSearch();
+
+    // Adds a literal of at least one byte and returns its number; the same
+    // bytes added again get the same number. Only before Finish.
+    size_t Add(const uint8_t* bytes, size_t count);
+    // Links the literals for searching; Run may follow.
+    void Finish();
+    size_t LiteralCount() const { return literals_; }
+
+    // Calls `found(literal, start)` for every occurrence in `data`, in the
+    // order in which the occurrences end (literals ending at the same byte
+    // longest first), until it returns false. `goOn()` is asked after
+    // every CHECK_EVERY bytes; the search ends when it says false.
+    template <typename Found, typename GoOn>
+    void Run(const uint8_t* data, size_t count, Found found, GoOn goOn) const {
+        uint32_t state = ROOT;
+        for (size_t chunk = 0; chunk < count; chunk += CHECK_EVERY) {
+            if (chunk > 0 && !goOn()) return;
+            size_t end = count - chunk > CHECK_EVERY ? chunk + CHECK_EVERY : count;
+            for (size_t i = chunk; i < end; ++i) {
+                state = Next(state, data[i]);
+                uint32_t s = states_[state].literal != NONE ? state : states_[state].outputLink;
+                for (; s != NONE; s = states_[s].outputLink)
+                    if (!found(size_t(states_[s].literal), i + 1 - states_[s].depth)) return;
+            }
+        }
+    }
+
+    static constexpr size_t CHECK_EVERY = 64 * 1024;
+
+private:
+    static constexpr uint32_t ROOT = 0, NONE = UINT32_MAX;
+
+    struct Edge {
+        uint8_t byte;
+        uint32_t to;
+    };
+    struct State {
+        uint32_t firstEdge = 0, edgeCount = 0;  // in edges_, sorted by byte, after Finish
+        uint32_t fail = ROOT;                   // the longest proper suffix that is a state
+        uint32_t outputLink = NONE;             // the nearest suffix state that ends a literal
+        uint32_t literal = NONE;                // the literal this state ends
+        uint32_t depth = 0;
+    };
+
+    uint32_t Child(uint32_t state, uint8_t byte) const;
+    uint32_t Next(uint32_t state, uint8_t byte) const;
+    uint32_t AddChild(uint32_t state, uint8_t byte);
+
+    std::vector<State> states_;
+    std::vector<Edge> edges_;
+    std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
+    uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
+    size_t literals_ = 0;
+};
+
+}  // namespace qvrc
