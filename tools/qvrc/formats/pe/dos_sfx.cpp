@@ -8,16 +8,6 @@
 namespace qvrc {
 namespace {
 
-// The MS-DOS header's fields that size the program's image.
-struct DosImageHeader {
-    char magic[2];      // "MZ"
-    Le16 lastPageBytes;  // e_cblp: 0 means the last page is full
-    Le16 pages;          // e_cp: 512-byte pages, the last one maybe partial
-    Le16 relocations, headerParagraphs;
-};
-static_assert(sizeof(DosImageHeader) == 10);
-
-constexpr uint64_t DOS_PAGE = 512;
 // Self-extractors put the archive straight behind the image, some after
 // padding to a paragraph or a page: the archive's header is looked for in
 // this much after the image's end.
@@ -74,20 +64,14 @@ constexpr ArchiveKind KINDS[] = {{"ZIP", IsZip}, {"ARJ", IsArj}, {"LHA", IsLha},
 
 }  // namespace
 
-bool IdentifyDosSelfExtractor(Reader& file, Report& report) {
-    DosImageHeader h;
-    if (!file.Read(0, h) || h.pages.Value() == 0 || h.lastPageBytes.Value() >= DOS_PAGE) return false;
-    uint64_t end = uint64_t(h.pages.Value()) * DOS_PAGE;
-    if (h.lastPageBytes.Value() != 0) end -= DOS_PAGE - h.lastPageBytes.Value();
-    if (end >= file.Size()) return false;
-    for (uint64_t at = end; at < end + ARCHIVE_SLACK && at < file.Size(); ++at) {
+bool IdentifyDosSelfExtractor(Reader& file, uint64_t imageEnd, Report& report) {
+    if (imageEnd == 0) return false;
+    for (uint64_t at = imageEnd; at < imageEnd + ARCHIVE_SLACK && at < file.Size(); ++at) {
         for (const ArchiveKind& kind : KINDS) {
             if (!kind.is(file, at)) continue;
             report.Add(LineKind::Format, std::string("DOS self-extracting ") + kind.name + " archive");
             report.Add(LineKind::Detail, "archive at " + Hex(at) + ", behind an MS-DOS program of " +
-                                             Plural(end, "byte"));
-            report.places.hasOverlay = true;  // the archive, for the rules
-            report.places.overlay = end;
+                                             Plural(imageEnd, "byte"));
             return true;
         }
     }
