@@ -255,6 +255,10 @@ fpc -Cn -FUpascal pascal/qvrunit.pas >/dev/null && cp pascal/qvrunit.ppu "$out/q
 clang -c -emit-llvm one.c -o "$out/one.bc"
 clang --target=x86_64-apple-darwin -c -emit-llvm one.c -o "$out/one-wrapped.bc"  # Darwin wraps it
 wasm2wat "$out/module.wasm" -o "$out/module.wat"
+# An Android OAT file's shape: a shared object whose read-only data starts
+# with the OAT header (its magic and version are this test's).
+printf '\t.section .rodata\n\t.globl oatdata\noatdata:\n\t.ascii "oat\\n183\\0"\n' >oat.s
+gcc -shared -nostdlib oat.s -o "$out/boot.oat"
 # DOS self-extractors: a small real-mode program (its MZ header written out
 # here), then a ZIP archive whose offsets zip -A moves past it, or an ARJ one.
 cat >dos-stub.asm <<'ASM'

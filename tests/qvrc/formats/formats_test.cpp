@@ -146,6 +146,8 @@ const Named NAMED[] = {
     {"one.bc", "LLVM bitcode", ""},
     {"one-wrapped.bc", "LLVM bitcode (wrapper)", ""},
     {"module.wat", "WebAssembly text module, ASCII text", ""},
+    {"boot.oat", "ELF 64-bit LSB shared object, x86-64, not stripped",
+     "Android OAT file (compiled DEX code), version 183"},
     {"sfx-zip.exe", "DOS self-extracting ZIP archive", "archive at 0x80, behind an MS-DOS program of 128 bytes"},
     {"sfx-arj.exe", "DOS self-extracting ARJ archive", "archive at 0x80"},
 };
