@@ -5,7 +5,16 @@ namespace fixtures::systems {
 // HP-UX SOM: system id, magic, version id; the header's 32 words XOR to zero.
 Bytes Som(uint32_t versionId) {
     Builder b(256);
-    b.At(0).U16BE(0x210).U16BE(0x10E).U32BE(versionId).At(36).U32BE(256).At(48).U32BE(2).At(56).U32BE(5);
+    b.At(0)
+        .U16BE(0x210)
+        .U16BE(0x10E)
+        .U32BE(versionId)
+        .At(36)
+        .U32BE(256)
+        .At(48)
+        .U32BE(2)
+        .At(56)
+        .U32BE(5);
     Bytes bytes = b.Done();
     uint32_t sum = 0;
     for (size_t i = 0; i < 124; i += 4)
@@ -17,14 +26,38 @@ Bytes Som(uint32_t versionId) {
 // Amiga: a header hunk (no resident libraries, hunks 0 and 1), then a code
 // hunk of two longwords and a bss hunk, each closed by an end hunk.
 Bytes AmigaExecutable() {
-    return Builder(0).At(0).U32BE(0x3F3).U32BE(0).U32BE(2).U32BE(0).U32BE(1).U32BE(2).U32BE(1)
-        .U32BE(0x3E9).U32BE(2).U32BE(0x4E714E71).U32BE(0x4E754E75).U32BE(0x3F2)
-        .U32BE(0x3EB).U32BE(1).U32BE(0x3F2).Done();
+    return Builder(0)
+        .At(0)
+        .U32BE(0x3F3)
+        .U32BE(0)
+        .U32BE(2)
+        .U32BE(0)
+        .U32BE(1)
+        .U32BE(2)
+        .U32BE(1)
+        .U32BE(0x3E9)
+        .U32BE(2)
+        .U32BE(0x4E714E71)
+        .U32BE(0x4E754E75)
+        .U32BE(0x3F2)
+        .U32BE(0x3EB)
+        .U32BE(1)
+        .U32BE(0x3F2)
+        .Done();
 }
 
 Bytes AmigaObject() {
-    return Builder(0).At(0).U32BE(0x3E7).U32BE(1).Text("qvr").U8(0).U32BE(0x3E9).U32BE(1)
-        .U32BE(0x4E754E75).U32BE(0x3F2).Done();
+    return Builder(0)
+        .At(0)
+        .U32BE(0x3E7)
+        .U32BE(1)
+        .Text("qvr")
+        .U8(0)
+        .U32BE(0x3E9)
+        .U32BE(1)
+        .U32BE(0x4E754E75)
+        .U32BE(0x3F2)
+        .Done();
 }
 
 // PDP-11 a.out: eight little-endian words; text and data follow, the
@@ -58,8 +91,23 @@ Bytes Dol(uint32_t entry) {
 // code, bss), eight bytes of code, one import entry.
 Bytes Rel() {
     Builder b(0x80);
-    b.At(0).U32BE(7).U32BE(0).U32BE(0).U32BE(3).U32BE(0x4C).U32BE(0).U32BE(0).U32BE(3)
-        .U32BE(0x10).U32BE(0x74).U32BE(0x6C).U32BE(8).U8(1).U8(1).U8(1).U8(2);
+    b.At(0)
+        .U32BE(7)
+        .U32BE(0)
+        .U32BE(0)
+        .U32BE(3)
+        .U32BE(0x4C)
+        .U32BE(0)
+        .U32BE(0)
+        .U32BE(3)
+        .U32BE(0x10)
+        .U32BE(0x74)
+        .U32BE(0x6C)
+        .U32BE(8)
+        .U8(1)
+        .U8(1)
+        .U8(1)
+        .U8(2);
     b.At(0x4C).U32BE(0).U32BE(0).U32BE(0x64 | 1).U32BE(8).U32BE(0).U32BE(0x10);
     b.At(0x6C).U32BE(0).U32BE(0x74);
     return b.Done();
@@ -89,7 +137,10 @@ Bytes OmfRecord(uint8_t type, const std::string& payload) {
 // first module follows, the dictionary (one 512-byte block) after it.
 Bytes OmfLibrary() {
     Bytes bytes = Builder(16).At(0).U8(0xF0).U16(13).U32(0x40).U16(1).Done();
-    for (const Bytes& r : {OmfRecord(0x80, std::string("\x05" "a.asm", 6)), OmfRecord(0x8A, std::string(1, '\0'))})
+    for (const Bytes& r : {OmfRecord(0x80, std::string("\x05"
+                                                       "a.asm",
+                                                       6)),
+                           OmfRecord(0x8A, std::string(1, '\0'))})
         for (uint8_t c : r) bytes.push_back(c);
     bytes.resize(0x40 + 512);
     return bytes;
@@ -123,7 +174,10 @@ std::vector<Fixture> SystemsFixtures() {
         {"lx-bare", Linear("LX", 1, 2, 0)},
         {"omf-library", OmfLibrary()},
         {"sfx-lha", LhaSelfExtractor()},
-        {"racket-zo", Padded(std::string("#~\x03" "8.7\x0B" "chez-schemeD", 19))},
+        {"racket-zo", Padded(std::string("#~\x03"
+                                         "8.7\x0B"
+                                         "chez-schemeD",
+                                         19))},
     };
 }
 

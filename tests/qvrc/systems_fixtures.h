@@ -14,7 +14,7 @@ namespace fixtures::systems {
 Bytes Som(uint32_t versionId);
 Bytes AmigaExecutable();
 Bytes AmigaObject();
-Bytes Pdp11(size_t extra = 0);                             // `extra` bytes too many
+Bytes Pdp11(size_t extra = 0);  // `extra` bytes too many
 Bytes Plan9(uint32_t magic, size_t header, size_t extra = 0);
 Bytes Dol(uint32_t entry);
 Bytes Rel();

@@ -27,7 +27,8 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
     const Laid cases[] = {
-        {"som", Som(85082112), "HP-UX SOM shared library for PA-RISC 1.1, 2 spaces, 5 subspaces", ""},
+        {"som", Som(85082112), "HP-UX SOM shared library for PA-RISC 1.1, 2 spaces, 5 subspaces",
+         ""},
         {"amiga-exe", AmigaExecutable(), "Amiga hunk executable, 2 hunks", "sections: code bss"},
         {"amiga-obj", AmigaObject(), "Amiga hunk object, unit \"qvr\"", "sections: code"},
         {"pdp11", Pdp11(), "PDP-11 a.out executable (0407, impure)",
@@ -36,27 +37,45 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
         {"plan9-amd64", Plan9(0x8A97, 40), "Plan 9 a.out executable for AMD64", ""},
         {"dol", Dol(0x80003100),
          "GameCube/Wii executable (DOL), 1 text section, 1 data section, entry 0x80003100", ""},
-        {"rel", Rel(), "GameCube/Wii relocatable module (REL), version 3, module 7, 3 sections, 1 import", ""},
+        {"rel", Rel(),
+         "GameCube/Wii relocatable module (REL), version 3, module 7, 3 sections, 1 import", ""},
         {"le", Linear("LE", 4, 1, 0x100),
-         "LE executable without an MZ stub, for Windows 386, 80386, 1 object, module \"QVRVD\"", ""},
+         "LE executable without an MZ stub, for Windows 386, 80386, 1 object, module \"QVRVD\"",
+         ""},
         {"lx", Linear("LX", 1, 2, 0),
          "LX executable without an MZ stub, for OS/2, 80386, 2 objects, module \"QVRVD\"", ""},
-        {"omf-library", OmfLibrary(), "OMF object library, pages of 16 bytes", "first module: \"a.asm\""},
+        {"omf-library", OmfLibrary(), "OMF object library, pages of 16 bytes",
+         "first module: \"a.asm\""},
         {"sfx-lha", LhaSelfExtractor(), "DOS self-extracting LHA archive", "archive at 0x80"},
-        {"racket", Padded(std::string("#~\x03" "8.7\x0B" "chez-schemeD", 19)),
+        {"racket",
+         Padded(std::string("#~\x03"
+                            "8.7\x0B"
+                            "chez-schemeD",
+                            19)),
          "Racket compiled code (.zo), version 8.7, for chez-scheme", ""},
-        {"wat", Padded(";; a test module\n(module $qvr\n  (func (export \"one\") (result i32) i32.const 1))\n", 0),
+        {"wat",
+         Padded(";; a test module\n(module $qvr\n  (func (export \"one\") (result i32) i32.const "
+                "1))\n",
+                0),
          "WebAssembly text module, ASCII text", ""},
         // The rows.
-        {"xbe", Builder(64).At(0).Text("XBEH").At(0x104).U32(0x10000).Done(), "Xbox executable (XBE)", ""},
-        {"pef", Builder(40).At(0).Text("Joy!peffpwpc").U32BE(1).Done(), "Apple PEF executable (PowerPC), version 1", ""},
-        {"bflt", Builder(64).At(0).Text("bFLT").U32BE(4).Done(), "uClinux bFLT executable, version 4", ""},
-        {"nso", Builder(0x100).At(0).Text("NSO0").U32(0).Done(), "Nintendo Switch executable (NSO), version 0", ""},
-        {"zimage", Builder(0x40).At(0x24).U32(0x016F2818).Done(), "ARM Linux kernel image (zImage)", ""},
-        {"vdex", Padded(std::string("vdex027\0", 8)), "Android verified DEX container (vdex), version 027", ""},
-        {"odex", Padded(std::string("dey\n036\0", 8)), "Android optimized DEX (odex), version 036", ""},
+        {"xbe", Builder(64).At(0).Text("XBEH").At(0x104).U32(0x10000).Done(),
+         "Xbox executable (XBE)", ""},
+        {"pef", Builder(40).At(0).Text("Joy!peffpwpc").U32BE(1).Done(),
+         "Apple PEF executable (PowerPC), version 1", ""},
+        {"bflt", Builder(64).At(0).Text("bFLT").U32BE(4).Done(),
+         "uClinux bFLT executable, version 4", ""},
+        {"nso", Builder(0x100).At(0).Text("NSO0").U32(0).Done(),
+         "Nintendo Switch executable (NSO), version 0", ""},
+        {"zimage", Builder(0x40).At(0x24).U32(0x016F2818).Done(), "ARM Linux kernel image (zImage)",
+         ""},
+        {"vdex", Padded(std::string("vdex027\0", 8)),
+         "Android verified DEX container (vdex), version 027", ""},
+        {"odex", Padded(std::string("dey\n036\0", 8)), "Android optimized DEX (odex), version 036",
+         ""},
         {"oat", Padded(std::string("oat\n124\0", 8)), "Android OAT file, version 124", ""},
-        {"hermes", Builder(128).At(0).U64(0x1F1903C103BC1FC6).U32(96).Done(), "Hermes JavaScript bytecode, version 96", ""},
+        {"hermes", Builder(128).At(0).U64(0x1F1903C103BC1FC6).U32(96).Done(),
+         "Hermes JavaScript bytecode, version 96", ""},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +87,9 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
 }
 
 TEST(SystemsTest, MarksWithoutTheirSecondSignAreNotNamed) {
-    Bytes badOmf = OmfRecord(0x80, std::string("\x05" "a.asm", 6));
+    Bytes badOmf = OmfRecord(0x80, std::string("\x05"
+                                               "a.asm",
+                                               6));
     badOmf.back() ^= 0x55;  // the checksum no longer adds up
     badOmf.resize(64, 0x8A);
     const Laid cases[] = {
@@ -84,7 +105,8 @@ TEST(SystemsTest, MarksWithoutTheirSecondSignAreNotNamed) {
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);
         std::string first = FirstLine(Scan(c.bytes));
-        for (const char* name : {"SOM", "PDP-11", "Plan 9", "DOL", "OMF", "LE ", "Racket", "WebAssembly"})
+        for (const char* name :
+             {"SOM", "PDP-11", "Plan 9", "DOL", "OMF", "LE ", "Racket", "WebAssembly"})
             EXPECT_EQ(first.find(name), std::string::npos) << first;
     }
 }

@@ -18,9 +18,12 @@ size_t SkipBlanksAndComments(const std::string& text, size_t at) {
         } else if (text.compare(at, 2, "(;") == 0) {
             int depth = 0;
             do {
-                if (text.compare(at, 2, "(;") == 0) ++depth, at += 2;
-                else if (text.compare(at, 2, ";)") == 0) --depth, at += 2;
-                else ++at;
+                if (text.compare(at, 2, "(;") == 0)
+                    ++depth, at += 2;
+                else if (text.compare(at, 2, ";)") == 0)
+                    --depth, at += 2;
+                else
+                    ++at;
             } while (depth > 0 && at < text.size());
         } else {
             break;
@@ -38,8 +41,8 @@ bool IsWebAssemblyText(const std::vector<uint8_t>& bytes) {
     if (text.compare(at, MODULE.size(), MODULE) != 0) return false;
     at += MODULE.size();
     // The keyword ends there: a blank, a name, a comment or the form's end.
-    return at == text.size() || IsBlank(text[at]) || text[at] == '$' || text[at] == ')' || text[at] == '(' ||
-           text[at] == ';';
+    return at == text.size() || IsBlank(text[at]) || text[at] == '$' || text[at] == ')' ||
+           text[at] == '(' || text[at] == ';';
 }
 
 }  // namespace qvrc

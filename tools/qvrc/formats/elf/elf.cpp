@@ -118,11 +118,12 @@ void AddAndroidOat(Reader& file, const ElfFile& elf, Report& report) {
     const Section* rodata = elf.FindSection(".rodata");
     if (!rodata) return;
     std::vector<uint8_t> head = SectionBytes(file, *rodata, OAT_MARK_SIZE, report);
-    if (head.size() < OAT_MARK_SIZE || std::string(head.begin(), head.begin() + OAT_MAGIC_SIZE) != "oat\n" ||
-        head[OAT_MARK_SIZE - 1] != 0)
+    if (head.size() < OAT_MARK_SIZE || head[OAT_MARK_SIZE - 1] != 0) return;
+    std::string mark(head.begin(), head.end());
+    std::string version = mark.substr(OAT_MAGIC_SIZE, OAT_VERSION_SIZE);
+    if (mark.compare(0, OAT_MAGIC_SIZE, "oat\n") != 0 ||
+        version.find_first_not_of("0123456789") != std::string::npos)
         return;
-    std::string version(head.begin() + OAT_MAGIC_SIZE, head.begin() + OAT_MAGIC_SIZE + OAT_VERSION_SIZE);
-    if (version.find_first_not_of("0123456789") != std::string::npos) return;
     report.Add(LineKind::Detail, "Android OAT file (compiled DEX code), version " + version);
 }
 

@@ -13,7 +13,7 @@ namespace {
 // this much after the image's end.
 constexpr uint64_t ARCHIVE_SLACK = 512;
 
-struct LocalHeader {  // a ZIP member's local header
+struct LocalHeader {    // a ZIP member's local header
     char signature[4];  // "PK\3\4"
     Le16 versionNeeded, flags, method, time, date;
     Le32 crc, compressedSize, size;
@@ -69,8 +69,10 @@ bool IdentifyDosSelfExtractor(Reader& file, uint64_t imageEnd, Report& report) {
     for (uint64_t at = imageEnd; at < imageEnd + ARCHIVE_SLACK && at < file.Size(); ++at) {
         for (const ArchiveKind& kind : KINDS) {
             if (!kind.is(file, at)) continue;
-            report.Add(LineKind::Format, std::string("DOS self-extracting ") + kind.name + " archive");
-            report.Add(LineKind::Detail, "archive at " + Hex(at) + ", behind an MS-DOS program of " +
+            report.Add(LineKind::Format,
+                       std::string("DOS self-extracting ") + kind.name + " archive");
+            report.Add(LineKind::Detail, "archive at " + Hex(at) +
+                                             ", behind an MS-DOS program of " +
                                              Plural(imageEnd, "byte"));
             return true;
         }

@@ -98,7 +98,8 @@ bool IdentifyExecutable(Reader& file, Report& report) {
     }
     HunkTable table;
     if (!file.Read(at, table)) return false;
-    uint32_t size = table.tableSize.Value(), first = table.firstHunk.Value(), last = table.lastHunk.Value();
+    uint32_t size = table.tableSize.Value(), first = table.firstHunk.Value(),
+             last = table.lastHunk.Value();
     if (size == 0 || size > HUNK_LIMIT || first > last || last >= size) return false;
     at += sizeof table;
     for (uint32_t i = first; i <= last; ++i) {

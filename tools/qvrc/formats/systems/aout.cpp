@@ -21,7 +21,7 @@ static_assert(sizeof(Pdp11Header) == 16 && sizeof(Plan9Header) == 32);
 
 constexpr uint16_t PDP11_IMPURE = 0407, PDP11_PURE = 0410, PDP11_SEPARATE = 0411;
 constexpr uint16_t PDP11_NO_RELOCATION = 1;
-constexpr uint32_t PLAN9_64BIT = 0x8000;     // a 64-bit entry point follows the header
+constexpr uint32_t PLAN9_64BIT = 0x8000;  // a 64-bit entry point follows the header
 constexpr uint64_t PLAN9_ENTRY64_SIZE = 8;
 
 const char* Pdp11Kind(uint16_t magic) {
@@ -35,12 +35,25 @@ const char* Pdp11Kind(uint16_t magic) {
 
 // The magic is 4*b*b+7 for the processor's number b, 64-bit ones flagged.
 const char* Plan9Processor(uint32_t magic) {
-    struct Processor { uint32_t magic; const char* name; };
+    struct Processor {
+        uint32_t magic;
+        const char* name;
+    };
     static const Processor PROCESSORS[] = {
-        {0x107, "68020"},  {0x1EB, "386"},         {0x2AB, "SPARC"},   {0x407, "MIPS (big-endian)"},
-        {0x517, "MIPS R4000 (big-endian)"},        {0x647, "ARM"},     {0x6EB, "PowerPC"},
-        {0x797, "MIPS R4000 (little-endian)"},     {0x84B, "Alpha"},   {0x907, "MIPS (little-endian)"},
-        {0x9CB, "SPARC64"}, {0x8A97, "AMD64"},     {0x8B6B, "PowerPC64"}, {0x8C47, "ARM64"},
+        {0x107, "68020"},
+        {0x1EB, "386"},
+        {0x2AB, "SPARC"},
+        {0x407, "MIPS (big-endian)"},
+        {0x517, "MIPS R4000 (big-endian)"},
+        {0x647, "ARM"},
+        {0x6EB, "PowerPC"},
+        {0x797, "MIPS R4000 (little-endian)"},
+        {0x84B, "Alpha"},
+        {0x907, "MIPS (little-endian)"},
+        {0x9CB, "SPARC64"},
+        {0x8A97, "AMD64"},
+        {0x8B6B, "PowerPC64"},
+        {0x8C47, "ARM64"},
     };
     for (const Processor& p : PROCESSORS)
         if (p.magic == magic) return p.name;

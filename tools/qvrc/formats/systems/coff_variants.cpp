@@ -96,8 +96,8 @@ std::vector<std::string> SectionNames(Reader& file, const Shape& shape, Report& 
         names.push_back(FieldText(s.name));
         uint64_t size = s.size.Value(), at = s.rawPointer.Value();
         if (at != 0 && size != 0 && !file.Has(at, size))
-            report.Problem("section " + names.back() + " (" + Plural(size, "byte") + " at " + Hex(at) +
-                           ") extends past the end of the file");
+            report.Problem("section " + names.back() + " (" + Plural(size, "byte") + " at " +
+                           Hex(at) + ") extends past the end of the file");
     }
     return names;
 }
@@ -106,8 +106,9 @@ std::vector<std::string> SectionNames(Reader& file, const Shape& shape, Report& 
 template <typename SectionRecord>
 bool Agrees(Reader& file, const Shape& shape) {
     SectionRecord first;
-    return shape.sections != 0 && shape.sections <= SECTION_LIMIT && file.Read(shape.table, first) &&
-           PlausibleName(first.name) && shape.symbolTable <= file.Size();
+    return shape.sections != 0 && shape.sections <= SECTION_LIMIT &&
+           file.Read(shape.table, first) && PlausibleName(first.name) &&
+           shape.symbolTable <= file.Size();
 }
 
 template <typename SectionRecord>
@@ -116,7 +117,8 @@ bool ReportShape(Reader& file, const Shape& shape, Report& report) {
     std::string role = (shape.flags & F_SHROBJ) && shape.countsSymbols ? "shared object"
                        : (shape.flags & F_EXEC)                        ? "executable"
                                                                        : "object file";
-    std::string line = std::string(shape.name) + " " + role + ", " + Plural(shape.sections, "section");
+    std::string line =
+        std::string(shape.name) + " " + role + ", " + Plural(shape.sections, "section");
     if (shape.countsSymbols) line += ", " + Plural(shape.symbols, "symbol");
     report.Add(LineKind::Format, line);
     std::vector<std::string> names = SectionNames<SectionRecord>(file, shape, report);
@@ -131,9 +133,14 @@ bool IdentifyXcoff32(Reader& file, Report& report) {
     Xcoff32Header h;
     if (!file.Read(0, h) || h.magic.Value() != XCOFF32_MAGIC) return false;
     constexpr uint64_t XCOFF_SYMBOL_SIZE = 18;
-    Shape shape{"XCOFF (AIX, 32-bit)", h.sections.Value(), h.symbols.Value(),
-                sizeof h + h.optionalSize.Value(), sizeof(Section32), h.symbolTable.Value(),
-                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE, h.flags.Value()};
+    Shape shape{"XCOFF (AIX, 32-bit)",
+                h.sections.Value(),
+                h.symbols.Value(),
+                sizeof h + h.optionalSize.Value(),
+                sizeof(Section32),
+                h.symbolTable.Value(),
+                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE,
+                h.flags.Value()};
     return ReportShape<Section32>(file, shape, report);
 }
 
@@ -144,9 +151,13 @@ bool IdentifyXcoff64(Reader& file, Report& report) {
     if (magic != XCOFF64_MAGIC && magic != XCOFF64_OLD_MAGIC) return false;
     constexpr uint64_t XCOFF_SYMBOL_SIZE = 18;
     Shape shape{magic == XCOFF64_MAGIC ? "XCOFF (AIX, 64-bit)" : "XCOFF (AIX 4, 64-bit)",
-                h.sections.Value(), h.symbols.Value(), sizeof h + h.optionalSize.Value(),
-                sizeof(Section64), h.symbolTable.Value(),
-                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE, h.flags.Value()};
+                h.sections.Value(),
+                h.symbols.Value(),
+                sizeof h + h.optionalSize.Value(),
+                sizeof(Section64),
+                h.symbolTable.Value(),
+                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE,
+                h.flags.Value()};
     return ReportShape<Section64>(file, shape, report);
 }
 
@@ -157,8 +168,14 @@ bool IdentifyAlphaEcoff(Reader& file, Report& report) {
     if (magic != ALPHA_MAGIC && magic != ALPHA_BSD_MAGIC && magic != ALPHA_COMPRESSED_MAGIC)
         return false;
     Shape shape{magic == ALPHA_COMPRESSED_MAGIC ? "Alpha ECOFF (compressed)" : "Alpha ECOFF",
-                h.sections.Value(), 0, sizeof h + h.optionalSize.Value(), sizeof(AlphaSection),
-                h.symbolTable.Value(), h.symbolicHeaderSize.Value(), h.flags.Value(), false};
+                h.sections.Value(),
+                0,
+                sizeof h + h.optionalSize.Value(),
+                sizeof(AlphaSection),
+                h.symbolTable.Value(),
+                h.symbolicHeaderSize.Value(),
+                h.flags.Value(),
+                false};
     return ReportShape<AlphaSection>(file, shape, report);
 }
 
@@ -166,10 +183,11 @@ bool IdentifyMipsEcoff(Reader& file, Report& report) {
     MipsHeader h;
     if (!file.Read(0, h)) return false;
     uint16_t magic = h.magic.Value();
-    if (magic != MIPS_BIG_MAGIC && magic != MIPS_BIG_MAGIC_2 && magic != MIPS_BIG_MAGIC_3) return false;
-    Shape shape{"MIPS ECOFF (big-endian)", h.sections.Value(), 0, sizeof h + h.optionalSize.Value(),
-                sizeof(Section32), h.symbolTable.Value(), h.symbolicHeaderSize.Value(), h.flags.Value(),
-                false};
+    if (magic != MIPS_BIG_MAGIC && magic != MIPS_BIG_MAGIC_2 && magic != MIPS_BIG_MAGIC_3)
+        return false;
+    Shape shape{"MIPS ECOFF (big-endian)",         h.sections.Value(), 0,
+                sizeof h + h.optionalSize.Value(), sizeof(Section32),  h.symbolTable.Value(),
+                h.symbolicHeaderSize.Value(),      h.flags.Value(),    false};
     return ReportShape<Section32>(file, shape, report);
 }
 

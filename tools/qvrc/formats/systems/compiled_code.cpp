@@ -12,9 +12,9 @@ namespace qvrc {
 namespace {
 
 struct PpuHeader {
-    char id[3];       // "PPU"
-    char format[3];   // decimal digits
-    Le16 compiler;    // major << 14 | minor << 7 | release
+    char id[3];      // "PPU"
+    char format[3];  // decimal digits
+    Le16 compiler;   // major << 14 | minor << 7 | release
     Le16 cpu, target;
 };
 static_assert(sizeof(PpuHeader) == 12);
@@ -27,11 +27,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The compiler's processors, by their number in the unit's header.
 const char* PascalCpu(uint16_t cpu) {
-    static const char* const NAMES[] = {nullptr, "i386",    "m68k",  nullptr,      "PowerPC",
-                                        "SPARC", nullptr,   nullptr, "x86-64",     "MIPS (big-endian)",
-                                        "ARM",   "PowerPC64", "AVR", "MIPS (little-endian)", "JVM",
-                                        "i8086", "AArch64"};
-    return cpu < sizeof NAMES / sizeof NAMES[0] ? NAMES[cpu] : nullptr;
+    struct Cpu {
+        uint16_t number;
+        const char* name;
+    };
+    static const Cpu CPUS[] = {
+        {1, "i386"},   {2, "m68k"},     {4, "PowerPC"}, {5, "SPARC"},
+        {8, "x86-64"}, {10, "ARM"},     {11, "PowerPC64"}, {15, "i8086"},
+        {16, "AArch64"},
+    };
+    for (const Cpu& c : CPUS)
+        if (c.number == cpu) return c.name;
+    return nullptr;
 }
 
 std::string CompilerVersion(uint16_t word) {
@@ -75,11 +82,13 @@ bool IdentifyPascalUnit(Reader& file, Report& report) {
 bool IdentifyRacket(Reader& file, Report& report) {
     if (!file.Matches(0, "#~")) return false;
     std::string version = CountedName(file, 2);
-    if (version.empty() || !IsDigit(version[0]) || version.find_first_not_of("0123456789.") != std::string::npos)
+    if (version.empty() || !IsDigit(version[0]) ||
+        version.find_first_not_of("0123456789.") != std::string::npos)
         return false;
     std::string machine = CountedName(file, 3 + version.size());
     if (machine.empty() || IsDigit(machine[0])) return false;
-    report.Add(LineKind::Format, "Racket compiled code (.zo), version " + version + ", for " + machine);
+    report.Add(LineKind::Format,
+               "Racket compiled code (.zo), version " + version + ", for " + machine);
     return true;
 }
 

@@ -54,11 +54,13 @@ const char* System(uint16_t os) {
 
 bool Holds(Reader& file, const LinearHeader& h, bool lx) {
     uint32_t objects = h.objects.Value();
-    bool paged = lx ? h.pageSize.Value() == PAGE_SIZE && h.pageShiftOrLastPage.Value() <= LX_SHIFT_LIMIT
-                    : h.pageSize.Value() == PAGE_SIZE && h.pageShiftOrLastPage.Value() <= PAGE_SIZE;
-    return h.byteOrder == 0 && h.wordOrder == 0 && h.level.Value() == 0 && Processor(h.cpu.Value()) &&
-           System(h.os.Value()) && paged && objects != 0 && objects <= OBJECT_LIMIT &&
-           h.objectTable.Value() >= sizeof h && file.Has(h.objectTable.Value(), objects * OBJECT_ENTRY_SIZE);
+    bool paged =
+        lx ? h.pageSize.Value() == PAGE_SIZE && h.pageShiftOrLastPage.Value() <= LX_SHIFT_LIMIT
+           : h.pageSize.Value() == PAGE_SIZE && h.pageShiftOrLastPage.Value() <= PAGE_SIZE;
+    return h.byteOrder == 0 && h.wordOrder == 0 && h.level.Value() == 0 &&
+           Processor(h.cpu.Value()) && System(h.os.Value()) && paged && objects != 0 &&
+           objects <= OBJECT_LIMIT && h.objectTable.Value() >= sizeof h &&
+           file.Has(h.objectTable.Value(), objects * OBJECT_ENTRY_SIZE);
 }
 
 }  // namespace
@@ -71,12 +73,13 @@ bool IdentifyBareLinear(Reader& file, Report& report) {
     if ((!lx && signature != "LE") || !Holds(file, h, lx)) return false;
     uint64_t names = h.residentNames.Value();  // the first resident name is the module's
     std::string name = names >= sizeof h ? FieldText(file, names + 1, file.U8(names), 40) : "";
-    std::string line = signature + " executable without an MZ stub, for " + System(h.os.Value()) + ", " +
-                       Processor(h.cpu.Value()) + ", " + Plural(h.objects.Value(), "object");
+    std::string line = signature + " executable without an MZ stub, for " + System(h.os.Value()) +
+                       ", " + Processor(h.cpu.Value()) + ", " + Plural(h.objects.Value(), "object");
     if (!name.empty()) line += ", module " + Quoted(name);
     report.Add(LineKind::Format, line);
     if (h.dataPages.Value() > file.Size())
-        report.Problem("data pages at " + Hex(h.dataPages.Value()) + " lie past the end of the file");
+        report.Problem("data pages at " + Hex(h.dataPages.Value()) +
+                       " lie past the end of the file");
     return true;
 }
 

@@ -34,7 +34,9 @@ struct RelSection {
 static_assert(sizeof(RelHeader) == 0x40 && sizeof(RelSection) == 8);
 
 // Main memory of the GameCube and the Wii's two memories, as the CPU sees them.
-struct MemoryRange { uint32_t first, end; };
+struct MemoryRange {
+    uint32_t first, end;
+};
 constexpr MemoryRange MEMORY[] = {{0x80000000, 0x81800000}, {0x90000000, 0x94000000}};
 constexpr uint32_t REL_LAST_VERSION = 3, REL_SECTION_LIMIT = 64, REL_IMPORT_SIZE = 8;
 constexpr uint32_t REL_CODE_FLAG = 1;
@@ -73,10 +75,11 @@ bool IdentifyDol(Reader& file, Report& report) {
     }
     if (!entryInText) return false;
     report.Add(LineKind::Format, "GameCube/Wii executable (DOL), " + Plural(texts, "text section") +
-                                     ", " + Plural(datas, "data section") + ", entry " + Hex(entry));
+                                     ", " + Plural(datas, "data section") + ", entry " +
+                                     Hex(entry));
     if (h.bssSize.Value() != 0 && !InMemory(h.bssAddress.Value(), h.bssSize.Value()))
-        report.Problem("bss (" + Plural(h.bssSize.Value(), "byte") + " at " + Hex(h.bssAddress.Value()) +
-                       ") lies outside the console's memory");
+        report.Problem("bss (" + Plural(h.bssSize.Value(), "byte") + " at " +
+                       Hex(h.bssAddress.Value()) + ") lies outside the console's memory");
     return true;
 }
 
@@ -84,7 +87,8 @@ bool IdentifyDol(Reader& file, Report& report) {
 // and at least one holds code.
 bool RelSectionsHold(Reader& file, const RelHeader& h) {
     RelSection first;
-    if (!file.Read(h.sectionTable.Value(), first) || first.offset.Value() != 0 || first.size.Value() != 0)
+    if (!file.Read(h.sectionTable.Value(), first) || first.offset.Value() != 0 ||
+        first.size.Value() != 0)
         return false;
     bool code = false;
     for (uint32_t i = 1; i < h.sections.Value(); ++i) {
@@ -104,13 +108,14 @@ bool IdentifyRel(Reader& file, Report& report) {
     if (version == 0 || version > REL_LAST_VERSION || sections < 2 || sections > REL_SECTION_LIMIT)
         return false;
     if (h.sectionTable.Value() < REL_HEADER_SIZES[version] || !RelSectionsHold(file, h) ||
-        !file.Has(h.relocations.Value(), 0) || !file.Has(h.imports.Value(), h.importsSize.Value()) ||
+        !file.Has(h.relocations.Value(), 0) ||
+        !file.Has(h.imports.Value(), h.importsSize.Value()) ||
         h.importsSize.Value() % REL_IMPORT_SIZE != 0 || h.bssSection >= sections)
         return false;
-    report.Add(LineKind::Format, "GameCube/Wii relocatable module (REL), version " +
-                                     std::to_string(version) + ", module " + std::to_string(h.id.Value()) +
-                                     ", " + Plural(sections, "section") + ", " +
-                                     Plural(h.importsSize.Value() / REL_IMPORT_SIZE, "import"));
+    report.Add(LineKind::Format,
+               "GameCube/Wii relocatable module (REL), version " + std::to_string(version) +
+                   ", module " + std::to_string(h.id.Value()) + ", " + Plural(sections, "section") +
+                   ", " + Plural(h.importsSize.Value() / REL_IMPORT_SIZE, "import"));
     return true;
 }
 

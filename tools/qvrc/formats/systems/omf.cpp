@@ -106,7 +106,8 @@ void ReportModule(Reader& file, uint64_t at, const char* kind, Report& report) {
     std::string name = ModuleName(file, at);
     ModuleWalk walk = WalkModule(file, at);
     report.Add(LineKind::Format, std::string(kind) + " " + Quoted(name) + ", " +
-                                     Plural(walk.records, "record") + (walk.wide ? ", 32-bit" : ""));
+                                     Plural(walk.records, "record") +
+                                     (walk.wide ? ", 32-bit" : ""));
     if (!walk.translator.empty()) report.Add(LineKind::Detail, "translator: " + walk.translator);
     if (!walk.ended) report.Problem("no module end record: the object is truncated or damaged");
 }

@@ -69,7 +69,8 @@ bool IdentifySom(Reader& file, Report& report) {
     report.Add(LineKind::Format, std::string("HP-UX SOM ") + role + " for " + processor + ", " +
                                      Plural(h.spaces.Value(), "space") + ", " +
                                      Plural(h.subspaces.Value(), "subspace"));
-    if (!ChecksumHolds(file)) report.Problem("header checksum " + Hex(h.checksum.Value()) + " does not hold");
+    if (!ChecksumHolds(file))
+        report.Problem("header checksum " + Hex(h.checksum.Value()) + " does not hold");
     if (h.length.Value() > file.Size())
         report.Problem("header gives a length of " + Plural(h.length.Value(), "byte") +
                        ", more than the file holds");
