@@ -58,6 +58,9 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
                 "1))\n",
                 0),
          "WebAssembly text module, ASCII text", ""},
+        // Windows NT's Alpha objects are plain COFF: machine, one section, its header.
+        {"alpha-nt-coff", Builder(60).At(0).U16(0x184).U16(1).At(20).Text(".text").Done(),
+         "COFF object file for Alpha, 1 section, 0 symbols", "sections: .text"},
         // The rows.
         {"xbe", Builder(64).At(0).Text("XBEH").At(0x104).U32(0x10000).Done(),
          "Xbox executable (XBE)", ""},
