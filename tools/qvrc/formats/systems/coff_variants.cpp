@@ -107,8 +107,7 @@ template <typename SectionRecord>
 bool Agrees(Reader& file, const Shape& shape) {
     SectionRecord first;
     return shape.sections != 0 && shape.sections <= SECTION_LIMIT &&
-           file.Read(shape.table, first) && PlausibleName(first.name) &&
-           shape.symbolTable <= file.Size();
+           file.Read(shape.table, first) && PlausibleName(first.name);
 }
 
 template <typename SectionRecord>
