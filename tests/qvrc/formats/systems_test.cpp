@@ -115,3 +115,18 @@ TEST(SystemsTest, MarksWithoutTheirSecondSignAreNotNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hunk that counts more longwords than the file holds is a problem of
+// the file that is still named.
+TEST(SystemsTest, AmigaHunkPastTheEndIsAProblem) {
+    Bytes cut = AmigaExecutable();
+    cut[7 * 4 + 4 + 2] = 0x10;  // the code hunk's size: 0x1002 longwords
+    std::string text = Scan(cut);
+    EXPECT_EQ(FirstLine(text), "Amiga hunk executable, 2 hunks") << text;
+    EXPECT_NE(text.find("\r\nproblem: a hunk extends past the end of the file"), std::string::npos)
+        << text;
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ constexpr uint32_t HUNK_UNIT = 0x3E7, HUNK_NAME = 0x3E8, HUNK_CODE = 0x3E9, HUNK
 constexpr uint32_t HUNK_TYPE_MASK = 0x3FFFFFFF;  // the top bits ask for chip or fast memory
 constexpr uint32_t MEMORY_FLAGS = 0xC0000000, SIZE_MASK = 0x3FFFFFFF;
 constexpr uint32_t HUNK_LIMIT = 1024, NAME_LONGS_LIMIT = 64, LISTED_HUNKS = 12;
+constexpr uint32_t WALK_STEP_LIMIT = 100000;  // blocks and list entries walked, all told
 constexpr uint64_t LONG = 4;
 
 bool StartsHunk(uint32_t type) {
@@ -30,54 +31,69 @@ bool StartsHunk(uint32_t type) {
            type == HUNK_PPC_CODE;
 }
 
-// Past a list of (count, hunk, count offsets) groups ending in a zero count.
-bool SkipRelocations(Reader& file, uint64_t& at) {
-    for (uint32_t groups = 0; groups < HUNK_LIMIT * 16; ++groups) {
-        uint32_t count = file.U32(at, true);
+// A walk of the blocks with one budget of steps for all its loops, so that
+// no file, however long its lists, holds the scan; a walk whose budget runs
+// out ends quietly, as one that met a block it does not follow.
+struct HunkWalk {
+    Reader& file;
+    uint64_t at;
+    uint32_t steps = WALK_STEP_LIMIT;
+    bool pastEnd = false;
+
+    uint32_t Long() {
+        uint32_t value = file.U32(at, true);
         at += LONG;
-        if (count == 0) return file.Has(0, at);
-        at += LONG + uint64_t(count) * LONG;
-        if (!file.Has(0, at)) return false;
+        return value;
     }
-    return false;
+    // Moves on by `longs`; false (and noted) past the file's end.
+    bool Skip(uint64_t longs) {
+        at += longs * LONG;
+        pastEnd = !file.Has(0, at);
+        return !pastEnd;
+    }
+    bool Going() { return steps != 0 && --steps != 0 && !pastEnd; }
+};
+
+// Past a list of (count, hunk, count offsets) groups ending in a zero count.
+void SkipRelocations(HunkWalk& walk) {
+    while (walk.Going()) {
+        uint32_t count = walk.Long();
+        if (count == 0 || !walk.Skip(1 + uint64_t(count))) return;
+    }
 }
 
 // Past a symbol list: (name longs, name, value) until a zero.
-bool SkipSymbols(Reader& file, uint64_t& at) {
-    for (uint32_t symbols = 0; symbols < HUNK_LIMIT * 64; ++symbols) {
-        uint32_t longs = file.U32(at, true) & 0xFFFFFF;  // the top byte is the symbol's type
-        at += LONG;
-        if (longs == 0) return file.Has(0, at);
-        at += uint64_t(longs) * LONG + LONG;
-        if (!file.Has(0, at)) return false;
+void SkipSymbols(HunkWalk& walk) {
+    constexpr uint32_t NAME_LONGS = 0xFFFFFF;  // the top byte is the symbol's type
+    while (walk.Going()) {
+        uint32_t longs = walk.Long() & NAME_LONGS;
+        if (longs == 0 || !walk.Skip(uint64_t(longs) + 1)) return;
     }
-    return false;
 }
 
 // The kinds of the hunks from `at` on, up to the file's end; false when a
 // block runs past it.
 bool WalkHunks(Reader& file, uint64_t at, std::vector<std::string>& kinds) {
-    while (file.Has(at, LONG) && kinds.size() < HUNK_LIMIT) {
-        uint32_t type = file.U32(at, true) & HUNK_TYPE_MASK;
-        at += LONG;
-        if (type == HUNK_CODE || type == HUNK_DATA || type == HUNK_PPC_CODE || type == HUNK_NAME ||
-            type == HUNK_DEBUG) {
-            at += LONG + uint64_t(file.U32(at, true) & SIZE_MASK) * LONG;
+    HunkWalk walk{file, at};
+    while (file.Has(walk.at, LONG) && walk.Going()) {
+        uint32_t type = walk.Long() & HUNK_TYPE_MASK;
+        if (type == HUNK_CODE || type == HUNK_DATA || type == HUNK_PPC_CODE ||
+            type == HUNK_NAME || type == HUNK_DEBUG) {
+            walk.Skip(walk.Long() & SIZE_MASK);
             if (type == HUNK_CODE || type == HUNK_PPC_CODE) kinds.push_back("code");
             if (type == HUNK_DATA) kinds.push_back("data");
         } else if (type == HUNK_BSS) {
-            at += LONG;
+            walk.Skip(1);
             kinds.push_back("bss");
         } else if (type == HUNK_RELOC32) {
-            if (!SkipRelocations(file, at)) return false;
+            SkipRelocations(walk);
         } else if (type == HUNK_SYMBOL) {
-            if (!SkipSymbols(file, at)) return false;
+            SkipSymbols(walk);
         } else if (type != HUNK_END) {
-            return true;  // a block this walk does not follow: the list ends here
+            break;  // a block this walk does not follow: the list ends here
         }
-        if (!file.Has(0, at)) return false;
     }
-    return true;
+    return !walk.pastEnd;
 }
 
 void ReportHunks(Reader& file, uint64_t at, Report& report) {
