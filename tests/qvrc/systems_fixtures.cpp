@@ -160,9 +160,21 @@ Bytes Padded(const std::string& head, size_t size) {
     return bytes;
 }
 
+// XBE: base 0x10000, 4 KiB of headers; the certificate (its title in
+// UTF-16) and two section headers inside them.
+Bytes Xbe() {
+    Builder b(0x1000);
+    b.At(0).Text("XBEH").At(0x104).U32(0x10000).U32(0x1000).U32(0x3000).U32(0x178);
+    b.U32(1600000000).U32(0x10200).U32(2).U32(0x10300);
+    b.At(0x200).U32(0x1D0).U32(1600000000).U32(0x51560001);
+    for (char c : std::string("QVR Test")) b.U16(uint8_t(c));
+    return b.Done();
+}
+
 std::vector<Fixture> SystemsFixtures() {
     return {
         {"som", Som(85082112)},
+        {"xbe", Xbe()},
         {"amiga-exe", AmigaExecutable()},
         {"amiga-obj", AmigaObject()},
         {"pdp11-aout", Pdp11()},

@@ -22,6 +22,7 @@ Bytes Linear(const char* signature, uint16_t os, uint32_t objects, uint32_t page
 Bytes OmfRecord(uint8_t type, const std::string& payload);
 Bytes OmfLibrary();
 Bytes LhaSelfExtractor();
+Bytes Xbe();
 // `head`, then bytes that are neither text nor zero, up to `size`.
 Bytes Padded(const std::string& head, size_t size = 64);
 

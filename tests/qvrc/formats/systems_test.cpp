@@ -62,8 +62,8 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
         {"alpha-nt-coff", Builder(60).At(0).U16(0x184).U16(1).At(20).Text(".text").Done(),
          "COFF object file for Alpha, 1 section, 0 symbols", "sections: .text"},
         // The rows.
-        {"xbe", Builder(64).At(0).Text("XBEH").At(0x104).U32(0x10000).Done(),
-         "Xbox executable (XBE)", ""},
+        {"xbe", Xbe(), "Xbox executable (XBE), title \"QVR Test\", 2 sections",
+         "linked: 2020-09-13 12:26:40 UTC"},
         {"pef", Builder(40).At(0).Text("Joy!peffpwpc").U32BE(1).Done(),
          "Apple PEF executable (PowerPC), version 1", ""},
         {"bflt", Builder(64).At(0).Text("bFLT").U32BE(4).Done(),

@@ -50,6 +50,7 @@ const Recogniser RECOGNISERS[] = {
     {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom},
     {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
+    {"Xbox executables", Strength::Magic, IdentifyXbe},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},

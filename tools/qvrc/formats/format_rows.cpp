@@ -90,7 +90,6 @@ const char* const FORMAT_ROWS[] = {
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
     // Objects and executables of other systems. PEF's version is the
     // container's format; bFLT's and NSO's that of their headers.
-    "format | Xbox executable (XBE)                             | at:0 | \"XBEH\"",
     "format | Apple PEF executable (PowerPC)                    | at:0 | \"Joy!peffpwpc\" | +12:be32",
     "format | Apple PEF executable (68k)                        | at:0 | \"Joy!peffm68k\" | +12:be32",
     "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
