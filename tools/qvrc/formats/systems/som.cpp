@@ -32,6 +32,7 @@ const char* Processor(uint16_t id) {
     switch (id) {
         case 0x20B: return "PA-RISC 1.0";
         case 0x210: return "PA-RISC 1.1";
+        case 0x211: return "PA-RISC 1.2";
         case 0x214: return "PA-RISC 2.0";
         default: return nullptr;
     }
