@@ -171,10 +171,21 @@ Bytes Xbe() {
     return b.Done();
 }
 
+// PEF: the container header (PowerPC, format 1, made 2001-01-01), then
+// two section headers: code and the loader, their data behind them.
+Bytes Pef() {
+    Builder b(40 + 2 * 28 + 16);
+    b.At(0).Text("Joy!peffpwpc").U32BE(1).U32BE(3061152000u).At(32).U16BE(2).U16BE(1);
+    b.At(40).U32BE(0xFFFFFFFF).U32BE(0).U32BE(8).U32BE(8).U32BE(8).U32BE(96).U8(0);
+    b.At(68).U32BE(0xFFFFFFFF).U32BE(0).U32BE(8).U32BE(8).U32BE(8).U32BE(104).U8(4);
+    return b.Done();
+}
+
 std::vector<Fixture> SystemsFixtures() {
     return {
         {"som", Som(85082112)},
         {"xbe", Xbe()},
+        {"pef", Pef()},
         {"amiga-exe", AmigaExecutable()},
         {"amiga-obj", AmigaObject()},
         {"pdp11-aout", Pdp11()},

@@ -23,6 +23,7 @@ Bytes OmfRecord(uint8_t type, const std::string& payload);
 Bytes OmfLibrary();
 Bytes LhaSelfExtractor();
 Bytes Xbe();
+Bytes Pef();
 // `head`, then bytes that are neither text nor zero, up to `size`.
 Bytes Padded(const std::string& head, size_t size = 64);
 

@@ -64,8 +64,8 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
         // The rows.
         {"xbe", Xbe(), "Xbox executable (XBE), title \"QVR Test\", 2 sections",
          "linked: 2020-09-13 12:26:40 UTC"},
-        {"pef", Builder(40).At(0).Text("Joy!peffpwpc").U32BE(1).Done(),
-         "Apple PEF executable (PowerPC), version 1", ""},
+        {"pef", Pef(), "Apple PEF executable (PowerPC), version 1, 2 sections",
+         "sections: code loader"},
         {"bflt", Builder(64).At(0).Text("bFLT").U32BE(4).Done(),
          "uClinux bFLT executable, version 4", ""},
         {"nso", Builder(0x100).At(0).Text("NSO0").U32(0).Done(),

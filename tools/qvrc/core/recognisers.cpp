@@ -51,6 +51,7 @@ const Recogniser RECOGNISERS[] = {
     {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
     {"Xbox executables", Strength::Magic, IdentifyXbe},
+    {"Apple PEF code fragments", Strength::Magic, IdentifyPef},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},

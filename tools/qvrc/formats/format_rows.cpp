@@ -88,10 +88,8 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
     // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
-    // Objects and executables of other systems. PEF's version is the
-    // container's format; bFLT's and NSO's that of their headers.
-    "format | Apple PEF executable (PowerPC)                    | at:0 | \"Joy!peffpwpc\" | +12:be32",
-    "format | Apple PEF executable (68k)                        | at:0 | \"Joy!peffm68k\" | +12:be32",
+    // Objects and executables of other systems. bFLT's and NSO's version is
+    // that of their headers.
     "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
     "format | Nintendo Switch executable (NSO)                  | at:0 | \"NSO0\" | +4:le32",
     "format | ARM Linux kernel image (zImage)                   | at:0x24 | 18 28 6F 01",

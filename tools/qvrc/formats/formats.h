@@ -60,6 +60,7 @@ bool IdentifySom(Reader& file, Report& report);          // HP-UX SOM
 bool IdentifyAmigaHunk(Reader& file, Report& report);    // executables and objects
 bool IdentifyPascalUnit(Reader& file, Report& report);   // Free Pascal .ppu
 bool IdentifyXbe(Reader& file, Report& report);          // Xbox executables
+bool IdentifyPef(Reader& file, Report& report);          // classic Mac OS code fragments
 bool IdentifyCoffVariant(Reader& file, Report& report);  // weak: XCOFF, ECOFF by two bytes
 bool IdentifyOmf(Reader& file, Report& report);          // weak: one byte of record type
 bool IdentifyBareLinear(Reader& file, Report& report);   // weak: "LE"/"LX" without MZ
