@@ -86,6 +86,10 @@ const Damage DAMAGES[] = {
     {"module.obj", "omf-cut-before-module-end", 60, 0, ""},
     {"xcoff32.o", "xcoff-cut-before-symbols", 100, 0, ""},
     {"alpha-ecoff.o", "ecoff-cut-before-symbols", 170, 0, ""},
+    // Windows data and debugging files.
+    {"msvc32.pdb", "pdb-cut-in-directory", 8192, 0, ""},
+    {"help.chm", "chm-cut-in-header", 0x80, 0, ""},
+    {"security.cat", "catalog-cut-in-certificate", 600, 0, ""},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "file_bytes.h"
 #include "systems_fixtures.h"
+#include "windows_data_fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -441,6 +442,9 @@ std::vector<Fixture> AllFixtures() {
              b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
              return b;
          }()},
+        // A universal header claiming five architectures, with one entry.
+        {"macho-fat-cut", Builder().U32BE(0xCAFEBABE).U32BE(5).U32BE(0x01000007).U32BE(3)
+                              .U32BE(0x1000).U32BE(0x100).U32BE(12).Done()},
         {"ar-hpux", ArWithIndex(std::string("\x02\x14\x06\x19", 4) + std::string(6140, '\0'))},
         // A SysV index claiming 34,866,713 symbols in 16 bytes.
         {"ar-huge-index", ArWithIndex(std::string("\x02\x14\x06\x20", 4) + std::string(12, '\0'))},
@@ -510,6 +514,7 @@ std::vector<Fixture> AllFixtures() {
     };
     // Objects and executables of other systems.
     for (Fixture& f : systems::SystemsFixtures()) all.push_back(std::move(f));
+    for (Fixture& f : WindowsDataFixtures()) all.push_back(std::move(f));
     return all;
 }
 

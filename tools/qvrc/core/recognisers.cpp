@@ -52,6 +52,17 @@ const Recogniser RECOGNISERS[] = {
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
     {"Xbox executables", Strength::Magic, IdentifyXbe},
     {"Apple PEF code fragments", Strength::Magic, IdentifyPef},
+    // Windows data and debugging files. The catalog comes before any
+    // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
+    {"MSVC program databases", Strength::Magic, IdentifyPdb},
+    {"minidumps", Strength::Magic, IdentifyMinidump},
+    {"registry hives", Strength::Magic, IdentifyRegistryHive},
+    {"Registry.pol policy files", Strength::Magic, IdentifyRegistryPolicy},
+    {"shortcuts (.lnk)", Strength::Magic, IdentifyShortcut},
+    {"EVTX event logs", Strength::Magic, IdentifyEventLog},
+    {"prefetch files", Strength::Magic, IdentifyPrefetch},
+    {"CHM help", Strength::Magic, IdentifyChm},
+    {"security catalogs (.cat)", Strength::Magic, IdentifySecurityCatalog},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},

@@ -100,6 +100,9 @@ const char* const FORMAT_ROWS[] = {
     "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | +8:le32",
     "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
+    // Windows data files. The old event log's header: its own size, "LfLe",
+    // then version 1.1, the only one written.
+    "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 00 00 00 01 00 00 00",
 };
 
 }  // namespace

@@ -67,6 +67,16 @@ bool IdentifyBareLinear(Reader& file, Report& report);   // weak: "LE"/"LX" with
 bool IdentifySmallMagicAout(Reader& file, Report& report);    // weak: PDP-11, Plan 9 a.out
 bool IdentifyNintendoProgram(Reader& file, Report& report);   // weak: DOL, REL, no magic
 bool IdentifyRacket(Reader& file, Report& report);       // weak: "#~" and a version
+// Windows data and debugging files.
+bool IdentifyPdb(Reader& file, Report& report);         // MSF 2.00 and 7.00
+bool IdentifyMinidump(Reader& file, Report& report);
+bool IdentifyRegistryHive(Reader& file, Report& report);
+bool IdentifyRegistryPolicy(Reader& file, Report& report);  // Registry.pol
+bool IdentifyShortcut(Reader& file, Report& report);    // .lnk
+bool IdentifyEventLog(Reader& file, Report& report);    // EVTX
+bool IdentifyPrefetch(Reader& file, Report& report);    // SCCA and MAM-compressed
+bool IdentifyChm(Reader& file, Report& report);
+bool IdentifySecurityCatalog(Reader& file, Report& report);  // .cat: PKCS#7 of a trust list
 
 
 }  // namespace qvrc

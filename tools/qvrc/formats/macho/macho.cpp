@@ -333,7 +333,8 @@ bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t at = sizeof(FatHeader) + i * entrySize;
         if (!file.Has(at, entrySize)) {
-            report.Problem("universal header truncated");
+            report.Problem("universal header truncated: " + Plural(count, "architecture") +
+                           " claimed, " + Plural(i, "entry") + " in the file");
             break;
         }
         cpus.push_back(MachCpu(file.U32(at + offsetof(FatArch, cputype), true)));
@@ -346,7 +347,11 @@ bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
         else
             slices.push_back({cpus.back(), offset});
     }
-    report.Add(LineKind::Format, "Mach-O universal binary with " + Plural(count, "architecture") +
+    // The count only when every architecture has its entry in the file.
+    std::string counted = file.Holds(sizeof(FatHeader), count, entrySize)
+                              ? " with " + Plural(count, "architecture")
+                              : " with " + Plural(cpus.size(), "architecture") + " readable";
+    report.Add(LineKind::Format, "Mach-O universal binary" + counted +
                                      (cpus.empty() ? "" : ": " + JoinLimited(cpus, 80, ", ")));
     for (const auto& [cpu, offset] : slices) AddSlice(file, cpu, offset, report);
     return true;
