@@ -31,7 +31,7 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "first font", "creator", "backing file", "generator", "database format", "names",
          "rule after the last transition", "block map", "lumps", "title", "source", "header",
          "arguments", "key", "first certificate", "content", "encrypted safe", "written by",
-         "system", "hardware", "detail", "entropy",
+         "system", "hardware", "translator", "first module", "detail", "entropy",
          "section entropy", "problem"}
 FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}
 ERROR_KEYS = {"schema", "path", "error"}

@@ -86,6 +86,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
         "generator", "database format", "names", "rule after the last transition",
         "block map", "lumps", "title", "source", "header", "arguments", "key",
         "first certificate", "content", "encrypted safe", "written by", "system", "hardware",
+        "translator", "first module",
         "detail",   "entropy", "section entropy", "problem", "error"};
     EXPECT_EQ(names, documented);
 }

@@ -19,7 +19,7 @@ enum class LineKind {
     DebugFile, BuildId, Uuid, Hardening, Linked, Sections, Overlay, Members, Boxes,
     CustomSections, FontVersion, FirstFont, Creator, BackingFile, Generator, DatabaseFormat,
     Names, ZoneRule, BlockMap, Lumps, Title, Source, Header, Arguments, Key, FirstCertificate,
-    Content, EncryptedSafe, WrittenBy, System, Hardware, Detail,
+    Content, EncryptedSafe, WrittenBy, System, Hardware, Translator, FirstModule, Detail,
     Entropy, SectionEntropy, Problem, Error
 };
 

@@ -108,7 +108,7 @@ void ReportModule(Reader& file, uint64_t at, const char* kind, Report& report) {
     report.Add(LineKind::Format, std::string(kind) + " " + Quoted(name) + ", " +
                                      Plural(walk.records, "record") +
                                      (walk.wide ? ", 32-bit" : ""));
-    if (!walk.translator.empty()) report.Add(LineKind::Detail, "translator: " + walk.translator);
+    if (!walk.translator.empty()) report.Add(LineKind::Translator, walk.translator);
     if (!walk.ended) report.Problem("no module end record: the object is truncated or damaged");
 }
 
@@ -129,7 +129,7 @@ bool IdentifyOmf(Reader& file, Report& report) {
     if (!file.Has(library.dictionary.Value(), library.dictionaryBlocks.Value() * DICTIONARY_BLOCK))
         report.Problem("dictionary (" + Plural(library.dictionaryBlocks.Value(), "block") + " at " +
                        Hex(library.dictionary.Value()) + ") extends past the end of the file");
-    report.Add(LineKind::Detail, "first module: " + Quoted(ModuleName(file, page)));
+    report.Add(LineKind::FirstModule, Quoted(ModuleName(file, page)));
     return true;
 }
 
