@@ -79,8 +79,8 @@ std::string FormatLine(const PeImage& image) {
 
 // What DOS loads is the image its header counts in pages; what follows
 // (a self-extractor's archive) is the overlay, for the rules.
-void ReportDosOverlay(Reader& file, Report& report) {
-    uint32_t pages = file.U16(pe::DOS_PAGES), last = file.U16(pe::DOS_LAST_PAGE_BYTES);
+void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
+    uint32_t pages = dos.pages, last = dos.lastPageBytes;
     if (pages == 0) return;
     uint64_t image = uint64_t(pages) * pe::DOS_PAGE_SIZE;
     if (last != 0 && last < pe::DOS_PAGE_SIZE) image -= pe::DOS_PAGE_SIZE - last;
@@ -113,12 +113,13 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
 
 bool IdentifyMz(Reader& file, Report& report) {
     if (!file.Matches(0, "MZ", 2)) return false;
-    if (!file.Has(0, pe::DOS_HEADER_SIZE)) {
+    pe::DosHeader dos;
+    if (!file.Read(0, dos)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable");
         report.Problem("MZ header truncated");
         return true;
     }
-    uint32_t header = file.U32(pe::DOS_NEW_HEADER_OFFSET);
+    uint32_t header = dos.newHeader;
     if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
         IdentifyPe(file, header, report);
     } else if (file.Matches(header, "NE", 2)) {
@@ -131,7 +132,7 @@ bool IdentifyMz(Reader& file, Report& report) {
         report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
         if (header >= file.Size())
             report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
-        ReportDosOverlay(file, report);
+        ReportDosOverlay(file, dos, report);
     }
     return true;
 }

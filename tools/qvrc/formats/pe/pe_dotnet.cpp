@@ -193,12 +193,12 @@ std::string AssemblyText(Reader& file, const Metadata& metadata, const Tables& t
         report.Problem(".NET metadata tables claim more rows than their stream holds");
         return "";
     }
-    uint64_t version = at + 4;
-    std::string numbers = std::to_string(file.U16(version)) + "." +
-                          std::to_string(file.U16(version + 2)) + "." +
-                          std::to_string(file.U16(version + 4)) + "." +
-                          std::to_string(file.U16(version + 6));
-    uint64_t nameAt = version + 8 + 4 + tables.ColumnSize(BLOB);
+    pe::AssemblyRowHead row;
+    file.ReadZeroFilled(at, row);
+    std::string numbers = std::to_string(row.majorVersion) + "." + std::to_string(row.minorVersion) +
+                          "." + std::to_string(row.buildNumber) + "." +
+                          std::to_string(row.revisionNumber);
+    uint64_t nameAt = at + sizeof row + tables.ColumnSize(BLOB);
     uint32_t name = tables.ColumnSize(STRING) == 4 ? file.U32(nameAt) : file.U16(nameAt);
     if (name >= metadata.strings.size) {
         report.Problem(".NET assembly name lies outside its heap");

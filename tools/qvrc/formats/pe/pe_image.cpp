@@ -110,6 +110,12 @@ void ReadOptional(Reader& file, uint64_t at, PeImage& image) {
 // An entry that points at anything but a COR20 header (its own size first)
 // whose metadata directory leads to a metadata root makes no assembly,
 // whatever the entry says.
+uint32_t MetadataSignature(Reader& file, uint64_t root) {
+    pe::MetadataRoot header;
+    file.ReadZeroFilled(root, header);
+    return header.signature;
+}
+
 bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
     pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
     if (clr.virtualAddress == 0 && clr.size == 0) return false;
@@ -119,7 +125,7 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
     if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
         file.Read(at, header) && header.cb >= sizeof header &&
         image.RvaToOffset(header.metaData.virtualAddress, sizeof(pe::MetadataRoot), root) &&
-        file.U32(root) == pe::METADATA_SIGNATURE)
+        MetadataSignature(file, root) == pe::METADATA_SIGNATURE)
         return true;
     report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
                    Plural(clr.size, "byte") + ") points at no .NET header");

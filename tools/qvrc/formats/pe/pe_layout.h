@@ -11,15 +11,24 @@ namespace qvrc::pe {
 
 static_assert(std::endian::native == std::endian::little, "records are read as stored");
 
-// MS-DOS header: only the signature and the new header's offset matter.
-constexpr uint32_t DOS_HEADER_SIZE = 64;
-constexpr uint32_t DOS_NEW_HEADER_OFFSET = 0x3C;  // e_lfanew
-constexpr uint32_t DOS_LAST_PAGE_BYTES = 0x02;    // e_cblp: bytes used of the last page
-constexpr uint32_t DOS_PAGES = 0x04;              // e_cp: 512-byte pages of the image
 constexpr uint32_t DOS_PAGE_SIZE = 512;
 constexpr uint32_t PE_SIGNATURE_SIZE = 4;         // "PE\0\0"
 
 #pragma pack(push, 1)
+struct DosHeader {  // MS-DOS header: the image's size and the new header's offset matter
+    char magic[2];             // "MZ"
+    uint16_t lastPageBytes;    // bytes used of the last page
+    uint16_t pages;            // 512-byte pages of the image
+    uint16_t relocations, headerParagraphs, minAlloc, maxAlloc, ss, sp, checksum, ip, cs;
+    uint16_t relocationTable, overlay;
+    uint16_t reserved[4];
+    uint16_t oemId, oemInfo;
+    uint16_t reserved2[10];
+    uint32_t newHeader;        // e_lfanew
+};
+static_assert(sizeof(DosHeader) == 64);
+static_assert(offsetof(DosHeader, pages) == 4 && offsetof(DosHeader, newHeader) == 0x3C);
+
 struct FileHeader {  // COFF file header, after the signature
     uint16_t machine;
     uint16_t numberOfSections;
@@ -145,6 +154,48 @@ struct TablesHeader {  // the "#~" stream; one row count per present table follo
 };
 static_assert(sizeof(TablesHeader) == 24);
 
+// Load configuration, as far as the fields read (the record grew over the
+// years; its size field says how much of it is there).
+struct LoadConfig32 {
+    uint32_t size, timeDateStamp;
+    uint16_t majorVersion, minorVersion;
+    uint32_t globalFlagsClear, globalFlagsSet, criticalSectionDefaultTimeout;
+    uint32_t deCommitFreeBlockThreshold, deCommitTotalFreeThreshold, lockPrefixTable;
+    uint32_t maximumAllocationSize, virtualMemoryThreshold, processHeapFlags;
+    uint32_t processAffinityMask;
+    uint16_t csdVersion, dependentLoadFlags;
+    uint32_t editList, securityCookie, seHandlerTable, seHandlerCount;
+    uint32_t guardCfCheckFunctionPointer, guardCfDispatchFunctionPointer;
+    uint32_t guardCfFunctionTable, guardCfFunctionCount, guardFlags;
+};
+static_assert(offsetof(LoadConfig32, seHandlerTable) == 64);
+static_assert(offsetof(LoadConfig32, seHandlerCount) == 68);
+static_assert(offsetof(LoadConfig32, guardFlags) == 88 && sizeof(LoadConfig32) == 92);
+
+struct LoadConfig64 {
+    uint32_t size, timeDateStamp;
+    uint16_t majorVersion, minorVersion;
+    uint32_t globalFlagsClear, globalFlagsSet, criticalSectionDefaultTimeout;
+    uint64_t deCommitFreeBlockThreshold, deCommitTotalFreeThreshold, lockPrefixTable;
+    uint64_t maximumAllocationSize, virtualMemoryThreshold, processAffinityMask;
+    uint32_t processHeapFlags;
+    uint16_t csdVersion, dependentLoadFlags;
+    uint64_t editList, securityCookie, seHandlerTable, seHandlerCount;
+    uint64_t guardCfCheckFunctionPointer, guardCfDispatchFunctionPointer;
+    uint64_t guardCfFunctionTable, guardCfFunctionCount;
+    uint32_t guardFlags;
+};
+static_assert(offsetof(LoadConfig64, seHandlerTable) == 96);
+static_assert(offsetof(LoadConfig64, guardFlags) == 144 && sizeof(LoadConfig64) == 148);
+
+// The Assembly table's row up to its heap indices, whose widths vary.
+struct AssemblyRowHead {
+    uint32_t hashAlgId;
+    uint16_t majorVersion, minorVersion, buildNumber, revisionNumber;
+    uint32_t flags;
+};
+static_assert(sizeof(AssemblyRowHead) == 16);
+
 struct ImportDescriptor {  // one per imported library; a zeroed one ends the list
     uint32_t originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
 };
@@ -212,12 +263,6 @@ constexpr uint32_t RT_RCDATA = 10;
 constexpr uint32_t RT_VERSION = 16;
 constexpr uint32_t RT_MANIFEST = 24;
 
-// Load configuration: the few fields read, by offset (the record grew over
-// the years; its size field says how much of it is there).
-constexpr uint32_t LOAD_CONFIG32_SE_HANDLER_TABLE = 64;
-constexpr uint32_t LOAD_CONFIG32_SE_HANDLER_COUNT = 68;
-constexpr uint32_t LOAD_CONFIG32_GUARD_FLAGS = 88;
-constexpr uint32_t LOAD_CONFIG64_GUARD_FLAGS = 144;
 constexpr uint32_t IMAGE_GUARD_CF_INSTRUMENTED = 0x100;
 
 constexpr uint16_t WIN_CERT_TYPE_PKCS_SIGNED_DATA = 2;
