@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
@@ -96,10 +97,12 @@ void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64
 
 void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
     if (file.Matches(data, "\x7F" "ELF", 4)) contents.elf = true;
-    uint16_t machine = file.U16(data);
-    if (machine == 0 && file.U16(data + COFF_ANON_SIG2) == 0xFFFF) {
+    coff::AnonymousHeader head;
+    file.ReadZeroFilled(data, head);
+    uint16_t machine = head.sig1.Value();
+    if (machine == 0 && head.sig2.Value() == coff::ANONYMOUS_SIG2) {
         contents.shortImports = true;
-        machine = file.U16(data + COFF_ANON_MACHINE);
+        machine = head.machine.Value();
     } else if (CoffMachineName(machine)) {
         contents.coff = true;
     }
