@@ -53,7 +53,7 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     uint64_t end = std::max(image.rawEnd, image.headersEnd);
     if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
-    pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    PeDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
     uint64_t certStart = certificates.virtualAddress;
     uint64_t certStop = std::min<uint64_t>(certStart + certificates.size, file.Size());
     if (certificates.size != 0 && certStart >= end && certStart < certStop)
@@ -68,10 +68,10 @@ std::string FormatLine(const PeImage& image) {
     std::string kind = image.magic == pe::OPTIONAL_MAGIC_PE32        ? "PE32"
                        : image.magic == pe::OPTIONAL_MAGIC_PE32_PLUS ? "PE32+"
                                                                      : "PE";
-    std::string role = image.IsDll() ? "DLL"
-                       : (image.file.characteristics & pe::IMAGE_FILE_EXECUTABLE_IMAGE) ? "EXE"
-                                                                                        : "object";
-    std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
+    bool executable = image.file.characteristics.Value() & pe::IMAGE_FILE_EXECUTABLE_IMAGE;
+    std::string role = image.IsDll() ? "DLL" : executable ? "EXE" : "object";
+    std::string line = kind + " executable (" + role + ") for " +
+                       MachineName(image.file.machine.Value());
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
@@ -80,7 +80,7 @@ std::string FormatLine(const PeImage& image) {
 // What DOS loads is the image its header counts in pages; what follows
 // (a self-extractor's archive) is the overlay, for the rules.
 void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
-    uint32_t pages = dos.pages, last = dos.lastPageBytes;
+    uint32_t pages = dos.pages.Value(), last = dos.lastPageBytes.Value();
     if (pages == 0) return;
     uint64_t image = uint64_t(pages) * pe::DOS_PAGE_SIZE;
     if (last != 0 && last < pe::DOS_PAGE_SIZE) image -= pe::DOS_PAGE_SIZE - last;
@@ -100,7 +100,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     ReadResources(file, image, report);
     ReadImports(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
-    uint32_t timestamp = image.file.timeDateStamp;
+    uint32_t timestamp = image.file.timeDateStamp.Value();
     report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
@@ -119,7 +119,7 @@ bool IdentifyMz(Reader& file, Report& report) {
         report.Problem("MZ header truncated");
         return true;
     }
-    uint32_t header = dos.newHeader;
+    uint32_t header = dos.newHeader.Value();
     if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
         IdentifyPe(file, header, report);
     } else if (file.Matches(header, "NE", 2)) {

@@ -26,21 +26,23 @@ template <typename Record>
 void ReadFields(Reader& file, const PeImage& image, uint32_t rva, uint64_t at, LoadConfig& config) {
     Record record;
     file.ReadZeroFilled(at, record);
-    config.size = record.size;
+    config.size = record.size.Value();
     auto field = [&](auto value, size_t offset) {
         return offset + 4 <= config.size && image.RvaToOffset(rva + uint32_t(offset), 4, at)
                    ? static_cast<uint32_t>(value) : 0u;
     };
     if constexpr (std::is_same_v<Record, pe::LoadConfig32>) {
-        config.seHandlerTable = field(record.seHandlerTable, offsetof(Record, seHandlerTable));
-        config.seHandlerCount = field(record.seHandlerCount, offsetof(Record, seHandlerCount));
+        config.seHandlerTable =
+            field(record.seHandlerTable.Value(), offsetof(Record, seHandlerTable));
+        config.seHandlerCount =
+            field(record.seHandlerCount.Value(), offsetof(Record, seHandlerCount));
     }
-    config.guardFlags = field(record.guardFlags, offsetof(Record, guardFlags));
+    config.guardFlags = field(record.guardFlags.Value(), offsetof(Record, guardFlags));
 }
 
 LoadConfig ReadLoadConfig(Reader& file, const PeImage& image) {
     LoadConfig config;
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
     uint64_t at;
     if (directory.virtualAddress == 0 || !image.RvaToOffset(directory.virtualAddress, 4, at))
         return config;
