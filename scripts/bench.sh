@@ -8,6 +8,8 @@
 #                                           a scan of 200 real files against a do-nothing program
 #   scripts/bench.sh bytes [FILE ...]       bytes a scan reads against the file's size
 #   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
+#   scripts/bench.sh json [COPIES]          qvrc --json's files per second, one core
+#                                           against all, native and under Wine
 # Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,8 +65,12 @@ bytes)
     for file in "$@"; do args+=("$(windows_path "$file")"); done
     wine "$build/bin/bytes_bench.exe" "${args[@]}" ;;
 search) wine "$build/bin/search_bench.exe" "$@" ;;
+json)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
+    "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
 *)
-    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search [...]" >&2
+    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json [...]" >&2
     exit 2 ;;
 esac
 echo "load: $(uptime)"

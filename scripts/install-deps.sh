@@ -25,7 +25,7 @@ test_packages=(
     nsis wixl
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     lld mono-mcs osslsigncode openssl libssl-dev
-    gcc llvm-14 golang-go rustc libstd-rust-dev-windows
+    gcc g++ llvm-14 golang-go rustc libstd-rust-dev-windows
     gnu-efi
     # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext

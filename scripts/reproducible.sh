@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the shipped files twice from two copies of this checkout (as it is,
 # committed or not) in folders of different depth, one after the other, with
-# different time zones and umasks, and compares the module, the scanner and
-# the release archive byte for byte. Fails naming every file that differs.
+# different time zones and umasks, and compares the module, the scanner, the
+# release archive, the Linux scanner and its archive byte for byte. Fails
+# naming every file that differs.
 #
 #   scripts/reproducible.sh [WORK_FOLDER]
 set -euo pipefail
@@ -27,6 +28,8 @@ build_shipped() (
     cmake -S "$1" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-i686.cmake" \
         -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$1/build" -j "$(nproc)" --target release_archive >/dev/null
+    cmake -S "$1" -B "$1/build/linux" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$1/build/linux" -j "$(nproc)" --target linux_archive >/dev/null
 )
 
 rm -rf "$work"
@@ -40,6 +43,7 @@ build_shipped "$two" XYZ-13 077
 differ=()
 shipped=(bin/QVR_Hem.hem bin/qvrc.exe)
 shipped+=($(cd "$one/build" && ls QVR_Hem-*-win32.zip))
+shipped+=(linux/bin/qvrc $(cd "$one/build" && ls linux/QVR_qvrc-*.tar.gz))
 for file in "${shipped[@]}"; do
     cmp -s "$one/build/$file" "$two/build/$file" || differ+=("$file")
 done

@@ -1,13 +1,16 @@
 // Fuzz target: the whole scan of arbitrary bytes, with entropy and problems
 // shown. An input that holds RULES_SEPARATOR is user rules before it and the
 // file after it, so the rules' parser and matcher are fuzzed too. Besides
-// the sanitizers' checks, the output must keep its shape.
+// the sanitizers' checks, the output must keep its shape; and the same scan
+// for JSON, with no text cut to fit a line, must give one object on one line
+// of well-formed UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "core/scan.h"
+#include "report/json_text.h"
 
 namespace {
 
@@ -28,6 +31,13 @@ void CheckShape(const std::string& text) {
     if (lines == 0 || lines > qvrc::MAX_OUTPUT_LINES || lineLength != 0) __builtin_trap();
 }
 
+void CheckJsonShape(const std::string& object) {
+    if (object.rfind("{\"schema\":1,", 0) != 0 || object.size() < 3) __builtin_trap();
+    if (object.find('\n') != object.size() - 1 || object[object.size() - 2] != '}')
+        __builtin_trap();
+    if (!qvrc::IsUtf8(object)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qvrc::MemorySource source(file, fileSize);
     CheckShape(qvrc::ScanSource(source, "input", options).text);
+    CheckJsonShape(qvrc::ScanSourceJson(source, {"input", ""}, options).text);
     return 0;
 }

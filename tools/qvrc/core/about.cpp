@@ -11,6 +11,7 @@ namespace {
 // The lines behind the title and the usage line; each within MAX_LINE_LENGTH.
 const char* const HELP_LINES[] = {
     "       qvrc --help | --version",
+    "       qvrc --json [--jobs=N] FILE|FOLDER|-...",
     "Tells what FILE is, what built it and what was done to it, from its own bytes, never its name.",
     "  -showerrors:yes|no    add \"problem:\" lines (default yes)",
     "  -showentropy:yes|no   add \"entropy:\" lines (default no)",
@@ -23,6 +24,8 @@ const char* const HELP_LINES[] = {
     "  section entropy:      bits per byte of each PE section's raw data",
     "  problem:              what is damaged or cut short in the file",
     "  error:                the file is missing, unreadable, empty or a folder (exit code 1)",
+    "--json: one JSON object a file (JSON Lines, UTF-8), every finding whole, FOLDERs walked,",
+    "  files scanned on every core (--jobs=N: on N threads), - for paths on standard input.",
     "Exit codes: 0 scanned, 1 error, 2 bad use.",
 };
 

@@ -28,6 +28,61 @@ bool ParseSwitch(const std::string& argument, const char* name, bool& value, boo
     return true;
 }
 
+constexpr unsigned JOBS_MAX = 1024;
+
+// --jobs=N or --jobs N; false if `arguments[at]` is not that option.
+bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOptions& options,
+               bool& seen, std::string& problem) {
+    const std::string& argument = arguments[at];
+    std::string value;
+    if (argument == "--jobs") {
+        if (at + 1 < arguments.size()) value = arguments[++at];
+    } else if (argument.rfind("--jobs=", 0) == 0) {
+        value = argument.substr(7);
+    } else {
+        return false;
+    }
+    unsigned jobs = 0;
+    bool digits = !value.empty() && value.size() <= 4 &&
+                  value.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) jobs = static_cast<unsigned>(std::stoul(value));
+    if (seen) problem = "option --jobs given twice";
+    else if (jobs < 1 || jobs > JOBS_MAX)
+        problem = "--jobs takes a number from 1 to " + std::to_string(JOBS_MAX);
+    seen = true;
+    options.jobs = jobs;
+    return true;
+}
+
+// What the arguments allow together, once each is known; empty if all.
+std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
+    if (options.files.empty()) return "no FILE given";
+    if (options.json) return "";
+    if (options.files.size() > 1) return "more than one FILE";
+    if (jobsSeen) return "--jobs is for --json only";
+    if (options.files[0] == PATHS_FROM_INPUT)
+        return "- (paths from standard input) is for --json only";
+    return "";
+}
+
+// What the parsers and the rules find, before any pass over the whole file.
+Report Analyse(ByteCache& cache, const ScanOptions& options) {
+    Reader reader(cache);
+    Report report;
+    RuleSet parsedHere;
+    if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
+    const RuleSet& userRules = options.parsedUserRules ? *options.parsedUserRules : parsedHere;
+    Identify(reader, report, {&BuiltinFormatRows(), &userRules});
+    if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
+    for (const std::string& problem : userRules.problems) report.Problem(problem);
+    size_t unchecked = 0;
+    ReportDetections(
+        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+        cache.Size(), report);
+    ReportUnchecked(unchecked, report);
+    return report;
+}
+
 // The one pass over the whole file: its entropy and, when the parsers left
 // a digest to check, that digest's verdict from the same bytes.
 EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
@@ -40,45 +95,57 @@ EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
 
 }  // namespace
 
+void ParseUserRulesOnce(ScanOptions& options) {
+    options.parsedUserRules =
+        std::make_shared<const RuleSet>(ParseRules(options.userRules, options.userRulesName));
+}
+
+std::vector<std::string> InputPaths(const std::string& input) {
+    std::vector<std::string> paths;
+    for (size_t start = 0; start < input.size();) {
+        size_t end = input.find('\n', start);
+        if (end == std::string::npos) end = input.size();
+        std::string path = input.substr(start, end - start);
+        if (!path.empty() && path.back() == '\r') path.pop_back();
+        if (!path.empty()) paths.push_back(path);
+        start = end + 1;
+    }
+    return paths;
+}
+
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem) {
     options.request = AboutRequest(arguments);
     if (options.request != Request::Scan) return true;
-    bool errorsSeen = false, entropySeen = false, fileSeen = false;
-    for (const std::string& argument : arguments) {
+    bool errorsSeen = false, entropySeen = false, jobsSeen = false;
+    for (size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (ParseSwitch(argument, "showerrors", options.showErrors, errorsSeen, problem) ||
-            ParseSwitch(argument, "showentropy", options.showEntropy, entropySeen, problem)) {
+            ParseSwitch(argument, "showentropy", options.showEntropy, entropySeen, problem) ||
+            ParseJobs(arguments, at, options, jobsSeen, problem)) {
             if (!problem.empty()) return false;
-        } else if (!argument.empty() && argument[0] == '-') {
+        } else if (argument == "--json") {
+            if (options.json) problem = "option --json given twice";
+            options.json = true;
+            if (!problem.empty()) return false;
+        } else if (argument != PATHS_FROM_INPUT && !argument.empty() && argument[0] == '-') {
             problem = "unknown option " + argument;
             return false;
-        } else if (fileSeen) {
-            problem = "more than one FILE";
-            return false;
         } else {
-            options.file = argument;
-            fileSeen = true;
+            options.files.push_back(argument);
         }
     }
-    if (!fileSeen) problem = "no FILE given";
-    return fileSeen;
+    problem = CombinationProblem(options, jobsSeen);
+    if (options.json && !entropySeen) options.showEntropy = true;
+    if (!options.files.empty()) options.file = options.files[0];
+    return problem.empty();
 }
 
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
     if (source.Size() == 0)
         return {OutputLine("error: cannot scan (empty file): " + name), EXIT_FILE_ERROR};
     ByteCache cache(source);  // every byte read from `source` once at most
-    Reader reader(cache);
-    Report report;
-    RuleSet userRules = ParseRules(options.userRules, options.userRulesName);
-    Identify(reader, report, {&BuiltinFormatRows(), &userRules});
-    if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
-    for (const std::string& problem : userRules.problems) report.Problem(problem);
-    size_t unchecked = 0;
-    ReportDetections(
-        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
-        source.Size(), report);
-    ReportUnchecked(unchecked, report);
+    Report report = Analyse(cache, options);
     if (!options.showEntropy && !report.digest)
         return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
 
@@ -87,6 +154,24 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
     if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!entropy.complete) return {OutputLine("error: cannot read: " + name), EXIT_FILE_ERROR};
     return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
+}
+
+ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
+    if (source.Size() == 0)
+        return {JsonErrorObject(path, "cannot scan (empty file)"), EXIT_FILE_ERROR};
+    WholeTexts whole;
+    ByteCache cache(source);
+    Report report = Analyse(cache, options);
+    const EntropyResult* shown = nullptr;
+    EntropyResult entropy;
+    if (options.showEntropy || report.digest) {
+        cache.KeepNoMore();
+        entropy = ReadPass(cache, report, options.entropyBudgetMs);
+        if (!entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
+        if (options.showEntropy) shown = &entropy;
+    }
+    return {JsonFileObject(path, source.Size(), report, shown, options.showErrors),
+            EXIT_SCANNED};
 }
 
 }  // namespace qvrc

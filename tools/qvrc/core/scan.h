@@ -1,13 +1,16 @@
 // The scanner's command line and its whole output for one file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/about.h"
 #include "read/byte_source.h"
 #include "measure/entropy.h"
+#include "report/json_output.h"
 #include "report/output.h"
+#include "rules/rules.h"
 
 namespace qvrc {
 
@@ -17,8 +20,21 @@ constexpr int EXIT_USAGE = 2;
 
 extern const char USAGE[];
 
+// With --json, this FILE stands for the paths read from standard input,
+// one a line: one line per file in, one JSON line out, for tools that hand
+// out work (GNU parallel, Spark's pipe, Dask).
+constexpr char PATHS_FROM_INPUT[] = "-";
+
+// The paths in `input`, one a line (LF or CR LF), empty lines left out.
+std::vector<std::string> InputPaths(const std::string& input);
+
 struct ScanOptions {
     std::string file;
+    // --json: one JSON object per file of FILEs and FOLDERs, on `jobs`
+    // threads (0: one per core); entropy shown unless asked not to.
+    bool json = false;
+    std::vector<std::string> files;
+    unsigned jobs = 0;
     bool showErrors = true;
     bool showEntropy = false;
     Request request = Request::Scan;  // --help and --version stand alone
@@ -27,10 +43,18 @@ struct ScanOptions {
     std::string userRules;
     std::string userRulesName = "qvrc.rules";
     std::string userRulesProblem;  // why a rules file that is there was not read
+    // `userRules` parsed once for many files (ParseUserRulesOnce), read by
+    // every scanning thread at once; without it, each scan parses them.
+    std::shared_ptr<const RuleSet> parsedUserRules;
 };
 
+// Parses the user's rules into `options.parsedUserRules`, so that many
+// files, on many threads, share one parse.
+void ParseUserRulesOnce(ScanOptions& options);
+
 // False, with the reason, for an unknown or repeated option or a missing or
-// second FILE. A lone --help or --version is a request of its own.
+// second FILE (any number with --json). A lone --help or --version is a
+// request of its own.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
                     std::string& problem);
 
@@ -42,5 +66,10 @@ struct ScanResult {
 // Identifies `source` and, as asked, measures its entropy and lists the
 // problems found. `name` is used in messages only.
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
+
+// The same scan as one JSON object (report/json_output.h), every finding
+// whole; a file that cannot be scanned gives its error object and
+// EXIT_FILE_ERROR.
+ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options);
 
 }  // namespace qvrc

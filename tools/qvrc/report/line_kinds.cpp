@@ -1,5 +1,7 @@
 #include "report/line_kinds.h"
 
+#include "report/report.h"
+
 #include <algorithm>
 
 namespace qvrc {
@@ -79,6 +81,7 @@ size_t LabelWidth(LineKind kind) {
 }
 
 size_t ListRoom(LineKind kind, size_t used) {
+    if (WholeTextsWanted()) return WHOLE_TEXT_LIMIT;
     size_t taken = LabelWidth(kind) + used;
     return taken < LIST_LINE_LENGTH ? LIST_LINE_LENGTH - taken : 0;
 }

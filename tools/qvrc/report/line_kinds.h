@@ -39,7 +39,7 @@ std::string Labelled(LineKind kind, const std::string& value);
 // The characters the label takes, its ": " included.
 size_t LabelWidth(LineKind kind);
 // Room for a list in a line of `kind` whose value already holds `used`
-// characters before it.
+// characters before it; WHOLE_TEXT_LIMIT while texts are kept whole.
 size_t ListRoom(LineKind kind, size_t used = 0);
 
 // The legend as indented lines of at most MAX_LINE_LENGTH characters

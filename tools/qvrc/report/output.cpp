@@ -23,8 +23,8 @@ std::string CoverageNote(const EntropyResult& entropy) {
 
 std::string EntropyLine(const EntropyResult& entropy, const std::string& compressedAs) {
     double bits = entropy.whole.BitsPerByte();
-    return Labelled(LineKind::Entropy, FormatBits(bits) + " bits per byte" + CoverageNote(entropy) +
-                                           ", " + EntropyVerdict(bits, compressedAs));
+    return FormatBits(bits) + " bits per byte" + CoverageNote(entropy) + ", " +
+           EntropyVerdict(bits, compressedAs);
 }
 
 // A region that the budget cut short says so: ".rsrc 7.91 (partly read)".
@@ -38,14 +38,7 @@ std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& 
     std::vector<std::string> parts;
     for (size_t i = 0; i < regions.size(); ++i)
         parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
-    return Labelled(LineKind::SectionEntropy,
-                    JoinLimited(parts, ListRoom(LineKind::SectionEntropy), ", "));
-}
-
-std::vector<std::string> EntropyLines(const Report& report, const EntropyResult& entropy) {
-    std::vector<std::string> lines = {EntropyLine(entropy, report.compressedAs)};
-    if (!report.regions.empty()) lines.push_back(RegionLine(report.regions, entropy));
-    return lines;
+    return JoinLimited(parts, ListRoom(LineKind::SectionEntropy), ", ");
 }
 
 const char* const DIGEST_VERDICTS[] = {
@@ -66,11 +59,7 @@ std::string DigestLine(const DigestCheck& check) {
 
 // The report's lines by kind, as many as `room` allows.
 std::vector<std::string> ReportLines(const Report& report, size_t room) {
-    std::vector<Line> ordered = report.lines;
-    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
-        return KindRow(a.kind).place < KindRow(b.kind).place;
-    });
+    std::vector<Line> ordered = OrderedLines(report);
     std::vector<std::string> lines;
     for (size_t i = 0; i < ordered.size() && i < room; ++i)
         lines.push_back(Labelled(ordered[i].kind, ordered[i].text));
@@ -90,6 +79,22 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
 }
 
 }  // namespace
+
+std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy) {
+    std::vector<Line> lines = {{LineKind::Entropy, EntropyLine(entropy, report.compressedAs)}};
+    if (!report.regions.empty())
+        lines.push_back({LineKind::SectionEntropy, RegionLine(report.regions, entropy)});
+    return lines;
+}
+
+std::vector<Line> OrderedLines(const Report& report) {
+    std::vector<Line> ordered = report.lines;
+    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
+        return KindRow(a.kind).place < KindRow(b.kind).place;
+    });
+    return ordered;
+}
 
 std::string FormatBits(double bitsPerByte) {
     char text[16];
@@ -118,12 +123,12 @@ std::string OutputLine(const std::string& line) {
 }
 
 std::string OutputText(const Report& report, const EntropyResult* entropy, bool showErrors) {
-    std::vector<std::string> entropyLines;
+    std::vector<Line> entropyLines;
     if (entropy) entropyLines = EntropyLines(report, *entropy);
     size_t wanted = entropyLines.size() + (showErrors ? report.problems.size() : 0);
     std::vector<std::string> lines =
         ReportLines(report, MAX_OUTPUT_LINES - std::min(wanted, RESERVED_LINES));
-    lines.insert(lines.end(), entropyLines.begin(), entropyLines.end());
+    for (const Line& line : entropyLines) lines.push_back(Labelled(line.kind, line.text));
     if (showErrors) AppendProblems(report.problems, lines);
 
     std::string text;

@@ -1,10 +1,12 @@
 // Every line the scanner prints is composed here, from the parsers' report
 // and the entropy measured: the lines' wording for entropy and problems,
 // their order, their room and their length. Parsers and counting code know
-// nothing of lines.
+// nothing of lines. The JSON form (json_output.h) takes the same ordered
+// lines and entropy lines from here, uncut.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "measure/entropy.h"
 #include "report/report.h"
@@ -27,6 +29,13 @@ const char* EntropyVerdict(double bitsPerByte);
 std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);
+
+// The report's lines, the digest's among them, ordered by their kinds'
+// places (stable within a place), none left out; values without labels.
+std::vector<Line> OrderedLines(const Report& report);
+// The entropy line's value and, when the report has regions, the section
+// entropy line's.
+std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy);
 
 // One line with CR LF, cut to MAX_LINE_LENGTH.
 std::string OutputLine(const std::string& line);

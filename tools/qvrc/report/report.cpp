@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t NAME_FRAME = 18;  // ' by ""' and ' (issuer "")'
 
+thread_local int wholeTexts = 0;  // WholeTexts alive on this thread
+
 std::string Shortened(const std::string& name, size_t size) {
     return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
 }
@@ -29,6 +31,12 @@ void FitNames(std::string& signer, std::string& issuer, size_t room) {
 
 }  // namespace
 
+WholeTexts::WholeTexts() { ++wholeTexts; }
+WholeTexts::~WholeTexts() { --wholeTexts; }
+bool WholeTextsWanted() { return wholeTexts > 0; }
+size_t TextLimit(size_t limit) { return WholeTextsWanted() ? WHOLE_TEXT_LIMIT : limit; }
+size_t ListLimit(size_t shown) { return WholeTextsWanted() ? WHOLE_LIST_LIMIT : shown; }
+
 std::string Hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -47,6 +55,7 @@ std::string Plural(uint64_t count, const char* noun) {
 
 std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
                         const char* separator) {
+    limit = TextLimit(limit);
     std::string joined;
     for (const std::string& name : names) {
         std::string next = joined.empty() ? name : joined + separator + name;
@@ -58,6 +67,7 @@ std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
 
 std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
                        const std::string& tail, size_t length) {
+    length = TextLimit(length);
     FitNames(signer, issuer, length - std::min(length, start.size() + tail.size() + NAME_FRAME));
     std::string line = start;
     if (!signer.empty()) line += " by \"" + signer + "\"";
@@ -66,6 +76,7 @@ std::string SignerLine(const std::string& start, std::string signer, std::string
 }
 
 std::string Printable(const std::string& text, size_t limit) {
+    limit = TextLimit(limit);
     std::string printable;
     for (unsigned char c : text) {
         if (printable.size() >= limit) return printable + "...";

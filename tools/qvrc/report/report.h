@@ -1,6 +1,6 @@
 // What the parsers found: lines by kind, problems, and the regions whose
 // entropy is measured on their own. How they become the printed lines is
-// output.h's concern alone.
+// output.h's concern alone, and how they become JSON json_output.h's.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,26 @@ struct Report {
     void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
 };
+
+// While one of these lives on a thread, the helpers below that cut names to
+// fit a printed line keep them whole, up to WHOLE_TEXT_LIMIT bytes, and
+// UTF-16 text becomes UTF-8 (text_encoding.h): the scan for JSON, where no
+// line has to fit a window.
+constexpr size_t WHOLE_TEXT_LIMIT = 1 << 16;  // bounds what a hostile file can make us write
+class WholeTexts {
+public:
+    WholeTexts();
+    ~WholeTexts();
+    WholeTexts(const WholeTexts&) = delete;
+    WholeTexts& operator=(const WholeTexts&) = delete;
+};
+bool WholeTextsWanted();
+// `limit`, or WHOLE_TEXT_LIMIT while texts are kept whole.
+size_t TextLimit(size_t limit);
+// How many names a list keeps: `shown`, or WHOLE_LIST_LIMIT while texts are
+// kept whole.
+constexpr size_t WHOLE_LIST_LIMIT = 4096;
+size_t ListLimit(size_t shown);
 
 // Helpers for the parsers' lines.
 std::string Hex(uint64_t value);

@@ -1,5 +1,8 @@
 #include "report/text_encoding.h"
 
+#include "report/json_text.h"
+#include "report/report.h"
+
 namespace qvrc {
 namespace {
 
@@ -16,8 +19,9 @@ Utf16ToAnsiFunction converter = Latin1;
 void UseUtf16ToAnsi(Utf16ToAnsiFunction convert) { converter = convert ? convert : Latin1; }
 
 std::string AnsiText(const std::u16string& text, size_t limit) {
+    limit = TextLimit(limit);
     std::string shown;
-    for (char c : converter(text)) {
+    for (char c : WholeTextsWanted() ? Utf16ToUtf8(text) : converter(text)) {
         if (shown.size() >= limit) return shown + "...";
         unsigned char u = static_cast<unsigned char>(c);
         shown += u < 0x20 || u == 0x7F ? '?' : c;

@@ -12,6 +12,7 @@ using Utf16ToAnsiFunction = std::string (*)(const std::u16string& text);
 void UseUtf16ToAnsi(Utf16ToAnsiFunction convert);
 
 // Converted, control characters made '?', cut to `limit` bytes with "...".
+// While texts are kept whole (report.h), UTF-8 and not cut.
 std::string AnsiText(const std::u16string& text, size_t limit);
 
 }  // namespace qvrc

@@ -3,15 +3,19 @@
 // with its code.
 //
 //   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc --json [--jobs=N] FILE|FOLDER|-...
 //   qvrc --help | --version
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "windows/windows_layer.h"
 #include "windows/command_line.h"
 #include "windows/file_source.h"
+#include "windows/folder_walk.h"
+#include "core/batch.h"
 #include "qvr_version.h"
 #include "core/scan.h"
 #include "windows/user_rules_file.h"
@@ -56,11 +60,60 @@ std::vector<std::string> Arguments() {
 // takes it.
 std::string Printed(const std::string& utf8) { return Narrow(CP_ACP, Widen(CP_UTF8, utf8)); }
 
+bool Write(const std::string& text) {
+    DWORD written = 0;
+    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                     &written, nullptr) &&
+           written == text.size();
+}
+
 int Finish(const std::string& text, int exitCode) {
-    DWORD written;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
+    Write(text);
     return exitCode;
+}
+
+std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
+                        std::atomic<bool>& failed) {
+    ScanResult result = GuardedJson(entry.shown, [&](std::string& problem) -> ScanResult {
+        problem = entry.problem;
+        FileSource file;
+        if (!problem.empty() || !file.Open(entry.path, problem)) return {"", EXIT_FILE_ERROR};
+        ScanResult scanned = ScanSourceJson(file, entry.shown, options);
+        if (file.Failed()) problem = file.ReadProblem();
+        return scanned;
+    });
+    if (result.exitCode != EXIT_SCANNED) failed = true;
+    return result.text;
+}
+
+// All of standard input.
+std::string ReadInput() {
+    std::string input;
+    char block[1 << 16];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), block, sizeof block, &got, nullptr) && got > 0)
+        input.append(block, got);
+    return input;
+}
+
+// JSON Lines in UTF-8, whatever the code page: they are for programs. Paths
+// from standard input are UTF-8 too.
+int ScanJson(const ScanOptions& options) {
+    std::vector<WalkEntry> entries;
+    for (const std::string& argument : options.files) {
+        if (argument != PATHS_FROM_INPUT) {
+            Walk(Widen(CP_UTF8, argument), entries);
+            continue;
+        }
+        for (const std::string& path : InputPaths(ReadInput())) Walk(Widen(CP_UTF8, path), entries);
+    }
+    std::atomic<bool> failed{false};
+    bool written = RunInOrder(
+        entries.size(), options.jobs,
+        [&](size_t i) { return ScanOneJson(entries[i], options, failed); },
+        [](const std::string& object) { return Write(object); });
+    if (!written) return EXIT_FILE_ERROR;
+    return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
 }
 
 // The reason comes before the path, so that it shows even when a long path
@@ -81,8 +134,12 @@ int main() {
         return Finish(OutputLine(Printed("qvrc: " + problem + "; " + USAGE)), EXIT_USAGE);
     if (options.request != Request::Scan)
         return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
-    std::string shownPath = Printed(options.file);
     options.userRules = ReadUserRules(options.userRulesProblem);
+    if (options.json) {
+        ParseUserRulesOnce(options);
+        return ScanJson(options);
+    }
+    std::string shownPath = Printed(options.file);
     FileSource file;
     if (!file.Open(Widen(CP_UTF8, options.file), problem)) return FileError(problem, shownPath);
     ScanResult output = ScanSource(file, shownPath, options);

@@ -172,7 +172,7 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
             if (name.empty()) name = "(unnamed)";
             // An import library names every member after its DLL: list each name once.
             if (std::find(contents.names.begin(), contents.names.end(), name) == contents.names.end() &&
-                contents.names.size() < NAMES_LIMIT)
+                contents.names.size() < ListLimit(NAMES_LIMIT))
                 contents.names.push_back(name);
             SeeMember(file, data, memberSize, contents);
         }

@@ -125,7 +125,7 @@ bool IdentifyCpio(Reader& file, Report& report) {
             ended = true;
             break;
         }
-        if (names.size() < LISTED_NAMES) names.push_back(Printable(name, 40));
+        if (names.size() < ListLimit(LISTED_NAMES)) names.push_back(Printable(name, 40));
         at = Next(at, m, variant);
     }
     report.Add(LineKind::Format, std::string("cpio archive (") + VariantName(variant, big) + "), " +

@@ -128,7 +128,8 @@ std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t s
 std::string NamedLine(const std::string& line, const GptEntry& entry, const std::string& fileSystem) {
     constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
     size_t used = line.size() + fileSystem.size() + FRAME;
-    size_t room = used < MAX_LINE_LENGTH ? MAX_LINE_LENGTH - used : 0;
+    size_t length = TextLimit(MAX_LINE_LENGTH);
+    size_t room = used < length ? length - used : 0;
     std::string text = room ? Utf16Text(entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT)) : "";
     return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
 }
@@ -157,7 +158,8 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         ++used;
         uint64_t first = entry.first.Value(), last = entry.last.Value();
         uint64_t sectors = last >= first ? last - first + 1 : 0;
-        if (lines.size() < LISTED_PARTITIONS) {
+        // Every partition while texts are kept whole (JSON), else the first few.
+        if (WholeTextsWanted() || lines.size() < LISTED_PARTITIONS) {
             std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
             lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
                                       fileSystem));

@@ -133,7 +133,8 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
         line += ", brand " + Quoted(major) + " version " + std::to_string(ftyp.minor.Value());
         std::vector<std::string> brands;
         uint64_t end = ftyp.box.size.Value();
-        for (uint64_t at = sizeof ftyp; at + 4 <= end && file.Has(at, 4) && brands.size() < LISTED_BRANDS; at += 4)
+        for (uint64_t at = sizeof ftyp;
+             at + 4 <= end && file.Has(at, 4) && brands.size() < ListLimit(LISTED_BRANDS); at += 4)
             brands.push_back(FieldText(file, at, 4, 4));
         if (!brands.empty()) line += ", compatible " + JoinLimited(brands, 50);
     }

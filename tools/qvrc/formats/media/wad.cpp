@@ -34,7 +34,7 @@ bool IdentifyWad(Reader& file, Report& report) {
         !file.Has(directory, lumps * sizeof(WadEntry)))
         return false;
     std::vector<std::string> names;
-    for (uint64_t i = 0; i < lumps && names.size() < LISTED_LUMPS; ++i) {
+    for (uint64_t i = 0; i < lumps && names.size() < ListLimit(LISTED_LUMPS); ++i) {
         WadEntry entry;
         file.Read(directory + i * sizeof entry, entry);
         names.push_back(FieldText(entry.name, 8));

@@ -15,8 +15,9 @@ constexpr size_t PDB_PATH_READ = 260;
 // The end of a long path tells more (the file's name) than its start.
 std::string PathText(const std::string& path) {
     if (path.empty()) return "(no name)";
-    if (path.size() <= PDB_PATH_LIMIT) return Printable(path, PDB_PATH_LIMIT);
-    return "..." + Printable(path.substr(path.size() - PDB_PATH_LIMIT), PDB_PATH_LIMIT);
+    size_t limit = TextLimit(PDB_PATH_LIMIT);  // whole when texts are kept whole
+    if (path.size() <= limit) return Printable(path, limit);
+    return "..." + Printable(path.substr(path.size() - limit), limit);
 }
 
 bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {

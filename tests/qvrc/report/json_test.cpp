@@ -1,0 +1,291 @@
+// The findings as JSON: strings escaped and kept to Unicode, kind names
+// from the table of line kinds, every line whole, and many files' results
+// in the order given whatever the threads do.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/batch.h"
+#include "core/scan.h"
+#include "report/json_output.h"
+#include "report/json_text.h"
+#include "report/report.h"
+#include "report/text_encoding.h"
+
+namespace {
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+TEST(JsonTextTest, EscapesControlsAndReplacesWhatIsNotUtf8) {
+    struct Case {
+        std::string bytes, json;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\"", true},
+        {"a \"b\" \\c", "\"a \\\"b\\\" \\\\c\"", true},
+        {"\n\r\t", "\"\\n\\r\\t\"", true},
+        {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\"", true},
+        {"\xD0\x9F\xD1\x80", "\"\xD0\x9F\xD1\x80\"", true},                  // Cyrillic
+        {"\xE6\x97\xA5", "\"\xE6\x97\xA5\"", true},                          // CJK
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", true},                  // past the BMP
+        {"a\xFF" "b", "\"a" + FFFD + "b\"", false},                          // never UTF-8
+        {"\xC0\xAF", "\"" + FFFD + FFFD + "\"", false},                      // overlong '/'
+        {"\xED\xA0\x80", "\"" + FFFD + FFFD + FFFD + "\"", false},           // a surrogate
+        {"\xF4\x90\x80\x80", "\"" + FFFD + FFFD + FFFD + FFFD + "\"", false},  // past U+10FFFF
+        {"\xE6\x97", "\"" + FFFD + FFFD + "\"", false},                      // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qvrc::HexText(c.bytes));
+        EXPECT_EQ(qvrc::JsonString(c.bytes), c.json);
+        EXPECT_EQ(qvrc::IsUtf8(c.bytes), c.utf8);
+    }
+    EXPECT_EQ(qvrc::HexText("/\xFF"), "2fff");
+}
+
+TEST(JsonTextTest, Utf16PairsBecomeOneCharacterLoneSurrogatesFffd) {
+    struct Case {
+        std::u16string units;
+        std::string utf8;
+        bool paired;
+    };
+    const Case cases[] = {
+        {u"abc", "abc", true},
+        {u"\u00E9\u65E5", "\xC3\xA9\xE6\x97\xA5", true},
+        {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", true},
+        {{u'a', 0xD83D}, "a" + FFFD, false},
+        {{0xDE00, u'b'}, FFFD + "b", false},
+        {{0xDE00, 0xD83D}, FFFD + FFFD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(qvrc::Utf16ToUtf8(c.units), c.utf8);
+        EXPECT_EQ(qvrc::IsUtf16(c.units), c.paired);
+    }
+}
+
+TEST(JsonOutputTest, EveryKindHasItsOwnName) {
+    std::set<std::string> names;
+    for (const qvrc::LineKindRow& row : qvrc::LineKinds()) {
+        std::string name = qvrc::LineKindName(row.kind);
+        EXPECT_FALSE(name.empty()) << row.legend;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    // The schema in README.md lists these (a kind added to the table goes there too,
+    // and into tests/qvrc/json/json_lines_test.py); errors are objects of their own.
+    const std::set<std::string> documented = {
+        "format",    "built with", "packer",  "protector", "packed",   "installer",
+        "archive",   "product",    "signature", "debug file", "build id", "uuid",
+        "hardening", "linked",     "sections", "overlay",   "detail",   "entropy",
+        "section entropy", "problem", "error"};
+    EXPECT_EQ(names, documented);
+}
+
+TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
+    qvrc::Report report;
+    std::string longValue(300, 'x');
+    report.Add(qvrc::LineKind::Detail, longValue);
+    const std::vector<std::string> sections = {"s0", "s1", "s2", "s3", "s4", "s5",
+                                               "s6", "s7", "s8", "s9", "s10", "s11"};
+    for (const std::string& name : sections) report.Add(qvrc::LineKind::Sections, name);
+    report.Add(qvrc::LineKind::Format, "Some \"format\"");
+    report.Problem("cut short");
+    std::string object = qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, true);
+    std::string expected = "{\"schema\":1,\"path\":\"d/f\",\"size\":42,\"findings\":["
+                           "{\"kind\":\"format\",\"value\":\"Some \\\"format\\\"\"},";
+    for (const std::string& name : sections)
+        expected += "{\"kind\":\"sections\",\"value\":\"" + name + "\"},";
+    expected += "{\"kind\":\"detail\",\"value\":\"" + longValue + "\"},"
+                "{\"kind\":\"problem\",\"value\":\"cut short\"}]}\n";
+    EXPECT_EQ(object, expected);
+    EXPECT_EQ(qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, false).find("problem"),
+              std::string::npos);
+}
+
+TEST(JsonOutputTest, ErrorObjectsAndPathsThatAreNotText) {
+    EXPECT_EQ(qvrc::JsonErrorObject({"a\"b", ""}, "cannot open (no such file)"),
+              "{\"schema\":1,\"path\":\"a\\\"b\",\"error\":\"cannot open (no such file)\"}\n");
+    EXPECT_EQ(qvrc::JsonErrorObject({"x" + FFFD, "x\xFF"}, "e"),
+              "{\"schema\":1,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
+}
+
+TEST(WholeTextsTest, ListsAndTextsCutOnlyOutsideTheScope) {
+    std::vector<std::string> names(40, "name");
+    std::string cut = qvrc::JoinLimited(names, 30);
+    EXPECT_EQ(cut, "name name name name name name ...");
+    std::string text(200, 'a');
+    {
+        qvrc::WholeTexts whole;
+        {
+            qvrc::WholeTexts nested;
+        }
+        EXPECT_EQ(qvrc::JoinLimited(names, 30).size(), 40 * 5 - 1);
+        EXPECT_EQ(qvrc::Printable(text, 40), text);
+        EXPECT_EQ(qvrc::SignerLine("s", std::string(150, 'n'), "", "", 60).size(), 150 + 7);
+    }
+    EXPECT_EQ(qvrc::JoinLimited(names, 30), cut);
+    EXPECT_EQ(qvrc::Printable(text, 40), std::string(40, 'a') + "...");
+}
+
+TEST(WholeTextsTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
+    const std::u16string russian = u"\u041F\u0440\u0438\u0432\u0435\u0442 \u00E9";
+    // Outside, this program's code page: Latin-1, which lacks Cyrillic.
+    EXPECT_EQ(qvrc::AnsiText(russian, 40), "?????? \xE9");
+    qvrc::WholeTexts whole;
+    EXPECT_EQ(qvrc::AnsiText(russian, 40),
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xA9");
+    EXPECT_EQ(qvrc::AnsiText(u"a\u0001b", 40), "a?b");  // controls stay out of a value
+}
+
+TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {
+    // The first waits until the next three are done, so they finish first.
+    std::atomic<int> others{0};
+    auto work = [&](size_t i) {
+        if (i == 0) {
+            auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (others < 3 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::yield();
+            return std::string(others >= 3 ? "first after three" : "first, three never done");
+        }
+        ++others;
+        return std::to_string(i);
+    };
+    std::vector<std::string> written;
+    qvrc::RunInOrder(200, 4, work, [&](const std::string& r) {
+        written.push_back(r);
+        return true;
+    });
+    ASSERT_EQ(written.size(), 200u);
+    EXPECT_EQ(written[0], "first after three");
+    for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(written[i], std::to_string(i));
+
+    written.clear();
+    qvrc::RunInOrder(0, 8, work, [&](const std::string& r) {
+        written.push_back(r);
+        return true;
+    });
+    EXPECT_TRUE(written.empty());
+    EXPECT_GE(qvrc::JobsToUse(0), 1u);
+    EXPECT_EQ(qvrc::JobsToUse(3), 3u);
+}
+
+TEST(RunInOrderTest, AFailedWriteBeginsNoMoreWork) {
+    std::atomic<size_t> begun{0};
+    auto work = [&](size_t i) {
+        ++begun;
+        return std::to_string(i);
+    };
+    size_t writes = 0;
+    bool written = qvrc::RunInOrder(100000, 4, work, [&](const std::string&) {
+        return ++writes < 10;  // the reader went away at the tenth
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writes, 10u);
+    // At most the window ahead of the writing was begun, not all 100000.
+    EXPECT_LT(begun.load(), 10u + 4 * 64 + 4);
+}
+
+TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {
+    qvrc::ScanResult thrown = qvrc::GuardedJson({"big", ""}, [](std::string&) -> qvrc::ScanResult {
+        throw std::bad_alloc();
+    });
+    EXPECT_EQ(thrown.exitCode, qvrc::EXIT_FILE_ERROR);
+    EXPECT_EQ(thrown.text,
+              "{\"schema\":1,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");
+    qvrc::ScanResult refused = qvrc::GuardedJson({"f", ""}, [](std::string& problem) {
+        problem = "cannot open (a directory)";
+        return qvrc::ScanResult{"", qvrc::EXIT_FILE_ERROR};
+    });
+    EXPECT_EQ(refused.text,
+              "{\"schema\":1,\"path\":\"f\",\"error\":\"cannot open (a directory)\"}\n");
+}
+
+TEST(JsonScanTest, EmptyFilesAreErrorsAndEntropyIsShownUnlessRefused) {
+    qvrc::MemorySource empty(nullptr, 0);
+    qvrc::ScanResult none = qvrc::ScanSourceJson(empty, {"e", ""}, {});
+    EXPECT_EQ(none.exitCode, qvrc::EXIT_FILE_ERROR);
+    EXPECT_EQ(none.text, "{\"schema\":1,\"path\":\"e\",\"error\":\"cannot scan (empty file)\"}\n");
+
+    std::vector<uint8_t> text(64, 'a');
+    qvrc::MemorySource source(text);
+    qvrc::ScanOptions options;
+    std::string problem;
+    ASSERT_TRUE(qvrc::ParseArguments({"--json", "t"}, options, problem)) << problem;
+    qvrc::ScanResult scanned = qvrc::ScanSourceJson(source, {"t", ""}, options);
+    EXPECT_EQ(scanned.exitCode, qvrc::EXIT_SCANNED);
+    EXPECT_NE(scanned.text.find("\"entropy\":{\"bits_per_byte\":0.0000,\"verdict\":\"not packed\""),
+              std::string::npos)
+        << scanned.text;
+    ASSERT_TRUE(qvrc::ParseArguments({"--json", "t", "-showentropy:no"}, options = {}, problem));
+    EXPECT_EQ(qvrc::ScanSourceJson(source, {"t", ""}, options).text.find("entropy"),
+              std::string::npos);
+}
+
+TEST(JsonScanTest, UserRulesParsedOnceServeEveryFile) {
+    qvrc::ScanOptions options;
+    options.userRules = "format | Example data | at:0 | \"QVRX\"\nnonsense\n";
+    qvrc::ParseUserRulesOnce(options);
+    options.userRules.clear();  // the parse alone now serves
+    std::vector<uint8_t> bytes = {'Q', 'V', 'R', 'X', 1, 2, 3, 4};
+    for (int file = 0; file < 3; ++file) {
+        qvrc::MemorySource source(bytes);
+        std::string object = qvrc::ScanSourceJson(source, {"f", ""}, options).text;
+        EXPECT_NE(object.find("{\"kind\":\"format\",\"value\":\"Example data\"}"),
+                  std::string::npos)
+            << object;
+        EXPECT_NE(object.find("{\"kind\":\"problem\",\"value\":\"rule (qvrc.rules line 2) skipped"),
+                  std::string::npos)
+            << object;
+    }
+}
+
+TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok;
+        std::vector<std::string> files;
+        unsigned jobs;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"--json", "a", "b", "c"}, true, {"a", "b", "c"}, 0, ""},
+        {{"a", "--jobs=4", "--json", "b"}, true, {"a", "b"}, 4, ""},
+        {{"--json", "--jobs", "16", "a"}, true, {"a"}, 16, ""},
+        {{"--json"}, false, {}, 0, "no FILE given"},
+        {{"--json", "a", "--json"}, false, {}, 0, "option --json given twice"},
+        {{"--json", "--jobs=0", "a"}, false, {}, 0, "--jobs takes a number from 1 to 1024"},
+        {{"--json", "--jobs=x", "a"}, false, {}, 0, "--jobs takes a number from 1 to 1024"},
+        {{"--json", "a", "--jobs"}, false, {}, 0, "--jobs takes a number from 1 to 1024"},
+        {{"--json", "--jobs=2", "--jobs=3", "a"}, false, {}, 0, "option --jobs given twice"},
+        {{"--jobs=2", "a"}, false, {}, 0, "--jobs is for --json only"},
+        {{"--json", "-", "a"}, true, {"-", "a"}, 0, ""},
+        {{"-"}, false, {}, 0, "- (paths from standard input) is for --json only"},
+        {{"a", "b"}, false, {}, 0, "more than one FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        qvrc::ScanOptions options;
+        std::string problem;
+        ASSERT_EQ(qvrc::ParseArguments(c.arguments, options, problem), c.ok);
+        EXPECT_EQ(problem, c.problem);
+        if (!c.ok) continue;
+        EXPECT_TRUE(options.json);
+        EXPECT_EQ(options.files, c.files);
+        EXPECT_EQ(options.jobs, c.jobs);
+        EXPECT_TRUE(options.showEntropy);
+    }
+}
+
+TEST(JsonOptionsTest, PathsFromInputOneALine) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "d"}));
+    EXPECT_EQ(qvrc::InputPaths(""), Paths{});
+    EXPECT_EQ(qvrc::InputPaths("only\n"), Paths{"only"});
+}
+
+}  // namespace

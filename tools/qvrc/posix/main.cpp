@@ -1,0 +1,126 @@
+// qvrc for Linux and other POSIX systems: identifies files from their own
+// bytes. The platform layer: take the arguments, open the files, walk the
+// folders, print the output, exit with its code. Lines end in LF here, and
+// UTF-16 text from files is shown as UTF-8, the system's text.
+//
+//   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc --json [--jobs=N] FILE|FOLDER|-...
+//   qvrc --help | --version
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/batch.h"
+#include "core/scan.h"
+#include "posix/file_source.h"
+#include "posix/folder_walk.h"
+#include "posix/user_rules_file.h"
+#include "qvr_version.h"
+#include "report/json_text.h"
+#include "report/text_encoding.h"
+
+namespace {
+
+using namespace qvrc;
+
+// All of `text`, however the system splits the writes.
+bool WriteAll(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// The scanner's CR LF lines as this system's LF lines.
+std::string LfLines(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    return lines;
+}
+
+int Finish(const std::string& text, int exitCode) {
+    WriteAll(LfLines(text));
+    return exitCode;
+}
+
+JsonPath Shown(const std::string& path) {
+    return {path, IsUtf8(path) ? std::string() : path};
+}
+
+std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
+                        std::atomic<bool>& failed) {
+    JsonPath path = Shown(entry.path);
+    ScanResult result = GuardedJson(path, [&](std::string& problem) -> ScanResult {
+        problem = entry.problem;
+        FileSource file;
+        if (!problem.empty() || !file.Open(entry.path, problem)) return {"", EXIT_FILE_ERROR};
+        ScanResult scanned = ScanSourceJson(file, path, options);
+        if (file.Failed()) problem = file.ReadProblem();
+        return scanned;
+    });
+    if (result.exitCode != EXIT_SCANNED) failed = true;
+    return result.text;
+}
+
+// All of standard input.
+std::string ReadInput() {
+    std::string input;
+    char block[1 << 16];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return input;
+        input.append(block, static_cast<size_t>(got));
+    }
+}
+
+int ScanJson(const ScanOptions& options) {
+    std::vector<WalkEntry> entries;
+    for (const std::string& argument : options.files) {
+        if (argument != PATHS_FROM_INPUT) {
+            Walk(argument, entries);
+            continue;
+        }
+        for (const std::string& path : InputPaths(ReadInput())) Walk(path, entries);
+    }
+    std::atomic<bool> failed{false};
+    bool written = RunInOrder(
+        entries.size(), options.jobs,
+        [&](size_t i) { return ScanOneJson(entries[i], options, failed); },
+        [](const std::string& object) { return WriteAll(object); });
+    if (!written) return EXIT_FILE_ERROR;
+    return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
+}
+
+int FileError(const std::string& problem, const std::string& path) {
+    return Finish(OutputLine("error: " + problem + ": " + path), EXIT_FILE_ERROR);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UseUtf16ToAnsi(Utf16ToUtf8);
+    ScanOptions options;
+    std::string problem;
+    if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, problem))
+        return Finish(OutputLine("qvrc: " + problem + "; " + USAGE), EXIT_USAGE);
+    if (options.request != Request::Scan)
+        return Finish(AboutText(options.request, QVR_VERSION, QVR_COPYRIGHT), EXIT_SCANNED);
+    options.userRules = ReadUserRules(options.userRulesProblem);
+    if (options.json) {
+        ParseUserRulesOnce(options);
+        return ScanJson(options);
+    }
+    FileSource file;
+    if (!file.Open(options.file, problem)) return FileError(problem, options.file);
+    ScanResult output = ScanSource(file, options.file, options);
+    if (file.Failed()) return FileError(file.ReadProblem(), options.file);
+    return Finish(output.text, output.exitCode);
+}

@@ -1,0 +1,99 @@
+#include "report/json_output.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "report/json_text.h"
+#include "report/output.h"
+
+namespace qvrc {
+namespace {
+
+std::string Field(const char* name, const std::string& json) {
+    return std::string("\"") + name + "\":" + json;
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+// Four decimals: more than the printed two, for sorting and charts.
+std::string Bits(double bitsPerByte) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4f", bitsPerByte);
+    return text;
+}
+
+std::string Start(const JsonPath& path) {
+    std::string start = "{" + Field("schema", std::to_string(JSON_SCHEMA)) + "," +
+                        Field("path", JsonString(path.text));
+    if (!path.raw.empty()) start += "," + Field("path_hex", JsonString(HexText(path.raw)));
+    return start;
+}
+
+std::string Finding(const Line& line) {
+    return "{" + Field("kind", JsonString(LineKindName(line.kind))) + "," +
+           Field("value", JsonString(line.text)) + "}";
+}
+
+std::vector<std::string> Findings(const Report& report, const EntropyResult* entropy,
+                                  bool problems) {
+    std::vector<std::string> findings;
+    for (const Line& line : OrderedLines(report)) findings.push_back(Finding(line));
+    if (entropy)
+        for (const Line& line : EntropyLines(report, *entropy)) findings.push_back(Finding(line));
+    if (problems)
+        for (const std::string& problem : report.problems)
+            findings.push_back(Finding({LineKind::Problem, problem}));
+    return findings;
+}
+
+std::string Array(const std::vector<std::string>& items) {
+    std::string array = "[";
+    for (size_t i = 0; i < items.size(); ++i) array += (i ? "," : "") + items[i];
+    return array + "]";
+}
+
+std::string RegionObject(const Region& region, const Histogram& counted) {
+    return "{" + Field("name", JsonString(region.name)) + "," +
+           Field("offset", std::to_string(region.offset)) + "," +
+           Field("size", std::to_string(region.size)) + "," +
+           Field("counted", std::to_string(counted.total)) + "," +
+           Field("bits_per_byte", Bits(counted.BitsPerByte())) + "}";
+}
+
+std::string EntropyObject(const Report& report, const EntropyResult& entropy) {
+    std::vector<std::string> regions;
+    for (size_t i = 0; i < report.regions.size() && i < entropy.regions.size(); ++i)
+        regions.push_back(RegionObject(report.regions[i], entropy.regions[i]));
+    double bits = entropy.whole.BitsPerByte();
+    return "{" + Field("bits_per_byte", Bits(bits)) + "," +
+           Field("verdict", JsonString(EntropyVerdict(bits))) + "," +
+           (report.compressedAs.empty()
+                ? ""
+                : Field("compressed_as", JsonString(report.compressedAs)) + ",") +
+           Field("counted", std::to_string(entropy.whole.total)) + "," +
+           Field("sampled", Bool(entropy.sampled)) + "," +
+           Field("timed_out", Bool(entropy.timedOut)) + "," + Field("regions", Array(regions)) +
+           "}";
+}
+
+}  // namespace
+
+const char* LineKindName(LineKind kind) {
+    if (kind == LineKind::Format) return "format";
+    if (kind == LineKind::Detail) return "detail";
+    return KindRow(kind).label;
+}
+
+std::string JsonFileObject(const JsonPath& path, uint64_t size, const Report& report,
+                           const EntropyResult* entropy, bool problems) {
+    std::string object = Start(path) + "," + Field("size", std::to_string(size)) + "," +
+                         Field("findings", Array(Findings(report, entropy, problems)));
+    if (entropy) object += "," + Field("entropy", EntropyObject(report, *entropy));
+    return object + "}\n";
+}
+
+std::string JsonErrorObject(const JsonPath& path, const std::string& error) {
+    return Start(path) + "," + Field("error", JsonString(error)) + "}\n";
+}
+
+}  // namespace qvrc
