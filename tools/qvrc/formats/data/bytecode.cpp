@@ -88,6 +88,7 @@ constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPO
 struct DexIds {  // a table's entry count and its offset
     Either32 size, offset;
 };
+static_assert(sizeof(DexIds) == 8);
 struct DexHeader {
     char magic[8];  // "dex\n", three digits, NUL
     Either32 checksum;
