@@ -51,7 +51,7 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
         }
         std::string name = SectionName(file, header, shape);
         names.push_back(name.empty() ? "(unnamed)" : name);
-        uint64_t size = header.rawSize.Value(), pointer = header.rawPointer.Value();
+        uint64_t size = header.sizeOfRawData.Value(), pointer = header.pointerToRawData.Value();
         if (size != 0 && pointer != 0 && !file.Has(pointer, size))
             report.Problem("section " + names.back() + " extends past the end of the file");
     }
@@ -90,13 +90,13 @@ bool IsPlainCoff(Reader& file, CoffShape& shape) {
     coff::FileHeader header;
     file.ReadZeroFilled(0, header);
     shape.machine = header.machine.Value();
-    shape.sections = header.sections.Value();
-    shape.symbols = header.symbols.Value();
-    shape.symbolTable = header.symbolTable.Value();
+    shape.sections = header.numberOfSections.Value();
+    shape.symbols = header.numberOfSymbols.Value();
+    shape.symbolTable = header.pointerToSymbolTable.Value();
     shape.table = sizeof header;
     if (!CoffMachineName(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
         return false;
-    if (header.optionalHeaderSize.Value() != 0 ||
+    if (header.sizeOfOptionalHeader.Value() != 0 ||
         (header.characteristics.Value() & IMAGE_FILE_EXECUTABLE_IMAGE))
         return false;
     coff::SectionHeader first;

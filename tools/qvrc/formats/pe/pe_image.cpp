@@ -30,7 +30,7 @@ std::string LongName(Reader& file, const pe::FileHeader& header, const std::stri
     }
     if (header.pointerToSymbolTable.Value() == 0) return name;
     uint64_t table = header.pointerToSymbolTable.Value() +
-                     uint64_t(header.numberOfSymbols.Value()) * pe::COFF_SYMBOL_SIZE;
+                     uint64_t(header.numberOfSymbols.Value()) * coff::SYMBOL_SIZE;
     uint32_t tableSize = file.U32(table);
     if (index < 4 || index >= tableSize) return name;
     std::string text = TextBeforeNul(file, table + index, LONG_NAME_LIMIT + 1);

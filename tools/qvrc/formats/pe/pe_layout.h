@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/shared/coff_layout.h"
 #include "read/layout.h"
 
 namespace qvrc::pe {
@@ -27,17 +28,7 @@ struct DosHeader {  // MS-DOS header: the image's size and the new header's offs
 static_assert(sizeof(DosHeader) == 64);
 static_assert(offsetof(DosHeader, pages) == 4 && offsetof(DosHeader, newHeader) == 0x3C);
 
-struct FileHeader {  // COFF file header, after the signature
-    Le16 machine;
-    Le16 numberOfSections;
-    Le32 timeDateStamp;
-    Le32 pointerToSymbolTable;
-    Le32 numberOfSymbols;
-    Le16 sizeOfOptionalHeader;
-    Le16 characteristics;
-};
-static_assert(sizeof(FileHeader) == 20);
-static_assert(offsetof(FileHeader, sizeOfOptionalHeader) == 16);
+using FileHeader = coff::FileHeader;
 
 struct DataDirectory {
     Le32 virtualAddress;
@@ -85,16 +76,7 @@ static_assert(offsetof(OptionalHeader64, checkSum) == 64);
 static_assert(offsetof(OptionalHeader64, subsystem) == 68);
 static_assert(offsetof(OptionalHeader64, numberOfRvaAndSizes) == 108);
 
-struct SectionHeader {
-    char name[8];
-    Le32 virtualSize, virtualAddress;
-    Le32 sizeOfRawData, pointerToRawData;
-    Le32 pointerToRelocations, pointerToLinenumbers;
-    Le16 numberOfRelocations, numberOfLinenumbers;
-    Le32 characteristics;
-};
-static_assert(sizeof(SectionHeader) == 40);
-static_assert(offsetof(SectionHeader, sizeOfRawData) == 16);
+using SectionHeader = coff::SectionHeader;
 
 struct DebugDirectory {
     Le32 characteristics, timeDateStamp;
@@ -222,7 +204,6 @@ constexpr uint16_t OPTIONAL_MAGIC_PE32 = 0x10B;
 constexpr uint16_t OPTIONAL_MAGIC_PE32_PLUS = 0x20B;
 
 constexpr uint32_t SECTION_LIMIT = 96;        // the most the platform's loader accepts
-constexpr uint32_t COFF_SYMBOL_SIZE = 18;     // the string table follows the symbols
 constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
 
 // FileHeader::characteristics

@@ -1,6 +1,6 @@
-// The COFF records that object files and archive members share: the file
-// header, the section header, and the two headers that start with machine
-// 0 and 0xFFFF (big objects and short import objects).
+// The COFF records that PE images, object files and archive members share:
+// the file header, the section header, and the two headers that start with
+// machine 0 and 0xFFFF (big objects and short import objects).
 #pragma once
 
 #include <cstddef>
@@ -10,22 +10,22 @@
 
 namespace qvrc::coff {
 
-struct FileHeader {  // IMAGE_FILE_HEADER
-    Le16 machine, sections;
-    Le32 timeDateStamp, symbolTable, symbols;
-    Le16 optionalHeaderSize, characteristics;
+struct FileHeader {  // IMAGE_FILE_HEADER; in a PE image, after its signature
+    Le16 machine, numberOfSections;
+    Le32 timeDateStamp, pointerToSymbolTable, numberOfSymbols;
+    Le16 sizeOfOptionalHeader, characteristics;
 };
-static_assert(sizeof(FileHeader) == 20 && offsetof(FileHeader, symbolTable) == 8);
-static_assert(offsetof(FileHeader, optionalHeaderSize) == 16);
+static_assert(sizeof(FileHeader) == 20 && offsetof(FileHeader, pointerToSymbolTable) == 8);
+static_assert(offsetof(FileHeader, sizeOfOptionalHeader) == 16);
 
 struct SectionHeader {  // IMAGE_SECTION_HEADER
     char name[8];       // or "/" and the decimal offset of a long name
-    Le32 virtualSize, virtualAddress, rawSize, rawPointer;
-    Le32 relocationPointer, lineNumberPointer;
-    Le16 relocations, lineNumbers;
+    Le32 virtualSize, virtualAddress, sizeOfRawData, pointerToRawData;
+    Le32 pointerToRelocations, pointerToLinenumbers;
+    Le16 numberOfRelocations, numberOfLinenumbers;
     Le32 characteristics;
 };
-static_assert(sizeof(SectionHeader) == 40 && offsetof(SectionHeader, rawSize) == 16);
+static_assert(sizeof(SectionHeader) == 40 && offsetof(SectionHeader, sizeOfRawData) == 16);
 
 // What a big object header and a short import object share; `machine` is
 // their real machine.
@@ -55,6 +55,7 @@ struct ImportObjectHeader {  // IMPORT_OBJECT_HEADER; the symbol and library nam
 };
 static_assert(sizeof(ImportObjectHeader) == 20 && offsetof(ImportObjectHeader, dataSize) == 12);
 
-constexpr uint64_t SYMBOL_SIZE = 18, BIG_SYMBOL_SIZE = 20;
+// The string table follows the symbols.
+constexpr uint32_t SYMBOL_SIZE = 18, BIG_SYMBOL_SIZE = 20;
 
 }  // namespace qvrc::coff
