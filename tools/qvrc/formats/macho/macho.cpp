@@ -241,14 +241,15 @@ bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& repo
     bool wide = magic == MH_MAGIC_64 || magic == MH_CIGAM_64;
     if (!big && !wide && magic != MH_CIGAM) return false;
     bits = wide ? 64 : 32;
-    if (held < sizeof header || !file.Has(base, wide ? MACH_HEADER_64_SIZE : sizeof header)) {
+    uint64_t commands = base + (wide ? sizeof(MachHeader64) : sizeof header);
+    if (held < sizeof header || !file.Has(base, commands - base)) {
         report.Problem("Mach-O header truncated");
         return true;
     }
     facts.fileType = header.filetype.Value(big);
     facts.type = MachFileType(facts.fileType);
     facts.cpu = MachCpu(header.cputype.Value(big));
-    ReadCommands(file, base, base + (wide ? MACH_HEADER_64_SIZE : sizeof header), header, big, facts, report);
+    ReadCommands(file, base, commands, header, big, facts, report);
     return true;
 }
 

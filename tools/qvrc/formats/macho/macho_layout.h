@@ -38,8 +38,12 @@ constexpr uint32_t LC_VERSION_MIN_TVOS = 0x2F;
 constexpr uint32_t LC_VERSION_MIN_WATCHOS = 0x30;
 constexpr uint32_t LC_BUILD_VERSION = 0x32;
 
-struct MachHeader {  // the 64-bit header adds a reserved word
+struct MachHeader {
     Either32 magic, cputype, cpusubtype, filetype, ncmds, sizeofcmds, flags;
+};
+struct MachHeader64 {  // the load commands follow either header
+    MachHeader header;
+    Either32 reserved;
 };
 struct LoadCommand {
     Either32 cmd, cmdsize;
@@ -95,9 +99,7 @@ struct FatArch64 {
     Be32 align, reserved;
 };
 
-constexpr size_t MACH_HEADER_64_SIZE = sizeof(MachHeader) + 4;
-
-static_assert(sizeof(MachHeader) == 28);
+static_assert(sizeof(MachHeader) == 28 && sizeof(MachHeader64) == 32);
 static_assert(offsetof(MachHeader, filetype) == 12);
 static_assert(offsetof(MachHeader, sizeofcmds) == 20);
 static_assert(sizeof(LoadCommand) == 8);
