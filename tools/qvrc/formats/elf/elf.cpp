@@ -60,7 +60,7 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     if (data != ELFDATA2LSB && data != ELFDATA2MSB)
         report.Problem("unknown ELF byte order " + std::to_string(data));
     // The type and machine are there from byte 20 on, even when the rest is cut.
-    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(uint16_t))) return line;
+    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(Elf32Header::e_machine))) return line;
     line += " " + TypeName(elf) + ", " + MachineName(elf.header.machine);
     bool hasTables = !elf.segments.empty() || !elf.sections.empty();
     if (hasTables && IsProgramOrLibrary(elf))
