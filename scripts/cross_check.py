@@ -90,6 +90,16 @@ FAMILIES = [
     (r"^TrueType Font", "TrueType font"), (r"^Web Open Font Format", "WOFF"),
     (r"^7-zip archive", "7-Zip"), (r"^Microsoft Cabinet", "Cabinet"),
     (r"^GNU message catalog", "gettext"), (r"^WebAssembly", "WebAssembly"),
+    (r"^OpenDocument|^Microsoft (Word|Excel|PowerPoint) 2007", "ZIP"),
+    (r"WAVE audio", "WAV"), (r"Web/P image", "WebP"), (r"^Ogg data", "Ogg"),
+    (r"^FLAC audio", "FLAC"), (r"^TIFF image", "TIFF"), (r"^PC bitmap", "BMP"),
+    (r"^ISO 9660", "ISO 9660"), (r"^UDF filesystem", "UDF"), (r"^QEMU QCOW", "QCOW"),
+    (r"^VirtualBox Disk Image", "VDI"), (r"^VMware4 disk image", "VMDK"), (r"^RPM ", "RPM"),
+    (r"^cpio archive", "cpio"), (r"^Debian binary package", "Debian"),
+    (r"^MS Windows icon", "icon"), (r"^MS Windows cursor", "cursor"),
+    (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
+    (r"^Linux rev 1\.0 ext[234] filesystem", "ext"), (r"^XZ compressed", "xz"),
+    (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),
@@ -320,6 +330,39 @@ def compare_pe(path, lines, disagree):
         disagree("packed", packed, theirs["packer"], "pepack")
 
 
+# Mach-O (thin): llvm-objdump's header and load commands.
+MACHO_TYPES = {"OBJECT": "object", "EXECUTE": "executable", "DYLIB": "dynamic library",
+               "BUNDLE": "bundle", "DSYM": "debug symbols", "DYLINKER": "dynamic linker"}
+MACHO_CPUS = {"ARM64": "ARM64", "X86_64": "x86_64", "I386": "i386", "ARM": "ARM"}
+MACHO_LIBRARIES = ("LC_LOAD_DYLIB", "LC_LOAD_WEAK_DYLIB", "LC_REEXPORT_DYLIB",
+                   "LC_LAZY_LOAD_DYLIB", "LC_LOAD_UPWARD_DYLIB")
+
+
+def compare_macho(path, lines, disagree):
+    text = run(["llvm-objdump-14", "--macho", "--private-headers"], path)
+    header = re.search(r"^\s*MH_\w+\s+(\w+)\s+\S+\s+\S+\s+(\w+)", text, re.M)
+    if not header:
+        return
+    cpu, kind = MACHO_CPUS.get(header.group(1)), MACHO_TYPES.get(header.group(2))
+    first = lines[0]
+    if kind and not first.startswith("Mach-O") or (kind and " " + kind + ", " not in first):
+        disagree("macho type", first, header.group(2), "llvm-objdump")
+    if cpu and ", " + cpu not in first:
+        disagree("cpu", first, header.group(1), "llvm-objdump")
+    libraries = []
+    for block in re.split(r"^Load command \d+$", text, flags=re.M)[1:]:
+        command = re.search(r"^\s*cmd (LC_\w+)", block, re.M)
+        name = re.search(r"^\s*name (\S+) \(offset", block, re.M)
+        if command and name and command.group(1) in MACHO_LIBRARIES:
+            weak = command.group(1) == "LC_LOAD_WEAK_DYLIB"
+            libraries.append(name.group(1) + (" (weak)" if weak else ""))
+    linked = line_with(lines, "linked: ") or ""
+    needs = linked.split(", needs ", 1)[1] if ", needs " in linked else ""
+    shown = [name for name in needs.split(", ") if name and not name.endswith("...")]
+    if not needs.endswith("...") and sorted(shown) != sorted(libraries):
+        disagree("libraries", needs, ", ".join(libraries), "llvm-objdump")
+
+
 def compare_family(path, lines, disagree):
     described = run(["file", "-b"], path).strip()
     for pattern, word in FAMILIES:
@@ -345,6 +388,8 @@ def check(scanner, path):
         compare_elf(path, lines, disagree)
     elif magic[:2] == b"MZ":
         compare_pe(path, lines, disagree)
+    elif magic in (b"\xcf\xfa\xed\xfe", b"\xce\xfa\xed\xfe", b"\xfe\xed\xfa\xcf", b"\xfe\xed\xfa\xce"):
+        compare_macho(path, lines, disagree)
     else:
         compare_family(path, lines, disagree)
     return found

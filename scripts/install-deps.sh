@@ -33,6 +33,7 @@ test_packages=(
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
     python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
     twolame apngasm imagemagick libopenjp2-tools mkvtoolnix
+    fp-utils  # chmcmd, for CHM help
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).
     locales
@@ -40,7 +41,7 @@ test_packages=(
     gccgo wireshark-common
 )
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

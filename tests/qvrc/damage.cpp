@@ -82,6 +82,10 @@ const Damage DAMAGES[] = {
     {"lossless.webp", "webp-cut-in-chunk", 20, 0, ""},
     {"module.wasm", "wasm-cut-in-section", 30, 0, ""},
     {"module.wasm", "wasm-bad-section-id", KEEP, 8, "\x7F"},
+    // Windows data and debugging files.
+    {"msvc32.pdb", "pdb-cut-in-directory", 8192, 0, ""},
+    {"help.chm", "chm-cut-in-header", 0x80, 0, ""},
+    {"security.cat", "catalog-cut-in-certificate", 600, 0, ""},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "file_bytes.h"
+#include "windows_data_fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -440,6 +441,9 @@ std::vector<Fixture> AllFixtures() {
              b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
              return b;
          }()},
+        // A universal header claiming five architectures, with one entry.
+        {"macho-fat-cut", Builder().U32BE(0xCAFEBABE).U32BE(5).U32BE(0x01000007).U32BE(3)
+                              .U32BE(0x1000).U32BE(0x100).U32BE(12).Done()},
         {"ar-hpux", ArWithIndex(std::string("\x02\x14\x06\x19", 4) + std::string(6140, '\0'))},
         // A SysV index claiming 34,866,713 symbols in 16 bytes.
         {"ar-huge-index", ArWithIndex(std::string("\x02\x14\x06\x20", 4) + std::string(12, '\0'))},
@@ -507,6 +511,7 @@ std::vector<Fixture> AllFixtures() {
         {"uniform", Bytes(4096, 0xAA)},
         {"every-byte", Cycle(256 * 64)},
     };
+    for (Fixture& f : WindowsDataFixtures()) all.push_back(std::move(f));
     return all;
 }
 

@@ -68,6 +68,10 @@ TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
         {"zip-huge-count", "ZIP archive, entry count unknown\r\n"
                            "problem: ZIP entry count 60000 does not fit its central directory of "
                            "104 bytes\r\n"},
+        {"macho-fat-cut", "Mach-O universal binary with 1 architecture readable: x86_64\r\n"
+                          "problem: architecture x86_64 lies past the end of the file\r\n"
+                          "problem: universal header truncated: 5 architectures claimed, 1 entry "
+                          "in the file\r\n"},
         {"ar-hpux", "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
         {"ar-huge-index", "ar archive, 1 member\r\nmembers: a.o\r\n"
                           "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},

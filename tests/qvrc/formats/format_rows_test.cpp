@@ -20,8 +20,12 @@ struct Laid {
     const char* firstLine;
 };
 
+// The header and its three tracks, each an empty chunk.
 Bytes Midi() {
-    return Builder(22).At(0).Text("MThd").U32BE(6).U16BE(1).U16BE(3).U16BE(480).Text("MTrk").Done();
+    Builder b;
+    b.At(0).Text("MThd").U32BE(6).U16BE(1).U16BE(3).U16BE(480);
+    for (int track = 0; track < 3; ++track) b.Text("MTrk").U32BE(0);
+    return b.Done();
 }
 
 Bytes Wad() {
@@ -83,6 +87,10 @@ TEST(FormatRowsTest, LaidOutFormatsAreNamed) {
         {"xclbin", Padded(std::string("xclbin2\0", 8)), "Xilinx FPGA container (xclbin)"},
         {"fit", Builder(32).At(0).U8(14).U8(0x10).U16(2132).U32(100).Text(".FIT").Done(), "Garmin FIT activity data"},
         {"bgcode", Builder(16).At(0).Text("GCDE").U32(1).Done(), "binary G-code, version 1"},
+        // Three tracks claimed, one there: the count is left out (and is a problem).
+        {"midi-tracks-missing",
+         Builder(22).At(0).Text("MThd").U32BE(6).U16BE(1).U16BE(3).U16BE(480).Text("MTrk").Done(),
+         "MIDI music, format 1, 480 ticks per quarter note"},
         // The EFI GUID for X.509 entries, as the firmware stores it.
         {"efi-x509", Builder(64).At(0).U32(0xA5C059A1).U16(0x94E4).U16(0x4AA7)
                          .U8(0x87).U8(0xB5).U8(0xAB).U8(0x15).U8(0x5C).U8(0x2B).U8(0xF0).U8(0x72).Done(),

@@ -136,6 +136,13 @@ const Named NAMED[] = {
     {"LC_CTYPE", "glibc locale data (LC_CTYPE)", ""},
     {"LC_TIME", "glibc locale data (LC_TIME)", ""},
     {"sample.gdbm", "GNU dbm database (little-endian)", ""},
+    // Windows data and debugging files (more in windows_data_test.cpp).
+    {"msvc32.pdb", "MSVC program database (PDB, MSF 7.00), 19 pages of 4096 bytes",
+     "GUID {"},
+    {"help.chm", "Windows compiled HTML help (CHM, ITSF version 3), language 0x0407 (de-DE)", ""},
+    {"security.cat",
+     "Windows security catalog (.cat, signed certificate trust list), 2 members, made 2020-09-13 12:26:40 UTC",
+     "signature: PKCS#7 by \"qvr-catalog\" (issuer \"qvr-catalog\"), not checked"},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

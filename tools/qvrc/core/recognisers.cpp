@@ -46,6 +46,17 @@ const Recogniser RECOGNISERS[] = {
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
     {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
+    // Windows data and debugging files. The catalog comes before any
+    // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
+    {"MSVC program databases", Strength::Magic, IdentifyPdb},
+    {"minidumps", Strength::Magic, IdentifyMinidump},
+    {"registry hives", Strength::Magic, IdentifyRegistryHive},
+    {"Registry.pol policy files", Strength::Magic, IdentifyRegistryPolicy},
+    {"shortcuts (.lnk)", Strength::Magic, IdentifyShortcut},
+    {"EVTX event logs", Strength::Magic, IdentifyEventLog},
+    {"prefetch files", Strength::Magic, IdentifyPrefetch},
+    {"CHM help", Strength::Magic, IdentifyChm},
+    {"security catalogs (.cat)", Strength::Magic, IdentifySecurityCatalog},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},

@@ -88,6 +88,9 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
     // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
+    // Windows data files. The old event log's header: its own size, "LfLe",
+    // then version 1.1, the only one written.
+    "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 00 00 00 01 00 00 00",
 };
 
 }  // namespace

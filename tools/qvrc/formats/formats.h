@@ -55,6 +55,16 @@ bool IdentifySnesRom(Reader& file, Report& report);     // weak: no magic, a che
 bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
 bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
+// Windows data and debugging files.
+bool IdentifyPdb(Reader& file, Report& report);         // MSF 2.00 and 7.00
+bool IdentifyMinidump(Reader& file, Report& report);
+bool IdentifyRegistryHive(Reader& file, Report& report);
+bool IdentifyRegistryPolicy(Reader& file, Report& report);  // Registry.pol
+bool IdentifyShortcut(Reader& file, Report& report);    // .lnk
+bool IdentifyEventLog(Reader& file, Report& report);    // EVTX
+bool IdentifyPrefetch(Reader& file, Report& report);    // SCCA and MAM-compressed
+bool IdentifyChm(Reader& file, Report& report);
+bool IdentifySecurityCatalog(Reader& file, Report& report);  // .cat: PKCS#7 of a trust list
 
 
 }  // namespace qvrc

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
@@ -28,15 +29,6 @@ static_assert(sizeof(ArjBasicHeader) == 30);
 constexpr uint8_t ARJ_ID[] = {0x60, 0xEA};
 constexpr uint16_t ARJ_HEADER_MAX = 2600;
 constexpr uint32_t ARJ_ENTRY_LIMIT = 100000;
-
-uint32_t Crc32(const std::vector<uint8_t>& bytes) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
 
 struct ArjHeader {
     uint64_t next = 0;  // where what follows the header starts

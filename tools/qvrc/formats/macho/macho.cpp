@@ -352,7 +352,8 @@ bool IdentifyUniversal(Reader& file, const FatHeader& header, Report& report) {
         uint32_t cpu = 0;
         uint64_t offset = 0, size = 0;
         if (!ReadFatArch(file, sizeof header + i * entrySize, wide, cpu, offset, size)) {
-            report.Problem("universal header truncated");
+            report.Problem("universal header truncated: " + Plural(count, "architecture") +
+                           " claimed, " + Plural(i, "entry") + " in the file");
             break;
         }
         cpus.push_back(MachCpu(cpu));
@@ -361,7 +362,11 @@ bool IdentifyUniversal(Reader& file, const FatHeader& header, Report& report) {
         else
             slices.push_back({cpus.back(), offset});
     }
-    report.Add(LineKind::Format, "Mach-O universal binary with " + Plural(count, "architecture") +
+    // The count only when every architecture has its entry in the file.
+    std::string counted = file.Holds(sizeof(FatHeader), count, entrySize)
+                              ? " with " + Plural(count, "architecture")
+                              : " with " + Plural(cpus.size(), "architecture") + " readable";
+    report.Add(LineKind::Format, "Mach-O universal binary" + counted +
                                      (cpus.empty() ? "" : ": " + JoinLimited(cpus, 80, ", ")));
     for (const auto& [cpu, offset] : slices) AddSlice(file, cpu, offset, report);
     return true;

@@ -19,6 +19,8 @@ constexpr uint16_t MIDI_FORMAT_LAST = 2, MIDI_SMPTE = 0x8000;
 
 }  // namespace
 
+constexpr uint64_t MIDI_TRACK_HEADER = 8;  // "MTrk" and the chunk's length
+
 // The first track's chunk must follow the header: a second sign beside the
 // four bytes of its type.
 bool IdentifyMidi(Reader& file, Report& report) {
@@ -30,8 +32,12 @@ bool IdentifyMidi(Reader& file, Report& report) {
     uint16_t division = h.division.Value();
     std::string timing = division & MIDI_SMPTE ? "SMPTE timing"
                                                : std::to_string(division) + " ticks per quarter note";
+    // Each track is a chunk of its own, eight bytes of header at least.
+    uint16_t tracks = h.tracks.Value();
+    bool fits = file.Holds(sizeof h, tracks, MIDI_TRACK_HEADER);
     report.Add(LineKind::Format, "MIDI music, format " + std::to_string(h.format.Value()) + ", " +
-                                     Plural(h.tracks.Value(), "track") + ", " + timing);
+                                     (fits ? Plural(tracks, "track") + ", " : "") + timing);
+    if (!fits) report.Problem("MIDI track count " + std::to_string(tracks) + " does not fit the file");
     return true;
 }
 
