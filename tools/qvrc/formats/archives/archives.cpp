@@ -240,7 +240,11 @@ bool IdentifyGzip(Reader& file, Report& report) {
     if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
     if (!whole) report.Problem("gzip header truncated");
     uint64_t at = sizeof header;
-    if (flags & GZIP_FLAG_EXTRA) at += 2 + file.U16(at);
+    if (flags & GZIP_FLAG_EXTRA) {
+        Le16 extraLength;  // the extra field follows its length
+        file.Read(at, extraLength);
+        at += sizeof extraLength + extraLength.Value();
+    }
     if (flags & GZIP_FLAG_NAME) {
         std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
         std::string name(tail.begin(), tail.end());
