@@ -31,6 +31,8 @@ test_packages=(
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core
+    # Documents, keys and captures.
+    groff-base potrace ansible-core gnupg wireshark-common
     python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
     twolame apngasm imagemagick libopenjp2-tools mkvtoolnix
     fp-utils  # chmcmd, for CHM help

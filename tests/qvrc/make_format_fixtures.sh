@@ -112,11 +112,6 @@ printf 'print("hello")\n' >hello.py
 $python -c 'import py_compile, sys; py_compile.compile("hello.py", cfile=sys.argv[1])' "$out/hello.pyc"
 clang --target=wasm32 -O1 -c one.c -o "$out/module.wasm"
 
-# Network captures: one Ethernet frame, as pcapng and as classic pcap.
-printf '0000 ff ff ff ff ff ff 00 11 22 33 44 55 08 06 00 01 08 00 06 04 00 01\n' >frame.txt
-text2pcap -q -n frame.txt "$out/capture.pcapng"
-text2pcap -q -F pcap frame.txt "$out/capture.pcap"
-
 # Fonts and icons.
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/font.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf serif.ttf
@@ -285,6 +280,95 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout catalog-key.pem -out catalog-c
 openssl cms -sign -binary -nodetach -noattr -nosmimecap -in ctl.der \
     -econtent_type 1.3.6.1.4.1.311.10.1 -signer catalog-cert.pem -inkey catalog-key.pem \
     -outform DER -out "$out/security.cat"
+# Documents and text formats.
+tiff2pdf -o picture.pdf "$out/picture.tif"
+{ printf 'Content-Type: application/pdf\r\n\r\n'; cat picture.pdf; } >"$out/mail-header.pdf"
+pnmtops -quiet dot.ppm >"$out/picture.ps"
+printf 'Qvr notes\n.sp\nOne page of text.\n' | groff -Tps >"$out/notes.ps"
+pbmmake -black 8 8 | potrace -s -o "$out/dot.svg"
+$python - "$out" <<'EOF2'
+# JSON, JSON Lines, XML in an 8-bit code page and in UTF-16, OpenStreetMap
+# data and a property list, each written by its Python module.
+import json, plistlib, sys
+import xml.etree.ElementTree as ET
+out = sys.argv[1]
+with open(f"{out}/settings.json", "w") as f:
+    json.dump({"name": "qvr", "tags": ["a", "b"], "size": 3}, f, indent=2)
+with open(f"{out}/events.jsonl", "w") as f:
+    for i in range(3):
+        f.write(json.dumps({"event": i, "ok": True}) + "\n")
+catalog = ET.Element("catalog")
+ET.SubElement(catalog, "item", name="caf\u00e9").text = "cr\u00e8me br\u00fbl\u00e9e"
+ET.ElementTree(catalog).write(f"{out}/latin1.xml", encoding="ISO-8859-1", xml_declaration=True)
+ET.ElementTree(catalog).write(f"{out}/utf16.xml", encoding="UTF-16", xml_declaration=True)
+osm = ET.Element("osm", version="0.6", generator="qvr-fixtures")
+for i, (lat, lon) in enumerate([("52.5", "13.4"), ("52.6", "13.5")], 1):
+    ET.SubElement(osm, "node", id=str(i), lat=lat, lon=lon)
+way = ET.SubElement(osm, "way", id="10")
+for i in (1, 2):
+    ET.SubElement(way, "nd", ref=str(i))
+ET.ElementTree(osm).write(f"{out}/map.osm", encoding="UTF-8", xml_declaration=True)
+with open(f"{out}/settings.plist", "wb") as f:
+    plistlib.dump({"Name": "qvr", "Count": 2}, f, fmt=plistlib.FMT_XML)
+EOF2
+printf '<?xml version="1.0" encoding="IBM037"?>\n<note>hi</note>\n' | iconv -f utf-8 -t IBM037 >"$out/ebcdic.xml"
+printf '"""Qvr fixture module."""\n' >qvrpage.py && $python -m pydoc -w qvrpage >/dev/null
+cp qvrpage.html "$out/page.html"
+head -c 256 numbers.txt >firmware.bin
+# objcopy names the output file in the S-record header: made here, then copied.
+objcopy -I binary -O srec --change-addresses=0x1000 firmware.bin firmware.srec
+objcopy -I binary -O ihex --change-addresses=0x08000000 firmware.bin firmware.hex
+cp firmware.srec firmware.hex "$out/"
+printf 'qvr-secret\n' >vault-password
+printf 'token: qvr\n' >secret.yml
+LC_ALL=C.UTF-8 ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible \
+    ansible-vault encrypt --vault-password-file vault-password --output "$out/secret.vault" secret.yml >/dev/null 2>&1
+# No tool here writes GEDCOM: a small file laid out from the published 5.5.1 grammar.
+cp "$here/text/family.ged" "$out/family.ged"
+
+# Keys and certificates.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout rsa.key -subj "/O=Quivarro/CN=qvr.example" \
+    -days 30 -out "$out/cert.pem" 2>/dev/null
+openssl x509 -in "$out/cert.pem" -outform DER -out "$out/cert.der"
+openssl pkcs8 -topk8 -nocrypt -in rsa.key -outform DER -out "$out/key.p8"
+openssl pkcs8 -topk8 -v2 aes-256-cbc -passout pass:qvr -in rsa.key -outform DER -out "$out/key-encrypted.p8"
+openssl rsa -in rsa.key -traditional -outform DER -out "$out/rsa-pkcs1.der" 2>/dev/null
+openssl pkcs12 -export -inkey rsa.key -in "$out/cert.pem" -passout pass:qvr -out "$out/store.p12"
+openssl pkcs12 -in "$out/store.p12" -nodes -passin pass:qvr -out "$out/store-contents.pem"
+openssl crl2pkcs7 -nocrl -certfile "$out/cert.pem" -outform DER -out "$out/bundle.p7b"
+printf 'hello\n' >note.txt
+openssl smime -sign -binary -nodetach -in note.txt -signer "$out/cert.pem" -inkey rsa.key \
+    -outform DER -out "$out/signed.p7s"
+openssl smime -encrypt -aes256 -binary -in note.txt -outform DER -out "$out/enveloped.p7m" "$out/cert.pem"
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ec.key
+openssl pkey -in ec.key -pubout -outform DER -out "$out/ec-public.der"
+openssl req -new -key ec.key -subj "/CN=request.example" -outform DER -out "$out/request.csr"
+export GNUPGHOME=$work/gnupg
+mkdir -m 700 "$GNUPGHOME"
+pgp() {  # gpg at a fixed time, without a passphrase, its warnings of the fixed time silenced
+    gpg --batch --quiet --faked-system-time 20200913T122640! --pinentry-mode loopback --passphrase '' \
+        "$@" 2>/dev/null
+}
+pgp --quick-gen-key 'Qvr Test <qvr@example.org>' ed25519 sign never >/dev/null
+pgp --quick-add-key "$(pgp --list-keys --with-colons | awk -F: '/^fpr/ {print $10; exit}')" cv25519 encr never >/dev/null
+pgp --export qvr@example.org >"$out/public.gpg"
+pgp --armor --export qvr@example.org >"$out/public.asc"
+pgp --export-secret-keys qvr@example.org >"$out/secret.gpg"
+pgp --detach-sign -o "$out/note.sig" note.txt
+pgp --sign -o "$out/note-signed.gpg" note.txt
+pgp --trust-model always -r qvr@example.org --encrypt -o "$out/note.gpg" note.txt
+gpgconf --kill all 2>/dev/null || true
+
+# Captures: a few packets from a hex dump, written by the capture tools.
+printf '%s\n' '0000  ff ff ff ff ff ff 02 00 00 00 00 01 08 06 00 01' \
+    '0010  08 00 06 04 00 01 02 00 00 00 00 01 c0 a8 00 01' \
+    '0020  00 00 00 00 00 00 c0 a8 00 02' '' \
+    '0000  02 00 00 00 00 01 02 00 00 00 00 02 08 06 00 01' \
+    '0010  08 00 06 04 00 02 02 00 00 00 00 02 c0 a8 00 02' \
+    '0020  02 00 00 00 00 01 c0 a8 00 01' >packets.txt
+text2pcap -q -F pcap packets.txt "$out/capture.pcap"
+text2pcap -q -F pcapng packets.txt "$out/capture.pcapng"
+editcap -F nsecpcap "$out/capture.pcap" "$out/capture-ns.pcap"
 
 mkdir -p "$final"
 cp -R "$out"/. "$final"/

@@ -45,8 +45,6 @@ const Named NAMED[] = {
      "project \"qvrdemo 1.0\", language de"},
     {"hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
     // Its first four bytes pass for a .pyc header of Python 3.5.
-    {"capture.pcapng", "pcapng network capture, little-endian, version 1.0", ""},
-    {"capture.pcap", "pcap network capture, version 2.4, Ethernet", ""},
     {"font.ttf", "TrueType font, family \"DejaVu Sans\", style \"Book\", 20 tables",
      "font version: \"Version 2.37\""},
     {"font.woff", "WOFF web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
@@ -143,6 +141,61 @@ const Named NAMED[] = {
     {"security.cat",
      "Windows security catalog (.cat, signed certificate trust list), 2 members, made 2020-09-13 12:26:40 UTC",
      "signature: PKCS#7 by \"qvr-catalog\" (issuer \"qvr-catalog\"), not checked"},
+    // Documents and text formats.
+    {"mail-header.pdf", "PDF document, version 1.1, header at offset 33 (after other data)", ""},
+    {"picture.ps", "Encapsulated PostScript document, structured comments 3.0, EPSF 3.0, 1 page, "
+                   "bounding box 298 388 314 404", "creator: \"pnmtops\""},
+    {"notes.ps", "PostScript document, structured comments 3.0, 1 page", "creator: \"groff version"},
+    {"dot.svg", "SVG image, 8.000000pt x 8.000000pt, ASCII text", ""},
+    {"settings.json", "JSON data, an object of 3 members, ASCII text", ""},
+    {"events.jsonl", "JSON Lines data, 3 records, ASCII text", ""},
+    {"latin1.xml", "XML 1.0 document, root element \"catalog\", declared ISO-8859-1, 8-bit text (not UTF-8)", ""},
+    {"utf16.xml", "XML 1.0 document, root element \"catalog\", declared UTF-16, UTF-16LE text, with byte-order mark",
+     ""},
+    {"ebcdic.xml", "XML 1.0 document, root element \"note\", declared IBM037, EBCDIC text", ""},
+    {"map.osm", "OpenStreetMap XML data, version 0.6, 2 nodes, 1 way, 0 relations, ASCII text",
+     "generator: \"qvr-fixtures\""},
+    {"settings.plist", "property list (XML), ASCII text", ""},
+    {"page.html", "HTML document, ASCII text", "title: \"Python: module qvrpage\""},
+    {"firmware.srec", "Motorola S-record data, 16 data records, 256 bytes, 16-bit addresses, start address 0x1000, "
+                      "ASCII text, CRLF line ends", "header: \"firmware.srec\""},
+    {"firmware.hex", "Intel HEX data, 16 data records, 256 bytes, 32-bit addresses, start address 0x8000000, "
+                     "ASCII text, CRLF line ends", ""},
+    {"secret.vault", "Ansible Vault encrypted data, format 1.1, AES256, ASCII text", ""},
+    {"family.ged", "GEDCOM genealogy data, version 5.5.1, character set UTF-8, 2 individuals, 1 family, ASCII text",
+     "source: \"QVR_FIXTURES\""},
+    // Keys and certificates.
+    {"cert.pem", "PEM block \"CERTIFICATE\": X.509 certificate, version 3, subject \"qvr.example\" (self-signed), "
+                 "ASCII text", "key: RSA 2048-bit, signed with SHA-256 with RSA"},
+    {"store-contents.pem", "PEM, 2 blocks: \"CERTIFICATE\", \"PRIVATE KEY\", ASCII text",
+     "block 1: X.509 certificate, version 3, subject \"qvr.example\" (self-signed)"},
+    {"cert.der", "X.509 certificate, version 3, subject \"qvr.example\" (self-signed) (DER)", "valid from "},
+    {"key.p8", "PKCS#8 private key, RSA 2048-bit (DER)", ""},
+    {"key-encrypted.p8", "PKCS#8 encrypted private key, PBES2 (PBKDF2, AES-256-CBC) (DER)", ""},
+    {"rsa-pkcs1.der", "RSA private key (PKCS#1), 2048-bit (DER)", ""},
+    {"store.p12", "PKCS#12 key store, version 3, 2 safes (1 encrypted), MAC with SHA-256, 2048 iterations (DER)",
+     "encrypted safe: PBES2 (PBKDF2, AES-256-CBC)"},
+    {"bundle.p7b", "PKCS#7 certificate bundle, 1 certificate (DER)",
+     "first certificate: subject \"qvr.example\" (self-signed)"},
+    {"signed.p7s", "PKCS#7 signed data, 1 signer, 1 certificate (DER)", "content: data"},
+    {"enveloped.p7m", "PKCS#7 enveloped data, 1 recipient, AES-256-CBC (DER)", ""},
+    {"ec-public.der", "public key (X.509 SubjectPublicKeyInfo), EC P-256 (DER)", ""},
+    {"request.csr", "certificate request (PKCS#10), subject \"request.example\" (DER)",
+     "key: EC P-256, signed with ECDSA with SHA-256"},
+    {"public.gpg", "OpenPGP public key, version 4, EdDSA Ed25519, 1 user ID, 1 subkey",
+     "user ID: \"Qvr Test <qvr@example.org>\""},
+    {"public.asc", "PEM block \"PGP PUBLIC KEY BLOCK\": OpenPGP public key, version 4, EdDSA Ed25519, 1 user ID, "
+                   "1 subkey, ASCII text", "created 2020-09-13 12:26:40 UTC"},
+    {"secret.gpg", "OpenPGP secret key, version 4, EdDSA Ed25519, 1 user ID, 1 subkey", ""},
+    {"note.sig", "OpenPGP signature, version 4, of a binary document, EdDSA with SHA-256", ""},
+    {"note-signed.gpg", "OpenPGP compressed data, ZIP", ""},
+    {"note.gpg", "OpenPGP encrypted message, 1 recipient (ECDH)", ""},
+    // Captures.
+    {"capture.pcap", "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets", "first packet at "},
+    {"capture-ns.pcap", "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets, nanosecond times",
+     ""},
+    {"capture.pcapng", "pcapng network capture, version 1.0, Ethernet, snapshot length 262144, 1 interface, 2 packets",
+     "written by: \"Text2pcap"},
 };
 
 TEST(FormatsTest, RealFilesAreNamedOnTheFirstLine) {

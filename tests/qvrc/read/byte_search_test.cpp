@@ -152,6 +152,29 @@ TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
     }
 }
 
+// Long runs of bytes that start no literal are passed at the byte search's
+// pace, with few start bytes or many; a literal across the boundary of two
+// checked chunks is still found whole.
+TEST(MultiSearchTest, FindsLiteralsFarApartAndAcrossTheChecks) {
+    const size_t chunk = qvrc::MultiSearch::CHECK_EVERY;
+    const std::vector<size_t> places = {0, 17, chunk - 1, chunk + 5, 2 * chunk - 2, 3 * chunk - 3};
+    for (const char* starts : {"Q", "QRSTUVW"}) {
+        SCOPED_TRACE(starts);
+        qvrc::MultiSearch search;
+        for (const char* s = starts; *s; ++s) {
+            const uint8_t literal[3] = {uint8_t(*s), 'V', 'R'};
+            search.Add(literal, sizeof literal);
+        }
+        search.Finish();
+        Bytes data(3 * chunk, 0);
+        for (size_t at : places) data[at] = 'Q', data[at + 1] = 'V', data[at + 2] = 'R';
+        std::vector<size_t> got;
+        search.Run(data.data(), data.size(), [&](size_t, size_t start) { return got.push_back(start), true; },
+                   [] { return true; });
+        EXPECT_EQ(got, places);
+    }
+}
+
 TEST(MultiSearchTest, TheSameLiteralTwiceIsOneAndTheSearchStopsWhenAsked) {
     qvrc::MultiSearch search;
     const uint8_t zeros[64] = {};

@@ -23,8 +23,9 @@ const Recogniser RECOGNISERS[] = {
     {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
     {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
     {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
-    // Before .pyc: a pcapng capture's first bytes pass its weak magic.
-    {"pcapng, pcap captures", Strength::Magic, IdentifyCapture},
+    // Before the bytecode: a pcapng header passes the .pyc magic check.
+    {"pcapng captures", Strength::Magic, IdentifyPcapng},
+    {"pcap captures", Strength::Magic, IdentifyPcap},
     // After Mach-O: a universal binary and a class file share their magic.
     {".pyc, class, WebAssembly, DEX", Strength::Magic, IdentifyBytecode},
     {"tar", Strength::Magic, IdentifyTar},
@@ -57,6 +58,9 @@ const Recogniser RECOGNISERS[] = {
     {"prefetch files", Strength::Magic, IdentifyPrefetch},
     {"CHM help", Strength::Magic, IdentifyChm},
     {"security catalogs (.cat)", Strength::Magic, IdentifySecurityCatalog},
+    // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
+    {"PostScript", Strength::Magic, IdentifyPostScript},
+    {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -69,6 +73,9 @@ const Recogniser RECOGNISERS[] = {
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
+    // Documents, keys: marks that other data may hold by chance, with a second sign.
+    {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
+    {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
     {"text", Strength::Guess, IdentifyText},
 };
 

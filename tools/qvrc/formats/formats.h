@@ -2,6 +2,8 @@
 // (it then adds nothing) and true when it identified the file.
 #pragma once
 
+#include <string>
+
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -19,7 +21,6 @@ bool IdentifyAr(Reader& file, Report& report);          // ar archives
 bool IdentifyAnonymousCoff(Reader& file, Report& report);  // big and short import objects
 bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
 bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
-bool IdentifyCapture(Reader& file, Report& report);     // pcapng, pcap
 bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
 bool IdentifyTar(Reader& file, Report& report);
 bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
@@ -65,6 +66,20 @@ bool IdentifyEventLog(Reader& file, Report& report);    // EVTX
 bool IdentifyPrefetch(Reader& file, Report& report);    // SCCA and MAM-compressed
 bool IdentifyChm(Reader& file, Report& report);
 bool IdentifySecurityCatalog(Reader& file, Report& report);  // .cat: PKCS#7 of a trust list
+
+// Documents and text formats.
+bool IdentifyPostScript(Reader& file, Report& report);   // also DOS EPS with a binary header
+bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header not at byte 0
+// Keys and certificates.
+bool IdentifyDerObject(Reader& file, Report& report);    // X.509, PKCS#7, PKCS#8, PKCS#12
+bool IdentifyOpenPgp(Reader& file, Report& report);      // weak: packets walked to the end
+// The PEM blocks of a text by their labels, and what the first holds
+// ("PEM block "CERTIFICATE": X.509 certificate, ..."); counted only when
+// the text is `complete`; empty when it has none.
+std::string PemTextName(const std::string& text, bool complete, Report& report);
+// Captures.
+bool IdentifyPcap(Reader& file, Report& report);
+bool IdentifyPcapng(Reader& file, Report& report);
 
 
 }  // namespace qvrc

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "read/byte_search.h"
+
 namespace qvrc {
 
 MultiSearch::MultiSearch() : states_(1), building_(1) {}
@@ -56,7 +58,7 @@ void MultiSearch::Finish() {
         states_[s].edgeCount = static_cast<uint32_t>(edges.size());
         edges_.insert(edges_.end(), edges.begin(), edges.end());
     }
-    for (const Edge& edge : building_[ROOT]) rootNext_[edge.byte] = edge.to;
+    for (const Edge& edge : building_[ROOT]) rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
     for (size_t head = 0; head < queue.size(); ++head) {
@@ -71,6 +73,31 @@ void MultiSearch::Finish() {
     }
     building_.clear();
     building_.shrink_to_fit();
+}
+
+MultiSearch::RootSkip::RootSkip(const MultiSearch& search, const uint8_t* data, size_t count)
+    : search_(search), data_(data), count_(count) {
+    for (size_t& next : next_) next = NOT_SOUGHT;
+}
+
+// The next place at or after `at` (and before `end`, else `end`) whose byte
+// starts a literal. Each start byte's next place is sought once and kept
+// until passed, so a frequent byte does not make the others search again.
+size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
+    const std::vector<uint8_t>& bytes = search_.rootBytes_;
+    if (bytes.size() > SKIP_BYTES_MAX) {
+        while (at < end && search_.rootNext_[data_[at]] == ROOT) ++at;
+        return at;
+    }
+    size_t nearest = count_;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (next_[k] == NOT_SOUGHT || next_[k] < at) {
+            const uint8_t* found = FindByte(data_ + at, data_ + count_, bytes[k]);
+            next_[k] = static_cast<size_t>(found - data_);
+        }
+        nearest = std::min(nearest, next_[k]);
+    }
+    return std::min(nearest, end);
 }
 
 }  // namespace qvrc

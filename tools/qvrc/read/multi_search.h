@@ -27,10 +27,14 @@ public:
     template <typename Found, typename GoOn>
     void Run(const uint8_t* data, size_t count, Found found, GoOn goOn) const {
         uint32_t state = ROOT;
+        RootSkip skip(*this, data, count);
         for (size_t chunk = 0; chunk < count; chunk += CHECK_EVERY) {
             if (chunk > 0 && !goOn()) return;
             size_t end = count - chunk > CHECK_EVERY ? chunk + CHECK_EVERY : count;
             for (size_t i = chunk; i < end; ++i) {
+                // At the root no literal is under way: the bytes that start
+                // none are passed at the byte search's pace.
+                if (state == ROOT && (i = skip.From(i, end)) == end) break;
                 state = Next(state, data[i]);
                 uint32_t s = states_[state].literal != NONE ? state : states_[state].outputLink;
                 for (; s != NONE; s = states_[s].outputLink)
@@ -43,6 +47,23 @@ public:
 
 private:
     static constexpr uint32_t ROOT = 0, NONE = UINT32_MAX;
+    // Up to this many bytes that start a literal are each found by the byte
+    // search; more are passed over one by one through the root's table.
+    static constexpr size_t SKIP_BYTES_MAX = 4;
+
+    // Where the next byte that starts a literal lies, at or after a place.
+    class RootSkip {
+    public:
+        RootSkip(const MultiSearch& search, const uint8_t* data, size_t count);
+        size_t From(size_t at, size_t end);
+
+    private:
+        const MultiSearch& search_;
+        const uint8_t* data_;
+        size_t count_;
+        static constexpr size_t NOT_SOUGHT = SIZE_MAX;
+        size_t next_[SKIP_BYTES_MAX];  // each start byte's next place, or where it is not yet sought
+    };
 
     struct Edge {
         uint8_t byte;
@@ -64,6 +85,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
     uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
+    std::vector<uint8_t> rootBytes_;           // the bytes that start a literal, after Finish
     size_t literals_ = 0;
 };
 

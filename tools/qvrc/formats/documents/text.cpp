@@ -3,23 +3,29 @@
 #include <string>
 
 #include "formats/documents/code_pages.h"
+#include "formats/documents/ebcdic.h"
+#include "formats/documents/text_kinds.h"
 #include "formats/formats.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t SAMPLE = 64 * 1024;  // text is judged by its start
+constexpr size_t ENCODING_NAME_LIMIT = 24;
 
 struct ByteOrderMark {
     const char* bytes;
     size_t size;
     const char* encoding;
+    size_t unit;  // bytes of a code unit
+    bool bigEndian;
 };
 
 // UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
 constexpr ByteOrderMark MARKS[] = {
-    {"\xEF\xBB\xBF", 3, "UTF-8"},     {"\xFF\xFE\0\0", 4, "UTF-32LE"}, {"\0\0\xFE\xFF", 4, "UTF-32BE"},
-    {"\xFF\xFE", 2, "UTF-16LE"},      {"\xFE\xFF", 2, "UTF-16BE"},
+    {"\xEF\xBB\xBF", 3, "UTF-8", 1, false},     {"\xFF\xFE\0\0", 4, "UTF-32LE", 4, false},
+    {"\0\0\xFE\xFF", 4, "UTF-32BE", 4, true}, {"\xFF\xFE", 2, "UTF-16LE", 2, false},
+    {"\xFE\xFF", 2, "UTF-16BE", 2, true},
 };
 
 bool IsTextControl(uint8_t c) {
@@ -144,35 +150,79 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
     return Printable(program, 40);
 }
 
+// Wide text as the ASCII-compatible bytes that the content checks read:
+// each unit below 0x80 as itself, any other as '?'.
+std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t width, bool big) {
+    std::string text;
+    for (size_t i = from; i + width <= bytes.size(); i += width) {
+        uint32_t unit = 0;
+        for (size_t k = 0; k < width; ++k)
+            unit |= uint32_t(bytes[i + k]) << 8 * (big ? width - 1 - k : k);
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
+
+// What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
+// `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
+// UTF-8 (or nothing: its default) must not have.
+std::string Named(const std::string& text, bool complete, const std::string& encoding,
+                  Report& report, bool notUtf8 = false) {
+    TextName found = TextContentName(TextSample{text, complete}, report);
+    if (notUtf8 && found.saysUtf8)
+        report.Problem("the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
+    if (found.name.empty()) return encoding;
+    std::string line = found.name;
+    if (!found.declaredEncoding.empty())
+        line += ", declared " + Printable(found.declaredEncoding, ENCODING_NAME_LIMIT);
+    return line + ", " + encoding;
+}
+
 }  // namespace
 
 bool IdentifyText(Reader& file, Report& report) {
-    for (const ByteOrderMark& mark : MARKS)
-        if (file.Matches(0, mark.bytes, mark.size))
-            return report.Add(LineKind::Format, std::string(mark.encoding) + " text, with byte-order mark"), true;
-
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
-    if (const char* order = Utf32Order(sample)) {
-        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+    bool complete = file.Size() <= SAMPLE;
+    for (const ByteOrderMark& mark : MARKS) {
+        if (!file.Matches(0, mark.bytes, mark.size)) continue;
+        std::string text = Narrowed(sample, mark.size, mark.unit, mark.bigEndian);
+        std::string encoding = std::string(mark.encoding) + " text, with byte-order mark";
+        report.Add(LineKind::Format, Named(text, complete, encoding, report));
         return true;
     }
-    if (const char* order = Utf16Order(sample)) {
-        report.Add(LineKind::Format, std::string(order) + " text, without byte-order mark");
+    for (size_t unit : {4, 2}) {
+        const char* order = unit == 4 ? Utf32Order(sample) : Utf16Order(sample);
+        if (!order) continue;
+        std::string text = Narrowed(sample, 0, unit, order[std::string(order).size() - 2] == 'B');
+        std::string encoding = std::string(order) + " text, without byte-order mark";
+        report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        return true;
+    }
+    if (file.Matches(0, EBCDIC_XML_START)) {  // its line ends are control bytes elsewhere
+        report.Add(LineKind::Format, Named(EbcdicToAscii(sample), complete, "EBCDIC text", report));
         return true;
     }
     for (uint8_t c : sample)
         if (c < 0x20 && !IsTextControl(c)) return false;
     bool multiByte;
     std::string kind;
-    if (IsUtf8(sample, sample.size() == file.Size(), multiByte)) {
+    bool utf8 = IsUtf8(sample, sample.size() == file.Size(), multiByte);
+    if (utf8) {
         kind = multiByte ? "UTF-8 text" : "ASCII text";
     } else if (std::string page = CodePageText(sample); !page.empty()) {
         kind = page;
     } else {
-        if (!LooksLikeWords(sample)) return false;
+        // Words, or an XML declaration that names the code page.
+        if (!LooksLikeWords(sample) && !file.Matches(0, "<?xml")) return false;
         kind = "8-bit text (not UTF-8)";
     }
-    if (file.Matches(0, "#!", 2)) {
+    std::string text(sample.begin(), sample.end());
+    // A script stays a script whatever it holds (a PEM block, say).
+    bool script = file.Matches(0, "#!", 2);
+    std::string named = script ? kind : Named(text, complete, kind, report, !utf8);
+    if (named != kind) {
+        kind = named;
+    } else if (script) {
         std::string interpreter = Interpreter(sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(sample)) {
