@@ -36,6 +36,7 @@ fi
         "${flags[@]}" "${sanitize[@]}"
 clang++ -fsanitize=fuzzer,address,undefined "$work"/objects/*.o -lcrypto -o "$work/fuzz_scan"
 clang++ "${flags[@]}" "$root/tests/qvrc/fixtures.cpp" "$root/tests/qvrc/damage.cpp" \
+    "$root/tests/qvrc/systems_fixtures.cpp" \
     "$root/tests/qvrc/windows_data_fixtures.cpp" \
     "$root/tests/qvrc/write_corpus.cpp" \
     -o "$work/write_corpus"

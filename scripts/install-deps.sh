@@ -35,6 +35,7 @@ test_packages=(
     groff-base potrace ansible-core gnupg wireshark-common
     python3-gdbm shared-mime-info rpm arj cpio lua5.1 lua5.3 lua5.4 luajit hfsutils
     twolame apngasm imagemagick libopenjp2-tools mkvtoolnix
+    nasm binutils-multiarch fp-compiler wabt
     fp-utils  # chmcmd, for CHM help
     # Wine takes the ANSI code page, and the charset of Unix file names, from
     # the locale: the code-page tests run under ja_JP.UTF-8 (932).

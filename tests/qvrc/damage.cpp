@@ -82,6 +82,10 @@ const Damage DAMAGES[] = {
     {"lossless.webp", "webp-cut-in-chunk", 20, 0, ""},
     {"module.wasm", "wasm-cut-in-section", 30, 0, ""},
     {"module.wasm", "wasm-bad-section-id", KEEP, 8, "\x7F"},
+    // Objects of other systems, cut before their end record or symbol table.
+    {"module.obj", "omf-cut-before-module-end", 60, 0, ""},
+    {"xcoff32.o", "xcoff-cut-before-symbols", 100, 0, ""},
+    {"alpha-ecoff.o", "ecoff-cut-before-symbols", 170, 0, ""},
     // Windows data and debugging files.
     {"msvc32.pdb", "pdb-cut-in-directory", 8192, 0, ""},
     {"help.chm", "chm-cut-in-header", 0x80, 0, ""},

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include "file_bytes.h"
+#include "systems_fixtures.h"
 #include "windows_data_fixtures.h"
 
 #include <algorithm>
@@ -511,6 +512,8 @@ std::vector<Fixture> AllFixtures() {
         {"uniform", Bytes(4096, 0xAA)},
         {"every-byte", Cycle(256 * 64)},
     };
+    // Objects and executables of other systems.
+    for (Fixture& f : systems::SystemsFixtures()) all.push_back(std::move(f));
     for (Fixture& f : WindowsDataFixtures()) all.push_back(std::move(f));
     return all;
 }

@@ -234,6 +234,53 @@ for format in vpc vhdx vmdk qcow2 vdi; do
 done
 qemu-img create -q -f qcow2 -b disk.qcow2 -F qcow2 "$out/overlay.qcow2"
 
+# Objects and executables of other systems.
+printf 'section .text use32\nglobal one\none: ret\n' >omf.asm
+nasm -f obj omf.asm -o "$out/module.obj"
+# XCOFF and ECOFF objects holding a data file, by binutils' own writers.
+printf 'qvr object data\n' >payload.bin
+objcopy -I binary -O aixcoff-rs6000 -B rs6000:6000 payload.bin "$out/xcoff32.o"
+objcopy -I binary -O aix5coff64-rs6000 -B rs6000:6000 payload.bin "$out/xcoff64.o"
+objcopy -I binary -O ecoff-littlealpha -B alpha payload.bin "$out/alpha-ecoff.o"
+objcopy -I binary -O ecoff-bigmips -B mips payload.bin "$out/mips-ecoff.o"
+mkdir -p pascal
+printf 'unit qvrunit;\ninterface\nfunction One: Integer;\nimplementation\n' >pascal/qvrunit.pas
+printf 'function One: Integer; begin One := 1; end;\nend.\n' >>pascal/qvrunit.pas
+fpc -Cn -FUpascal pascal/qvrunit.pas >/dev/null && cp pascal/qvrunit.ppu "$out/qvrunit.ppu"
+clang -c -emit-llvm one.c -o "$out/one.bc"
+clang --target=x86_64-apple-darwin -c -emit-llvm one.c -o "$out/one-wrapped.bc"  # Darwin wraps it
+wasm2wat "$out/module.wasm" -o "$out/module.wat"
+# An Android OAT file's shape: a shared object whose read-only data starts
+# with the OAT header (its magic and version are this test's).
+printf '\t.section .rodata\n\t.globl oatdata\noatdata:\n\t.ascii "oat\\n183\\0"\n' >oat.s
+gcc -shared -nostdlib oat.s -o "$out/boot.oat"
+# DOS self-extractors: a small real-mode program (its MZ header written out
+# here), then a ZIP archive whose offsets zip -A moves past it, or an ARJ one.
+cat >dos-stub.asm <<'ASM'
+bits 16
+    db 'MZ'
+    dw image_size % 512             ; bytes in the last page
+    dw (image_size + 511) / 512     ; pages
+    dw 0, 2                         ; relocations; header paragraphs
+    dw 0, 0xFFFF, 0, 0x100, 0       ; memory; ss, sp; checksum
+    dw 0, 0, 0x1C, 0                ; ip, cs; relocation table; overlay
+    times 32 - ($ - $$) db 0        ; the header's two paragraphs
+code:
+    push cs
+    pop ds
+    mov dx, message - code
+    mov ah, 9
+    int 0x21
+    mov ax, 0x4C01
+    int 0x21
+message: db 'No extractor in this test program.', 13, 10, '$'
+    times 128 - ($ - $$) db 0
+image_size equ $ - $$
+ASM
+nasm -f bin dos-stub.asm -o dos-stub.exe
+zip -q -X sfx.zip one.c two.s && cat dos-stub.exe sfx.zip >"$out/sfx-zip.exe"
+zip -q -A "$out/sfx-zip.exe"
+cat dos-stub.exe "$out/sample.arj" >"$out/sfx-arj.exe"
 # Windows data files. CHM help by chmcmd (fp-utils); a security catalog is
 # CMS signed data of a certificate trust list, whose DER openssl lays out
 # from the description below (two members by their hashes) and then signs.

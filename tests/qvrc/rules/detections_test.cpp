@@ -427,7 +427,7 @@ TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
     Bytes zip = fixtures::Zip({"a.txt"});
     dos.insert(dos.end(), zip.begin(), zip.end());
     std::string text = Scan(dos);
-    EXPECT_THAT(text, testing::StartsWith("MS-DOS MZ executable, not PE\r\n"));
+    EXPECT_THAT(text, testing::StartsWith("DOS self-extracting ZIP archive\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
     EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
 }

@@ -47,6 +47,12 @@ const Recogniser RECOGNISERS[] = {
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
     {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
+    // Objects and executables of other systems.
+    {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom},
+    {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
+    {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
+    {"Xbox executables", Strength::Magic, IdentifyXbe},
+    {"Apple PEF code fragments", Strength::Magic, IdentifyPef},
     // Windows data and debugging files. The catalog comes before any
     // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
     {"MSVC program databases", Strength::Magic, IdentifyPdb},
@@ -73,6 +79,13 @@ const Recogniser RECOGNISERS[] = {
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
+    // Objects and executables of other systems, by small marks or none.
+    {"XCOFF and ECOFF (two bytes of magic)", Strength::Guess, IdentifyCoffVariant},
+    {"OMF objects (one byte of record type)", Strength::Guess, IdentifyOmf},
+    {"LE and LX without an MZ stub (two letters)", Strength::Guess, IdentifyBareLinear},
+    {"PDP-11 and Plan 9 a.out (a small number)", Strength::Guess, IdentifySmallMagicAout},
+    {"GameCube and Wii DOL and REL (no magic)", Strength::Guess, IdentifyNintendoProgram},
+    {"Racket compiled code (two bytes of text)", Strength::Guess, IdentifyRacket},
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},

@@ -88,6 +88,18 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
     // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
     "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
+    // Objects and executables of other systems. bFLT's and NSO's version is
+    // that of their headers.
+    "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
+    "format | Nintendo Switch executable (NSO)                  | at:0 | \"NSO0\" | +4:le32",
+    "format | ARM Linux kernel image (zImage)                   | at:0x24 | 18 28 6F 01",
+    "format | ARM Linux kernel image (zImage, big-endian)       | at:0x24 | 01 6F 28 18",
+    "format | Android verified DEX container (vdex)             | at:0 | \"vdex\" | +4:3",
+    "format | Android optimized DEX (odex)                      | at:0 | \"dey\" 0A | +4:3",
+    "format | Android OAT file                                  | at:0 | \"oat\" 0A | +4:3",
+    "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | +8:le32",
+    "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
+    "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
     // Windows data files. The old event log's header: its own size, "LfLe",
     // then version 1.1, the only one written.
     "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 00 00 00 01 00 00 00",

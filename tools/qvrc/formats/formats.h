@@ -56,6 +56,18 @@ bool IdentifySnesRom(Reader& file, Report& report);     // weak: no magic, a che
 bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
 bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
+// Objects and executables of other systems.
+bool IdentifySom(Reader& file, Report& report);          // HP-UX SOM
+bool IdentifyAmigaHunk(Reader& file, Report& report);    // executables and objects
+bool IdentifyPascalUnit(Reader& file, Report& report);   // Free Pascal .ppu
+bool IdentifyXbe(Reader& file, Report& report);          // Xbox executables
+bool IdentifyPef(Reader& file, Report& report);          // classic Mac OS code fragments
+bool IdentifyCoffVariant(Reader& file, Report& report);  // weak: XCOFF, ECOFF by two bytes
+bool IdentifyOmf(Reader& file, Report& report);          // weak: one byte of record type
+bool IdentifyBareLinear(Reader& file, Report& report);   // weak: "LE"/"LX" without MZ
+bool IdentifySmallMagicAout(Reader& file, Report& report);    // weak: PDP-11, Plan 9 a.out
+bool IdentifyNintendoProgram(Reader& file, Report& report);   // weak: DOL, REL, no magic
+bool IdentifyRacket(Reader& file, Report& report);       // weak: "#~" and a version
 // Windows data and debugging files.
 bool IdentifyPdb(Reader& file, Report& report);         // MSF 2.00 and 7.00
 bool IdentifyMinidump(Reader& file, Report& report);

@@ -46,7 +46,7 @@ std::string Hex(uint64_t value) {
 std::string Plural(uint64_t count, const char* noun) {
     std::string word = noun;
     if (count != 1) {
-        // "entry", "entries"; but "key", "keys"
+        // "entry", "entries"; but "key", "keys", "way", "ways"
         bool vowelY = word.size() > 1 && std::string("aeiou").find(word[word.size() - 2]) != std::string::npos;
         if (word.size() > 1 && word.back() == 'y' && !vowelY) word = word.substr(0, word.size() - 1) + "ie";
         if (word.back() == 's') word += 'e';  // "alias", "aliases"

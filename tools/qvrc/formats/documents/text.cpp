@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/documents/code_pages.h"
+#include "formats/documents/wasm_text.h"
 #include "formats/documents/ebcdic.h"
 #include "formats/documents/text_kinds.h"
 #include "formats/formats.h"
@@ -227,6 +228,8 @@ bool IdentifyText(Reader& file, Report& report) {
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(sample)) {
         kind = "Python script (no #! line), " + kind;
+    } else if (IsWebAssemblyText(sample)) {
+        kind = "WebAssembly text module, " + kind;
     }
     report.Add(LineKind::Format, kind + LineEnds(sample));
     return true;

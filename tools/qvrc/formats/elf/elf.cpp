@@ -111,6 +111,22 @@ void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
     if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(names, ListRoom(LineKind::BuiltWith), ", "));
 }
 
+// Android's ahead-of-time compiled DEX code: an OAT header ("oat\n", three
+// digits of version, a NUL) starts the ELF's read-only data.
+void AddAndroidOat(Reader& file, const ElfFile& elf, Report& report) {
+    constexpr size_t OAT_MAGIC_SIZE = 4, OAT_VERSION_SIZE = 3, OAT_MARK_SIZE = 8;
+    const Section* rodata = elf.FindSection(".rodata");
+    if (!rodata) return;
+    std::vector<uint8_t> head = SectionBytes(file, *rodata, OAT_MARK_SIZE, report);
+    if (head.size() < OAT_MARK_SIZE || head[OAT_MARK_SIZE - 1] != 0) return;
+    std::string mark(head.begin(), head.end());
+    std::string version = mark.substr(OAT_MAGIC_SIZE, OAT_VERSION_SIZE);
+    if (mark.compare(0, OAT_MAGIC_SIZE, "oat\n") != 0 ||
+        version.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    report.Add(LineKind::Detail, "Android OAT file (compiled DEX code), version " + version);
+}
+
 std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
     std::vector<uint8_t> bytes = file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
     auto end = std::find(bytes.begin(), bytes.end(), 0);
@@ -278,6 +294,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     if (!elf.headerComplete || !elf.known) return true;
     RecordPlaces(file, elf, report);
     AddBuiltWith(file, elf, report);
+    AddAndroidOat(file, elf, report);
     AddBuildId(file, elf, report);
     if (!IsProgramOrLibrary(elf) || elf.segments.empty()) return true;
     AddHardening(file, elf, report);

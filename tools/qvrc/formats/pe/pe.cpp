@@ -8,6 +8,7 @@
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "formats/pe/dos_sfx.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
@@ -77,14 +78,20 @@ std::string FormatLine(const PeImage& image) {
     return line;
 }
 
-// What DOS loads is the image its header counts in pages; what follows
-// (a self-extractor's archive) is the overlay, for the rules.
-void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
+// What DOS loads is the image its header counts in pages; 0 when the
+// header counts none or the image takes the whole file.
+uint64_t DosImageEnd(Reader& file, const pe::DosHeader& dos) {
     uint32_t pages = dos.pages.Value(), last = dos.lastPageBytes.Value();
-    if (pages == 0) return;
+    if (pages == 0) return 0;
     uint64_t image = uint64_t(pages) * pe::DOS_PAGE_SIZE;
     if (last != 0 && last < pe::DOS_PAGE_SIZE) image -= pe::DOS_PAGE_SIZE - last;
-    if (image >= file.Size()) return;
+    return image < file.Size() ? image : 0;
+}
+
+// What follows the image (a self-extractor's archive) is the overlay, for the rules.
+void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
+    uint64_t image = DosImageEnd(file, dos);
+    if (image == 0) return;
     report.Add(LineKind::Overlay, Plural(file.Size() - image, "byte") + " after the DOS image");
     report.places.hasOverlay = true;
     report.places.overlay = image;
@@ -129,9 +136,11 @@ bool IdentifyMz(Reader& file, Report& report) {
     } else if (file.Matches(header, "LX", 2)) {
         report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
     } else {
-        report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
-        if (header >= file.Size())
-            report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
+        if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {
+            report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
+            if (header >= file.Size())
+                report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
+        }
         ReportDosOverlay(file, dos, report);
     }
     return true;

@@ -11,6 +11,8 @@ const char* CoffMachineName(uint16_t machine) {
         {0xA641, "ARM64EC"},   {0xA64E, "ARM64X"},        {0x0200, "IA-64"},
         {0x0166, "MIPS"},      {0x01F0, "PowerPC"},       {0x0EBC, "EFI byte code"},
         {0x5032, "RISC-V 32"}, {0x5064, "RISC-V 64"},     {0x6264, "LoongArch 64"},
+        // Windows NT on Alpha wrote plain COFF; Alpha's own systems, ECOFF.
+        {0x0184, "Alpha"},     {0x0284, "Alpha 64"},
     };
     auto found = names.find(machine);
     return found != names.end() ? found->second : nullptr;
