@@ -41,7 +41,7 @@ struct ScanOptions {
     uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
     // The user's rules file, read beside the scanner; empty when there is none.
     std::string userRules;
-    std::string userRulesName = "qvrc.rules";
+    std::string userRulesName = USER_RULES_FILE;
     std::string userRulesProblem;  // why a rules file that is there was not read
     // `userRules` parsed once for many files (ParseUserRulesOnce), read by
     // every scanning thread at once; without it, each scan parses them.

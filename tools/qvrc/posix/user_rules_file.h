@@ -18,19 +18,20 @@ inline std::string ReadUserRules(std::string& problem) {
     ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
     if (length <= 0 || static_cast<size_t>(length) >= self.size()) return "";
     self.resize(static_cast<size_t>(length));
-    std::ifstream file(self.substr(0, self.find_last_of('/') + 1) + "qvrc.rules",
+    std::ifstream file(self.substr(0, self.find_last_of('/') + 1) + USER_RULES_FILE,
                        std::ios::binary | std::ios::ate);
     if (!file) return "";
     std::streamoff size = file.tellg();
     if (size > USER_RULES_MAX) {
-        problem = "qvrc.rules not read: larger than " + std::to_string(USER_RULES_MAX >> 10) +
+        problem = std::string(USER_RULES_FILE) + " not read: larger than " +
+                  std::to_string(USER_RULES_MAX >> 10) +
                   " KiB";
         return "";
     }
     std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     file.seekg(0);
     if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        problem = "qvrc.rules not read";
+        problem = std::string(USER_RULES_FILE) + " not read";
         return "";
     }
     return text;

@@ -37,6 +37,9 @@ enum class PlaceKind {
     FileOffset,  // at:OFFSET[~span]: at a fixed offset of the file
 };
 
+// The user's rules file, beside the scanner's own program.
+constexpr char USER_RULES_FILE[] = "qvrc.rules";
+
 constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
 constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
 constexpr size_t RULE_NAME_MAX = 40;

@@ -81,7 +81,8 @@ inline std::string ReadUserRules(std::string& problem) {
     DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return "";
     std::wstring path(own, length);
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"qvrc.rules";
+    path = path.substr(0, path.find_last_of(L'\\') + 1) +
+           std::wstring(USER_RULES_FILE, USER_RULES_FILE + sizeof USER_RULES_FILE - 1);
     DWORD attributes = GetFileAttributesW(path.c_str());
     DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     std::string reason, text;
@@ -93,7 +94,7 @@ inline std::string ReadUserRules(std::string& problem) {
     } else {
         text = user_rules::ReadOpen(path, attributes, reason);
     }
-    if (!reason.empty()) problem = "qvrc.rules not read: " + reason;
+    if (!reason.empty()) problem = std::string(USER_RULES_FILE) + " not read: " + reason;
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "report/fields.h"
 #include "formats/formats.h"
 #include "read/layout.h"
+#include "read/varint.h"
 
 namespace qvrc {
 namespace {
@@ -198,16 +199,14 @@ bool IdentifyClass(Reader& file, Report& report) {
     return true;
 }
 
-// An unsigned LEB128 of at most five bytes; false when cut or too long.
+// An unsigned LEB128 of at most five bytes, as WebAssembly's 32-bit
+// numbers are; false when cut or too long.
 bool Leb128(Reader& file, uint64_t& at, uint32_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 35; shift += 7) {
-        if (!file.Has(at, 1)) return false;
-        uint8_t byte = file.U8(at++);
-        value |= uint32_t(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return true;
-    }
-    return false;
+    constexpr size_t WASM_U32_BYTES = 5;
+    uint64_t wide = 0;
+    if (!DecodeVarint(file, at, wide, WASM_U32_BYTES)) return false;
+    value = static_cast<uint32_t>(wide);
+    return true;
 }
 
 struct WasmCounts {

@@ -1,5 +1,7 @@
 #include "formats/shared/language_markers.h"
 
+#include "read/varint.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -52,20 +54,9 @@ std::string_view View(const std::vector<uint8_t>& block) {
     return {reinterpret_cast<const char*>(block.data()), block.size()};
 }
 
-// A Go varint; false when it runs past the block or past 64 bits.
-bool Uvarint(std::string_view data, size_t& at, uint64_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 64 && at < data.size(); shift += 7) {
-        uint8_t byte = static_cast<uint8_t>(data[at++]);
-        value |= uint64_t(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return true;
-    }
-    return false;
-}
-
 bool LengthPrefixed(std::string_view data, size_t& at, std::string_view& text) {
     uint64_t length;
-    if (!Uvarint(data, at, length) || length > data.size() - at) return false;
+    if (!DecodeVarint(data, at, length) || length > data.size() - at) return false;
     text = data.substr(at, static_cast<size_t>(length));
     at += static_cast<size_t>(length);
     return true;
