@@ -1,11 +1,15 @@
 // ar archives: static libraries, Windows import libraries, Debian packages.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -13,17 +17,22 @@ namespace {
 // ar: a global header, then members, each behind a 60-byte text header.
 constexpr char AR_MAGIC[] = "!<arch>\n";
 constexpr uint64_t AR_MAGIC_SIZE = 8;
-constexpr uint64_t AR_HEADER_SIZE = 60;
-constexpr uint64_t AR_NAME = 0, AR_NAME_WIDTH = 16;
-constexpr uint64_t AR_SIZE = 48, AR_SIZE_WIDTH = 10;
-constexpr uint64_t AR_END = 58;  // "`\n"
+struct ArHeader {  // text fields, blank-padded; numbers in decimal but the mode
+    char name[16], date[12], uid[6], gid[6], mode[8], size[10];
+    char end[2];  // "`\n"
+};
+static_assert(sizeof(ArHeader) == 60 && offsetof(ArHeader, size) == 48);
+static_assert(offsetof(ArHeader, end) == 58);
 constexpr uint32_t AR_MEMBER_LIMIT = 100000;
 constexpr size_t AR_SCAN_LIMIT = 64 * 1024;  // how much of a member is searched for names
 constexpr size_t NAMES_LIMIT = 64;           // more do not fit on the line anyway
 constexpr uint64_t BSD_SYMBOL_ENTRY = 8;      // a name's offset and its member's
 constexpr uint64_t SHORTEST_NAME = 2;         // one letter and its NUL
 // HP-UX's SOM library symbol table starts with a system id and this magic.
-constexpr uint64_t SOM_MAGIC_AT = 2;
+struct SomLibraryHead {
+    Be16 systemId, magic;
+};
+static_assert(sizeof(SomLibraryHead) == 4 && offsetof(SomLibraryHead, magic) == 2);
 constexpr uint16_t SOM_LIBRARY_MAGIC = 0x0619;
 
 // What the members of an archive are.
@@ -84,7 +93,9 @@ uint64_t SymbolCount(Reader& file, const std::string& name, uint64_t data, uint6
 void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64_t size,
                     ArchiveContents& contents, Report& report) {
     // HP-UX's index is a SOM library symbol table, behind its own header.
-    if (name == "/" && file.U16(data + SOM_MAGIC_AT, true) == SOM_LIBRARY_MAGIC) {
+    SomLibraryHead som;
+    file.ReadZeroFilled(data, som);
+    if (name == "/" && som.magic.Value() == SOM_LIBRARY_MAGIC) {
         contents.som = true;
         return;
     }
@@ -96,10 +107,12 @@ void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64
 
 void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
     if (file.Matches(data, "\x7F" "ELF", 4)) contents.elf = true;
-    uint16_t machine = file.U16(data);
-    if (machine == 0 && file.U16(data + COFF_ANON_SIG2) == 0xFFFF) {
+    coff::AnonymousHeader head;
+    file.ReadZeroFilled(data, head);
+    uint16_t machine = head.sig1.Value();
+    if (machine == 0 && head.sig2.Value() == coff::ANONYMOUS_SIG2) {
         contents.shortImports = true;
-        machine = file.U16(data + COFF_ANON_MACHINE);
+        machine = head.machine.Value();
     } else if (CoffMachineName(machine)) {
         contents.coff = true;
     }
@@ -112,9 +125,9 @@ void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& cont
 }
 
 // Names one member and looks into it; false when its name is bookkeeping.
-bool NameMember(Reader& file, uint64_t at, uint64_t& data, uint64_t& size,
+bool NameMember(Reader& file, const ArHeader& header, uint64_t& data, uint64_t& size,
                 ArchiveContents& contents, std::string& name, Report& report) {
-    name = FieldText(file, at + AR_NAME, AR_NAME_WIDTH, 16);
+    name = FieldText(header.name, sizeof header.name);
     if (name == "/" || name == "/SYM64/" || name.rfind("__.SYMDEF", 0) == 0) {
         SeeSymbolTable(file, name, data, size, contents, report);
         return false;
@@ -124,9 +137,11 @@ bool NameMember(Reader& file, uint64_t at, uint64_t& data, uint64_t& size,
         return false;
     }
     uint64_t number = 0;
-    if (name.size() > 1 && name[0] == '/' && NumberField(file, at + AR_NAME + 1, 15, 10, number)) {
+    if (name.size() > 1 && name[0] == '/' &&
+        NumberFieldBytes(header.name + 1, sizeof header.name - 1, 10, number)) {
         name = LongName(file, contents, number);
-    } else if (name.rfind("#1/", 0) == 0 && NumberField(file, at + AR_NAME + 3, 13, 10, number) &&
+    } else if (name.rfind("#1/", 0) == 0 &&
+               NumberFieldBytes(header.name + 3, sizeof header.name - 3, 10, number) &&
                number <= size) {
         name = FieldText(file, data, static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
         data += number, size -= number;
@@ -139,19 +154,20 @@ bool NameMember(Reader& file, uint64_t at, uint64_t& data, uint64_t& size,
 void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
     uint64_t at = AR_MAGIC_SIZE;
     for (uint32_t step = 0; step < AR_MEMBER_LIMIT && at < file.Size(); ++step) {
-        if (!file.Has(at, AR_HEADER_SIZE) || !file.Matches(at + AR_END, "`\n", 2)) {
+        ArHeader header;
+        if (!file.Read(at, header) || std::memcmp(header.end, "`\n", 2) != 0) {
             report.Problem("ar member header damaged at offset " + std::to_string(at));
             return;
         }
         uint64_t size = 0;
-        if (!NumberField(file, at + AR_SIZE, AR_SIZE_WIDTH, 10, size)) {
+        if (!NumberField(header.size, 10, size)) {
             report.Problem("ar member size unreadable at offset " + std::to_string(at));
             return;
         }
-        uint64_t data = at + AR_HEADER_SIZE, memberSize = size;
+        uint64_t data = at + sizeof header, memberSize = size;
         bool past = !file.Has(data, size);
         std::string name;
-        if (NameMember(file, at, data, memberSize, contents, name, report)) {
+        if (NameMember(file, header, data, memberSize, contents, name, report)) {
             ++contents.members;
             if (name.empty()) name = "(unnamed)";
             // An import library names every member after its DLL: list each name once.
@@ -164,7 +180,7 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
             report.Problem("ar member " + Printable(name, 40) + " extends past the end of the file");
             return;
         }
-        at += AR_HEADER_SIZE + size + (size & 1);  // members start on even offsets
+        at += sizeof header + size + (size & 1);  // members start on even offsets
     }
 }
 

@@ -1,5 +1,6 @@
 // ZIP (and what its entries reveal: JAR, APK, Office Open XML), and the
 // compressed and archive formats known by their signature alone.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -233,12 +234,17 @@ static_assert(offsetof(GzipHeader, flags) == 3);
 bool IdentifyGzip(Reader& file, Report& report) {
     if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
-    uint8_t method = file.U8(offsetof(GzipHeader, method));
-    uint8_t flags = file.U8(offsetof(GzipHeader, flags));
+    GzipHeader header;
+    bool whole = file.ReadZeroFilled(0, header) == sizeof header;
+    uint8_t method = header.method, flags = header.flags;
     if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
-    if (!file.Has(0, sizeof(GzipHeader))) report.Problem("gzip header truncated");
-    uint64_t at = sizeof(GzipHeader);
-    if (flags & GZIP_FLAG_EXTRA) at += 2 + file.U16(at);
+    if (!whole) report.Problem("gzip header truncated");
+    uint64_t at = sizeof header;
+    if (flags & GZIP_FLAG_EXTRA) {
+        Le16 extraLength;  // the extra field follows its length
+        file.Read(at, extraLength);
+        at += sizeof extraLength + extraLength.Value();
+    }
     if (flags & GZIP_FLAG_NAME) {
         std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
         std::string name(tail.begin(), tail.end());
@@ -260,6 +266,7 @@ struct Bzip2Header {
     char signature[3];
     char blockSize;  // in units of 100 kB
 };
+static_assert(sizeof(Bzip2Header) == 4);
 
 constexpr char XZ_SIGNATURE[] = "\xFD" "7zXZ\0";
 constexpr uint8_t XZ_CHECK_MASK = 0x0F;
@@ -300,7 +307,9 @@ constexpr uint64_t CAB_FILE_ENTRY = 16 + 2;  // CFFILE and the shortest name wit
 std::string XzLine(Reader& file) {
     static const char* checks[XZ_CHECK_MASK + 1] = {
         "no check", "CRC32", "", "", "CRC64", "", "", "", "", "", "SHA-256", "", "", "", "", ""};
-    const char* check = checks[file.U8(offsetof(XzStreamHeader, checkFlags)) & XZ_CHECK_MASK];
+    XzStreamHeader header;
+    file.ReadZeroFilled(0, header);
+    const char* check = checks[header.checkFlags & XZ_CHECK_MASK];
     return std::string("xz compressed data") + (*check ? std::string(", ") + check : "");
 }
 
@@ -308,18 +317,19 @@ std::string XzLine(Reader& file) {
 // start header (where the archive's header lies) must be there too.
 std::string SevenZipLine(Reader& file, Report& report) {
     SevenZipHeader header;
-    if (!file.Read(0, header)) {
+    size_t held = file.ReadZeroFilled(0, header);
+    bool whole = held == sizeof header;
+    if (!whole) {
         report.Problem("7-Zip start header truncated at " + Plural(file.Size(), "byte"));
-        if (!file.Has(0, offsetof(SevenZipHeader, minorVersion) + 1)) return "7-Zip archive";
+        if (held <= offsetof(SevenZipHeader, minorVersion)) return "7-Zip archive";
     }
-    std::string line = "7-Zip archive, format version " +
-                       std::to_string(file.U8(offsetof(SevenZipHeader, majorVersion))) + "." +
-                       std::to_string(file.U8(offsetof(SevenZipHeader, minorVersion)));
+    std::string line = "7-Zip archive, format version " + std::to_string(header.majorVersion) +
+                       "." + std::to_string(header.minorVersion);
     uint64_t next = header.nextHeaderOffset.Value(), nextSize = header.nextHeaderSize.Value();
-    if (file.Has(0, sizeof header) && !file.Has(sizeof header, next))
+    if (whole && !file.Has(sizeof header, next))
         report.Problem("7-Zip header offset " + std::to_string(next) +
                        " lies past the end of the file");
-    else if (file.Has(0, sizeof header) && !file.Has(sizeof header + next, nextSize))
+    else if (whole && !file.Has(sizeof header + next, nextSize))
         report.Problem("7-Zip header of " + Plural(nextSize, "byte") +
                        " runs past the end of the file");
     return line;
@@ -329,10 +339,11 @@ std::string SevenZipLine(Reader& file, Report& report) {
 // within the size the cabinet states for itself.
 void IdentifyCab(Reader& file, Report& report) {
     CabHeader header;
-    bool whole = file.Read(0, header);
-    uint16_t files = file.U16(offsetof(CabHeader, fileCount));
-    uint32_t stated = file.U32(offsetof(CabHeader, cabinetSize));
-    bool counted = file.Has(offsetof(CabHeader, fileCount), 2);
+    size_t held = file.ReadZeroFilled(0, header);
+    bool whole = held == sizeof header;
+    uint16_t files = header.fileCount.Value();
+    uint32_t stated = header.cabinetSize.Value();
+    bool counted = held >= offsetof(CabHeader, fileCount) + sizeof header.fileCount;
     bool fits = stated >= sizeof header && files <= (stated - sizeof header) / CAB_FILE_ENTRY;
     std::string line = "Microsoft Cabinet archive";
     if (counted && fits) line += ", " + Plural(files, "file");
@@ -354,7 +365,9 @@ std::string CompressedAs(Reader& file) {
 }
 
 bool IdentifySignature(Reader& file, Report& report) {
-    char blockSize = static_cast<char>(file.U8(offsetof(Bzip2Header, blockSize)));
+    Bzip2Header bzip2;
+    file.ReadZeroFilled(0, bzip2);
+    char blockSize = bzip2.blockSize;
     if (file.Matches(0, BZIP2_SIGNATURE) && blockSize >= '1' && blockSize <= '9') {
         report.Add(LineKind::Format,
                    "bzip2 compressed data, " + std::to_string(blockSize - '0') + "00k blocks");

@@ -1,11 +1,13 @@
 // Compressed streams known by their frame headers: Zstandard, LZ4 and the
 // headerless-looking .lzma ("LZMA alone") format.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -13,18 +15,43 @@ namespace {
 // Zstandard frame: magic, frame header descriptor, then the optional fields.
 constexpr uint32_t ZSTD_MAGIC = 0xFD2FB528;
 constexpr uint32_t ZSTD_SKIPPABLE_FIRST = 0x184D2A50, ZSTD_SKIPPABLE_LAST = 0x184D2A5F;
-constexpr uint64_t ZSTD_DESCRIPTOR = 4;
+struct ZstdFrameHead {
+    Le32 magic;
+    uint8_t descriptor;  // which optional fields follow, and their widths
+};
+static_assert(sizeof(ZstdFrameHead) == 5);
+struct ZstdSkippableHead {
+    Le32 magic, size;  // the skipped bytes follow
+};
+static_assert(sizeof(ZstdSkippableHead) == 8);
 constexpr uint8_t ZSTD_SINGLE_SEGMENT = 0x20, ZSTD_CHECKSUM = 0x04, ZSTD_RESERVED = 0x08;
 
 // LZ4 frame: magic, FLG and BD bytes, the optional content size.
 constexpr uint32_t LZ4_MAGIC = 0x184D2204;  // the legacy format is a row
-constexpr uint64_t LZ4_FLG = 4, LZ4_BD = 5, LZ4_CONTENT_SIZE = 6;
+struct Lz4FrameHead {
+    Le32 magic;
+    uint8_t flags, blockDescriptor;  // FLG and BD
+    Le64 contentSize;  // present only when FLG says so
+};
+static_assert(sizeof(Lz4FrameHead) == 14 && offsetof(Lz4FrameHead, contentSize) == 6);
 constexpr uint8_t LZ4_VERSION_MASK = 0xC0, LZ4_VERSION_1 = 0x40;
 constexpr uint8_t LZ4_BLOCK_CHECKSUM = 0x10, LZ4_HAS_CONTENT_SIZE = 0x08, LZ4_CONTENT_CHECKSUM = 0x04;
 
 // LZMA alone: properties byte, dictionary size, uncompressed size; the range
 // coder's first byte is always zero.
-constexpr uint64_t LZMA_PROPERTIES = 0, LZMA_DICTIONARY = 1, LZMA_SIZE = 5, LZMA_HEADER = 13;
+struct LzmaHeader {
+    uint8_t properties;
+    Le32 dictionary;
+    Le64 size;
+};
+struct LzmaStart {  // the header and the range coder's first bytes
+    LzmaHeader header;
+    uint8_t coderZero;
+    Be32 code;
+};
+static_assert(sizeof(LzmaHeader) == 13 && offsetof(LzmaHeader, size) == 5);
+static_assert(offsetof(LzmaStart, code) == 14 && sizeof(LzmaStart) == 18);
+constexpr uint64_t LZMA_HEADER = sizeof(LzmaHeader);
 constexpr uint8_t LZMA_PROPERTIES_LIMIT = 9 * 5 * 5;
 constexpr uint64_t LZMA_UNKNOWN_SIZE = ~0ull;
 constexpr uint64_t LZMA_SIZE_LIMIT = 1ull << 50;  // more is not a real stream
@@ -34,7 +61,7 @@ constexpr uint64_t LZMA_GROWTH_DIVISOR = 8, LZMA_GROWTH_SLACK = 64;
 // stream is a literal, whose "match" bit (probability one half) decodes
 // as 0 only while the first code word lies below half of it.
 constexpr uint32_t LZMA_FIRST_LITERAL_BELOW = (0xFFFFFFFFu >> 11) * 1024;
-constexpr uint64_t LZMA_CODE = LZMA_HEADER + 1;  // after the coder's zero byte
+constexpr uint64_t LZMA_CODE = offsetof(LzmaStart, code);  // after the coder's zero byte
 constexpr size_t LZMA_SAMPLE = 64, LZMA_SAMPLE_JUDGED = 16;  // range-coded bytes looked at
 constexpr uint64_t LZMA_FLUSH = 4;  // the coder's last bytes, often runs of 0xFF or zeros
 
@@ -48,14 +75,16 @@ bool Expands(uint64_t compressed, uint64_t original, uint64_t growth) {
 }
 
 std::string ZstdFrame(Reader& file, Report& report) {
-    uint8_t descriptor = file.U8(ZSTD_DESCRIPTOR);
+    ZstdFrameHead head;
+    file.ReadZeroFilled(0, head);
+    uint8_t descriptor = head.descriptor;
     if (descriptor & ZSTD_RESERVED) report.Problem("Zstandard frame header has its reserved bit set");
     int sizeFlag = descriptor >> 6, dictionaryFlag = descriptor & 3;
     bool single = descriptor & ZSTD_SINGLE_SEGMENT;
     static const int dictionaryBytes[4] = {0, 1, 2, 4};
     static const int sizeBytes[4] = {0, 2, 4, 8};
     int contentBytes = sizeFlag == 0 && single ? 1 : sizeBytes[sizeFlag];
-    uint64_t at = ZSTD_DESCRIPTOR + 1 + (single ? 0 : 1);
+    uint64_t at = sizeof head + (single ? 0 : 1);  // the window descriptor
     std::string line = "Zstandard compressed data";
     if (dictionaryFlag) {
         uint32_t id = dictionaryFlag == 1 ? file.U8(at) : dictionaryFlag == 2 ? file.U16(at) : file.U32(at);
@@ -80,35 +109,39 @@ std::string ZstdFrame(Reader& file, Report& report) {
 }
 
 bool IdentifyZstd(Reader& file, Report& report) {
-    uint32_t magic = file.U32(0);
-    if (magic >= ZSTD_SKIPPABLE_FIRST && magic <= ZSTD_SKIPPABLE_LAST && file.Has(0, 8)) {
-        report.Add(LineKind::Format, "Zstandard skippable frame, " + Plural(file.U32(4), "byte"));
+    ZstdSkippableHead head;
+    size_t held = file.ReadZeroFilled(0, head);
+    uint32_t magic = head.magic.Value();
+    if (magic >= ZSTD_SKIPPABLE_FIRST && magic <= ZSTD_SKIPPABLE_LAST && held == sizeof head) {
+        report.Add(LineKind::Format,
+                   "Zstandard skippable frame, " + Plural(head.size.Value(), "byte"));
         return true;
     }
-    if (magic != ZSTD_MAGIC || !file.Has(0, 4)) return false;
+    if (magic != ZSTD_MAGIC || held < sizeof head.magic) return false;
     report.Add(LineKind::Format, ZstdFrame(file, report));
     report.compressedAs = "Zstandard data";
     return true;
 }
 
 bool IdentifyLz4(Reader& file, Report& report) {
-    uint32_t magic = file.U32(0);
-    if (magic != LZ4_MAGIC || !file.Has(0, 4)) return false;
+    Lz4FrameHead head;
+    size_t held = file.ReadZeroFilled(0, head);
+    if (head.magic.Value() != LZ4_MAGIC || held < sizeof head.magic) return false;
     report.compressedAs = "LZ4 data";
     std::string line = "LZ4 compressed data";
-    if (!file.Has(0, LZ4_BD + 1)) {
+    if (held <= offsetof(Lz4FrameHead, blockDescriptor)) {
         report.Add(LineKind::Format, line);
         report.Problem("LZ4 frame header truncated");
         return true;
     }
-    uint8_t flags = file.U8(LZ4_FLG), block = (file.U8(LZ4_BD) >> 4) & 7;
+    uint8_t flags = head.flags, block = (head.blockDescriptor >> 4) & 7;
     if ((flags & LZ4_VERSION_MASK) != LZ4_VERSION_1) report.Problem("unknown LZ4 frame version");
     static const char* blockSizes[8] = {"", "", "", "", "64 KiB", "256 KiB", "1 MiB", "4 MiB"};
     if (*blockSizes[block]) line += std::string(", ") + blockSizes[block] + " blocks";
     else report.Problem("unknown LZ4 block size code " + std::to_string(block));
     if (flags & LZ4_HAS_CONTENT_SIZE) {
-        uint64_t size = file.U64(LZ4_CONTENT_SIZE);
-        if (!file.Has(LZ4_CONTENT_SIZE, 8)) report.Problem("LZ4 frame header truncated");
+        uint64_t size = head.contentSize.Value();
+        if (held < sizeof head) report.Problem("LZ4 frame header truncated");
         else if (Expands(file.Size(), size, LZ4_MOST_GROWTH))
             line += ", original size " + Plural(size, "byte");
         else
@@ -132,11 +165,12 @@ bool IsLzmaDictionary(uint32_t size) {
 // distinct in a long enough sample), no longer than the data it stands for
 // allows, and starting with a literal. Big-endian words whose first bytes
 // fit the header fail these.
-bool LooksRangeCoded(Reader& file, uint64_t size) {
+bool LooksRangeCoded(Reader& file, const LzmaStart& start, bool whole, uint64_t size) {
     uint64_t body = file.Size() - LZMA_HEADER;
     if (size != LZMA_UNKNOWN_SIZE && body > size + size / LZMA_GROWTH_DIVISOR + LZMA_GROWTH_SLACK)
         return false;
-    if (size != 0 && file.U32(LZMA_CODE, true) >= LZMA_FIRST_LITERAL_BELOW) return false;
+    uint32_t code = whole ? start.code.Value() : 0;  // a short file's code word counts as zero
+    if (size != 0 && code >= LZMA_FIRST_LITERAL_BELOW) return false;
     uint64_t coded = body > LZMA_FLUSH + 1 ? body - 1 - LZMA_FLUSH : 0;
     std::vector<uint8_t> sample = file.Block(LZMA_CODE, std::min<uint64_t>(coded, LZMA_SAMPLE));
     bool seen[256] = {};
@@ -158,12 +192,15 @@ bool IdentifyCompressed(Reader& file, Report& report) {
 
 // Weak: thirteen header bytes with no magic, so every field must be plausible.
 bool IdentifyLzma(Reader& file, Report& report) {
-    if (!file.Has(0, LZMA_HEADER + 1) || file.U8(LZMA_PROPERTIES) >= LZMA_PROPERTIES_LIMIT) return false;
-    uint32_t dictionary = file.U32(LZMA_DICTIONARY);
-    uint64_t size = file.U64(LZMA_SIZE);
-    if (!IsLzmaDictionary(dictionary) || file.U8(LZMA_HEADER) != 0) return false;
+    LzmaStart start;
+    size_t held = file.ReadZeroFilled(0, start);
+    if (held <= offsetof(LzmaStart, coderZero) || start.header.properties >= LZMA_PROPERTIES_LIMIT)
+        return false;
+    uint32_t dictionary = start.header.dictionary.Value();
+    uint64_t size = start.header.size.Value();
+    if (!IsLzmaDictionary(dictionary) || start.coderZero != 0) return false;
     if (size != LZMA_UNKNOWN_SIZE && size > LZMA_SIZE_LIMIT) return false;
-    if (!LooksRangeCoded(file, size)) return false;
+    if (!LooksRangeCoded(file, start, held == sizeof start, size)) return false;
     std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
     line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
     report.Add(LineKind::Format, line);

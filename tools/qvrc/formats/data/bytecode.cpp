@@ -1,10 +1,13 @@
 // Compiled code for virtual machines: Python .pyc, Java class files,
 // WebAssembly modules and Android DEX files.
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 #include "read/varint.h"
 
 namespace qvrc {
@@ -12,7 +15,18 @@ namespace {
 
 // .pyc: a two-byte magic number that changes with each Python release, then
 // "\r\n"; from 3.7 on a flags word, then the source's time and size (or a hash).
-constexpr uint64_t PYC_MAGIC_END = 2, PYC_FLAGS = 4, PYC_SOURCE_TIME = 8, PYC_SOURCE_SIZE = 12;
+struct PycHeader {  // before 3.7; before 3.3 without the size
+    Le16 magic;
+    char crlf[2];
+    Le32 sourceTime, sourceSize;
+};
+struct PycFlaggedHeader {  // 3.7 on
+    Le16 magic;
+    char crlf[2];
+    Le32 flags, sourceTime, sourceSize;  // or, hash-based, the source's hash
+};
+static_assert(sizeof(PycHeader) == 12 && offsetof(PycHeader, sourceTime) == 4);
+static_assert(sizeof(PycFlaggedHeader) == 16 && offsetof(PycFlaggedHeader, sourceTime) == 8);
 constexpr uint32_t PYC_HASH_BASED = 0x1, PYC_CHECK_SOURCE = 0x2;
 
 struct PythonRelease {
@@ -33,31 +47,62 @@ constexpr PythonRelease PYTHON_RELEASES[] = {
 constexpr uint16_t PYC_FLAGS_FROM = 3390;  // 3.7 added the flags word
 constexpr uint16_t PYC_SIZE_FROM = 3190;   // 3.3 the source's size
 constexpr uint16_t PYTHON_2_MAGIC_FROM = 20000;
-constexpr uint64_t PYC_HEADER_PLAIN = 8, PYC_HEADER_SIZED = 12, PYC_HEADER_FLAGGED = 16;
+constexpr uint64_t PYC_HEADER_PLAIN = offsetof(PycHeader, sourceSize);
+constexpr uint64_t PYC_HEADER_SIZED = sizeof(PycHeader);
+constexpr uint64_t PYC_HEADER_FLAGGED = sizeof(PycFlaggedHeader);
 constexpr uint8_t MARSHAL_CODE = 'c', MARSHAL_REF = 0x80;  // a code object, and one referred to
 
 // Java class file: magic, minor and major version.
 constexpr uint32_t CLASS_MAGIC = 0xCAFEBABE;
-constexpr uint64_t CLASS_MINOR = 4, CLASS_MAJOR = 6, CLASS_HEADER_SIZE = 8;
+struct ClassHeader {  // the constant pool's count and its first entry's tag follow
+    Be32 magic;
+    Be16 minor, major;
+};
+struct ClassStart {
+    ClassHeader header;
+    Be16 poolCount;
+    uint8_t firstTag;
+};
+static_assert(sizeof(ClassHeader) == 8 && offsetof(ClassHeader, major) == 6);
+static_assert(offsetof(ClassStart, firstTag) == 10 && sizeof(ClassStart) == 11);
 constexpr uint16_t CLASS_FIRST_MAJOR = 45, CLASS_LAST_MAJOR = 80;
 constexpr uint16_t CLASS_PREVIEW_MINOR = 0xFFFF;
-constexpr uint64_t CLASS_POOL_COUNT = 8, CLASS_FIRST_TAG = 10;
 constexpr uint16_t CLASS_POOL_LEAST = 3;  // the count is one more than the entries
 constexpr uint8_t CONSTANT_UTF8 = 1, CONSTANT_NAME_AND_TYPE = 12, CONSTANT_METHOD_HANDLE = 15,
                   CONSTANT_PACKAGE = 20;
 
 // WebAssembly: magic, version, then sections of an id and a LEB128 size.
 constexpr char WASM_MAGIC[] = "\0asm";
-constexpr uint64_t WASM_VERSION = 4, WASM_SECTIONS = 8;
+struct WasmHeader {  // the sections follow
+    char magic[4];
+    Le32 version;
+};
+static_assert(sizeof(WasmHeader) == 8);
 constexpr uint32_t WASM_SECTION_LIMIT = 10000;
 // An import: two names of a length byte each, a kind and an index at least;
 // an export: one name, a kind and an index.
 constexpr uint64_t WASM_SHORTEST_IMPORT = 4, WASM_SHORTEST_EXPORT = 3;
 constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7, WASM_LAST_ID = 13;
 
-// DEX: "dex\n" and a three-digit version, then the header's counts.
-constexpr uint64_t DEX_VERSION = 4, DEX_FILE_SIZE = 32, DEX_HEADER_SIZE_FIELD = 36, DEX_ENDIAN = 40;
-constexpr uint64_t DEX_STRINGS = 56, DEX_METHODS = 88, DEX_CLASSES = 96, DEX_HEADER_SIZE = 0x70;
+// DEX: "dex\n" and a three-digit version, then the header's counts, in the
+// byte order its endian tag gives.
+struct DexIds {  // a table's entry count and its offset
+    Either32 size, offset;
+};
+static_assert(sizeof(DexIds) == 8);
+struct DexHeader {
+    char magic[8];  // "dex\n", three digits, NUL
+    Either32 checksum;
+    uint8_t signature[20];
+    Either32 fileSize, headerSize, endianTag;
+    DexIds links;
+    Either32 mapOffset;
+    DexIds strings, types, prototypes, fields, methods, classes, data;
+};
+static_assert(offsetof(DexHeader, fileSize) == 32 && offsetof(DexHeader, endianTag) == 40);
+static_assert(offsetof(DexHeader, strings) == 56 && offsetof(DexHeader, methods) == 88);
+static_assert(offsetof(DexHeader, classes) == 96 && sizeof(DexHeader) == 0x70);
+constexpr uint64_t DEX_VERSION = 4, DEX_VERSION_DIGITS = 3;
 constexpr uint32_t DEX_ENDIAN_CONSTANT = 0x12345678;
 
 const char* PythonVersion(uint16_t magic) {
@@ -74,9 +119,13 @@ uint64_t PycHeaderSize(uint16_t magic) {
 }
 
 bool IdentifyPyc(Reader& file, Report& report) {
-    uint16_t magic = file.U16(0);
+    PycHeader plain;
+    PycFlaggedHeader flaggedHeader;
+    file.ReadZeroFilled(0, plain);
+    file.ReadZeroFilled(0, flaggedHeader);
+    uint16_t magic = plain.magic.Value();
     const char* version = PythonVersion(magic);
-    if (!version || !file.Matches(PYC_MAGIC_END, "\r\n", 2)) return false;
+    if (!version || std::memcmp(plain.crlf, "\r\n", 2) != 0) return false;
     // Four bytes are a weak magic: what follows the header must be the
     // module's marshalled code object.
     uint64_t header = PycHeaderSize(magic);
@@ -91,15 +140,15 @@ bool IdentifyPyc(Reader& file, Report& report) {
     uint8_t code = file.U8(header);
     if (code != MARSHAL_CODE && code != (MARSHAL_CODE | MARSHAL_REF)) return false;
     report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
-    uint32_t flags = flagged ? file.U32(PYC_FLAGS) : 0;
+    uint32_t flags = flagged ? flaggedHeader.flags.Value() : 0;
     if (flags & PYC_HASH_BASED) {
         report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE ? "checked against its source by hash"
                                                               : "hash-based, not checked against its source");
         return true;
     }
-    uint64_t time = file.U32(flagged ? PYC_SOURCE_TIME : PYC_FLAGS);
+    uint64_t time = flagged ? flaggedHeader.sourceTime.Value() : plain.sourceTime.Value();
     std::string detail = "source modified " + UtcTime(time);
-    if (flagged) detail += ", " + Plural(file.U32(PYC_SOURCE_SIZE), "byte");
+    if (flagged) detail += ", " + Plural(flaggedHeader.sourceSize.Value(), "byte");
     report.Add(LineKind::Detail, detail);
     return true;
 }
@@ -117,23 +166,26 @@ bool IsConstantTag(uint8_t tag) {
 }
 
 // Why a file with the class magic is no class file, or empty when it may be one.
-std::string ClassHeaderFault(Reader& file, uint16_t major) {
+std::string ClassHeaderFault(const ClassStart& start, size_t held) {
+    uint16_t major = start.header.major.Value();
     if (major < CLASS_FIRST_MAJOR || major > CLASS_LAST_MAJOR)
         return "major version " + std::to_string(major);
-    if (!file.Has(CLASS_POOL_COUNT, 2)) return "";  // cut short: said below
-    uint16_t count = file.U16(CLASS_POOL_COUNT, true);
+    if (held < offsetof(ClassStart, firstTag)) return "";  // cut short: said below
+    uint16_t count = start.poolCount.Value();
     if (count < CLASS_POOL_LEAST) return "constant pool of " + Plural(count, "entry");
-    if (file.Has(CLASS_FIRST_TAG, 1) && !IsConstantTag(file.U8(CLASS_FIRST_TAG)))
-        return "constant tag " + std::to_string(file.U8(CLASS_FIRST_TAG));
+    if (held == sizeof start && !IsConstantTag(start.firstTag))
+        return "constant tag " + std::to_string(start.firstTag);
     return "";
 }
 
 bool IdentifyClass(Reader& file, Report& report) {
-    if (file.U32(0, true) != CLASS_MAGIC || !file.Has(0, CLASS_HEADER_SIZE)) return false;
-    uint16_t minor = file.U16(CLASS_MINOR, true), major = file.U16(CLASS_MAJOR, true);
+    ClassStart start;
+    size_t held = file.ReadZeroFilled(0, start);
+    if (start.header.magic.Value() != CLASS_MAGIC || held < sizeof start.header) return false;
+    uint16_t minor = start.header.minor.Value(), major = start.header.major.Value();
     // The magic alone is four bytes, shared with universal binaries: junk
     // behind it is neither a class file nor text.
-    if (std::string fault = ClassHeaderFault(file, major); !fault.empty()) {
+    if (std::string fault = ClassHeaderFault(start, held); !fault.empty()) {
         report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
         report.Problem("Java class magic without a class file header (" + fault + ")");
         return true;
@@ -142,7 +194,8 @@ bool IdentifyClass(Reader& file, Report& report) {
                        " (Java " + JavaRelease(major) + ")";
     if (minor == CLASS_PREVIEW_MINOR) line += ", uses preview features";
     report.Add(LineKind::Format, line);
-    if (!file.Has(0, CLASS_HEADER_SIZE + 2)) report.Problem("class file truncated after its header");
+    if (held < offsetof(ClassStart, firstTag))
+        report.Problem("class file truncated after its header");
     return true;
 }
 
@@ -172,7 +225,7 @@ uint32_t VectorCount(uint32_t count, uint64_t shortest, uint64_t left, const cha
 }
 
 void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
-    uint64_t at = WASM_SECTIONS;
+    uint64_t at = sizeof(WasmHeader);
     while (at < file.Size() && counts.sections < WASM_SECTION_LIMIT) {
         uint8_t id = file.U8(at++);
         uint32_t size = 0;
@@ -203,8 +256,9 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
 }
 
 bool IdentifyWasm(Reader& file, Report& report) {
-    if (!file.Matches(0, WASM_MAGIC, 4) || !file.Has(0, WASM_SECTIONS)) return false;
-    uint32_t version = file.U32(WASM_VERSION);
+    WasmHeader header;
+    if (!file.Matches(0, WASM_MAGIC, 4) || !file.Read(0, header)) return false;
+    uint32_t version = header.version.Value();
     WasmCounts counts;
     WalkWasm(file, counts, report);
     report.Add(LineKind::Format, "WebAssembly binary module, version " + std::to_string(version) + ", " +
@@ -219,20 +273,23 @@ std::string Classes(uint64_t count) {
     return std::to_string(count) + (count == 1 ? " class" : " classes");
 }
 
-// One of the header's tables: its count, where it lies, the size of an entry.
+// One of the header's tables: its count and place, the size of an entry.
 struct DexTable {
-    uint64_t countField, offsetField, entrySize;
+    DexIds DexHeader::*ids;
+    uint64_t entrySize;
     const char* noun;
 };
-constexpr DexTable DEX_CLASS_TABLE{DEX_CLASSES, DEX_CLASSES + 4, 32, "class"};
-constexpr DexTable DEX_METHOD_TABLE{DEX_METHODS, DEX_METHODS + 4, 8, "method"};
-constexpr DexTable DEX_STRING_TABLE{DEX_STRINGS, DEX_STRINGS + 4, 4, "string"};
+constexpr DexTable DEX_CLASS_TABLE{&DexHeader::classes, 32, "class"};
+constexpr DexTable DEX_METHOD_TABLE{&DexHeader::methods, 8, "method"};
+constexpr DexTable DEX_STRING_TABLE{&DexHeader::strings, 4, "string"};
 
 // The count as a part of the line, or a problem when its entries cannot
 // lie where the header says (behind the header, within the file).
-std::string DexCount(Reader& file, const DexTable& table, bool big, Report& report) {
-    uint64_t count = file.U32(table.countField, big), offset = file.U32(table.offsetField, big);
-    if (count == 0 || (offset >= DEX_HEADER_SIZE && file.Holds(offset, count, table.entrySize)))
+std::string DexCount(Reader& file, const DexHeader& header, const DexTable& table, bool big,
+                     Report& report) {
+    const DexIds& ids = header.*table.ids;
+    uint64_t count = ids.size.Value(big), offset = ids.offset.Value(big);
+    if (count == 0 || (offset >= sizeof header && file.Holds(offset, count, table.entrySize)))
         return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count)
                                                             : Plural(count, table.noun);
     report.Problem(std::string("DEX ") + table.noun + " count " + std::to_string(count) +
@@ -242,23 +299,27 @@ std::string DexCount(Reader& file, const DexTable& table, bool big, Report& repo
 }
 
 bool IdentifyDex(Reader& file, Report& report) {
-    if (!file.Matches(0, "dex\n", 4) || file.U8(DEX_VERSION + 3) != 0) return false;
-    std::string version = FieldText(file, DEX_VERSION, 3, 3);
+    DexHeader header;
+    size_t held = file.ReadZeroFilled(0, header);
+    if (!file.Matches(0, "dex\n", 4) || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
+        return false;
+    std::string version = FieldBytesText(header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
     if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos) return false;
     std::string line = "Dalvik executable (DEX), version " + version;
-    if (!file.Has(0, DEX_HEADER_SIZE)) {
+    if (held < sizeof header) {
         report.Add(LineKind::Format, line);
         report.Problem("DEX header truncated");
         return true;
     }
-    bool big = file.U32(DEX_ENDIAN) != DEX_ENDIAN_CONSTANT;
-    if (big && file.U32(DEX_ENDIAN, true) != DEX_ENDIAN_CONSTANT) report.Problem("DEX endian tag unknown");
+    bool big = header.endianTag.Value(false) != DEX_ENDIAN_CONSTANT;
+    if (big && header.endianTag.Value(true) != DEX_ENDIAN_CONSTANT)
+        report.Problem("DEX endian tag unknown");
     for (const DexTable* table : {&DEX_CLASS_TABLE, &DEX_METHOD_TABLE, &DEX_STRING_TABLE})
-        if (std::string count = DexCount(file, *table, big, report); !count.empty())
+        if (std::string count = DexCount(file, header, *table, big, report); !count.empty())
             line += ", " + count;
     report.Add(LineKind::Format, line);
-    if (file.U32(DEX_HEADER_SIZE_FIELD, big) != DEX_HEADER_SIZE) report.Problem("unusual DEX header size");
-    uint32_t size = file.U32(DEX_FILE_SIZE, big);
+    if (header.headerSize.Value(big) != sizeof header) report.Problem("unusual DEX header size");
+    uint32_t size = header.fileSize.Value(big);
     if (size > file.Size()) report.Problem("DEX file is shorter than its stated " + Plural(size, "byte"));
     return true;
 }

@@ -52,7 +52,7 @@ std::string TypeName(const ElfFile& elf) {
 }
 
 std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
-    uint8_t cls = file.U8(EI_CLASS), data = file.U8(EI_DATA);
+    uint8_t cls = elf.fileClass, data = elf.byteOrder;
     std::string line = "ELF ";
     line += cls == ELFCLASS32 ? "32-bit" : cls == ELFCLASS64 ? "64-bit" : "unknown class";
     line += data == ELFDATA2LSB ? " LSB" : data == ELFDATA2MSB ? " MSB" : " unknown byte order";
@@ -60,7 +60,7 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     if (data != ELFDATA2LSB && data != ELFDATA2MSB)
         report.Problem("unknown ELF byte order " + std::to_string(data));
     // The type and machine are there from byte 20 on, even when the rest is cut.
-    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(uint16_t))) return line;
+    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(Elf32Header::e_machine))) return line;
     line += " " + TypeName(elf) + ", " + MachineName(elf.header.machine);
     bool hasTables = !elf.segments.empty() || !elf.sections.empty();
     if (hasTables && IsProgramOrLibrary(elf))
@@ -175,13 +175,13 @@ std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Re
     for (uint64_t at = 0; at + sizeof(ElfNote) <= notes.size();) {
         ElfNote note;
         std::copy_n(notes.begin() + at, sizeof note, reinterpret_cast<uint8_t*>(&note));
-        uint64_t nameSize = InOrder(note.n_namesz, big), descSize = InOrder(note.n_descsz, big);
+        uint64_t nameSize = note.n_namesz.Value(big), descSize = note.n_descsz.Value(big);
         uint64_t name = at + sizeof note, desc = name + align(nameSize), next = desc + align(descSize);
         if (next > notes.size() || desc + descSize > notes.size()) {
             report.Problem("note at offset " + Hex(offset + at) + " runs past its segment");
             break;
         }
-        if (InOrder(note.n_type, big) == NT_GNU_BUILD_ID && nameSize == 4 &&
+        if (note.n_type.Value(big) == NT_GNU_BUILD_ID && nameSize == 4 &&
             std::equal(notes.begin() + name, notes.begin() + name + 4, "GNU")) {
             std::string hex;
             for (uint64_t i = 0; i < std::min<uint64_t>(descSize, BUILD_ID_LIMIT); ++i)

@@ -1,7 +1,7 @@
 #include "formats/elf/elf_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <type_traits>
 
 #include "formats/elf/elf_layout.h"
 
@@ -9,6 +9,12 @@ namespace qvrc::elf {
 namespace {
 
 std::string Count(uint64_t value) { return std::to_string(value); }
+
+// A signed field (d_tag) widened with its sign.
+template <typename T>
+int64_t Signed(const EitherField<T>& field, bool big) {
+    return static_cast<std::make_signed_t<T>>(field.Value(big));
+}
 
 // How many records of `entrySize` bytes a table of `count` at `offset` may
 // be read, after its claims are checked: a wrong entry size reads none, a
@@ -36,7 +42,7 @@ uint64_t CheckedCount(Reader& file, const char* what, uint64_t offset, uint64_t 
 
 template <typename C>
 Header ToHeader(const typename C::Header& h, bool big) {
-    auto o = [big](auto v) { return InOrder(v, big); };
+    auto o = [big](const auto& field) { return field.Value(big); };
     return {o(h.e_type),      o(h.e_machine), o(h.e_phoff),     o(h.e_shoff), o(h.e_phentsize),
             o(h.e_phnum),     o(h.e_shentsize), o(h.e_shnum),   o(h.e_shstrndx)};
 }
@@ -49,7 +55,7 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Segment s;
         if (!file.Read(h.phoff + i * sizeof s, s)) break;
-        auto o = [&elf](auto v) { return InOrder(v, elf.big); };
+        auto o = [&elf](const auto& field) { return field.Value(elf.big); };
         elf.segments.push_back({o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
     }
 }
@@ -62,10 +68,10 @@ void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     typename C::Section first;
     if (h.shoff == 0 || !file.Read(h.shoff, first)) return;
     if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
-                          InOrder(first.sh_size, elf.big), SECTION_LIMIT + 1ull));
+                          first.sh_size.Value(elf.big), SECTION_LIMIT + 1ull));
     if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
-                                InOrder(first.sh_info, elf.big), SEGMENT_LIMIT + 1ull));
-    if (h.shstrndx == SHN_XINDEX) h.shstrndx = static_cast<uint16_t>(InOrder(first.sh_link, elf.big));
+                                first.sh_info.Value(elf.big), SEGMENT_LIMIT + 1ull));
+    if (h.shstrndx == SHN_XINDEX) h.shstrndx = static_cast<uint16_t>(first.sh_link.Value(elf.big));
 }
 
 template <typename C>
@@ -77,7 +83,7 @@ void ReadSections(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Section s;
         if (!file.Read(h.shoff + i * sizeof s, s)) break;
-        auto o = [&elf](auto v) { return InOrder(v, elf.big); };
+        auto o = [&elf](const auto& field) { return field.Value(elf.big); };
         elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link)});
         nameOffsets.push_back(o(s.sh_name));
     }
@@ -104,9 +110,9 @@ void ReadDynamic(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Dynamic d;
         if (!file.Read(table->offset + i * sizeof d, d)) break;
-        int64_t tag = InOrder(d.d_tag, elf.big);
+        int64_t tag = Signed(d.d_tag, elf.big);
         if (tag == DT_NULL) return;
-        elf.dynamic.push_back({tag, InOrder(d.d_val, elf.big)});
+        elf.dynamic.push_back({tag, d.d_val.Value(elf.big)});
     }
     report.Problem("dynamic table not terminated by DT_NULL");
 }
@@ -114,11 +120,9 @@ void ReadDynamic(Reader& file, ElfFile& elf, Report& report) {
 template <typename C>
 ElfFile Load(Reader& file, ElfFile elf, Report& report) {
     typename C::Header raw;
-    std::memset(&raw, 0, sizeof raw);
-    std::vector<uint8_t> start = file.Block(0, sizeof raw);
-    std::memcpy(&raw, start.data(), start.size());
+    size_t held = file.ReadZeroFilled(0, raw);
     elf.header = ToHeader<C>(raw, elf.big);
-    elf.headerComplete = start.size() == sizeof raw;
+    elf.headerComplete = held == sizeof raw;
     if (!elf.headerComplete) report.Problem("ELF header truncated");
     if (!elf.headerComplete || !elf.known) return elf;
     ApplyExtendedNumbers<C>(file, elf);
@@ -138,8 +142,8 @@ std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& tab
     for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
         typename C::Symbol s;
         if (!file.Read(table.offset + i * sizeof s, s)) break;
-        symbols.push_back({TextAt(names, InOrder(s.st_name, elf.big)),
-                           InOrder(s.st_shndx, elf.big) != SHN_UNDEF});
+        symbols.push_back({TextAt(names, s.st_name.Value(elf.big)),
+                           s.st_shndx.Value(elf.big) != SHN_UNDEF});
     }
     return symbols;
 }
@@ -181,7 +185,10 @@ uint64_t ElfFile::DynamicValue(int64_t tag) const {
 
 ElfFile LoadElf(Reader& file, Report& report) {
     ElfFile elf;
-    uint8_t cls = file.U8(EI_CLASS), data = file.U8(EI_DATA);
+    Ident ident;
+    file.ReadZeroFilled(0, ident);
+    uint8_t cls = ident.fileClass, data = ident.data;
+    elf.fileClass = cls, elf.byteOrder = data;
     elf.wide = cls == ELFCLASS64;
     elf.big = data == ELFDATA2MSB;
     elf.known = (cls == ELFCLASS32 || cls == ELFCLASS64) && (data == ELFDATA2LSB || data == ELFDATA2MSB);

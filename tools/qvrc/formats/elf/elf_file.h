@@ -45,6 +45,7 @@ struct DynamicEntry {
 struct ElfFile {
     bool wide = false, big = false;
     bool known = false;           // a class and byte order this parser reads
+    uint8_t fileClass = 0, byteOrder = 0;  // as e_ident gives them
     bool headerComplete = false;
     Header header;
     std::vector<Segment> segments;

@@ -1,18 +1,16 @@
 // ELF's structures as the format defines them, for both classes. The parser
 // reads each record whole through the Reader and takes its fields by name,
-// put into the host's byte order.
+// in the byte order e_ident gives.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "read/byte_order.h"
+#include "read/layout.h"
 
 namespace qvrc::elf {
 
 // e_ident
-constexpr size_t EI_CLASS = 4;
-constexpr size_t EI_DATA = 5;
 constexpr uint8_t ELFCLASS32 = 1;
 constexpr uint8_t ELFCLASS64 = 2;
 constexpr uint8_t ELFDATA2LSB = 1;
@@ -60,62 +58,66 @@ constexpr uint64_t DF_1_PIE = 0x08000000;
 constexpr uint32_t NT_GNU_BUILD_ID = 3;
 constexpr uint32_t NOTE_ALIGN = 4;
 
-#pragma pack(push, 1)
+struct Ident {  // e_ident: the same in both classes
+    char magic[4];  // "\x7F" "ELF"
+    uint8_t fileClass, data, version, osAbi, abiVersion;
+    uint8_t padding[7];
+};
 struct Elf32Header {
-    uint8_t e_ident[16];
-    uint16_t e_type, e_machine;
-    uint32_t e_version, e_entry, e_phoff, e_shoff, e_flags;
-    uint16_t e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
+    Ident e_ident;
+    Either16 e_type, e_machine;
+    Either32 e_version, e_entry, e_phoff, e_shoff, e_flags;
+    Either16 e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
 };
 struct Elf64Header {
-    uint8_t e_ident[16];
-    uint16_t e_type, e_machine;
-    uint32_t e_version;
-    uint64_t e_entry, e_phoff, e_shoff;
-    uint32_t e_flags;
-    uint16_t e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
+    Ident e_ident;
+    Either16 e_type, e_machine;
+    Either32 e_version;
+    Either64 e_entry, e_phoff, e_shoff;
+    Either32 e_flags;
+    Either16 e_ehsize, e_phentsize, e_phnum, e_shentsize, e_shnum, e_shstrndx;
 };
 struct Elf32Segment {
-    uint32_t p_type, p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_flags, p_align;
+    Either32 p_type, p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_flags, p_align;
 };
 struct Elf64Segment {
-    uint32_t p_type, p_flags;
-    uint64_t p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_align;
+    Either32 p_type, p_flags;
+    Either64 p_offset, p_vaddr, p_paddr, p_filesz, p_memsz, p_align;
 };
 struct Elf32Section {
-    uint32_t sh_name, sh_type, sh_flags, sh_addr, sh_offset, sh_size, sh_link, sh_info,
+    Either32 sh_name, sh_type, sh_flags, sh_addr, sh_offset, sh_size, sh_link, sh_info,
         sh_addralign, sh_entsize;
 };
 struct Elf64Section {
-    uint32_t sh_name, sh_type;
-    uint64_t sh_flags, sh_addr, sh_offset, sh_size;
-    uint32_t sh_link, sh_info;
-    uint64_t sh_addralign, sh_entsize;
+    Either32 sh_name, sh_type;
+    Either64 sh_flags, sh_addr, sh_offset, sh_size;
+    Either32 sh_link, sh_info;
+    Either64 sh_addralign, sh_entsize;
 };
-struct Elf32Dynamic {
-    int32_t d_tag;
-    uint32_t d_val;
+struct Elf32Dynamic {  // d_tag is signed
+    Either32 d_tag;
+    Either32 d_val;
 };
 struct Elf64Dynamic {
-    int64_t d_tag;
-    uint64_t d_val;
+    Either64 d_tag;
+    Either64 d_val;
 };
 struct Elf32Symbol {
-    uint32_t st_name, st_value, st_size;
+    Either32 st_name, st_value, st_size;
     uint8_t st_info, st_other;
-    uint16_t st_shndx;
+    Either16 st_shndx;
 };
 struct Elf64Symbol {
-    uint32_t st_name;
+    Either32 st_name;
     uint8_t st_info, st_other;
-    uint16_t st_shndx;
-    uint64_t st_value, st_size;
+    Either16 st_shndx;
+    Either64 st_value, st_size;
 };
 struct ElfNote {
-    uint32_t n_namesz, n_descsz, n_type;
+    Either32 n_namesz, n_descsz, n_type;
 };
-#pragma pack(pop)
 
+static_assert(sizeof(Ident) == 16 && offsetof(Ident, fileClass) == 4 && offsetof(Ident, data) == 5);
 static_assert(sizeof(Elf32Header) == 52);
 static_assert(offsetof(Elf32Header, e_type) == 16);
 static_assert(offsetof(Elf32Header, e_machine) == 18);
@@ -165,7 +167,5 @@ struct Class64 {
     using Dynamic = Elf64Dynamic;
     using Symbol = Elf64Symbol;
 };
-
-using qvrc::InOrder;
 
 }  // namespace qvrc::elf

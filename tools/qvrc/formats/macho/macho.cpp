@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "read/byte_order.h"
 #include "formats/formats.h"
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
@@ -100,7 +99,7 @@ std::string UuidText(const uint8_t (&uuid)[16]) {
 std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
     DylibCommand command;
     if (size < sizeof command || !file.Read(at, command)) return "";
-    uint32_t name = InOrder(command.name, big);
+    uint32_t name = command.name.Value(big);
     if (name < sizeof command || name >= size) return "";
     std::vector<uint8_t> bytes = file.Block(at + name, std::min<uint32_t>(size - name, 256));
     return Printable(std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), NAME_LIMIT);
@@ -109,14 +108,15 @@ std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
 void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts& facts) {
     BuildVersionCommand command;
     if (size < sizeof command || !file.Read(at, command)) return;
-    facts.platform = Platform(PlatformName(InOrder(command.platform, big)), InOrder(command.minos, big),
-                              InOrder(command.sdk, big));
-    uint32_t tools = std::min({InOrder(command.ntools, big), (size - uint32_t(sizeof command)) /
+    facts.platform = Platform(PlatformName(command.platform.Value(big)), command.minos.Value(big),
+                              command.sdk.Value(big));
+    uint32_t tools = std::min({command.ntools.Value(big), (size - uint32_t(sizeof command)) /
                                                                  uint32_t(sizeof(BuildToolVersion)), TOOL_LIMIT});
     for (uint32_t i = 0; i < tools; ++i) {
         BuildToolVersion tool;
         if (!file.Read(at + sizeof command + i * sizeof tool, tool)) break;
-        facts.tools.push_back(ToolName(InOrder(tool.tool, big)) + " " + Version(InOrder(tool.version, big)));
+        facts.tools.push_back(ToolName(tool.tool.Value(big)) + " " +
+                              Version(tool.version.Value(big)));
     }
 }
 
@@ -128,7 +128,7 @@ void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool
     if (size < sizeof command || !file.Read(at, command) || !facts.platform.empty()) return;
     auto name = names.find(cmd);
     if (name == names.end()) return;
-    facts.platform = Platform(name->second, InOrder(command.version, big), InOrder(command.sdk, big));
+    facts.platform = Platform(name->second, command.version.Value(big), command.sdk.Value(big));
 }
 
 void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts,
@@ -136,8 +136,8 @@ void ReadSignature(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool
     LinkeditDataCommand command;
     if (size < sizeof command || !file.Read(at, command)) return;
     facts.signature = true;
-    facts.signatureSize = InOrder(command.datasize, big);
-    if (!file.Has(base + InOrder(command.dataoff, big), facts.signatureSize))
+    facts.signatureSize = command.datasize.Value(big);
+    if (!file.Has(base + command.dataoff.Value(big), facts.signatureSize))
         report.Problem("code signature lies past the end of the file");
 }
 
@@ -154,15 +154,15 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
     Segment segment;
     if (size < sizeof segment || !file.Read(at, segment)) return;
     uint32_t room = (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section));
-    uint32_t count = std::min({InOrder(segment.nsects, big), room, SECTION_LIMIT});
+    uint32_t count = std::min({segment.nsects.Value(big), room, SECTION_LIMIT});
     for (uint32_t i = 0; i < count; ++i) {
         Section section;
         if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
         std::string name(section.sectname, strnlen(section.sectname, 16));
         std::string segmentName(section.segname, strnlen(section.segname, 16));
-        if (IsMarkSection(segmentName, name) && InOrder(section.offset, big) != 0)
-            facts.sections.push_back({segmentName, name, base + InOrder(section.offset, big),
-                                      InOrder(section.size, big)});
+        if (IsMarkSection(segmentName, name) && section.offset.Value(big) != 0)
+            facts.sections.push_back({segmentName, name, base + section.offset.Value(big),
+                                      section.size.Value(big)});
     }
 }
 
@@ -207,8 +207,8 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
 // header, and a command that claims more room than is left ends the walk.
 void ReadCommands(Reader& file, uint64_t base, uint64_t start, const MachHeader& header, bool big,
                   Facts& facts, Report& report) {
-    uint32_t count = InOrder(header.ncmds, big);
-    uint64_t end = start + InOrder(header.sizeofcmds, big);
+    uint32_t count = header.ncmds.Value(big);
+    uint64_t end = start + header.sizeofcmds.Value(big);
     if (!file.Has(start, end - start)) {
         report.Problem("load commands truncated");
         end = file.Size();
@@ -221,33 +221,35 @@ void ReadCommands(Reader& file, uint64_t base, uint64_t start, const MachHeader&
     for (uint32_t i = 0; i < count; ++i) {
         LoadCommand command;
         uint32_t size = 0;
-        if (file.Read(at, command)) size = InOrder(command.cmdsize, big);
+        if (file.Read(at, command)) size = command.cmdsize.Value(big);
         if (size < sizeof command || size > end - at) {
             report.Problem("load command " + std::to_string(i) + " runs past the load commands");
             break;
         }
         facts.commands = true;
-        ReadCommand(file, base, at, InOrder(command.cmd, big), size, big, facts, report);
+        ReadCommand(file, base, at, command.cmd.Value(big), size, big, facts, report);
         at += size;
     }
 }
 
 // False when `base` holds no thin Mach-O header.
 bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& report) {
-    uint32_t magic = file.U32(base, true);
+    MachHeader header;
+    size_t held = file.ReadZeroFilled(base, header);
+    uint32_t magic = header.magic.Value(true);  // cut short, it matches none
     bool big = magic == MH_MAGIC || magic == MH_MAGIC_64;
     bool wide = magic == MH_MAGIC_64 || magic == MH_CIGAM_64;
     if (!big && !wide && magic != MH_CIGAM) return false;
     bits = wide ? 64 : 32;
-    MachHeader header;
-    if (!file.Has(base, wide ? MACH_HEADER_64_SIZE : sizeof header) || !file.Read(base, header)) {
+    uint64_t commands = base + (wide ? sizeof(MachHeader64) : sizeof header);
+    if (held < sizeof header || !file.Has(base, commands - base)) {
         report.Problem("Mach-O header truncated");
         return true;
     }
-    facts.fileType = InOrder(header.filetype, big);
+    facts.fileType = header.filetype.Value(big);
     facts.type = MachFileType(facts.fileType);
-    facts.cpu = MachCpu(InOrder(header.cputype, big));
-    ReadCommands(file, base, base + (wide ? MACH_HEADER_64_SIZE : sizeof header), header, big, facts, report);
+    facts.cpu = MachCpu(header.cputype.Value(big));
+    ReadCommands(file, base, commands, header, big, facts, report);
     return true;
 }
 
@@ -324,24 +326,37 @@ void AddSlice(Reader& file, const std::string& cpu, uint64_t offset, Report& rep
     report.Add(LineKind::Detail, line);
 }
 
-bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
-    uint32_t count = file.U32(offsetof(FatHeader, nfat_arch), true);
+// The slice's cpu, place and size, from either kind of entry.
+bool ReadFatArch(Reader& file, uint64_t at, bool wide, uint32_t& cpu, uint64_t& offset,
+                 uint64_t& size) {
+    FatArch narrow;
+    FatArch64 arch;
+    if (!wide) {
+        if (!file.Read(at, narrow)) return false;
+        cpu = narrow.cputype.Value(), offset = narrow.offset.Value(), size = narrow.size.Value();
+        return true;
+    }
+    if (!file.Read(at, arch)) return false;
+    cpu = arch.cputype.Value(), offset = arch.offset.Value(), size = arch.size.Value();
+    return true;
+}
+
+bool IdentifyUniversal(Reader& file, const FatHeader& header, Report& report) {
+    bool wide = header.magic.Value() == FAT_MAGIC_64;
+    uint32_t count = header.nfat_arch.Value();
     if (count == 0 || count > FAT_LIMIT) return false;  // e.g. a Java class file
     uint64_t entrySize = wide ? sizeof(FatArch64) : sizeof(FatArch);
     std::vector<std::string> cpus;
     std::vector<std::pair<std::string, uint64_t>> slices;
     for (uint32_t i = 0; i < count; ++i) {
-        uint64_t at = sizeof(FatHeader) + i * entrySize;
-        if (!file.Has(at, entrySize)) {
+        uint32_t cpu = 0;
+        uint64_t offset = 0, size = 0;
+        if (!ReadFatArch(file, sizeof header + i * entrySize, wide, cpu, offset, size)) {
             report.Problem("universal header truncated: " + Plural(count, "architecture") +
                            " claimed, " + Plural(i, "entry") + " in the file");
             break;
         }
-        cpus.push_back(MachCpu(file.U32(at + offsetof(FatArch, cputype), true)));
-        uint64_t offset = wide ? file.U64(at + offsetof(FatArch64, offset), true)
-                               : file.U32(at + offsetof(FatArch, offset), true);
-        uint64_t size = wide ? file.U64(at + offsetof(FatArch64, size), true)
-                             : file.U32(at + offsetof(FatArch, size), true);
+        cpus.push_back(MachCpu(cpu));
         if (!file.Has(offset, size))
             report.Problem("architecture " + cpus.back() + " lies past the end of the file");
         else
@@ -360,8 +375,12 @@ bool IdentifyUniversal(Reader& file, bool wide, Report& report) {
 }  // namespace
 
 bool IdentifyMachO(Reader& file, Report& report) {
-    uint32_t magic = file.U32(0, true);
-    if (magic == FAT_MAGIC || magic == FAT_MAGIC_64) return IdentifyUniversal(file, magic == FAT_MAGIC_64, report);
+    // Cut short and zero-filled, a header matches no magic (none ends in a
+    // zero byte) and counts no slices (a count of 1 to 30 lies in its last).
+    FatHeader fat;
+    file.ReadZeroFilled(0, fat);
+    uint32_t magic = fat.magic.Value();
+    if (magic == FAT_MAGIC || magic == FAT_MAGIC_64) return IdentifyUniversal(file, fat, report);
     Facts facts;
     int bits = 0;
     if (!ReadThin(file, 0, facts, bits, report)) return false;

@@ -1,10 +1,12 @@
-// Mach-O's structures as the format defines them: the thin header, the
-// load commands the scanner reads, and the universal (fat) header, which
-// is always big-endian.
+// Mach-O's structures as the format defines them: the thin header and the
+// load commands the scanner reads, in the byte order the magic gives, and
+// the universal (fat) header, which is always big-endian.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "read/layout.h"
 
 namespace qvrc::macho {
 
@@ -36,68 +38,68 @@ constexpr uint32_t LC_VERSION_MIN_TVOS = 0x2F;
 constexpr uint32_t LC_VERSION_MIN_WATCHOS = 0x30;
 constexpr uint32_t LC_BUILD_VERSION = 0x32;
 
-#pragma pack(push, 1)
-struct MachHeader {  // the 64-bit header adds a reserved word
-    uint32_t magic, cputype, cpusubtype, filetype, ncmds, sizeofcmds, flags;
+struct MachHeader {
+    Either32 magic, cputype, cpusubtype, filetype, ncmds, sizeofcmds, flags;
+};
+struct MachHeader64 {  // the load commands follow either header
+    MachHeader header;
+    Either32 reserved;
 };
 struct LoadCommand {
-    uint32_t cmd, cmdsize;
+    Either32 cmd, cmdsize;
 };
 struct BuildVersionCommand {
-    uint32_t cmd, cmdsize, platform, minos, sdk, ntools;
+    Either32 cmd, cmdsize, platform, minos, sdk, ntools;
 };
 struct BuildToolVersion {
-    uint32_t tool, version;
+    Either32 tool, version;
 };
 struct VersionMinCommand {
-    uint32_t cmd, cmdsize, version, sdk;
+    Either32 cmd, cmdsize, version, sdk;
 };
 struct LinkeditDataCommand {
-    uint32_t cmd, cmdsize, dataoff, datasize;
+    Either32 cmd, cmdsize, dataoff, datasize;
 };
 struct UuidCommand {
-    uint32_t cmd, cmdsize;
+    Either32 cmd, cmdsize;
     uint8_t uuid[16];
 };
 struct DylibCommand {
-    uint32_t cmd, cmdsize, name, timestamp, current_version, compatibility_version;
+    Either32 cmd, cmdsize, name, timestamp, current_version, compatibility_version;
 };
 struct SegmentCommand {
-    uint32_t cmd, cmdsize;
+    Either32 cmd, cmdsize;
     char segname[16];
-    uint32_t vmaddr, vmsize, fileoff, filesize, maxprot, initprot, nsects, flags;
+    Either32 vmaddr, vmsize, fileoff, filesize, maxprot, initprot, nsects, flags;
 };
 struct SegmentCommand64 {
-    uint32_t cmd, cmdsize;
+    Either32 cmd, cmdsize;
     char segname[16];
-    uint64_t vmaddr, vmsize, fileoff, filesize;
-    uint32_t maxprot, initprot, nsects, flags;
+    Either64 vmaddr, vmsize, fileoff, filesize;
+    Either32 maxprot, initprot, nsects, flags;
 };
 struct Section32 {
     char sectname[16], segname[16];
-    uint32_t addr, size, offset, align, reloff, nreloc, flags, reserved1, reserved2;
+    Either32 addr, size, offset, align, reloff, nreloc, flags, reserved1, reserved2;
 };
 struct Section64 {
     char sectname[16], segname[16];
-    uint64_t addr, size;
-    uint32_t offset, align, reloff, nreloc, flags, reserved1, reserved2, reserved3;
+    Either64 addr, size;
+    Either32 offset, align, reloff, nreloc, flags, reserved1, reserved2, reserved3;
 };
 struct FatHeader {
-    uint32_t magic, nfat_arch;
+    Be32 magic, nfat_arch;
 };
 struct FatArch {
-    uint32_t cputype, cpusubtype, offset, size, align;
+    Be32 cputype, cpusubtype, offset, size, align;
 };
 struct FatArch64 {
-    uint32_t cputype, cpusubtype;
-    uint64_t offset, size;
-    uint32_t align, reserved;
+    Be32 cputype, cpusubtype;
+    Be64 offset, size;
+    Be32 align, reserved;
 };
-#pragma pack(pop)
 
-constexpr size_t MACH_HEADER_64_SIZE = sizeof(MachHeader) + 4;
-
-static_assert(sizeof(MachHeader) == 28);
+static_assert(sizeof(MachHeader) == 28 && sizeof(MachHeader64) == 32);
 static_assert(offsetof(MachHeader, filetype) == 12);
 static_assert(offsetof(MachHeader, sizeofcmds) == 20);
 static_assert(sizeof(LoadCommand) == 8);

@@ -225,7 +225,8 @@ std::string BitsPerPixel(uint16_t bits) { return std::to_string(bits) + " bits p
 // "BM" alone is weak: the header size must be one that exists.
 bool IdentifyBmp(Reader& file, Report& report) {
     if (!file.Matches(0, BMP_SIGNATURE)) return false;
-    uint32_t header = file.U32(offsetof(BmpFileHeader, headerSize));
+    BmpFileHeader head;
+    uint32_t header = file.Read(0, head) ? head.headerSize.Value() : 0;
     BmpCoreHead core;
     if (header == BMP_CORE_HEADER && file.Read(0, core)) {
         report.Add(LineKind::Format, "BMP image, " + Size(core.width.Value(), core.height.Value()) +

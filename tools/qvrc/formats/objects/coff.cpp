@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
@@ -11,41 +12,29 @@ namespace qvrc {
 namespace {
 
 
-// COFF file header (IMAGE_FILE_HEADER) and section header.
-constexpr uint64_t COFF_MACHINE = 0, COFF_SECTIONS = 2, COFF_SYMBOL_TABLE = 8,
-                   COFF_SYMBOLS = 12, COFF_OPTIONAL_SIZE = 16, COFF_CHARACTERISTICS = 18;
-constexpr uint64_t COFF_HEADER_SIZE = 20;
-constexpr uint64_t COFF_SYMBOL_SIZE = 18, BIGOBJ_SYMBOL_SIZE = 20;
-constexpr uint64_t SECTION_HEADER_SIZE = 40, SECTION_RAW_SIZE = 16, SECTION_RAW_POINTER = 20;
 constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
 constexpr uint32_t COFF_SECTION_LIMIT = 65279;  // the most a plain object can number
 constexpr uint32_t SECTION_LIST_LIMIT = 200;    // names read for the report
 
-// The big object header (ANON_OBJECT_HEADER_BIGOBJ) and the short import
-// object (IMPORT_OBJECT_HEADER) both start with machine 0 and 0xFFFF.
-constexpr uint64_t ANON_VERSION = 4;
-constexpr uint64_t BIGOBJ_CLASS = 12, BIGOBJ_SECTIONS = 44, BIGOBJ_SYMBOL_TABLE = 48,
-                   BIGOBJ_SYMBOLS = 52, BIGOBJ_HEADER_SIZE = 56;
 constexpr uint8_t BIGOBJ_CLASS_ID[16] = {0xC7, 0xA1, 0xBA, 0xD1, 0xEE, 0xBA, 0xA9, 0x4B,
                                          0xAF, 0x20, 0xFA, 0xF6, 0x6A, 0xA4, 0xDC, 0xB8};
-constexpr uint64_t IMPORT_DATA_SIZE = 12, IMPORT_TYPE = 18, IMPORT_HEADER_SIZE = 20;
 constexpr uint16_t IMPORT_TYPE_MASK = 0x3, IMPORT_LAST_TYPE = 2;  // code, data, const
 
 struct CoffShape {
     bool big = false;
     uint16_t machine = 0;
     uint32_t sections = 0, symbols = 0;
-    uint64_t table = 0, symbolTable = 0, symbolSize = COFF_SYMBOL_SIZE;
+    uint64_t table = 0, symbolTable = 0, symbolSize = coff::SYMBOL_SIZE;
     bool stringsKnown = true;  // the string table lies behind a symbol table that fits
 };
 
 // The section names, long ones ("/4") looked up in the string table.
-std::string SectionName(Reader& file, uint64_t header, const CoffShape& shape) {
-    std::string name = FieldText(file, header, 8, 8);
+std::string SectionName(Reader& file, const coff::SectionHeader& header, const CoffShape& shape) {
+    std::string name = FieldText(header.name, sizeof header.name);
     if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9' || !shape.stringsKnown)
         return name;
     uint64_t offset = 0;
-    NumberField(file, header + 1, 7, 10, offset);
+    NumberFieldBytes(header.name + 1, sizeof header.name - 1, 10, offset);
     uint64_t strings = shape.symbolTable + uint64_t(shape.symbols) * shape.symbolSize;
     std::string full = FieldText(file, strings + offset, 64, 40);
     return full.empty() ? name : full;
@@ -55,14 +44,14 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
     std::vector<std::string> names;
     uint32_t listed = std::min(shape.sections, SECTION_LIST_LIMIT);
     for (uint32_t i = 0; i < listed; ++i) {
-        uint64_t at = shape.table + uint64_t(i) * SECTION_HEADER_SIZE;
-        if (!file.Has(at, SECTION_HEADER_SIZE)) {
+        coff::SectionHeader header;
+        if (!file.Read(shape.table + uint64_t(i) * sizeof header, header)) {
             report.Problem("section table truncated");
             break;
         }
-        std::string name = SectionName(file, at, shape);
+        std::string name = SectionName(file, header, shape);
         names.push_back(name.empty() ? "(unnamed)" : name);
-        uint64_t size = file.U32(at + SECTION_RAW_SIZE), pointer = file.U32(at + SECTION_RAW_POINTER);
+        uint64_t size = header.sizeOfRawData.Value(), pointer = header.pointerToRawData.Value();
         if (size != 0 && pointer != 0 && !file.Has(pointer, size))
             report.Problem("section " + names.back() + " extends past the end of the file");
     }
@@ -76,7 +65,7 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
 void ReportCoff(Reader& file, CoffShape shape, Report& report) {
     std::string line = std::string(shape.big ? "COFF big object file" : "COFF object file") +
                        " for " + CoffMachineName(shape.machine);
-    if (file.Holds(shape.table, shape.sections, SECTION_HEADER_SIZE)) {
+    if (file.Holds(shape.table, shape.sections, sizeof(coff::SectionHeader))) {
         line += ", " + Plural(shape.sections, "section");
     } else {
         report.Problem("COFF section count " + std::to_string(shape.sections) +
@@ -98,45 +87,50 @@ void ReportCoff(Reader& file, CoffShape shape, Report& report) {
 // A plain object has only a two-byte machine to go by: the rest of its
 // header and its first section header must make sense too.
 bool IsPlainCoff(Reader& file, CoffShape& shape) {
-    shape.machine = file.U16(COFF_MACHINE);
-    shape.sections = file.U16(COFF_SECTIONS);
-    shape.symbols = file.U32(COFF_SYMBOLS);
-    shape.symbolTable = file.U32(COFF_SYMBOL_TABLE);
-    shape.table = COFF_HEADER_SIZE;
+    coff::FileHeader header;
+    file.ReadZeroFilled(0, header);
+    shape.machine = header.machine.Value();
+    shape.sections = header.numberOfSections.Value();
+    shape.symbols = header.numberOfSymbols.Value();
+    shape.symbolTable = header.pointerToSymbolTable.Value();
+    shape.table = sizeof header;
     if (!CoffMachineName(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
         return false;
-    if (file.U16(COFF_OPTIONAL_SIZE) != 0 ||
-        (file.U16(COFF_CHARACTERISTICS) & IMAGE_FILE_EXECUTABLE_IMAGE))
+    if (header.sizeOfOptionalHeader.Value() != 0 ||
+        (header.characteristics.Value() & IMAGE_FILE_EXECUTABLE_IMAGE))
         return false;
-    if (!file.Has(shape.table, SECTION_HEADER_SIZE)) return false;
-    uint8_t first = file.U8(shape.table);
-    if (first != '.' && first != '/' && first != '_' && !(first >= 'A' && first <= 'z')) return false;
-    for (uint64_t i = 0; i < 8; ++i) {
-        uint8_t c = file.U8(shape.table + i);
+    coff::SectionHeader first;
+    if (!file.Read(shape.table, first)) return false;
+    uint8_t c = static_cast<uint8_t>(first.name[0]);
+    if (c != '.' && c != '/' && c != '_' && !(c >= 'A' && c <= 'z')) return false;
+    for (char n : first.name) {
+        c = static_cast<uint8_t>(n);
         if (c != 0 && (c < 0x20 || c >= 0x7F)) return false;
     }
-    return shape.symbols == 0 || shape.symbolTable >= shape.table + SECTION_HEADER_SIZE;
+    return shape.symbols == 0 || shape.symbolTable >= shape.table + sizeof first;
 }
 
 bool IdentifyAnonymousObject(Reader& file, Report& report) {
-    if (file.U16(COFF_MACHINE) != 0 || file.U16(COFF_ANON_SIG2) != 0xFFFF) return false;
-    uint16_t version = file.U16(ANON_VERSION), machine = file.U16(COFF_ANON_MACHINE);
+    coff::BigObjectHeader big;
+    coff::ImportObjectHeader import;
+    file.ReadZeroFilled(0, big);
+    file.ReadZeroFilled(0, import);
+    if (big.head.sig1.Value() != 0 || big.head.sig2.Value() != coff::ANONYMOUS_SIG2) return false;
+    uint16_t version = big.head.version.Value(), machine = big.head.machine.Value();
     if (!CoffMachineName(machine)) return false;
-    uint8_t classId[16] = {};
-    file.Bytes(BIGOBJ_CLASS, classId, sizeof classId);
-    if (version >= 2 && std::equal(classId, classId + 16, BIGOBJ_CLASS_ID)) {
-        CoffShape shape{true, machine, file.U32(BIGOBJ_SECTIONS), file.U32(BIGOBJ_SYMBOLS),
-                        BIGOBJ_HEADER_SIZE, file.U32(BIGOBJ_SYMBOL_TABLE), BIGOBJ_SYMBOL_SIZE};
+    if (version >= 2 && std::equal(big.classId, big.classId + 16, BIGOBJ_CLASS_ID)) {
+        CoffShape shape{true, machine, big.sections.Value(), big.symbols.Value(),
+                        sizeof big, big.symbolTable.Value(), coff::BIG_SYMBOL_SIZE};
         ReportCoff(file, shape, report);
         return true;
     }
-    uint32_t dataSize = file.U32(IMPORT_DATA_SIZE);
-    if (version != 0 || (file.U16(IMPORT_TYPE) & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
-    std::string symbol = FieldText(file, IMPORT_HEADER_SIZE, 256, 60);
-    std::string library = FieldText(file, IMPORT_HEADER_SIZE + symbol.size() + 1, 256, 60);
+    uint32_t dataSize = import.dataSize.Value();
+    if (version != 0 || (import.type.Value() & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
+    std::string symbol = FieldText(file, sizeof import, 256, 60);
+    std::string library = FieldText(file, sizeof import + symbol.size() + 1, 256, 60);
     report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachineName(machine) +
                                      ": " + Quoted(symbol) + " from " + Quoted(library));
-    if (IMPORT_HEADER_SIZE + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");
+    if (sizeof import + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");
     return true;
 }
 

@@ -54,7 +54,7 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     uint64_t end = std::max(image.rawEnd, image.headersEnd);
     if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
-    pe::DataDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    PeDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
     uint64_t certStart = certificates.virtualAddress;
     uint64_t certStop = std::min<uint64_t>(certStart + certificates.size, file.Size());
     if (certificates.size != 0 && certStart >= end && certStart < certStop)
@@ -69,10 +69,10 @@ std::string FormatLine(const PeImage& image) {
     std::string kind = image.magic == pe::OPTIONAL_MAGIC_PE32        ? "PE32"
                        : image.magic == pe::OPTIONAL_MAGIC_PE32_PLUS ? "PE32+"
                                                                      : "PE";
-    std::string role = image.IsDll() ? "DLL"
-                       : (image.file.characteristics & pe::IMAGE_FILE_EXECUTABLE_IMAGE) ? "EXE"
-                                                                                        : "object";
-    std::string line = kind + " executable (" + role + ") for " + MachineName(image.file.machine);
+    bool executable = image.file.characteristics.Value() & pe::IMAGE_FILE_EXECUTABLE_IMAGE;
+    std::string role = image.IsDll() ? "DLL" : executable ? "EXE" : "object";
+    std::string line = kind + " executable (" + role + ") for " +
+                       MachineName(image.file.machine.Value());
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
@@ -80,8 +80,8 @@ std::string FormatLine(const PeImage& image) {
 
 // What DOS loads is the image its header counts in pages; 0 when the
 // header counts none or the image takes the whole file.
-uint64_t DosImageEnd(Reader& file) {
-    uint32_t pages = file.U16(pe::DOS_PAGES), last = file.U16(pe::DOS_LAST_PAGE_BYTES);
+uint64_t DosImageEnd(Reader& file, const pe::DosHeader& dos) {
+    uint32_t pages = dos.pages.Value(), last = dos.lastPageBytes.Value();
     if (pages == 0) return 0;
     uint64_t image = uint64_t(pages) * pe::DOS_PAGE_SIZE;
     if (last != 0 && last < pe::DOS_PAGE_SIZE) image -= pe::DOS_PAGE_SIZE - last;
@@ -89,8 +89,8 @@ uint64_t DosImageEnd(Reader& file) {
 }
 
 // What follows the image (a self-extractor's archive) is the overlay, for the rules.
-void ReportDosOverlay(Reader& file, Report& report) {
-    uint64_t image = DosImageEnd(file);
+void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
+    uint64_t image = DosImageEnd(file, dos);
     if (image == 0) return;
     report.Add(LineKind::Overlay, Plural(file.Size() - image, "byte") + " after the DOS image");
     report.places.hasOverlay = true;
@@ -107,7 +107,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     ReadResources(file, image, report);
     ReadImports(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
-    uint32_t timestamp = image.file.timeDateStamp;
+    uint32_t timestamp = image.file.timeDateStamp.Value();
     report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
@@ -120,12 +120,13 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
 
 bool IdentifyMz(Reader& file, Report& report) {
     if (!file.Matches(0, "MZ", 2)) return false;
-    if (!file.Has(0, pe::DOS_HEADER_SIZE)) {
+    pe::DosHeader dos;
+    if (!file.Read(0, dos)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable");
         report.Problem("MZ header truncated");
         return true;
     }
-    uint32_t header = file.U32(pe::DOS_NEW_HEADER_OFFSET);
+    uint32_t header = dos.newHeader.Value();
     if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
         IdentifyPe(file, header, report);
     } else if (file.Matches(header, "NE", 2)) {
@@ -135,12 +136,12 @@ bool IdentifyMz(Reader& file, Report& report) {
     } else if (file.Matches(header, "LX", 2)) {
         report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
     } else {
-        if (!IdentifyDosSelfExtractor(file, DosImageEnd(file), report)) {
+        if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {
             report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
             if (header >= file.Size())
                 report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
         }
-        ReportDosOverlay(file, report);
+        ReportDosOverlay(file, dos, report);
     }
     return true;
 }

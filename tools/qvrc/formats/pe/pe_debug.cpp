@@ -22,15 +22,16 @@ std::string PathText(const std::string& path) {
 
 bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {
     pe::CodeViewRsds record;
-    if (entry.sizeOfData < sizeof record || !file.Read(entry.pointerToRawData, record)) {
+    uint32_t size = entry.sizeOfData.Value(), at = entry.pointerToRawData.Value();
+    if (size < sizeof record || !file.Read(at, record)) {
         report.Problem("CodeView record lies outside the file");
         return false;
     }
     if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
-    std::string path = TextBeforeNul(file, entry.pointerToRawData + sizeof record,
-                                     std::min<size_t>(entry.sizeOfData - sizeof record, PDB_PATH_READ));
-    std::string guid = GuidText(file, entry.pointerToRawData + offsetof(pe::CodeViewRsds, guid));
-    line = PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age);
+    std::string path = TextBeforeNul(file, uint64_t(at) + sizeof record,
+                                     std::min<size_t>(size - sizeof record, PDB_PATH_READ));
+    std::string guid = GuidText(file, uint64_t(at) + offsetof(pe::CodeViewRsds, guid));
+    line = PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age.Value());
     return true;
 }
 
@@ -38,7 +39,7 @@ constexpr char LLD_GUID_END[] = "LLD PDB.";  // the GUID's last eight bytes, as 
 
 // The first CodeView record's bytes, or false when there is none.
 bool FirstCodeView(Reader& file, const PeImage& image, pe::DebugDirectory& found) {
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
     uint32_t count =
         std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
     uint64_t at;
@@ -47,7 +48,7 @@ bool FirstCodeView(Reader& file, const PeImage& image, pe::DebugDirectory& found
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         file.Read(at + i * sizeof found, found);
-        if (found.type == pe::IMAGE_DEBUG_TYPE_CODEVIEW) return true;
+        if (found.type.Value() == pe::IMAGE_DEBUG_TYPE_CODEVIEW) return true;
     }
     return false;
 }
@@ -59,14 +60,15 @@ bool LldLinkMarks(Reader& file, const PeImage& image) {
         if (s.name == ".gfids") return true;
     pe::DebugDirectory entry;
     pe::CodeViewRsds record;
-    if (!FirstCodeView(file, image, entry) || !file.Read(entry.pointerToRawData, record)) return false;
+    if (!FirstCodeView(file, image, entry) || !file.Read(entry.pointerToRawData.Value(), record))
+        return false;
     const size_t tail = sizeof LLD_GUID_END - 1;
     return std::memcmp(record.signature, "RSDS", sizeof record.signature) == 0 &&
            std::memcmp(record.guid + sizeof record.guid - tail, LLD_GUID_END, tail) == 0;
 }
 
 void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
     if (directory.virtualAddress == 0 || directory.size == 0) return;
     uint64_t at;
     uint32_t count = std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
@@ -78,7 +80,8 @@ void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
         pe::DebugDirectory entry;
         file.Read(at + i * sizeof entry, entry);
         std::string line;
-        if (entry.type == pe::IMAGE_DEBUG_TYPE_CODEVIEW && CodeViewLine(file, entry, line, report)) {
+        bool codeView = entry.type.Value() == pe::IMAGE_DEBUG_TYPE_CODEVIEW;
+        if (codeView && CodeViewLine(file, entry, line, report)) {
             report.Add(LineKind::DebugFile, line);
             return;
         }

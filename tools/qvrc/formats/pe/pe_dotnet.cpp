@@ -133,30 +133,33 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
                   Metadata& metadata, Report& report) {
     uint64_t root;
     pe::MetadataRoot header;
-    if (!image.RvaToOffset(where.virtualAddress, where.size, root) ||
-        !file.Read(root, header) || header.signature != pe::METADATA_SIGNATURE) {
+    uint32_t size = where.size.Value();
+    if (!image.RvaToOffset(where.virtualAddress.Value(), size, root) ||
+        !file.Read(root, header) || header.signature.Value() != pe::METADATA_SIGNATURE) {
         report.Problem(".NET metadata root not found");
         return false;
     }
-    if (header.versionLength > 255 || header.versionLength + sizeof header > where.size) {
+    uint32_t versionLength = header.versionLength.Value();
+    if (versionLength > 255 || versionLength + sizeof header > size) {
         report.Problem(".NET metadata version string too long");
         return false;
     }
-    metadata.runtime = Text(file, root + sizeof header, std::min<size_t>(header.versionLength, VERSION_LIMIT));
-    uint64_t at = root + sizeof header + header.versionLength;
+    metadata.runtime =
+        Text(file, root + sizeof header, std::min<size_t>(versionLength, VERSION_LIMIT));
+    uint64_t at = root + sizeof header + versionLength;
     pe::MetadataRootTail tail;
     file.Read(at, tail);
     at += sizeof tail;
-    for (uint32_t i = 0; i < std::min<uint32_t>(tail.streams, STREAM_LIMIT); ++i) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(tail.streams.Value(), STREAM_LIMIT); ++i) {
         pe::StreamHeader stream;
         if (!file.Read(at, stream)) break;
         std::string name = Text(file, at + sizeof stream, 16);
         at += sizeof stream + (name.size() + 4) / 4 * 4;
-        if (uint64_t(stream.offset) + stream.size > where.size) {
+        if (uint64_t(stream.offset.Value()) + stream.size.Value() > size) {
             report.Problem(".NET metadata stream " + name + " lies outside the metadata");
             continue;
         }
-        Stream found{root + stream.offset, stream.size};
+        Stream found{root + stream.offset.Value(), stream.size.Value()};
         if (name == "#~" || name == "#-") metadata.tables = found;
         if (name == "#Strings") metadata.strings = found;
     }
@@ -169,7 +172,7 @@ bool ReadTables(Reader& file, const Stream& stream, Tables& tables, Report& repo
     tables.heapSizes = header.heapSizes;
     uint64_t at = stream.offset + sizeof header;
     for (uint32_t t = 0; t < TABLE_BITS; ++t) {
-        if (!(header.valid >> t & 1)) continue;
+        if (!(header.valid.Value() >> t & 1)) continue;
         tables.rows[t] = file.U32(at);
         at += 4;
         if (tables.rows[t] > ROW_LIMIT || tables.rows[t] > stream.size) {
@@ -193,12 +196,13 @@ std::string AssemblyText(Reader& file, const Metadata& metadata, const Tables& t
         report.Problem(".NET metadata tables claim more rows than their stream holds");
         return "";
     }
-    uint64_t version = at + 4;
-    std::string numbers = std::to_string(file.U16(version)) + "." +
-                          std::to_string(file.U16(version + 2)) + "." +
-                          std::to_string(file.U16(version + 4)) + "." +
-                          std::to_string(file.U16(version + 6));
-    uint64_t nameAt = version + 8 + 4 + tables.ColumnSize(BLOB);
+    pe::AssemblyRowHead row;
+    file.ReadZeroFilled(at, row);
+    std::string numbers = std::to_string(row.majorVersion.Value()) + "." +
+                          std::to_string(row.minorVersion.Value()) + "." +
+                          std::to_string(row.buildNumber.Value()) + "." +
+                          std::to_string(row.revisionNumber.Value());
+    uint64_t nameAt = at + sizeof row + tables.ColumnSize(BLOB);
     uint32_t name = tables.ColumnSize(STRING) == 4 ? file.U32(nameAt) : file.U16(nameAt);
     if (name >= metadata.strings.size) {
         report.Problem(".NET assembly name lies outside its heap");
@@ -218,7 +222,7 @@ std::string Platform(const PeImage& image, uint32_t flags) {
 
 void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
     if (!image.IsManaged()) return;
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
     uint64_t at;
     pe::Cor20Header header;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof header, at) ||
@@ -235,9 +239,10 @@ void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
         if (ReadTables(file, metadata.tables, tables, report))
             assembly = AssemblyText(file, metadata, tables, report);
     }
+    uint32_t flags = header.flags.Value();
     line += std::string(" (") +
-            (header.flags & pe::COMIMAGE_FLAGS_ILONLY ? "IL only" : "mixed IL and native code") +
-            ", " + Platform(image, header.flags) + ")";
+            (flags & pe::COMIMAGE_FLAGS_ILONLY ? "IL only" : "mixed IL and native code") + ", " +
+            Platform(image, flags) + ")";
     if (!assembly.empty()) line += ", assembly " + assembly;
     report.Add(LineKind::BuiltWith, line);
 }

@@ -1,6 +1,8 @@
 // What the image asks of the loader to make it harder to exploit, and
 // whether its manifest asks for administrator rights.
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "formats/pe/pe_detections.h"
@@ -18,25 +20,37 @@ struct LoadConfig {
     uint32_t seHandlerTable = 0, seHandlerCount = 0, guardFlags = 0;
 };
 
+// A field counts when the record's size covers it and its address maps,
+// as the loader reads it.
+template <typename Record>
+void ReadFields(Reader& file, const PeImage& image, uint32_t rva, uint64_t at, LoadConfig& config) {
+    Record record;
+    file.ReadZeroFilled(at, record);
+    config.size = record.size.Value();
+    auto field = [&](auto value, size_t offset) {
+        return offset + 4 <= config.size && image.RvaToOffset(rva + uint32_t(offset), 4, at)
+                   ? static_cast<uint32_t>(value) : 0u;
+    };
+    if constexpr (std::is_same_v<Record, pe::LoadConfig32>) {
+        config.seHandlerTable =
+            field(record.seHandlerTable.Value(), offsetof(Record, seHandlerTable));
+        config.seHandlerCount =
+            field(record.seHandlerCount.Value(), offsetof(Record, seHandlerCount));
+    }
+    config.guardFlags = field(record.guardFlags.Value(), offsetof(Record, guardFlags));
+}
+
 LoadConfig ReadLoadConfig(Reader& file, const PeImage& image) {
     LoadConfig config;
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
     uint64_t at;
     if (directory.virtualAddress == 0 || !image.RvaToOffset(directory.virtualAddress, 4, at))
         return config;
     config.present = true;
-    config.size = file.U32(at);
-    auto field = [&](uint32_t offset) {
-        return offset + 4 <= config.size && image.RvaToOffset(directory.virtualAddress + offset, 4, at)
-                   ? file.U32(at) : 0u;
-    };
-    if (image.plus) {
-        config.guardFlags = field(pe::LOAD_CONFIG64_GUARD_FLAGS);
-    } else {
-        config.seHandlerTable = field(pe::LOAD_CONFIG32_SE_HANDLER_TABLE);
-        config.seHandlerCount = field(pe::LOAD_CONFIG32_SE_HANDLER_COUNT);
-        config.guardFlags = field(pe::LOAD_CONFIG32_GUARD_FLAGS);
-    }
+    if (image.plus)
+        ReadFields<pe::LoadConfig64>(file, image, directory.virtualAddress, at, config);
+    else
+        ReadFields<pe::LoadConfig32>(file, image, directory.virtualAddress, at, config);
     return config;
 }
 

@@ -13,17 +13,6 @@ constexpr size_t LONG_NAME_LIMIT = 32;
 // this, when the file alignment is at least this large.
 constexpr uint32_t LOADER_RAW_ROUNDING = 0x200;
 
-// The loader maps the headers a page at a time, with zeros past the end of
-// the file: a record cut short by the end of the file reads as zeros there.
-// The bytes there were; none when the record starts past the end.
-template <typename Record>
-size_t ReadZeroFilled(Reader& file, uint64_t at, Record& record) {
-    std::vector<uint8_t> bytes = file.Block(at, sizeof record);
-    record = Record{};
-    if (!bytes.empty()) std::memcpy(&record, bytes.data(), bytes.size());
-    return bytes.size();
-}
-
 // The offset the loader reads a section's raw data from.
 uint32_t LoaderRawOffset(uint32_t pointerToRawData, uint32_t fileAlignment) {
     if (fileAlignment < LOADER_RAW_ROUNDING) return pointerToRawData;
@@ -39,9 +28,9 @@ std::string LongName(Reader& file, const pe::FileHeader& header, const std::stri
         if (name[i] < '0' || name[i] > '9') return name;
         index = index * 10 + uint64_t(name[i] - '0');
     }
-    if (header.pointerToSymbolTable == 0) return name;
-    uint64_t table = header.pointerToSymbolTable +
-                     uint64_t(header.numberOfSymbols) * pe::COFF_SYMBOL_SIZE;
+    if (header.pointerToSymbolTable.Value() == 0) return name;
+    uint64_t table = header.pointerToSymbolTable.Value() +
+                     uint64_t(header.numberOfSymbols.Value()) * coff::SYMBOL_SIZE;
     uint32_t tableSize = file.U32(table);
     if (index < 4 || index >= tableSize) return name;
     std::string text = TextBeforeNul(file, table + index, LONG_NAME_LIMIT + 1);
@@ -55,7 +44,7 @@ std::string ShortName(const pe::SectionHeader& header) {
 }
 
 void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) {
-    uint32_t count = image.file.numberOfSections;
+    uint32_t count = image.file.numberOfSections.Value();
     if (count > pe::SECTION_LIMIT) {
         report.Problem("section count " + std::to_string(count) + " exceeds " +
                        std::to_string(pe::SECTION_LIMIT));
@@ -63,14 +52,14 @@ void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) 
     }
     for (uint32_t i = 0; i < count; ++i) {
         pe::SectionHeader header;
-        if (ReadZeroFilled(file, table + uint64_t(i) * sizeof header, header) == 0) {
+        if (file.ReadZeroFilled(table + uint64_t(i) * sizeof header, header) == 0) {
             report.Problem("section table truncated");
             break;
         }
+        uint32_t raw = LoaderRawOffset(header.pointerToRawData.Value(), image.fileAlignment);
         image.sections.push_back({LongName(file, image.file, ShortName(header)),
-                                  header.virtualAddress, header.virtualSize,
-                                  LoaderRawOffset(header.pointerToRawData, image.fileAlignment),
-                                  header.sizeOfRawData, header.characteristics});
+                                  header.virtualAddress.Value(), header.virtualSize.Value(), raw,
+                                  header.sizeOfRawData.Value(), header.characteristics.Value()});
     }
 }
 
@@ -79,12 +68,12 @@ template <typename Optional>
 void TakeOptional(const Optional& optional, PeImage& image) {
     image.linkerMajor = optional.majorLinkerVersion;
     image.linkerMinor = optional.minorLinkerVersion;
-    image.subsystem = optional.subsystem;
-    image.dllCharacteristics = optional.dllCharacteristics;
-    image.sizeOfHeaders = optional.sizeOfHeaders;
-    image.fileAlignment = optional.fileAlignment;
-    image.imageBase = optional.imageBase;
-    image.entryPoint = optional.addressOfEntryPoint;
+    image.subsystem = optional.subsystem.Value();
+    image.dllCharacteristics = optional.dllCharacteristics.Value();
+    image.sizeOfHeaders = optional.sizeOfHeaders.Value();
+    image.fileAlignment = optional.fileAlignment.Value();
+    image.imageBase = optional.imageBase.Value();
+    image.entryPoint = optional.addressOfEntryPoint.Value();
 }
 
 // The loader reads the optional header's fields where the structure puts
@@ -94,32 +83,38 @@ void TakeOptional(const Optional& optional, PeImage& image) {
 template <typename Optional>
 void ReadOptional(Reader& file, uint64_t at, PeImage& image) {
     Optional optional;
-    ReadZeroFilled(file, at, optional);
+    file.ReadZeroFilled(at, optional);
     image.hasWindowsFields = true;
     image.checkSumOffset = at + offsetof(Optional, checkSum);
     TakeOptional(optional, image);
-    uint32_t count = std::min(optional.numberOfRvaAndSizes, pe::DIRECTORY_COUNT);
+    uint32_t count = std::min(optional.numberOfRvaAndSizes.Value(), pe::DIRECTORY_COUNT);
     image.directoriesOffset = at + sizeof optional;
     for (uint32_t i = 0; i < count; ++i) {
         pe::DataDirectory directory;
-        ReadZeroFilled(file, image.directoriesOffset + i * sizeof directory, directory);
-        image.directories.push_back(directory);
+        file.ReadZeroFilled(image.directoriesOffset + i * sizeof directory, directory);
+        image.directories.push_back({directory.virtualAddress.Value(), directory.size.Value()});
     }
 }
 
 // An entry that points at anything but a COR20 header (its own size first)
 // whose metadata directory leads to a metadata root makes no assembly,
 // whatever the entry says.
+uint32_t MetadataSignature(Reader& file, uint64_t root) {
+    pe::MetadataRoot header;
+    file.ReadZeroFilled(root, header);
+    return header.signature.Value();
+}
+
 bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
-    pe::DataDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
+    PeDirectory clr = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
     if (clr.virtualAddress == 0 && clr.size == 0) return false;
     uint64_t at;
     pe::Cor20Header header;
     uint64_t root;
     if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
-        file.Read(at, header) && header.cb >= sizeof header &&
-        image.RvaToOffset(header.metaData.virtualAddress, sizeof(pe::MetadataRoot), root) &&
-        file.U32(root) == pe::METADATA_SIGNATURE)
+        file.Read(at, header) && header.cb.Value() >= sizeof header &&
+        image.RvaToOffset(header.metaData.virtualAddress.Value(), sizeof(pe::MetadataRoot), root) &&
+        MetadataSignature(file, root) == pe::METADATA_SIGNATURE)
         return true;
     report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
                    Plural(clr.size, "byte") + ") points at no .NET header");
@@ -128,8 +123,8 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
 
 }  // namespace
 
-pe::DataDirectory PeImage::Directory(uint32_t index) const {
-    return index < directories.size() ? directories[index] : pe::DataDirectory{};
+PeDirectory PeImage::Directory(uint32_t index) const {
+    return index < directories.size() ? directories[index] : PeDirectory{};
 }
 
 
@@ -179,7 +174,7 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
         ReadOptional<pe::OptionalHeader32>(file, optional, image);
     else
         report.Problem("unknown optional header magic " + Hex(image.magic));
-    uint64_t table = optional + image.file.sizeOfOptionalHeader;
+    uint64_t table = optional + image.file.sizeOfOptionalHeader.Value();
     ReadSections(file, table, image, report);
     image.managed = ReadClrHeader(file, image, report);
     // Headers placed behind the sections are no overlay.

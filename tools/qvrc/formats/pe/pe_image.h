@@ -19,6 +19,11 @@ struct PeSection {
     uint32_t characteristics;
 };
 
+// A data directory entry as read: where its data lies, and how much.
+struct PeDirectory {
+    uint32_t virtualAddress = 0, size = 0;
+};
+
 struct PeResource {
     uint32_t type;
     std::string name;  // its number, or its own name, printable
@@ -39,7 +44,7 @@ struct PeImage {
     uint32_t fileAlignment = 0;
     uint64_t imageBase = 0;
     uint64_t checkSumOffset = 0;    // where the optional header's checksum lies
-    std::vector<pe::DataDirectory> directories;
+    std::vector<PeDirectory> directories;
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
     std::vector<PeResource> resources;  // only the types detections read
@@ -48,13 +53,13 @@ struct PeImage {
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
     uint64_t headersEnd = 0;  // the end of the section table, within the file
 
-    bool IsDll() const { return (file.characteristics & pe::IMAGE_FILE_DLL) != 0; }
+    bool IsDll() const { return (file.characteristics.Value() & pe::IMAGE_FILE_DLL) != 0; }
     bool managed = false;     // the CLR directory entry leads to a COR20 header
     // A .NET assembly: a COR20 header, with its metadata, where the CLR
     // directory entry points.
     bool IsManaged() const { return managed; }
     // The directory at `index`, or an empty one when it is absent.
-    pe::DataDirectory Directory(uint32_t index) const;
+    PeDirectory Directory(uint32_t index) const;
     // The file offset of `size` bytes at `rva`; false when they do not all
     // lie in one section's raw data (or in the headers).
     bool RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const;

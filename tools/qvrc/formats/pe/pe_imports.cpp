@@ -22,9 +22,10 @@ std::string NameAt(Reader& file, const PeImage& image, uint32_t rva) {
 // One DLL: its name, and its functions from its lookup table (or its
 // address table when a linker left the lookup table out).
 void ReadFunctions(Reader& file, PeImage& image, const pe::ImportDescriptor& descriptor) {
-    std::string dll = Lower(NameAt(file, image, descriptor.name));
+    std::string dll = Lower(NameAt(file, image, descriptor.name.Value()));
     image.libraries.push_back(dll);
-    uint32_t table = descriptor.originalFirstThunk ? descriptor.originalFirstThunk : descriptor.firstThunk;
+    uint32_t lookup = descriptor.originalFirstThunk.Value();
+    uint32_t table = lookup ? lookup : descriptor.firstThunk.Value();
     const uint32_t thunkSize = image.plus ? 8 : 4;
     const uint64_t ordinalFlag = image.plus ? ORDINAL_FLAG_64 : ORDINAL_FLAG_32;
     uint64_t thunk;
@@ -42,7 +43,7 @@ void ReadFunctions(Reader& file, PeImage& image, const pe::ImportDescriptor& des
 }  // namespace
 
 void ReadImports(Reader& file, PeImage& image, Report& report) {
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT);
     if (directory.virtualAddress == 0) return;
     uint64_t at;
     if (!image.RvaToOffset(directory.virtualAddress, sizeof(pe::ImportDescriptor), at)) {
@@ -55,7 +56,7 @@ void ReadImports(Reader& file, PeImage& image, Report& report) {
             report.Problem("import directory truncated");
             break;
         }
-        if (descriptor.name == 0 && descriptor.firstThunk == 0) break;
+        if (descriptor.name.Value() == 0 && descriptor.firstThunk.Value() == 0) break;
         ReadFunctions(file, image, descriptor);
     }
 }

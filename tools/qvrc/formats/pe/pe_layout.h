@@ -1,57 +1,55 @@
-// The PE format's records as the published layout gives them: packed
-// little-endian structures, read whole through the bounds-checked Reader,
-// and the flags and indices by name.
+// The PE format's records as the published layout gives them: structs of
+// little-endian fields, read whole through the bounds-checked Reader, and
+// the flags and indices by name.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/shared/coff_layout.h"
+#include "read/layout.h"
+
 namespace qvrc::pe {
 
-static_assert(std::endian::native == std::endian::little, "records are read as stored");
-
-// MS-DOS header: only the signature and the new header's offset matter.
-constexpr uint32_t DOS_HEADER_SIZE = 64;
-constexpr uint32_t DOS_NEW_HEADER_OFFSET = 0x3C;  // e_lfanew
-constexpr uint32_t DOS_LAST_PAGE_BYTES = 0x02;    // e_cblp: bytes used of the last page
-constexpr uint32_t DOS_PAGES = 0x04;              // e_cp: 512-byte pages of the image
 constexpr uint32_t DOS_PAGE_SIZE = 512;
 constexpr uint32_t PE_SIGNATURE_SIZE = 4;         // "PE\0\0"
 
-#pragma pack(push, 1)
-struct FileHeader {  // COFF file header, after the signature
-    uint16_t machine;
-    uint16_t numberOfSections;
-    uint32_t timeDateStamp;
-    uint32_t pointerToSymbolTable;
-    uint32_t numberOfSymbols;
-    uint16_t sizeOfOptionalHeader;
-    uint16_t characteristics;
+struct DosHeader {  // MS-DOS header: the image's size and the new header's offset matter
+    char magic[2];             // "MZ"
+    Le16 lastPageBytes;    // bytes used of the last page
+    Le16 pages;            // 512-byte pages of the image
+    Le16 relocations, headerParagraphs, minAlloc, maxAlloc, ss, sp, checksum, ip, cs;
+    Le16 relocationTable, overlay;
+    Le16 reserved[4];
+    Le16 oemId, oemInfo;
+    Le16 reserved2[10];
+    Le32 newHeader;        // e_lfanew
 };
-static_assert(sizeof(FileHeader) == 20);
-static_assert(offsetof(FileHeader, sizeOfOptionalHeader) == 16);
+static_assert(sizeof(DosHeader) == 64);
+static_assert(offsetof(DosHeader, pages) == 4 && offsetof(DosHeader, newHeader) == 0x3C);
+
+using FileHeader = coff::FileHeader;
 
 struct DataDirectory {
-    uint32_t virtualAddress;
-    uint32_t size;
+    Le32 virtualAddress;
+    Le32 size;
 };
 static_assert(sizeof(DataDirectory) == 8);
 
 struct OptionalHeader32 {  // the data directories follow
-    uint16_t magic;
+    Le16 magic;
     uint8_t majorLinkerVersion, minorLinkerVersion;
-    uint32_t sizeOfCode, sizeOfInitializedData, sizeOfUninitializedData;
-    uint32_t addressOfEntryPoint, baseOfCode, baseOfData;
-    uint32_t imageBase;
-    uint32_t sectionAlignment, fileAlignment;
-    uint16_t majorOperatingSystemVersion, minorOperatingSystemVersion;
-    uint16_t majorImageVersion, minorImageVersion;
-    uint16_t majorSubsystemVersion, minorSubsystemVersion;
-    uint32_t win32VersionValue, sizeOfImage, sizeOfHeaders, checkSum;
-    uint16_t subsystem, dllCharacteristics;
-    uint32_t sizeOfStackReserve, sizeOfStackCommit, sizeOfHeapReserve, sizeOfHeapCommit;
-    uint32_t loaderFlags, numberOfRvaAndSizes;
+    Le32 sizeOfCode, sizeOfInitializedData, sizeOfUninitializedData;
+    Le32 addressOfEntryPoint, baseOfCode, baseOfData;
+    Le32 imageBase;
+    Le32 sectionAlignment, fileAlignment;
+    Le16 majorOperatingSystemVersion, minorOperatingSystemVersion;
+    Le16 majorImageVersion, minorImageVersion;
+    Le16 majorSubsystemVersion, minorSubsystemVersion;
+    Le32 win32VersionValue, sizeOfImage, sizeOfHeaders, checkSum;
+    Le16 subsystem, dllCharacteristics;
+    Le32 sizeOfStackReserve, sizeOfStackCommit, sizeOfHeapReserve, sizeOfHeapCommit;
+    Le32 loaderFlags, numberOfRvaAndSizes;
 };
 static_assert(sizeof(OptionalHeader32) == 96);
 static_assert(offsetof(OptionalHeader32, checkSum) == 64);
@@ -59,62 +57,53 @@ static_assert(offsetof(OptionalHeader32, subsystem) == 68);
 static_assert(offsetof(OptionalHeader32, numberOfRvaAndSizes) == 92);
 
 struct OptionalHeader64 {
-    uint16_t magic;
+    Le16 magic;
     uint8_t majorLinkerVersion, minorLinkerVersion;
-    uint32_t sizeOfCode, sizeOfInitializedData, sizeOfUninitializedData;
-    uint32_t addressOfEntryPoint, baseOfCode;
-    uint64_t imageBase;
-    uint32_t sectionAlignment, fileAlignment;
-    uint16_t majorOperatingSystemVersion, minorOperatingSystemVersion;
-    uint16_t majorImageVersion, minorImageVersion;
-    uint16_t majorSubsystemVersion, minorSubsystemVersion;
-    uint32_t win32VersionValue, sizeOfImage, sizeOfHeaders, checkSum;
-    uint16_t subsystem, dllCharacteristics;
-    uint64_t sizeOfStackReserve, sizeOfStackCommit, sizeOfHeapReserve, sizeOfHeapCommit;
-    uint32_t loaderFlags, numberOfRvaAndSizes;
+    Le32 sizeOfCode, sizeOfInitializedData, sizeOfUninitializedData;
+    Le32 addressOfEntryPoint, baseOfCode;
+    Le64 imageBase;
+    Le32 sectionAlignment, fileAlignment;
+    Le16 majorOperatingSystemVersion, minorOperatingSystemVersion;
+    Le16 majorImageVersion, minorImageVersion;
+    Le16 majorSubsystemVersion, minorSubsystemVersion;
+    Le32 win32VersionValue, sizeOfImage, sizeOfHeaders, checkSum;
+    Le16 subsystem, dllCharacteristics;
+    Le64 sizeOfStackReserve, sizeOfStackCommit, sizeOfHeapReserve, sizeOfHeapCommit;
+    Le32 loaderFlags, numberOfRvaAndSizes;
 };
 static_assert(sizeof(OptionalHeader64) == 112);
 static_assert(offsetof(OptionalHeader64, checkSum) == 64);
 static_assert(offsetof(OptionalHeader64, subsystem) == 68);
 static_assert(offsetof(OptionalHeader64, numberOfRvaAndSizes) == 108);
 
-struct SectionHeader {
-    char name[8];
-    uint32_t virtualSize, virtualAddress;
-    uint32_t sizeOfRawData, pointerToRawData;
-    uint32_t pointerToRelocations, pointerToLinenumbers;
-    uint16_t numberOfRelocations, numberOfLinenumbers;
-    uint32_t characteristics;
-};
-static_assert(sizeof(SectionHeader) == 40);
-static_assert(offsetof(SectionHeader, sizeOfRawData) == 16);
+using SectionHeader = coff::SectionHeader;
 
 struct DebugDirectory {
-    uint32_t characteristics, timeDateStamp;
-    uint16_t majorVersion, minorVersion;
-    uint32_t type, sizeOfData, addressOfRawData, pointerToRawData;
+    Le32 characteristics, timeDateStamp;
+    Le16 majorVersion, minorVersion;
+    Le32 type, sizeOfData, addressOfRawData, pointerToRawData;
 };
 static_assert(sizeof(DebugDirectory) == 28);
 
 struct CodeViewRsds {  // the PDB path follows, NUL-terminated
     char signature[4];  // "RSDS"
     uint8_t guid[16];
-    uint32_t age;
+    Le32 age;
 };
 static_assert(sizeof(CodeViewRsds) == 24);
 
 struct WinCertificate {  // the certificate's bytes follow
-    uint32_t length;     // of the whole entry, this header included
-    uint16_t revision, certificateType;
+    Le32 length;     // of the whole entry, this header included
+    Le16 revision, certificateType;
 };
 static_assert(sizeof(WinCertificate) == 8);
 
 struct Cor20Header {  // the CLR directory's record
-    uint32_t cb;
-    uint16_t majorRuntimeVersion, minorRuntimeVersion;
+    Le32 cb;
+    Le16 majorRuntimeVersion, minorRuntimeVersion;
     DataDirectory metaData;
-    uint32_t flags;
-    uint32_t entryPointToken;
+    Le32 flags;
+    Le32 entryPointToken;
     DataDirectory resources, strongNameSignature, codeManagerTable, vTableFixups,
         exportAddressTableJumps, managedNativeHeader;
 };
@@ -122,59 +111,99 @@ static_assert(sizeof(Cor20Header) == 72);
 static_assert(offsetof(Cor20Header, flags) == 16);
 
 struct MetadataRoot {  // the version string follows, then MetadataRootTail
-    uint32_t signature;  // "BSJB"
-    uint16_t majorVersion, minorVersion;
-    uint32_t reserved, versionLength;
+    Le32 signature;  // "BSJB"
+    Le16 majorVersion, minorVersion;
+    Le32 reserved, versionLength;
 };
 static_assert(sizeof(MetadataRoot) == 16);
 
 struct MetadataRootTail {  // the stream headers follow
-    uint16_t flags, streams;
+    Le16 flags, streams;
 };
 static_assert(sizeof(MetadataRootTail) == 4);
 
 struct StreamHeader {  // its NUL-terminated name follows, padded to four bytes
-    uint32_t offset, size;
+    Le32 offset, size;
 };
 static_assert(sizeof(StreamHeader) == 8);
 
 struct TablesHeader {  // the "#~" stream; one row count per present table follows
-    uint32_t reserved;
+    Le32 reserved;
     uint8_t majorVersion, minorVersion, heapSizes, reserved2;
-    uint64_t valid, sorted;
+    Le64 valid, sorted;
 };
 static_assert(sizeof(TablesHeader) == 24);
 
+// Load configuration, as far as the fields read (the record grew over the
+// years; its size field says how much of it is there).
+struct LoadConfig32 {
+    Le32 size, timeDateStamp;
+    Le16 majorVersion, minorVersion;
+    Le32 globalFlagsClear, globalFlagsSet, criticalSectionDefaultTimeout;
+    Le32 deCommitFreeBlockThreshold, deCommitTotalFreeThreshold, lockPrefixTable;
+    Le32 maximumAllocationSize, virtualMemoryThreshold, processHeapFlags;
+    Le32 processAffinityMask;
+    Le16 csdVersion, dependentLoadFlags;
+    Le32 editList, securityCookie, seHandlerTable, seHandlerCount;
+    Le32 guardCfCheckFunctionPointer, guardCfDispatchFunctionPointer;
+    Le32 guardCfFunctionTable, guardCfFunctionCount, guardFlags;
+};
+static_assert(offsetof(LoadConfig32, seHandlerTable) == 64);
+static_assert(offsetof(LoadConfig32, seHandlerCount) == 68);
+static_assert(offsetof(LoadConfig32, guardFlags) == 88 && sizeof(LoadConfig32) == 92);
+
+struct LoadConfig64 {
+    Le32 size, timeDateStamp;
+    Le16 majorVersion, minorVersion;
+    Le32 globalFlagsClear, globalFlagsSet, criticalSectionDefaultTimeout;
+    Le64 deCommitFreeBlockThreshold, deCommitTotalFreeThreshold, lockPrefixTable;
+    Le64 maximumAllocationSize, virtualMemoryThreshold, processAffinityMask;
+    Le32 processHeapFlags;
+    Le16 csdVersion, dependentLoadFlags;
+    Le64 editList, securityCookie, seHandlerTable, seHandlerCount;
+    Le64 guardCfCheckFunctionPointer, guardCfDispatchFunctionPointer;
+    Le64 guardCfFunctionTable, guardCfFunctionCount;
+    Le32 guardFlags;
+};
+static_assert(offsetof(LoadConfig64, seHandlerTable) == 96);
+static_assert(offsetof(LoadConfig64, guardFlags) == 144 && sizeof(LoadConfig64) == 148);
+
+// The Assembly table's row up to its heap indices, whose widths vary.
+struct AssemblyRowHead {
+    Le32 hashAlgId;
+    Le16 majorVersion, minorVersion, buildNumber, revisionNumber;
+    Le32 flags;
+};
+static_assert(sizeof(AssemblyRowHead) == 16);
+
 struct ImportDescriptor {  // one per imported library; a zeroed one ends the list
-    uint32_t originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
+    Le32 originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
 };
 static_assert(sizeof(ImportDescriptor) == 20);
 
 struct ResourceDirectory {  // its entries follow, named ones first
-    uint32_t characteristics, timeDateStamp;
-    uint16_t majorVersion, minorVersion;
-    uint16_t numberOfNamedEntries, numberOfIdEntries;
+    Le32 characteristics, timeDateStamp;
+    Le16 majorVersion, minorVersion;
+    Le16 numberOfNamedEntries, numberOfIdEntries;
 };
 static_assert(sizeof(ResourceDirectory) == 16);
 
 struct ResourceDirectoryEntry {
-    uint32_t name;          // an id, or with the high bit an offset to a name
-    uint32_t offsetToData;  // with the high bit: a subdirectory
+    Le32 name;          // an id, or with the high bit an offset to a name
+    Le32 offsetToData;  // with the high bit: a subdirectory
 };
 static_assert(sizeof(ResourceDirectoryEntry) == 8);
 
 struct ResourceDataEntry {
-    uint32_t offsetToData;  // an address, not an offset
-    uint32_t size, codePage, reserved;
+    Le32 offsetToData;  // an address, not an offset
+    Le32 size, codePage, reserved;
 };
 static_assert(sizeof(ResourceDataEntry) == 16);
-#pragma pack(pop)
 
 constexpr uint16_t OPTIONAL_MAGIC_PE32 = 0x10B;
 constexpr uint16_t OPTIONAL_MAGIC_PE32_PLUS = 0x20B;
 
 constexpr uint32_t SECTION_LIMIT = 96;        // the most the platform's loader accepts
-constexpr uint32_t COFF_SYMBOL_SIZE = 18;     // the string table follows the symbols
 constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
 
 // FileHeader::characteristics
@@ -212,12 +241,6 @@ constexpr uint32_t RT_RCDATA = 10;
 constexpr uint32_t RT_VERSION = 16;
 constexpr uint32_t RT_MANIFEST = 24;
 
-// Load configuration: the few fields read, by offset (the record grew over
-// the years; its size field says how much of it is there).
-constexpr uint32_t LOAD_CONFIG32_SE_HANDLER_TABLE = 64;
-constexpr uint32_t LOAD_CONFIG32_SE_HANDLER_COUNT = 68;
-constexpr uint32_t LOAD_CONFIG32_GUARD_FLAGS = 88;
-constexpr uint32_t LOAD_CONFIG64_GUARD_FLAGS = 144;
 constexpr uint32_t IMAGE_GUARD_CF_INSTRUMENTED = 0x100;
 
 constexpr uint16_t WIN_CERT_TYPE_PKCS_SIGNED_DATA = 2;

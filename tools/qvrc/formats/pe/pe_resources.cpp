@@ -47,10 +47,11 @@ void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& name) {
     uint64_t offset;
     if (at > walk.rootSize || !walk.file.Read(walk.root + at, data))
         return walk.Damage("entry lies outside it");
-    if (!walk.image.RvaToFileOffset(data.offsetToData, data.size, walk.file.Size(), offset))
+    uint32_t size = data.size.Value();
+    if (!walk.image.RvaToFileOffset(data.offsetToData.Value(), size, walk.file.Size(), offset))
         return walk.Damage("data lies outside the file");
     if (ResourcesOf(walk.image, type).size() < RESULT_LIMIT)
-        walk.image.resources.push_back({type, name, offset, data.size});
+        walk.image.resources.push_back({type, name, offset, size});
 }
 
 void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std::string& name) {
@@ -59,20 +60,20 @@ void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std:
     pe::ResourceDirectory directory;
     if (at > walk.rootSize || !walk.file.Read(walk.root + at, directory))
         return walk.Damage("truncated");
-    uint32_t count = uint32_t(directory.numberOfNamedEntries) + directory.numberOfIdEntries;
+    uint32_t count =
+        uint32_t(directory.numberOfNamedEntries.Value()) + directory.numberOfIdEntries.Value();
     for (uint32_t i = 0; i < count && !walk.damaged; ++i) {
         if (++walk.entries > ENTRY_LIMIT) return walk.Damage("has too many entries");
         pe::ResourceDirectoryEntry entry;
         uint64_t entryAt = uint64_t(at) + sizeof directory + uint64_t(i) * sizeof entry;
         if (!walk.file.Read(walk.root + entryAt, entry)) return walk.Damage("truncated");
         if (depth == 0) {
-            if (std::find(std::begin(WANTED), std::end(WANTED), entry.name) == std::end(WANTED))
-                continue;
-            type = entry.name;
+            type = entry.name.Value();
+            if (std::find(std::begin(WANTED), std::end(WANTED), type) == std::end(WANTED)) continue;
         }
-        std::string named = depth == 1 ? EntryName(walk, entry.name) : name;
-        uint32_t target = entry.offsetToData & ~pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY;
-        if (entry.offsetToData & pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY)
+        std::string named = depth == 1 ? EntryName(walk, entry.name.Value()) : name;
+        uint32_t target = entry.offsetToData.Value() & ~pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY;
+        if (entry.offsetToData.Value() & pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY)
             WalkDirectory(walk, target, depth + 1, type, named);
         else
             AddData(walk, target, type, named);
@@ -82,7 +83,7 @@ void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std:
 }  // namespace
 
 void ReadResources(Reader& file, PeImage& image, Report& report) {
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_RESOURCE);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_RESOURCE);
     uint64_t root;
     if (directory.virtualAddress == 0 || directory.size == 0) return;
     if (!image.RvaToFileOffset(directory.virtualAddress, sizeof(pe::ResourceDirectory), file.Size(),

@@ -42,9 +42,10 @@ uint32_t RotateLeft(uint32_t value, uint32_t by) {
 // The key is the sum of the stub's bytes (without e_lfanew) and of the
 // entries, each rotated: a changed stub or entry list no longer matches.
 uint32_t Checksum(const std::vector<uint8_t>& stub, size_t dans, const RichHeader& rich) {
+    constexpr size_t NEW_HEADER = offsetof(pe::DosHeader, newHeader);
     uint32_t sum = static_cast<uint32_t>(dans);
     for (size_t i = 0; i < dans; ++i) {
-        if (i >= pe::DOS_NEW_HEADER_OFFSET && i < pe::DOS_NEW_HEADER_OFFSET + 4) continue;
+        if (i >= NEW_HEADER && i < NEW_HEADER + sizeof(pe::DosHeader::newHeader)) continue;
         sum += RotateLeft(stub[i], static_cast<uint32_t>(i));
     }
     for (const RichEntry& e : rich.entries)
@@ -54,14 +55,14 @@ uint32_t Checksum(const std::vector<uint8_t>& stub, size_t dans, const RichHeade
 
 bool FindRich(const std::vector<uint8_t>& stub, RichHeader& rich, Report& report) {
     size_t mark = 0;
-    for (size_t at = pe::DOS_HEADER_SIZE; at + 8 <= stub.size(); at += 4)
+    for (size_t at = sizeof(pe::DosHeader); at + 8 <= stub.size(); at += 4)
         if (Word(stub, at) == RICH_MARK) mark = at;
     if (mark == 0) return false;
     rich.key = Word(stub, mark + 4);
     size_t dans = mark;
-    while (dans >= pe::DOS_HEADER_SIZE + 4 && (Word(stub, dans - 4) ^ rich.key) != DANS_MARK)
+    while (dans >= sizeof(pe::DosHeader) + 4 && (Word(stub, dans - 4) ^ rich.key) != DANS_MARK)
         dans -= 4;
-    if (dans < pe::DOS_HEADER_SIZE + 4) {
+    if (dans < sizeof(pe::DosHeader) + 4) {
         report.Problem("Rich header without its start marker");
         return false;
     }

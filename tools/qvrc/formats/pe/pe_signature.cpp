@@ -207,14 +207,16 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
 }  // namespace
 
 void ReportSignature(Reader& file, const PeImage& image, Report& report) {
-    pe::DataDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
     if (directory.virtualAddress == 0 || directory.size == 0 || image.checkSumOffset == 0) return;
     uint64_t start = directory.virtualAddress, end = start + directory.size;
     pe::WinCertificate header;
     // A signature is claimed only where a PKCS#7 structure begins; an entry
     // that points at anything else is a problem, not a signature.
-    if (!file.Read(start, header) || header.certificateType != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA ||
-        header.length < sizeof header || !StartsSignedData(file, start + sizeof header)) {
+    bool read = file.Read(start, header);
+    uint32_t length = header.length.Value();
+    if (!read || header.certificateType.Value() != pe::WIN_CERT_TYPE_PKCS_SIGNED_DATA ||
+        length < sizeof header || !StartsSignedData(file, start + sizeof header)) {
         report.Problem("security directory entry (offset " + Hex(start) + ", " +
                        Plural(directory.size, "byte") + ") points at no certificate table");
         return;
@@ -224,14 +226,15 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
         report.Add(LineKind::Signature, "Authenticode, certificate table cut short");
         return;
     }
-    if (header.length > directory.size) {
-        report.Problem("certificate table entry claims " + Plural(header.length, "byte") +
+    if (length > directory.size) {
+        report.Problem("certificate table entry claims " + Plural(length, "byte") +
                        " in a table of " + std::to_string(directory.size));
         report.Add(LineKind::Signature, "Authenticode, damaged certificate table");
         return;
     }
     std::vector<uint8_t> pkcs7 =
-        file.Block(start + sizeof header, std::min<size_t>(header.length - sizeof header, CERTIFICATE_READ_LIMIT));
+        file.Block(start + sizeof header,
+                   std::min<size_t>(length - sizeof header, CERTIFICATE_READ_LIMIT));
     ReportSignedData(image, file.Size(), pkcs7, {start, end}, report);
 }
 

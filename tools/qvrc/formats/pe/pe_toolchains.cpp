@@ -10,6 +10,7 @@
 #include "formats/shared/language_markers.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -171,15 +172,21 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
 // PyInstaller's trailer: a magic, three archive fields, the Python
 // version as major * 100 + minor (or * 10 in old ones), all big-endian.
 constexpr char PYINSTALLER_MAGIC[] = "MEI\014\013\012\013\016";
-constexpr size_t PYINSTALLER_VERSION_FIELD = 8 + 3 * 4;
+struct PyInstallerCookie {  // newer ones add the Python library's name
+    char magic[8];
+    Be32 archiveLength, tableOffset, tableLength;
+    Be32 pythonVersion;
+};
+static_assert(sizeof(PyInstallerCookie) == 24 && offsetof(PyInstallerCookie, pythonVersion) == 20);
 
 std::string PyInstaller(const std::string& tail) {
     size_t at = tail.rfind(std::string(PYINSTALLER_MAGIC, 8));
     if (at == std::string::npos) return "";
     std::string line = "PyInstaller bundle";
-    if (at + PYINSTALLER_VERSION_FIELD + 4 <= tail.size()) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(tail[at + PYINSTALLER_VERSION_FIELD + i]);
+    PyInstallerCookie cookie;
+    if (at + sizeof cookie <= tail.size()) {
+        std::memcpy(&cookie, tail.data() + at, sizeof cookie);
+        uint32_t v = cookie.pythonVersion.Value();
         if (v >= 20 && v < 1000)
             line += v >= 100 ? ", Python " + std::to_string(v / 100) + "." + std::to_string(v % 100)
                              : ", Python " + std::to_string(v / 10) + "." + std::to_string(v % 10);

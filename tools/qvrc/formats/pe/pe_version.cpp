@@ -1,22 +1,28 @@
 // The version resource: what the program says it is, and who made it.
 // Its blocks nest (VS_VERSIONINFO, StringFileInfo, a string table, its
 // strings), each with its length, a UTF-16 key, a value and children.
+#include <cstring>
 #include <map>
 
 #include "report/fields.h"
 #include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
+#include "read/layout.h"
 #include "report/text_encoding.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t VERSION_RESOURCE_LIMIT = 64 * 1024;
-constexpr size_t BLOCK_HEADER = 6;      // wLength, wValueLength, wType
 constexpr uint16_t TEXT_VALUE = 1;      // wType: the value counts characters
 constexpr size_t STRING_LIMIT = 64;     // strings read from one table
 constexpr size_t FIELD_LIMIT = 32;      // characters shown of each
+
+struct BlockHeader {  // the key, a UTF-16 text, follows
+    Le16 length, valueLength, type;
+};
+static_assert(sizeof(BlockHeader) == 6);
 
 struct Block {
     size_t start = 0, end = 0;          // within the resource
@@ -33,16 +39,18 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
 
 // The block at `at`, inside [at, limit); false when its claims do not fit.
 bool ReadBlock(const std::vector<uint8_t>& bytes, size_t at, size_t limit, Block& block) {
-    if (at + BLOCK_HEADER > limit) return false;
-    size_t length = Word(bytes, at), valueLength = Word(bytes, at + 2);
-    if (length < BLOCK_HEADER || at + length > limit) return false;
+    BlockHeader header;
+    if (at + sizeof header > limit) return false;
+    std::memcpy(&header, bytes.data() + at, sizeof header);
+    size_t length = header.length.Value(), valueLength = header.valueLength.Value();
+    if (length < sizeof header || at + length > limit) return false;
     block.start = at;
     block.end = at + length;
     block.key.clear();
-    size_t p = at + BLOCK_HEADER;
+    size_t p = at + sizeof header;
     for (; p + 2 <= block.end && Word(bytes, p) != 0; p += 2) block.key += char16_t(Word(bytes, p));
     block.value = std::min(Align4(p + 2), block.end);
-    block.valueSize = Word(bytes, at + 4) == TEXT_VALUE ? valueLength * 2 : valueLength;
+    block.valueSize = header.type.Value() == TEXT_VALUE ? valueLength * 2 : valueLength;
     block.valueSize = std::min(block.valueSize, block.end - block.value);
     block.children = std::min(Align4(block.value + block.valueSize), block.end);
     return true;

@@ -1,7 +1,11 @@
 #include "formats/shared/go_marks.h"
 
 #include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
+
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -20,18 +24,24 @@ constexpr TableGeneration GENERATIONS[] = {
     {0xFFFFFFF0, 18, 19, "1.18 or 1.19"},
     {0xFFFFFFF1, 20, 0, "1.20 or later"},
 };
-constexpr size_t PAD_AT = 4, QUANTUM_AT = 6, POINTER_AT = 7;
+struct TableHeader {
+    Either32 magic;
+    uint8_t pad[2], quantum, pointerSize;
+};
+static_assert(sizeof(TableHeader) == GO_TABLE_HEADER && offsetof(TableHeader, quantum) == 6);
 
 constexpr std::string_view VERSION_PREFIX = "go1.";
 constexpr size_t VERSION_LIMIT = 24;  // "go1.21.13rc1" and the like are shorter
 
 const TableGeneration* Generation(const std::vector<uint8_t>& h) {
-    if (h.size() < GO_TABLE_HEADER || h[PAD_AT] != 0 || h[PAD_AT + 1] != 0) return nullptr;
-    uint8_t quantum = h[QUANTUM_AT], pointer = h[POINTER_AT];
+    TableHeader header;
+    if (h.size() < sizeof header) return nullptr;
+    std::memcpy(&header, h.data(), sizeof header);
+    if (header.pad[0] != 0 || header.pad[1] != 0) return nullptr;
+    uint8_t quantum = header.quantum, pointer = header.pointerSize;
     if ((quantum != 1 && quantum != 2 && quantum != 4) || (pointer != 4 && pointer != 8))
         return nullptr;
-    uint32_t little = uint32_t(h[0]) | h[1] << 8 | h[2] << 16 | uint32_t(h[3]) << 24;
-    uint32_t big = uint32_t(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];
+    uint32_t little = header.magic.Value(false), big = header.magic.Value(true);
     for (const TableGeneration& g : GENERATIONS)
         if (g.magic == little || g.magic == big) return &g;
     return nullptr;

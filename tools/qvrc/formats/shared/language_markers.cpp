@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "read/byte_search.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -18,8 +21,12 @@ constexpr size_t SHOWN_LIMIT = 60;  // characters of one name or version shown
 // length-prefixed texts.
 constexpr std::string_view GO_MAGIC("\xFF Go buildinf:", 14);
 constexpr size_t GO_ALIGN = 16;
-constexpr size_t GO_FLAGS_AT = 15;
-constexpr size_t GO_HEADER_SIZE = 32;
+struct GoInfoHeader {
+    char magic[GO_MAGIC.size()];
+    uint8_t pointerSize, flags;
+    uint8_t pointers[16];  // to the version and module texts, before 1.18
+};
+static_assert(sizeof(GoInfoHeader) == 32 && offsetof(GoInfoHeader, flags) == 15);
 constexpr uint8_t GO_FLAG_INLINE = 0x2;
 constexpr size_t GO_SENTINEL_SIZE = 16;  // around the module information
 
@@ -69,9 +76,11 @@ std::string GoModule(std::string_view info) {
 }
 
 std::string GoAt(std::string_view data, size_t header) {
-    uint8_t flags = static_cast<uint8_t>(data[header + GO_FLAGS_AT]);
+    GoInfoHeader head;
+    std::memcpy(&head, data.data() + header, sizeof head);  // the caller saw it fit
+    uint8_t flags = head.flags;
     if (!(flags & GO_FLAG_INLINE)) return "Go";  // before 1.18: pointers into the image
-    size_t at = header + GO_HEADER_SIZE;
+    size_t at = header + sizeof head;
     std::string_view version, info;
     if (!LengthPrefixed(data, at, version) || version.substr(0, 2) != "go") return "Go";
     std::string line = "Go " + Printable(std::string(version.substr(2)), SHOWN_LIMIT);
@@ -141,7 +150,7 @@ std::string CommentCompiler(std::string_view text) {
 
 std::string GoBuildInfo(const std::vector<uint8_t>& block) {
     std::string_view data = View(block);
-    for (size_t at = 0; at + GO_HEADER_SIZE <= data.size(); at += GO_ALIGN)
+    for (size_t at = 0; at + sizeof(GoInfoHeader) <= data.size(); at += GO_ALIGN)
         if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(data, at);
     return "";
 }

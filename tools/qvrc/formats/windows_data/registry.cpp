@@ -105,6 +105,15 @@ struct PolicyHeader {
 static_assert(sizeof(PolicyHeader) == 8);
 constexpr uint32_t POLICY_VERSION = 1;
 constexpr uint16_t OPEN = '[', CLOSE = ']', SEPARATOR = ';';
+// What follows a setting's key and value names (UTF-16 texts): its type and
+// its data's size, each behind a separator; the data follows.
+struct PolicyTypeAndSize {
+    Le32 type;
+    Le16 separator;
+    Le32 size;
+    Le16 dataSeparator;
+};
+static_assert(sizeof(PolicyTypeAndSize) == 12 && offsetof(PolicyTypeAndSize, size) == 6);
 
 // Past the UTF-16 text up to and including the next separator.
 bool SkipText(Reader& file, uint64_t& at) {
@@ -117,11 +126,12 @@ bool SkipText(Reader& file, uint64_t& at) {
 // when it is cut or broken.
 bool SkipEntry(Reader& file, uint64_t& at) {
     uint64_t p = at + 2;
-    if (file.U16(at) != OPEN || !SkipText(file, p) || !SkipText(file, p) || !file.Has(p, 12) ||
-        file.U16(p + 4) != SEPARATOR || file.U16(p + 10) != SEPARATOR)
+    PolicyTypeAndSize fields;
+    if (file.U16(at) != OPEN || !SkipText(file, p) || !SkipText(file, p) || !file.Read(p, fields) ||
+        fields.separator.Value() != SEPARATOR || fields.dataSeparator.Value() != SEPARATOR)
         return false;
-    uint64_t size = file.U32(p + 6);
-    p += 12;
+    uint64_t size = fields.size.Value();
+    p += sizeof fields;
     if (!file.Has(p, size + 2) || file.U16(p + size) != CLOSE) return false;
     at = p + size + 2;
     return true;

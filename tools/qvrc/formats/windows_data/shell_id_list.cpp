@@ -17,9 +17,21 @@ static_assert(sizeof(ItemHeader) == 3);
 constexpr uint8_t ROOT_FOLDER = 0x1F;
 constexpr uint8_t VOLUME_FIRST = 0x20, VOLUME_LAST = 0x2F;
 constexpr uint8_t FILE_ENTRY_FIRST = 0x30, FILE_ENTRY_LAST = 0x3F, FILE_ENTRY_UNICODE = 0x04;
-// A file entry: header, a byte, the size, DOS date and time, attributes, the name.
-constexpr uint64_t FILE_ENTRY_NAME = 14;
-constexpr uint64_t ROOT_CLSID = 4;  // behind the header and a sort index
+struct RootFolderItem {
+    ItemHeader header;
+    uint8_t sortIndex;
+    uint8_t clsid[16];  // as stored: the first three fields little-endian
+};
+static_assert(offsetof(RootFolderItem, clsid) == 4 && sizeof(RootFolderItem) == 20);
+struct FileEntryItem {  // the name follows
+    ItemHeader header;
+    uint8_t unknown;
+    Le32 fileSize;
+    Le16 dosDate, dosTime, attributes;
+};
+static_assert(sizeof(FileEntryItem) == 14);
+constexpr uint64_t ROOT_CLSID = offsetof(RootFolderItem, clsid);
+constexpr uint64_t FILE_ENTRY_NAME = sizeof(FileEntryItem);
 // My Computer, {20D04FE0-3AEA-1069-A2D8-08002B30309D}.
 const char MY_COMPUTER[] = "20D04FE0-3AEA-1069-A2D8-08002B30309D";
 constexpr size_t NAME_READ = 260;
@@ -30,7 +42,7 @@ bool ItemName(Reader& file, uint64_t at, const ItemHeader& item, std::string& na
     uint8_t type = item.type;
     if (type == ROOT_FOLDER) {
         name.clear();
-        return item.size.Value() >= ROOT_CLSID + 16 &&
+        return item.size.Value() >= sizeof(RootFolderItem) &&
                GuidText(file, at + ROOT_CLSID) == MY_COMPUTER;
     }
     if (type >= VOLUME_FIRST && type <= VOLUME_LAST) {
