@@ -91,6 +91,7 @@ TEST(RunScannerTest, ChildThatSleepsPastTheWaitIsReadWhenItWrites) {
 TEST(RunScannerTest, SilentChildThatNeverEndsIsGivenUpAtTheLimitAndEnded) {
     const uint32_t limit = SCAN_WAIT_MS + 1500;
     const std::string idFile = TempFile("scan_child_hang.id");
+    DeleteFileA(idFile.c_str());  // an earlier run's, of a process id Wine gave out again
     RunChild(ChildCommand("out one"));  // what the platform keeps for good
     int before = CountOpenHandles();
 
@@ -182,6 +183,7 @@ TEST(RunScannerTest, NothingTheChildLeftRunningOutlivesTheCall) {
 // The pipe holds all that the read takes: the wait ends at once.
 TEST(RunScannerTest, OneLargeWriteIsReadAtOnce) {
     std::string marker = TempFile("scan_child_flood_once.done");
+    DeleteFileA(marker.c_str());
     ChildRun run = RunChild(ChildCommand("flood-once 1048576 \"" + marker + "\""));
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.text, std::string(SCAN_OUTPUT_MAX - 1, 'x'));
