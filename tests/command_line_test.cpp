@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstring>
 #include <cwchar>
@@ -9,19 +8,19 @@
 
 #include "scan/command.h"
 #include "scan/command_line.h"
+#include "windows/command_line.h"
 
 namespace {
 
+// As the scanner splits its command line: by the platform's documented
+// rules, in its own code (whose tests hold it to those rules). The shell's
+// splitter is not used: it brings in the window system and the prefix's
+// desktop, which the display tests start and stop beside this one.
 std::vector<std::string> SplitByPlatform(const std::string& commandLine) {
     std::wstring wide(commandLine.begin(), commandLine.end());  // ASCII only here
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(wide.c_str(), &count);
     std::vector<std::string> split;
-    for (int i = 0; i < count; ++i) {
-        std::wstring argument = arguments[i];
+    for (const std::wstring& argument : qvrc::SplitCommandLine(wide))
         split.emplace_back(argument.begin(), argument.end());
-    }
-    LocalFree(arguments);
     return split;
 }
 

@@ -1,8 +1,9 @@
 // Stands in for the scanner in the end-to-end tests: reports the command
-// line it was given and its arguments as the platform splits them, one per
-// CR LF line, in one write.
+// line it was given and its arguments as the C runtime splits them, one per
+// CR LF line, in one write. It needs no shell library: that would bring in
+// the window system, and with it the prefix's desktop, which the display
+// tests start and stop beside it.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -17,14 +18,11 @@ std::string Narrow(const wchar_t* text) {
 
 }  // namespace
 
-int main() {
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+int wmain(int count, wchar_t** arguments) {
     std::string text = "cmdline:" + std::string(GetCommandLineA()) + "\r\n";
     text += "argc:" + std::to_string(count) + "\r\n";
     for (int i = 1; i < count; ++i)
         text += "arg" + std::to_string(i) + ":" + Narrow(arguments[i]) + "\r\n";
-    LocalFree(arguments);
     DWORD written;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), text.size(), &written, nullptr);
     return 0;
