@@ -11,13 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 archive=$(realpath -m "$2")
 
-if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    # Outside a clone of its own, the start of the project's first year.
-    SOURCE_DATE_EPOCH=1767225600
-    if [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
-        SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
-    fi
-fi
+source "$root/release/source-date.sh"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
