@@ -2,6 +2,7 @@
 // the same input gives the same output whatever the threads' timing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -29,5 +30,39 @@ bool RunInOrder(size_t count, unsigned jobs, const std::function<std::string(siz
 // needs more memory than there is), the file's error object.
 ScanResult GuardedJson(const JsonPath& path,
                        const std::function<ScanResult(std::string& problem)>& scan);
+
+// One walked file's JSON object, opened through the platform's `FileSource`
+// at its own `path`: what the walk found wrong with it, or what opening or
+// reading it met, is its error object.
+template <typename FileSource, typename PlatformPath>
+ScanResult ScanFileJson(const PlatformPath& path, const std::string& walkProblem,
+                        const JsonPath& shown, const ScanOptions& options) {
+    return GuardedJson(shown, [&](std::string& problem) -> ScanResult {
+        problem = walkProblem;
+        FileSource file;
+        if (!problem.empty() || !file.Open(path, problem)) return {"", EXIT_FILE_ERROR};
+        ScanResult scanned = ScanSourceJson(file, shown, options);
+        if (file.Failed()) problem = file.ReadProblem();
+        return scanned;
+    });
+}
+
+// The objects of `count` files from `scanOne`, on the options' threads and
+// written in order by `write`; the exit code of the whole run.
+template <typename ScanOne>
+int ScanAllJson(size_t count, const ScanOptions& options, ScanOne scanOne,
+                const std::function<bool(const std::string&)>& write) {
+    std::atomic<bool> failed{false};
+    bool written = RunInOrder(
+        count, options.jobs,
+        [&](size_t i) {
+            ScanResult result = scanOne(i);
+            if (result.exitCode != EXIT_SCANNED) failed = true;
+            return result.text;
+        },
+        write);
+    if (!written) return EXIT_FILE_ERROR;
+    return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
+}
 
 }  // namespace qvrc

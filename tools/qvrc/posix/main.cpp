@@ -8,7 +8,6 @@
 //   qvrc --help | --version
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -54,21 +53,6 @@ JsonPath Shown(const std::string& path) {
     return {path, IsUtf8(path) ? std::string() : path};
 }
 
-std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
-                        std::atomic<bool>& failed) {
-    JsonPath path = Shown(entry.path);
-    ScanResult result = GuardedJson(path, [&](std::string& problem) -> ScanResult {
-        problem = entry.problem;
-        FileSource file;
-        if (!problem.empty() || !file.Open(entry.path, problem)) return {"", EXIT_FILE_ERROR};
-        ScanResult scanned = ScanSourceJson(file, path, options);
-        if (file.Failed()) problem = file.ReadProblem();
-        return scanned;
-    });
-    if (result.exitCode != EXIT_SCANNED) failed = true;
-    return result.text;
-}
-
 // All of standard input.
 std::string ReadInput() {
     std::string input;
@@ -90,13 +74,13 @@ int ScanJson(const ScanOptions& options) {
         }
         for (const std::string& path : InputPaths(ReadInput())) Walk(path, entries);
     }
-    std::atomic<bool> failed{false};
-    bool written = RunInOrder(
-        entries.size(), options.jobs,
-        [&](size_t i) { return ScanOneJson(entries[i], options, failed); },
-        [](const std::string& object) { return WriteAll(object); });
-    if (!written) return EXIT_FILE_ERROR;
-    return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
+    return ScanAllJson(
+        entries.size(), options,
+        [&](size_t i) {
+            const WalkEntry& entry = entries[i];
+            return ScanFileJson<FileSource>(entry.path, entry.problem, Shown(entry.path), options);
+        },
+        WriteAll);
 }
 
 int FileError(const std::string& problem, const std::string& path) {

@@ -7,7 +7,6 @@
 //   qvrc --help | -h | /? | --version
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -72,20 +71,6 @@ int Finish(const std::string& text, int exitCode) {
     return exitCode;
 }
 
-std::string ScanOneJson(const WalkEntry& entry, const ScanOptions& options,
-                        std::atomic<bool>& failed) {
-    ScanResult result = GuardedJson(entry.shown, [&](std::string& problem) -> ScanResult {
-        problem = entry.problem;
-        FileSource file;
-        if (!problem.empty() || !file.Open(entry.path, problem)) return {"", EXIT_FILE_ERROR};
-        ScanResult scanned = ScanSourceJson(file, entry.shown, options);
-        if (file.Failed()) problem = file.ReadProblem();
-        return scanned;
-    });
-    if (result.exitCode != EXIT_SCANNED) failed = true;
-    return result.text;
-}
-
 // All of standard input.
 std::string ReadInput() {
     std::string input;
@@ -107,13 +92,13 @@ int ScanJson(const ScanOptions& options) {
         }
         for (const std::string& path : InputPaths(ReadInput())) Walk(Widen(CP_UTF8, path), entries);
     }
-    std::atomic<bool> failed{false};
-    bool written = RunInOrder(
-        entries.size(), options.jobs,
-        [&](size_t i) { return ScanOneJson(entries[i], options, failed); },
-        [](const std::string& object) { return Write(object); });
-    if (!written) return EXIT_FILE_ERROR;
-    return failed ? EXIT_FILE_ERROR : EXIT_SCANNED;
+    return ScanAllJson(
+        entries.size(), options,
+        [&](size_t i) {
+            const WalkEntry& entry = entries[i];
+            return ScanFileJson<FileSource>(entry.path, entry.problem, entry.shown, options);
+        },
+        Write);
 }
 
 // The reason comes before the path, so that it shows even when a long path
