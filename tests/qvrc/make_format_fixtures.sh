@@ -68,10 +68,10 @@ arj a -y "$out/sample.arj" one.c two.s >/dev/null
 for variant in newc crc odc bin; do
     printf 'one.c\ntwo.s\n' | cpio --quiet -o -H $variant >"$out/sample-$variant.cpio"
 done
-mkdir -p rpm/SPECS
-printf 'Name: qvrdemo\nVersion: 1.2\nRelease: 3\nSummary: demo\nLicense: MIT\nBuildArch: noarch\n' >rpm/SPECS/demo.spec
-printf '%%description\ndemo\n%%files\n' >>rpm/SPECS/demo.spec
-rpmbuild -bb --quiet --define "_topdir $work/rpm" rpm/SPECS/demo.spec >/dev/null 2>&1
+# rpmbuild takes its build description from any file name.
+printf 'Name: qvrdemo\nVersion: 1.2\nRelease: 3\nSummary: demo\nLicense: MIT\nBuildArch: noarch\n' >qvrdemo.build
+printf '%%description\ndemo\n%%files\n' >>qvrdemo.build
+rpmbuild -bb --quiet --define "_topdir $work/rpm" qvrdemo.build >/dev/null 2>&1
 cp rpm/RPMS/noarch/qvrdemo-1.2-3.noarch.rpm "$out/qvrdemo.rpm"
 printf 'print("hello")\n' >hello.lua
 luac5.1 -o "$out/hello51.luac" hello.lua
