@@ -30,7 +30,7 @@ std::string ExfatLabel(Reader& file, uint64_t directory) {
 }  // namespace
 
 bool ReadExfatBoot(Reader& file, ExfatBoot& boot) {
-    ExfatBootSector sector;
+    ExfatBootSector& sector = boot.record;
     file.ReadZeroFilled(0, sector);
     if (std::string(sector.name, sizeof sector.name) != EXFAT_NAME) return false;
     uint8_t sectorShift = sector.sectorShift, clusterShift = sector.clusterShift;
@@ -45,8 +45,7 @@ bool ReadExfatBoot(Reader& file, ExfatBoot& boot) {
 bool IdentifyExfat(Reader& file, Report& report) {
     ExfatBoot boot;
     if (!ReadExfatBoot(file, boot)) return false;
-    ExfatBootSector sector;
-    file.ReadZeroFilled(0, sector);
+    const ExfatBootSector& sector = boot.record;
     uint64_t root = sector.rootCluster.Value();
     std::string label;
     if (root >= EXFAT_FIRST_CLUSTER)

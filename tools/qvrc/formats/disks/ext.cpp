@@ -34,7 +34,7 @@ const char* ExtKind(uint32_t compat, uint32_t incompat) {
 
 // The superblock's magic is two bytes: the rest of it must fit too.
 bool ReadExtSuperblock(Reader& file, ExtVolume& ext) {
-    ExtSuperblock sb;
+    ExtSuperblock& sb = ext.record;
     if (!file.Has(EXT_SUPERBLOCK, EXT_SUPERBLOCK_SIZE) || !file.Read(EXT_SUPERBLOCK, sb) ||
         sb.magic.Value() != EXT_MAGIC)
         return false;
@@ -58,9 +58,7 @@ bool IdentifyExt(Reader& file, Report& report) {
     if (!ReadExtSuperblock(file, ext)) return false;
     report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + VolumeLabel(ext.label) + ", " +
                                      SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
-    ExtSuperblock sb;
-    file.Read(EXT_SUPERBLOCK, sb);
-    report.Add(LineKind::Detail, "UUID " + UuidText(sb.uuid));
+    report.Add(LineKind::Detail, "UUID " + UuidText(ext.record.uuid));
     CheckVolumeSize(file, ext.size, report);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/disks/volume_layouts.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -27,6 +28,7 @@ bool ReadNtfsBoot(Reader& file, NtfsBoot& boot);
 
 struct ExfatBoot {
     uint64_t size = 0, sector = 0, cluster = 0;
+    ExfatBootSector record{};  // as read, for the fields the line shows
 };
 bool ReadExfatBoot(Reader& file, ExfatBoot& boot);
 
@@ -43,6 +45,7 @@ struct ExtVolume {
     const char* kind = "";
     std::string label;
     uint64_t size = 0, block = 0;
+    ExtSuperblock record{};  // as read, for the fields the line shows
 };
 bool ReadExtSuperblock(Reader& file, ExtVolume& ext);
 
