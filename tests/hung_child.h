@@ -9,11 +9,15 @@
 
 #include "run_program.h"
 
-// A file name of this test process's own under the temporary folder.
+// A file name of this test process's own under the temporary folder, with
+// no file there yet: Wine gives out small process ids again, so an earlier
+// run's file of the same name would stand for a child that never wrote it.
 inline std::string TempFile(const std::string& name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + name + "-" + std::to_string(GetCurrentProcessId());
+    std::string path = std::string(temp) + name + "-" + std::to_string(GetCurrentProcessId());
+    DeleteFileA(path.c_str());
+    return path;
 }
 
 inline bool LeftItsId(const std::string& idFile) { return !ReadWhole(idFile).empty(); }

@@ -91,7 +91,6 @@ TEST(RunScannerTest, ChildThatSleepsPastTheWaitIsReadWhenItWrites) {
 TEST(RunScannerTest, SilentChildThatNeverEndsIsGivenUpAtTheLimitAndEnded) {
     const uint32_t limit = SCAN_WAIT_MS + 1500;
     const std::string idFile = TempFile("scan_child_hang.id");
-    DeleteFileA(idFile.c_str());  // an earlier run's, of a process id Wine gave out again
     RunChild(ChildCommand("out one"));  // what the platform keeps for good
     int before = CountOpenHandles();
 
@@ -109,7 +108,6 @@ TEST(RunScannerTest, SilentChildThatNeverEndsIsGivenUpAtTheLimitAndEnded) {
 
 TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
     std::string marker = TempFile("scan_child_flood.done");
-    DeleteFileA(marker.c_str());
 
     ChildRun run = RunChild(ChildCommand("flood 4000000 \"" + marker + "\""));
     ASSERT_TRUE(run.started);
@@ -169,7 +167,6 @@ TEST(RunScannerTest, NothingTheChildLeftRunningOutlivesTheCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string idFile = TempFile(std::string("scan_child_") + c.mode + ".id");
-        DeleteFileA(idFile.c_str());
         ChildRun run = RunChild(ChildCommand(std::string(c.mode) + " \"" + idFile + "\" one"));
         ASSERT_TRUE(run.started);
         EXPECT_EQ(run.text, "one\r\n");
@@ -183,7 +180,6 @@ TEST(RunScannerTest, NothingTheChildLeftRunningOutlivesTheCall) {
 // The pipe holds all that the read takes: the wait ends at once.
 TEST(RunScannerTest, OneLargeWriteIsReadAtOnce) {
     std::string marker = TempFile("scan_child_flood_once.done");
-    DeleteFileA(marker.c_str());
     ChildRun run = RunChild(ChildCommand("flood-once 1048576 \"" + marker + "\""));
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.text, std::string(SCAN_OUTPUT_MAX - 1, 'x'));

@@ -119,9 +119,6 @@ TEST_F(ScanEntryTest, ScannerThatNeverWritesNorEndsIsGivenUpWithTheErrorMessage)
     LayOutModule(temp.path(), true, "scan_child.exe");
     Load(temp.path());
     host.filePath = TempFile("qvr-e2e-hang.id");  // where the scanner leaves its id
-    // Wine gives out small process ids again: an earlier run's file of the
-    // same name must not stand for this scanner.
-    DeleteFileA(host.filePath.c_str());
 
     EXPECT_EQ(Invoke(), 0);
     ASSERT_EQ(Kinds(), (std::vector<uint32_t>{1, 12, 13, 8}));
