@@ -93,6 +93,12 @@ std::string GuidText(Reader& file, uint64_t offset) {
     return text;
 }
 
+std::string GuidText(const uint8_t (&guid)[16]) {
+    MemorySource source(guid, sizeof guid);
+    Reader reader(source);
+    return GuidText(reader, 0);
+}
+
 // Civil date from days since 1970-01-01, for any 64-bit count of seconds.
 std::string UtcTime(uint64_t seconds) {
     int64_t days = static_cast<int64_t>(seconds / 86400);

@@ -49,5 +49,7 @@ namespace qvrc {
 // A GUID as stored on disk (its first three fields little-endian), in the
 // usual "C12A7328-F81F-11D2-BA4B-00A0C93EC93B" form.
 std::string GuidText(Reader& file, uint64_t offset);
+// The same for a GUID field of a record already read.
+std::string GuidText(const uint8_t (&guid)[16]);
 
 }  // namespace qvrc

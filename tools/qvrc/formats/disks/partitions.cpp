@@ -71,12 +71,6 @@ std::string MbrType(uint8_t type) {
     return found != names.end() ? found->second : "type " + Hex(type);
 }
 
-std::string GuidOf(const uint8_t (&guid)[16]) {
-    MemorySource source(guid, sizeof guid);
-    Reader reader(source);
-    return GuidText(reader, 0);
-}
-
 std::string GptType(const std::string& guid) {
     static const std::map<std::string, const char*> names = {
         {"C12A7328-F81F-11D2-BA4B-00A0C93EC93B", "EFI system"},
@@ -153,7 +147,7 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         }
         GptEntry entry;
         file.Read(at, entry);
-        std::string type = GuidOf(entry.type);
+        std::string type = GuidText(entry.type);
         if (type == "00000000-0000-0000-0000-000000000000") continue;
         ++used;
         uint64_t first = entry.first.Value(), last = entry.last.Value();
@@ -194,7 +188,7 @@ bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
     report.Add(LineKind::Format, line);
     for (const std::string& l : lines) report.Add(LineKind::Detail, l);
     if (used > lines.size()) report.Add(LineKind::Detail, "... and " + Plural(used - lines.size(), "more partition"));
-    report.Add(LineKind::Detail, "disk GUID " + GuidOf(header.diskGuid));
+    report.Add(LineKind::Detail, "disk GUID " + GuidText(header.diskGuid));
     return true;
 }
 

@@ -135,12 +135,6 @@ bool IdentifyVhd(Reader& file, Report& report) {
     return true;
 }
 
-std::string GuidOf(const uint8_t (&guid)[16]) {
-    MemorySource source(guid, sizeof guid);
-    Reader reader(source);
-    return GuidText(reader, 0);
-}
-
 // The metadata region's offset, from the region table.
 bool MetadataRegion(Reader& file, uint64_t& offset) {
     VhdxTableHead table;
@@ -150,7 +144,7 @@ bool MetadataRegion(Reader& file, uint64_t& offset) {
     for (uint32_t i = 0; i < count && i < VHDX_REGION_LIMIT; ++i) {
         VhdxRegionEntry entry;
         file.ReadZeroFilled(VHDX_REGION_TABLE + sizeof table + uint64_t(i) * sizeof entry, entry);
-        if (GuidOf(entry.guid) == METADATA_REGION) {
+        if (GuidText(entry.guid) == METADATA_REGION) {
             offset = entry.offset.Value();
             return true;
         }
@@ -171,7 +165,7 @@ void ReadVhdxMetadata(Reader& file, uint64_t region, VhdxMetadata& metadata) {
         VhdxMetadataEntry entry;
         file.ReadZeroFilled(region + sizeof head + uint64_t(i) * sizeof entry, entry);
         uint64_t item = region + entry.offset.Value();
-        std::string id = GuidOf(entry.guid);
+        std::string id = GuidText(entry.guid);
         Le64 size;
         if (id == VIRTUAL_DISK_SIZE && file.Read(item, size)) metadata.size = size.Value(), metadata.sized = true;
         if (id == FILE_PARAMETERS) {
