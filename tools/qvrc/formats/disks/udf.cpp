@@ -17,15 +17,16 @@ constexpr char UDF_DOMAIN_OSTA[] = "*OSTA UDF Compliant";
 constexpr uint64_t UDF_DESCRIPTOR_LIMIT = 64;
 constexpr uint16_t UDF_REVISION_FIRST = 0x100, UDF_REVISION_END = 0x300;
 
-// A descriptor's tag: its identifier, the block it says it lies in, and
-// the checksum of its other bytes.
-bool TagAt(Reader& file, uint64_t at, uint16_t id, uint64_t block) {
+// A descriptor's tag, read whole, that lies in the block it says and holds
+// the checksum of its other bytes; its identifier into `id`.
+bool TagAt(Reader& file, uint64_t at, uint64_t block, uint16_t& id) {
     UdfTag tag;
-    if (!file.Read(at, tag) || tag.identifier.Value() != id || tag.location.Value() != block) return false;
+    if (!file.Read(at, tag) || tag.location.Value() != block) return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&tag);
     uint8_t sum = 0;
     for (size_t i = 0; i < sizeof tag; ++i)
         if (i != offsetof(UdfTag, checksum)) sum = static_cast<uint8_t>(sum + bytes[i]);
+    id = tag.identifier.Value();
     return sum == tag.checksum;
 }
 
@@ -81,10 +82,8 @@ bool ReadSequence(Reader& file, UdfVolume& volume) {
     uint64_t count = std::min(anchor.sequenceLength.Value() / volume.block, UDF_DESCRIPTOR_LIMIT);
     for (uint64_t number = first; number < first + count; ++number) {
         uint64_t at = number * volume.block;
-        UdfTag tag;
-        file.ReadZeroFilled(at, tag);
-        uint16_t id = tag.identifier.Value();
-        if (!TagAt(file, at, id, number)) return false;
+        uint16_t id = 0;
+        if (!TagAt(file, at, number, id)) return false;
         if (id == UDF_TERMINATOR) break;
         ReadDescriptor(file, at, id, volume);
     }
@@ -98,8 +97,11 @@ bool IdentifyUdf(Reader& file, Report& report) {
     file.ReadZeroFilled(ISO_FIRST_DESCRIPTOR, first);
     if (std::string(first.identifier, 5) != "BEA01" || !HasUdf(file)) return false;
     UdfVolume volume;
-    for (uint64_t size : UDF_BLOCK_SIZES)
-        if (!volume.block && TagAt(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR, UDF_ANCHOR_BLOCK)) volume.block = size;
+    for (uint64_t size : UDF_BLOCK_SIZES) {
+        uint16_t id = 0;
+        if (!volume.block && TagAt(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR_BLOCK, id) && id == UDF_ANCHOR)
+            volume.block = size;
+    }
     if (!volume.block) {
         report.Add(LineKind::Format, "UDF file system");
         report.Problem("UDF anchor volume descriptor missing or damaged");
