@@ -12,7 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test programs run under Wine; the prefix and debug settings come from the
-# test environment (see tests/CMakeLists.txt).
+# Test programs run under Wine, through a script that keeps Wine's helpers
+# off CTest's pipes; the prefix and debug settings come from the test
+# environment (see tests/CMakeLists.txt).
 find_program(WINE_PROGRAM wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test.sh ${WINE_PROGRAM})
