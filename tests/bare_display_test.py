@@ -106,12 +106,18 @@ def lay_out(bin_folder, folder):
 
 def result_lines(bin_folder, module):
     """The Result lines as the console host prints them."""
-    run = subprocess.run(["wine", os.path.join(bin_folder, "hemhost.exe"),
-                          windows_path(module), windows_path(module)],
-                         capture_output=True, text=True, stdin=subprocess.DEVNULL)
-    lines = run.stdout.replace("\r", "").split("\n")
+    # Output through a file, not a pipe: the scanner's console may start
+    # Wine's desktop, which keeps the host's output open as long as it runs.
+    with tempfile.TemporaryFile(mode="w+") as out, tempfile.TemporaryFile(mode="w+") as err:
+        subprocess.run(["wine", os.path.join(bin_folder, "hemhost.exe"),
+                        windows_path(module), windows_path(module)],
+                       stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        out.seek(0)
+        err.seek(0)
+        shown, said = out.read(), err.read()
+    lines = shown.replace("\r", "").split("\n")
     if "Result" not in lines:
-        fail("the console host showed no Result: " + run.stdout + run.stderr)
+        fail("the console host showed no Result: " + shown + said)
     return [line for line in lines[lines.index("Result") + 1:] if line.startswith("  ")]
 
 

@@ -19,6 +19,7 @@ import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 
 COPIES = 24           # folders of fixtures: with their small ones, a few thousand files
 SMALL = 1 << 20       # the larger disk images and programs are copied once
@@ -107,8 +108,14 @@ def expected_paths(corpus):
 
 
 def run(command, given=b""):
-    done = subprocess.run(command, input=given, stdout=subprocess.PIPE, timeout=WAIT_SECONDS)
-    return done.returncode, done.stdout
+    # Output through files, not pipes: a Wine helper that the program starts
+    # keeps what it inherited open, and a pipe would not end before it does.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(command, input=given, stdout=out, stderr=err, timeout=WAIT_SECONDS)
+        err.seek(0)
+        sys.stderr.buffer.write(err.read())
+        out.seek(0)
+        return done.returncode, out.read()
 
 
 def path_bytes(obj, windows):
