@@ -163,7 +163,6 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
     }
     problem = CombinationProblem(options, jobsSeen);
     if (options.json && !entropySeen) options.showEntropy = true;
-    if (!options.files.empty()) options.file = options.files[0];
     return problem.empty();
 }
 

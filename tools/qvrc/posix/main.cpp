@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         ParseUserRulesOnce(options);
         return ScanJson(options);
     }
-    ScanResult output = ScanFileText<FileSource>(options.file, options.file, options);
+    const std::string& path = options.files.front();
+    ScanResult output = ScanFileText<FileSource>(path, path, options);
     return Finish(output.text, output.exitCode);
 }

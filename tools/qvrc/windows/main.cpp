@@ -118,7 +118,7 @@ int main() {
         ParseUserRulesOnce(options);
         return ScanJson(options);
     }
-    ScanResult output =
-        ScanFileText<FileSource>(Widen(CP_UTF8, options.file), Printed(options.file), options);
+    const std::string& path = options.files.front();
+    ScanResult output = ScanFileText<FileSource>(Widen(CP_UTF8, path), Printed(path), options);
     return Finish(output.text, output.exitCode);
 }
