@@ -1,13 +1,13 @@
 // ISO base media files (MP4, MOV, M4A, 3GP, HEIF, AVIF, ...): the brand of
 // the "ftyp" box, and the duration from the movie header.
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "formats/media/audio_tags.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -85,12 +85,10 @@ std::string Duration(Reader& file, const Box& mvhd) {
     bool whole0 = file.ReadZeroFilled(mvhd.at, v0) == sizeof v0;
     bool whole1 = file.ReadZeroFilled(mvhd.at, v1) == sizeof v1;
     bool wide = v0.version == 1;
-    uint64_t scale = wide ? v1.scale.Value() : v0.scale.Value();
+    uint32_t scale = wide ? v1.scale.Value() : v0.scale.Value();
     uint64_t duration = wide ? v1.duration.Value() : v0.duration.Value();
     if (!scale || !(wide ? whole1 : whole0)) return "";
-    char text[48];
-    std::snprintf(text, sizeof text, "duration %.1f s", double(duration) / scale);
-    return text;
+    return "duration " + Seconds(duration, scale);
 }
 
 // The top-level boxes; the movie header inside "moov" gives the duration.

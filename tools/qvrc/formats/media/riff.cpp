@@ -7,6 +7,7 @@
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "formats/media/audio_tags.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -94,10 +95,6 @@ std::string WaveFormat(uint16_t tag) {
     }
 }
 
-std::string Channels(uint16_t count) {
-    return count == 1 ? "mono" : count == 2 ? "stereo" : std::to_string(count) + " channels";
-}
-
 std::string Wave(Reader& file, Report& report) {
     Chunk format = FindChunk(file, "fmt ");
     WaveFormatChunk fmt;
@@ -109,11 +106,7 @@ std::string Wave(Reader& file, Report& report) {
                        "-bit, " + Channels(fmt.channels.Value()) + ", " + std::to_string(fmt.rate.Value()) + " Hz";
     Chunk data = FindChunk(file, "data");
     uint32_t byteRate = fmt.byteRate.Value();
-    if (data.found && byteRate) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, ", %.1f s", double(data.size) / byteRate);
-        line += seconds;
-    }
+    if (data.found && byteRate) line += ", " + Seconds(data.size, byteRate);
     if (!data.found) report.Problem("WAV data chunk missing");
     return line;
 }
