@@ -56,6 +56,7 @@ struct GptEntry {
 static_assert(offsetof(GptEntry, first) == 32 && offsetof(GptEntry, name) == 56 && sizeof(GptEntry) == 128);
 constexpr uint32_t GPT_ENTRY_LIMIT = 1024, GPT_MIN_ENTRY = 128, GPT_MAX_ENTRY = 4096;
 constexpr size_t LISTED_PARTITIONS = 5, NAME_LIMIT = 36;
+static_assert(GPT_ENTRY_LIMIT <= WHOLE_LIST_LIMIT);  // so JSON lists every partition
 
 std::string MbrType(uint8_t type) {
     static const std::map<uint8_t, const char*> names = {
@@ -153,7 +154,7 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         uint64_t first = entry.first.Value(), last = entry.last.Value();
         uint64_t sectors = last >= first ? last - first + 1 : 0;
         // Every partition while texts are kept whole (JSON), else the first few.
-        if (WholeTextsWanted() || lines.size() < LISTED_PARTITIONS) {
+        if (lines.size() < ListLimit(LISTED_PARTITIONS)) {
             std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
             lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
                                       fileSystem));
