@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "read/layout.h"
 #include "report/fields.h"
@@ -27,29 +28,41 @@ std::string TitleLine(const std::string& title, const std::string& artist) {
     return line;
 }
 
-// A Vorbis comment block: the vendor string, then the count of comments,
-// each a length and its text.
+namespace {
+
 uint32_t LengthAt(Reader& file, uint64_t at) {
     Le32 length;
     return file.Read(at, length) ? length.Value() : 0;
 }
 
-std::string VorbisComment(Reader& file, uint64_t at, uint64_t end, const std::string& key) {
+// The value of `comment` when it is `KEY=value`, the key in any case.
+std::optional<std::string> ValueOf(const std::string& comment, const std::string& key) {
+    if (comment.size() <= key.size() || comment[key.size()] != '=' ||
+        !std::equal(key.begin(), key.end(), comment.begin(),
+                    [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))
+        return std::nullopt;
+    return Printable(comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
+}
+
+}  // namespace
+
+// A Vorbis comment block: the vendor string, then the count of comments,
+// each a length and its text.
+std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end) {
     constexpr uint64_t LENGTH = sizeof(Le32);
     at += LENGTH + LengthAt(file, at);  // past the vendor
     uint32_t count = LengthAt(file, at);
     at += LENGTH;
-    for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end; ++i) {
+    std::optional<std::string> title, artist;  // the first of each
+    for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end && !(title && artist); ++i) {
         uint32_t length = LengthAt(file, at);
         if (length > end - at - LENGTH) break;
         std::string comment = FieldText(file, at + LENGTH, length < 200 ? length : 200, 200);
-        if (comment.size() > key.size() && comment[key.size()] == '=' &&
-            std::equal(key.begin(), key.end(), comment.begin(),
-                       [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))
-            return Printable(comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
+        if (!title) title = ValueOf(comment, "TITLE");
+        if (!artist) artist = ValueOf(comment, "ARTIST");
         at += LENGTH + length;
     }
-    return "";
+    return TitleLine(title.value_or(""), artist.value_or(""));
 }
 
 }  // namespace qvrc

@@ -15,7 +15,8 @@ std::string Channels(uint32_t count);                // "mono", "stereo", "6 cha
 std::string Seconds(uint64_t samples, uint32_t rate);  // "12.3 s"; empty without a rate
 // `title "T" by "A"`; empty when neither is known.
 std::string TitleLine(const std::string& title, const std::string& artist);
-// The value of `KEY=value` in the Vorbis comment block at [at, end).
-std::string VorbisComment(Reader& file, uint64_t at, uint64_t end, const std::string& key);
+// The TitleLine of the first TITLE and ARTIST comments in the Vorbis
+// comment block at [at, end).
+std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end);
 
 }  // namespace qvrc

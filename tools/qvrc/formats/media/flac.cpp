@@ -60,8 +60,7 @@ bool IdentifyFlac(Reader& file, Report& report) {
             break;
         }
         if ((type & FLAC_TYPE_MASK) == FLAC_VORBIS_COMMENT) {
-            std::string tags = TitleLine(VorbisComment(file, body, body + length, "TITLE"),
-                                         VorbisComment(file, body, body + length, "ARTIST"));
+            std::string tags = VorbisTitleLine(file, body, body + length);
             if (!tags.empty()) report.Add(LineKind::Detail, tags);
         }
         if (type & FLAC_LAST_BLOCK) break;

@@ -54,7 +54,7 @@ std::string OggTags(Reader& file) {
     if (file.Matches(body, "\x03vorbis", 7)) body += 7;
     else if (file.Matches(body, "OpusTags", 8)) body += 8;
     else return "";
-    return TitleLine(VorbisComment(file, body, end, "TITLE"), VorbisComment(file, body, end, "ARTIST"));
+    return VorbisTitleLine(file, body, end);
 }
 
 }  // namespace
