@@ -357,13 +357,6 @@ void IdentifyCab(Reader& file, Report& report) {
 }
 
 // The signature formats hold compressed data throughout.
-std::string CompressedAs(Reader& file) {
-    if (file.Matches(0, BZIP2_SIGNATURE)) return "bzip2 data";
-    if (file.Matches(0, XZ_SIGNATURE)) return "xz data";
-    if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) return "7-Zip data";
-    return "RAR data";
-}
-
 bool IdentifySignature(Reader& file, Report& report) {
     Bzip2Header bzip2;
     file.ReadZeroFilled(0, bzip2);
@@ -371,20 +364,24 @@ bool IdentifySignature(Reader& file, Report& report) {
     if (file.Matches(0, BZIP2_SIGNATURE) && blockSize >= '1' && blockSize <= '9') {
         report.Add(LineKind::Format,
                    "bzip2 compressed data, " + std::to_string(blockSize - '0') + "00k blocks");
+        report.compressedAs = "bzip2 data";
     } else if (file.Matches(0, XZ_SIGNATURE)) {
         report.Add(LineKind::Format, XzLine(file));
+        report.compressedAs = "xz data";
     } else if (file.Matches(0, SEVEN_ZIP_SIGNATURE)) {
         report.Add(LineKind::Format, SevenZipLine(file, report));
+        report.compressedAs = "7-Zip data";
     } else if (file.Matches(0, RAR5_SIGNATURE)) {
         report.Add(LineKind::Format, "RAR archive, version 5");
+        report.compressedAs = "RAR data";
     } else if (file.Matches(0, RAR4_SIGNATURE)) {
         report.Add(LineKind::Format, "RAR archive, version 4");
+        report.compressedAs = "RAR data";
     } else if (file.Matches(0, CAB_SIGNATURE)) {
         IdentifyCab(file, report);
     } else {
         return false;
     }
-    if (report.compressedAs.empty()) report.compressedAs = CompressedAs(file);
     return true;
 }
 
