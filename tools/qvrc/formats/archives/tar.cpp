@@ -1,5 +1,6 @@
 // tar archives: POSIX ustar and GNU, by the magic in the first header and
 // its checksum; the first members' names.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -42,10 +43,9 @@ bool ChecksumHolds(const TarHeader& header) {
     return sum == stored;
 }
 
-bool IsZeroBlock(Reader& file, uint64_t at) {
-    for (uint8_t c : file.Block(at, TAR_BLOCK))
-        if (c) return false;
-    return true;
+bool IsZeroBlock(const TarHeader& header) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&header);
+    return std::all_of(bytes, bytes + sizeof header, [](uint8_t c) { return c == 0; });
 }
 
 // Size of a member: octal digits, or base-256 when the first byte's top bit is set.
@@ -72,10 +72,10 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
             else report.Problem("tar archive ends without its end-of-archive blocks");
             return;
         }
-        if (IsZeroBlock(file, at)) return;
-        uint64_t size = 0;
         TarHeader header;
         file.Read(at, header);
+        if (IsZeroBlock(header)) return;
+        uint64_t size = 0;
         if (!ChecksumHolds(header) || !MemberSize(header, size)) {
             report.Problem("tar header damaged at offset " + std::to_string(at));
             return;
