@@ -30,11 +30,6 @@ std::string TitleLine(const std::string& title, const std::string& artist) {
 
 namespace {
 
-uint32_t LengthAt(Reader& file, uint64_t at) {
-    Le32 length;
-    return file.Read(at, length) ? length.Value() : 0;
-}
-
 // The value of `comment` when it is `KEY=value`, the key in any case.
 std::optional<std::string> ValueOf(const std::string& comment, const std::string& key) {
     if (comment.size() <= key.size() || comment[key.size()] != '=' ||
@@ -50,12 +45,12 @@ std::optional<std::string> ValueOf(const std::string& comment, const std::string
 // each a length and its text.
 std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end) {
     constexpr uint64_t LENGTH = sizeof(Le32);
-    at += LENGTH + LengthAt(file, at);  // past the vendor
-    uint32_t count = LengthAt(file, at);
+    at += LENGTH + file.U32(at);  // past the vendor
+    uint32_t count = file.U32(at);
     at += LENGTH;
     std::optional<std::string> title, artist;  // the first of each
     for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end && !(title && artist); ++i) {
-        uint32_t length = LengthAt(file, at);
+        uint32_t length = file.U32(at);
         if (length > end - at - LENGTH) break;
         std::string comment = FieldText(file, at + LENGTH, length < 200 ? length : 200, 200);
         if (!title) title = ValueOf(comment, "TITLE");

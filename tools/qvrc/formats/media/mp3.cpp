@@ -21,7 +21,7 @@ struct Id3Header {
 };
 struct Id3FrameHeader {
     char id[4];
-    uint8_t size[4];
+    Be32 size;  // synchsafe from version 4 on
     uint8_t flags[2];
 };
 static_assert(sizeof(Id3Header) == 10 && sizeof(Id3FrameHeader) == 10);
@@ -41,10 +41,6 @@ uint32_t Synchsafe(const uint8_t (&bytes)[4]) {
     uint32_t value = 0;
     for (uint8_t b : bytes) value = value << 7 | (b & 0x7F);
     return value;
-}
-
-uint32_t BigEndian(const uint8_t (&bytes)[4]) {
-    return uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
 }
 
 // A text frame's text: its encoding byte, then Latin-1, UTF-16 or UTF-8.
@@ -88,11 +84,6 @@ struct MpegFrameHeader {
     bool mono = false;
 };
 
-uint32_t FrameHeaderBits(Reader& file, uint64_t at) {
-    Be32 header;
-    return file.Read(at, header) ? header.Value() : 0;
-}
-
 bool DecodeFrame(uint32_t h, MpegFrameHeader& f) {
     uint32_t bitrate = h >> MPEG_BITRATE_SHIFT & 15, rate = h >> MPEG_RATE_SHIFT & 3;
     f.version = h >> MPEG_VERSION_SHIFT & 3, f.layer = h >> MPEG_LAYER_SHIFT & 3;
@@ -133,9 +124,9 @@ std::string FrameText(const MpegFrameHeader& f) {
 // of the same version, layer and sample rate.
 bool IdentifyBareMp3(Reader& file, Report& report) {
     MpegFrameHeader first, second;
-    if (!DecodeFrame(FrameHeaderBits(file, 0), first) || FrameLength(first) == 0 ||
-        !DecodeFrame(FrameHeaderBits(file, FrameLength(first)), second) || second.version != first.version ||
-        second.layer != first.layer || second.hz != first.hz)
+    if (!DecodeFrame(file.U32(0, true), first) || FrameLength(first) == 0 ||
+        !DecodeFrame(file.U32(FrameLength(first), true), second) ||
+        second.version != first.version || second.layer != first.layer || second.hz != first.hz)
         return false;
     Id3v1Tag v1Tag;
     bool v1 = file.Size() >= sizeof v1Tag && file.Read(file.Size() - sizeof v1Tag, v1Tag) &&
@@ -162,14 +153,14 @@ bool IdentifyId3(Reader& file, Report& report) {
     for (int i = 0; version >= 3 && i < ID3_FRAME_LIMIT && at + sizeof(Id3FrameHeader) <= end && file.U8(at); ++i) {
         Id3FrameHeader frame;
         file.ReadZeroFilled(at, frame);
-        uint32_t size = version == 4 ? Synchsafe(frame.size) : BigEndian(frame.size);
+        uint32_t size = version == 4 ? Synchsafe(frame.size.bytes) : frame.size.Value();
         std::string id(frame.id, 4);
         if (id == "TIT2") title = Id3Text(file, at + sizeof frame, size);
         if (id == "TPE1") artist = Id3Text(file, at + sizeof frame, size);
         at += sizeof frame + uint64_t(size);
     }
     MpegFrameHeader frame;
-    bool framed = DecodeFrame(FrameHeaderBits(file, end), frame);
+    bool framed = DecodeFrame(file.U32(end, true), frame);
     std::string tag = "ID3v2." + std::to_string(version) + " tag";
     if (framed) report.compressedAs = "MPEG audio data";
     report.Add(LineKind::Format, !framed ? "audio with an " + tag + " (no MPEG audio frame after it)"

@@ -82,12 +82,7 @@ Entry ReadEntry(Reader& file, uint64_t at, const Layout& layout) {
 
 // The count of entries at a directory's start.
 uint64_t EntryCount(Reader& file, uint64_t ifd, const Layout& layout) {
-    if (layout.bigTiff) {
-        Either64 count;
-        return file.Read(ifd, count) ? count.Value(layout.big) : 0;
-    }
-    Either16 count;
-    return file.Read(ifd, count) ? count.Value(layout.big) : 0;
+    return layout.bigTiff ? file.U64(ifd, layout.big) : file.U16(ifd, layout.big);
 }
 
 std::string Compression(uint32_t code) {
@@ -135,12 +130,7 @@ std::string DescribeImage(Reader& file, uint64_t ifd, const Layout& layout, Repo
 
 uint64_t NextDirectory(Reader& file, uint64_t ifd, const Layout& layout) {
     uint64_t next = ifd + layout.countSize() + EntryCount(file, ifd, layout) * layout.entrySize();
-    if (layout.bigTiff) {
-        Either64 offset;
-        return file.Read(next, offset) ? offset.Value(layout.big) : 0;
-    }
-    Either32 offset;
-    return file.Read(next, offset) ? offset.Value(layout.big) : 0;
+    return layout.bigTiff ? file.U64(next, layout.big) : file.U32(next, layout.big);
 }
 
 }  // namespace
