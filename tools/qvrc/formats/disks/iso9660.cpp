@@ -1,5 +1,6 @@
 // ISO 9660 images: the primary volume descriptor's label and size, Joliet,
 // a UDF bridge and an El Torito boot record among the others.
+#include <cstddef>
 #include <string>
 
 #include "formats/disks/volume_layouts.h"
@@ -60,9 +61,7 @@ void AddDetail(const IsoDescriptor& primary, Report& report) {
 }  // namespace
 
 bool IdentifyIso9660(Reader& file, Report& report) {
-    IsoDescriptor first;
-    file.ReadZeroFilled(ISO_FIRST_DESCRIPTOR, first);
-    if (!Starts(first.identifier, ISO_STANDARD)) return IdentifyUdf(file, report);
+    if (!DescriptorHasIdentifier(file, 0, ISO_STANDARD)) return IdentifyUdf(file, report);
     IsoFeatures features = ReadDescriptors(file);
     if (!features.found) {
         report.Add(LineKind::Format, "ISO 9660 CD-ROM file system");
@@ -82,12 +81,15 @@ bool IdentifyIso9660(Reader& file, Report& report) {
     return true;
 }
 
+bool DescriptorHasIdentifier(Reader& file, int number, const char* identifier) {
+    return file.Matches(DescriptorAt(number) + offsetof(IsoDescriptor, identifier), identifier,
+                        sizeof(IsoDescriptor::identifier));
+}
+
 bool HasUdf(Reader& file) {
-    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i) {
-        IsoDescriptor d;
-        file.ReadZeroFilled(DescriptorAt(i), d);
-        if (Starts(d.identifier, "NSR02") || Starts(d.identifier, "NSR03")) return true;
-    }
+    for (int i = 0; i < ISO_DESCRIPTOR_LIMIT; ++i)
+        if (DescriptorHasIdentifier(file, i, "NSR02") || DescriptorHasIdentifier(file, i, "NSR03"))
+            return true;
     return false;
 }
 

@@ -93,9 +93,7 @@ bool ReadSequence(Reader& file, UdfVolume& volume) {
 }  // namespace
 
 bool IdentifyUdf(Reader& file, Report& report) {
-    IsoDescriptor first;
-    file.ReadZeroFilled(ISO_FIRST_DESCRIPTOR, first);
-    if (std::string(first.identifier, 5) != "BEA01" || !HasUdf(file)) return false;
+    if (!DescriptorHasIdentifier(file, 0, "BEA01") || !HasUdf(file)) return false;
     UdfVolume volume;
     for (uint64_t size : UDF_BLOCK_SIZES) {
         uint16_t id = 0;

@@ -18,6 +18,9 @@ std::string VolumeLabel(const std::string& label);
 // A problem when the image is shorter than the file system says it is.
 void CheckVolumeSize(Reader& file, uint64_t size, Report& report);
 
+// Whether volume descriptor `number`, counted from the first in sector 16,
+// carries the five-letter `identifier` ("CD001", "BEA01", "NSR02", ...).
+bool DescriptorHasIdentifier(Reader& file, int number, const char* identifier);
 // UDF's volume recognition sequence ("BEA01", then "NSR02" or "NSR03").
 bool HasUdf(Reader& file);
 
