@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "read/byte_search.h"
@@ -102,6 +103,15 @@ TEST(ByteSearchTest, TextFindAgreesWithTheStandardOne) {
         EXPECT_EQ(qvrc::Find(text, c.needle, c.from),
                   std::string_view(text).find(c.needle, c.from));
     }
+}
+
+// A block read from a file, NULs and high bytes too, searched in place.
+TEST(ByteSearchTest, ViewIsTheBlockItselfAsText) {
+    const Bytes block = {'a', 0, 0xFF, 'b'};
+    std::string_view text = qvrc::View(block);
+    EXPECT_EQ(static_cast<const void*>(text.data()), static_cast<const void*>(block.data()));
+    EXPECT_EQ(text, std::string_view("a\0\xFF" "b", 4));
+    EXPECT_EQ(qvrc::Find(text, "\xFF" "b"), 2u);
 }
 
 // Every occurrence of every literal, in the order the search reports them:

@@ -149,4 +149,8 @@ size_t Find(std::string_view text, std::string_view needle, size_t from) {
     return static_cast<size_t>(found - begin);
 }
 
+std::string_view View(const std::vector<uint8_t>& block) {
+    return {reinterpret_cast<const char*>(block.data()), block.size()};
+}
+
 }  // namespace qvrc

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qvrc {
 
@@ -21,6 +22,9 @@ const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t
 // Where `needle` starts in `text` at or after `from`, or npos, as
 // string_view::find, through FindBytes.
 size_t Find(std::string_view text, std::string_view needle, size_t from = 0);
+
+// The bytes of `block` as text, for Find, without a copy.
+std::string_view View(const std::vector<uint8_t>& block);
 
 // The routine's two ways, for the tests and the benchmark: by machine
 // words, and by 16 bytes where the processor has SSE2 (`Sse2Available`).

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/byte_search.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -61,12 +63,12 @@ std::string LongName(Reader& file, const ArchiveContents& contents, uint64_t off
 
 // A DLL name stored in the archive: a NUL-terminated text ending in ".dll".
 std::string DllNameIn(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    for (size_t at = 0; (at = text.find(".dll", at)) != std::string::npos; at += 4) {
+    std::string_view text = View(bytes);
+    for (size_t at = 0; (at = Find(text, ".dll", at)) != std::string_view::npos; at += 4) {
         if (at + 4 < text.size() && text[at + 4] != 0) continue;
         size_t start = at;
         while (start > 0 && text[start - 1] >= 0x21 && text[start - 1] < 0x7F && at - start < 60) --start;
-        if (start < at) return text.substr(start, at + 4 - start);
+        if (start < at) return std::string(text.substr(start, at + 4 - start));
     }
     return "";
 }
@@ -101,8 +103,7 @@ void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64
     }
     if (contents.symbols == 0) contents.symbols = SymbolCount(file, name, data, size, report);
     std::vector<uint8_t> bytes = file.Block(data, std::min<uint64_t>(size, AR_SCAN_LIMIT));
-    std::string text(bytes.begin(), bytes.end());
-    contents.importSymbols |= text.find("__imp_") != std::string::npos;
+    contents.importSymbols |= Find(View(bytes), "__imp_") != std::string_view::npos;
 }
 
 void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {

@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "report/fields.h"
 #include "formats/formats.h"
 #include "formats/media/audio_tags.h"
+#include "read/byte_search.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -113,10 +116,11 @@ std::string Wave(Reader& file, Report& report) {
 
 std::string Avi(Reader& file, Report& report) {
     std::vector<uint8_t> head = file.Block(0, AVI_HEADER_SEARCH);
-    std::string text(head.begin(), head.end());
-    size_t avih = text.find("avih");
+    std::string_view text = View(head);
+    size_t avih = Find(text, "avih");
     AviMainHeader main;
-    if (avih == std::string::npos || !file.Has(avih + sizeof(ChunkHeader), AVI_MAIN_HEADER_SIZE)) {
+    if (avih == std::string_view::npos ||
+        !file.Has(avih + sizeof(ChunkHeader), AVI_MAIN_HEADER_SIZE)) {
         report.Problem("AVI main header missing or truncated");
         return "AVI video";
     }
@@ -129,7 +133,8 @@ std::string Avi(Reader& file, Report& report) {
         line += fps;
     }
     line += ", " + Plural(main.frames.Value(), "frame") + ", " + Plural(main.streams.Value(), "stream");
-    for (size_t strh = text.find("strh"); strh != std::string::npos; strh = text.find("strh", strh + 4)) {
+    for (size_t strh = Find(text, "strh"); strh != std::string_view::npos;
+         strh = Find(text, "strh", strh + 4)) {
         AviStreamHeader stream;
         if (file.Read(strh + sizeof(ChunkHeader), stream) && std::string(stream.type, 4) == "vids") {
             std::string codec = FieldText(stream.handler, 4);

@@ -50,10 +50,6 @@ constexpr RustRelease RUST_RELEASES[] = {
     {"4d91de4e4", "1.85.0"},
 };
 
-std::string_view View(const std::vector<uint8_t>& block) {
-    return {reinterpret_cast<const char*>(block.data()), block.size()};
-}
-
 bool LengthPrefixed(std::string_view data, size_t& at, std::string_view& text) {
     uint64_t length;
     if (!DecodeVarint(data, at, length) || length > data.size() - at) return false;
