@@ -21,17 +21,17 @@ struct RpmLead {
 };
 static_assert(offsetof(RpmLead, name) == 10 && offsetof(RpmLead, signatureType) == 78);
 static_assert(sizeof(RpmLead) == 96);
-constexpr uint8_t RPM_MAGIC[] = {0xED, 0xAB, 0xEE, 0xDB};
+constexpr char RPM_MAGIC[] = "\xED\xAB\xEE\xDB";
 constexpr uint16_t RPM_BINARY = 0, RPM_SOURCE = 1;
 constexpr uint16_t RPM_HEADER_SIGNATURE = 5;  // a header-style signature follows
-constexpr uint8_t HEADER_MAGIC[] = {0x8E, 0xAD, 0xE8};
+constexpr char HEADER_MAGIC[] = "\x8E\xAD\xE8";
 
 }  // namespace
 
 bool IdentifyRpm(Reader& file, Report& report) {
+    if (!file.Matches(0, RPM_MAGIC)) return false;
     RpmLead lead;
     size_t read = file.ReadZeroFilled(0, lead);
-    if (read < sizeof lead.magic || !std::equal(lead.magic, lead.magic + 4, RPM_MAGIC)) return false;
     uint16_t type = lead.type.Value();
     std::string kind = type == RPM_BINARY ? "binary" : type == RPM_SOURCE ? "source" : "";
     std::string line = "RPM " + (kind.empty() ? std::string("") : kind + " ") + "package, lead version " +
@@ -45,9 +45,8 @@ bool IdentifyRpm(Reader& file, Report& report) {
         return true;
     }
     if (kind.empty()) report.Problem("RPM lead names an unknown package type " + std::to_string(type));
-    uint8_t header[3] = {};
     if (lead.signatureType.Value() == RPM_HEADER_SIGNATURE &&
-        (!file.Bytes(sizeof lead, header, sizeof header) || !std::equal(header, header + 3, HEADER_MAGIC)))
+        !file.Matches(sizeof lead, HEADER_MAGIC))
         report.Problem("RPM signature header missing after the lead");
     return true;
 }
