@@ -197,7 +197,9 @@ std::string ArchiveKind(const ArchiveContents& contents) {
     return "ar archive";
 }
 
-bool IdentifyArArchive(Reader& file, Report& report) {
+}  // namespace
+
+bool IdentifyAr(Reader& file, Report& report) {
     if (!file.Matches(0, AR_MAGIC, AR_MAGIC_SIZE)) return false;
     ArchiveContents contents;
     WalkArchive(file, contents, report);
@@ -209,9 +211,5 @@ bool IdentifyArArchive(Reader& file, Report& report) {
         report.Add(LineKind::Members, JoinLimited(contents.names, 100));
     return true;
 }
-
-}  // namespace
-
-bool IdentifyAr(Reader& file, Report& report) { return IdentifyArArchive(file, report); }
 
 }  // namespace qvrc

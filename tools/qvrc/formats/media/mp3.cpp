@@ -120,9 +120,11 @@ std::string FrameText(const MpegFrameHeader& f) {
     return text + ", " + std::to_string(f.hz) + " Hz, " + (f.mono ? "mono" : "stereo");
 }
 
+}  // namespace
+
 // Eleven sync bits are weak: a second frame must start where the first ends,
 // of the same version, layer and sample rate.
-bool IdentifyBareMp3(Reader& file, Report& report) {
+bool IdentifyMpegAudio(Reader& file, Report& report) {
     MpegFrameHeader first, second;
     if (!DecodeFrame(file.U32(0, true), first) || FrameLength(first) == 0 ||
         !DecodeFrame(file.U32(FrameLength(first), true), second) ||
@@ -139,8 +141,6 @@ bool IdentifyBareMp3(Reader& file, Report& report) {
     }
     return true;
 }
-
-}  // namespace
 
 bool IdentifyId3(Reader& file, Report& report) {
     Id3Header header;
@@ -170,7 +170,5 @@ bool IdentifyId3(Reader& file, Report& report) {
     if (end > file.Size()) report.Problem("ID3 tag extends past the end of the file");
     return true;
 }
-
-bool IdentifyMpegAudio(Reader& file, Report& report) { return IdentifyBareMp3(file, report); }
 
 }  // namespace qvrc
