@@ -18,16 +18,6 @@ constexpr size_t DANS_PADDING = 3;           // zero words after "DanS"
 constexpr size_t RICH_ENTRY_LIMIT = 256;
 constexpr char ALTERED[] = "; Rich header altered";
 
-struct RichEntry {
-    uint16_t productId, build;
-    uint32_t count;
-};
-
-struct RichHeader {
-    uint32_t key = 0, checksum = 0;
-    std::vector<RichEntry> entries;
-};
-
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value;
     std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -234,21 +224,19 @@ std::string ToolchainLine(const std::vector<Described>& all, const PeImage& imag
     return line;
 }
 
-}  // namespace
-
 std::vector<uint8_t> Stub(Reader& file, const PeImage& image) {
     return file.Block(0, static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
 }
 
-bool HasRichHeader(Reader& file, const PeImage& image) {
-    Report quiet;
-    RichHeader rich;
-    return FindRich(Stub(file, image), rich, quiet);
+}  // namespace
+
+void ReadRichHeader(Reader& file, PeImage& image, Report& report) {
+    image.rich.found = FindRich(Stub(file, image), image.rich, report);
 }
 
-void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
-    RichHeader rich;
-    if (!FindRich(Stub(file, image), rich, report)) return;
+void ReportRichHeader(Reader&, const PeImage& image, Report& report) {
+    const RichHeader& rich = image.rich;
+    if (!rich.found) return;
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;

@@ -271,7 +271,7 @@ void AddLanguage(const std::string& language, Report& report) {
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
-    if (!image.IsManaged() && !HasRichHeader(file, image)) {
+    if (!image.IsManaged() && !image.rich.found) {
         std::vector<std::string> parts = NativeParts(file, image);
         if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
     }
