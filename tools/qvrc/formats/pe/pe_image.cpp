@@ -114,8 +114,10 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
     if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
         file.Read(at, header) && header.cb.Value() >= sizeof header &&
         image.RvaToOffset(header.metaData.virtualAddress.Value(), sizeof(pe::MetadataRoot), root) &&
-        MetadataSignature(file, root) == pe::METADATA_SIGNATURE)
+        MetadataSignature(file, root) == pe::METADATA_SIGNATURE) {
+        image.clrHeader = header;
         return true;
+    }
     report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
                    Plural(clr.size, "byte") + ") points at no .NET header");
     return false;

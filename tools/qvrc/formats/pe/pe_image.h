@@ -70,6 +70,7 @@ struct PeImage {
 
     bool IsDll() const { return (file.characteristics.Value() & pe::IMAGE_FILE_DLL) != 0; }
     bool managed = false;     // the CLR directory entry leads to a COR20 header
+    pe::Cor20Header clrHeader = {};  // that header, when managed
     // A .NET assembly: a COR20 header, with its metadata, where the CLR
     // directory entry points.
     bool IsManaged() const { return managed; }
