@@ -125,6 +125,11 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
 
 }  // namespace
 
+std::string PeImage::LinkerVersion() const {
+    std::string minor = std::to_string(linkerMinor);
+    return std::to_string(linkerMajor) + (linkerMinor < 10 ? ".0" : ".") + minor;
+}
+
 PeDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : PeDirectory{};
 }

@@ -69,6 +69,8 @@ struct PeImage {
     RichHeader rich;          // read by ReadRichHeader
 
     bool IsDll() const { return (file.characteristics.Value() & pe::IMAGE_FILE_DLL) != 0; }
+    // "6.00" from the optional header's linker fields.
+    std::string LinkerVersion() const;
     bool managed = false;     // the CLR directory entry leads to a COR20 header
     pe::Cor20Header clrHeader = {};  // that header, when managed
     // A .NET assembly: a COR20 header, with its metadata, where the CLR

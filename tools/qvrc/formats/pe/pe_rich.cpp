@@ -183,17 +183,11 @@ std::string LinkerPart(const std::string& version, const Described* linker,
     return part;
 }
 
-// "6.00" from the optional header's linker fields.
-std::string HeaderLinkerVersion(const PeImage& image) {
-    std::string minor = std::to_string(image.linkerMinor);
-    return std::to_string(image.linkerMajor) + "." + (minor.size() < 2 ? "0" : "") + minor;
-}
-
 // Compiler, assembler, resource converter, linker, and the compilers of
 // other releases; when the line is full, those others give way first, then
 // the resource converter, then the assembler.
 std::string ToolchainLine(const std::vector<Described>& all, const PeImage& image, size_t room) {
-    std::string linkerVersion = HeaderLinkerVersion(image);
+    std::string linkerVersion = image.LinkerVersion();
     const Described* linker = HeaderLinker(all, linkerVersion);
     std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
     const CompilerGroup* compiler = groups.empty() ? nullptr : &groups[0];
