@@ -77,27 +77,26 @@ bool Newer(const Described& a, const Described& b) {
            std::make_pair(b.entry.productId, b.entry.build);
 }
 
-bool IsCompiler(MsvcTool tool) {
-    return tool == MsvcTool::C || tool == MsvcTool::Cpp || tool == MsvcTool::Basic;
-}
-
-// The newest entry of `tool` (older ones come with libraries linked in).
-const Described* Newest(const std::vector<Described>& all, MsvcTool tool) {
+// The newest entry whose product `wanted` takes (older ones come with
+// libraries linked in).
+template <typename Wanted>
+const Described* Newest(const std::vector<Described>& all, Wanted wanted) {
     const Described* newest = nullptr;
     for (const Described& d : all)
-        if (d.product.tool == tool && (!newest || Newer(d, *newest))) newest = &d;
+        if (wanted(d.product) && (!newest || Newer(d, *newest))) newest = &d;
     return newest;
+}
+
+const Described* NewestOf(const std::vector<Described>& all, MsvcTool tool) {
+    return Newest(all, [tool](const MsvcProduct& p) { return p.tool == tool; });
 }
 
 // The optional header carries the version of the linker that wrote it:
 // the Rich header's entry for that version, if it has one.
 const Described* HeaderLinker(const std::vector<Described>& all, const std::string& version) {
-    const Described* found = nullptr;
-    for (const Described& d : all)
-        if (d.product.tool == MsvcTool::Linker && d.product.version == version &&
-            (!found || Newer(d, *found)))
-            found = &d;
-    return found;
+    return Newest(all, [&version](const MsvcProduct& p) {
+        return p.tool == MsvcTool::Linker && p.version == version;
+    });
 }
 
 // The objects one version of the compilers built, and the entry whose
@@ -191,8 +190,8 @@ std::string ToolchainLine(const std::vector<Described>& all, const PeImage& imag
     const Described* linker = HeaderLinker(all, linkerVersion);
     std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
     const CompilerGroup* compiler = groups.empty() ? nullptr : &groups[0];
-    const Described* masm = Newest(all, MsvcTool::Assembler);
-    const Described* rc = Newest(all, MsvcTool::Resources);
+    const Described* masm = NewestOf(all, MsvcTool::Assembler);
+    const Described* rc = NewestOf(all, MsvcTool::Resources);
     std::vector<std::string> others;
     for (size_t i = 1; i < groups.size(); ++i) {
         std::string other = CompilerPart(groups[i], false);
