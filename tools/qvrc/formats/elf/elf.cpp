@@ -9,6 +9,7 @@
 #include "formats/formats.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "report/json_text.h"
 
 namespace qvrc {
 namespace {
@@ -184,10 +185,8 @@ std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Re
         }
         if (note.n_type.Value(big) == NT_GNU_BUILD_ID && nameSize == 4 &&
             std::equal(notes.begin() + name, notes.begin() + name + 4, "GNU")) {
-            std::string hex;
-            for (uint64_t i = 0; i < std::min<uint64_t>(descSize, BUILD_ID_LIMIT); ++i)
-                hex += "0123456789abcdef"[notes[desc + i] >> 4], hex += "0123456789abcdef"[notes[desc + i] & 15];
-            return hex;
+            size_t shown = static_cast<size_t>(std::min<uint64_t>(descSize, BUILD_ID_LIMIT));
+            return HexText(std::string(notes.begin() + desc, notes.begin() + desc + shown));
         }
         at = next;
     }
