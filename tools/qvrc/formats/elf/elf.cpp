@@ -9,6 +9,7 @@
 #include "formats/formats.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "report/json_text.h"
 
 namespace qvrc {
 namespace {
@@ -44,7 +45,8 @@ std::string TypeName(const ElfFile& elf) {
     case ET_EXEC: return "executable";
     case ET_DYN:
         // Without the tables behind the header, either may be meant.
-        if (!elf.headerComplete || !elf.known) return "shared object or position-independent executable";
+        if (!elf.headerComplete || !elf.Known())
+            return "shared object or position-independent executable";
         return IsPie(elf) ? "position-independent executable" : "shared object";
     case ET_CORE: return "core file";
     default: return "type " + Hex(elf.header.type);
@@ -183,10 +185,8 @@ std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Re
         }
         if (note.n_type.Value(big) == NT_GNU_BUILD_ID && nameSize == 4 &&
             std::equal(notes.begin() + name, notes.begin() + name + 4, "GNU")) {
-            std::string hex;
-            for (uint64_t i = 0; i < std::min<uint64_t>(descSize, BUILD_ID_LIMIT); ++i)
-                hex += "0123456789abcdef"[notes[desc + i] >> 4], hex += "0123456789abcdef"[notes[desc + i] & 15];
-            return hex;
+            size_t shown = static_cast<size_t>(std::min<uint64_t>(descSize, BUILD_ID_LIMIT));
+            return HexText(std::string(notes.begin() + desc, notes.begin() + desc + shown));
         }
         at = next;
     }
@@ -196,10 +196,12 @@ std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Re
 void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
     std::string id;
     for (const Segment& s : elf.segments)
-        if (id.empty() && s.type == PT_NOTE) id = BuildIdIn(file, s.offset, s.filesz, elf.big, report);
+        if (id.empty() && s.type == PT_NOTE)
+            id = BuildIdIn(file, s.offset, s.filesz, elf.Big(), report);
     if (elf.FindSegment(PT_NOTE) == nullptr)
         for (const Section& s : elf.sections)
-            if (id.empty() && s.type == SHT_NOTE) id = BuildIdIn(file, s.offset, s.size, elf.big, report);
+            if (id.empty() && s.type == SHT_NOTE)
+                id = BuildIdIn(file, s.offset, s.size, elf.Big(), report);
     std::string link;
     if (const Section* debugLink = elf.FindSection(".gnu_debuglink")) {
         std::vector<uint8_t> bytes = SectionBytes(file, *debugLink, INTERPRETER_LIMIT, report);
@@ -266,7 +268,7 @@ void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
 // which is data appended to it: an archive, say.
 void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
     uint64_t size = file.Size();
-    uint64_t end = elf.wide ? sizeof(Elf64Header) : sizeof(Elf32Header);
+    uint64_t end = elf.Wide() ? sizeof(Elf64Header) : sizeof(Elf32Header);
     auto reach = [&](uint64_t offset, uint64_t bytes) {
         if (file.Has(offset, bytes)) end = std::max(end, offset + bytes);
     };
@@ -291,7 +293,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     if (!file.Matches(0, "\x7F" "ELF", 4)) return false;
     ElfFile elf = LoadElf(file, report);
     report.Add(LineKind::Format, FormatLine(file, elf, report));
-    if (!elf.headerComplete || !elf.known) return true;
+    if (!elf.headerComplete || !elf.Known()) return true;
     RecordPlaces(file, elf, report);
     AddBuiltWith(file, elf, report);
     AddAndroidOat(file, elf, report);

@@ -55,7 +55,7 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Segment s;
         if (!file.Read(h.phoff + i * sizeof s, s)) break;
-        auto o = [&elf](const auto& field) { return field.Value(elf.big); };
+        auto o = [&elf](const auto& field) { return field.Value(elf.Big()); };
         elf.segments.push_back({o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
     }
 }
@@ -68,10 +68,11 @@ void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     typename C::Section first;
     if (h.shoff == 0 || !file.Read(h.shoff, first)) return;
     if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
-                          first.sh_size.Value(elf.big), SECTION_LIMIT + 1ull));
+                          first.sh_size.Value(elf.Big()), SECTION_LIMIT + 1ull));
     if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
-                                first.sh_info.Value(elf.big), SEGMENT_LIMIT + 1ull));
-    if (h.shstrndx == SHN_XINDEX) h.shstrndx = static_cast<uint16_t>(first.sh_link.Value(elf.big));
+                                first.sh_info.Value(elf.Big()), SEGMENT_LIMIT + 1ull));
+    if (h.shstrndx == SHN_XINDEX)
+        h.shstrndx = static_cast<uint16_t>(first.sh_link.Value(elf.Big()));
 }
 
 template <typename C>
@@ -83,7 +84,7 @@ void ReadSections(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Section s;
         if (!file.Read(h.shoff + i * sizeof s, s)) break;
-        auto o = [&elf](const auto& field) { return field.Value(elf.big); };
+        auto o = [&elf](const auto& field) { return field.Value(elf.Big()); };
         elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link)});
         nameOffsets.push_back(o(s.sh_name));
     }
@@ -110,9 +111,9 @@ void ReadDynamic(Reader& file, ElfFile& elf, Report& report) {
     for (uint64_t i = 0; i < count; ++i) {
         typename C::Dynamic d;
         if (!file.Read(table->offset + i * sizeof d, d)) break;
-        int64_t tag = Signed(d.d_tag, elf.big);
+        int64_t tag = Signed(d.d_tag, elf.Big());
         if (tag == DT_NULL) return;
-        elf.dynamic.push_back({tag, d.d_val.Value(elf.big)});
+        elf.dynamic.push_back({tag, d.d_val.Value(elf.Big())});
     }
     report.Problem("dynamic table not terminated by DT_NULL");
 }
@@ -121,10 +122,10 @@ template <typename C>
 ElfFile Load(Reader& file, ElfFile elf, Report& report) {
     typename C::Header raw;
     size_t held = file.ReadZeroFilled(0, raw);
-    elf.header = ToHeader<C>(raw, elf.big);
+    elf.header = ToHeader<C>(raw, elf.Big());
     elf.headerComplete = held == sizeof raw;
     if (!elf.headerComplete) report.Problem("ELF header truncated");
-    if (!elf.headerComplete || !elf.known) return elf;
+    if (!elf.headerComplete || !elf.Known()) return elf;
     ApplyExtendedNumbers<C>(file, elf);
     ReadSegments<C>(file, elf, report);
     ReadSections<C>(file, elf, report);
@@ -142,8 +143,8 @@ std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& tab
     for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
         typename C::Symbol s;
         if (!file.Read(table.offset + i * sizeof s, s)) break;
-        symbols.push_back({TextAt(names, s.st_name.Value(elf.big)),
-                           s.st_shndx.Value(elf.big) != SHN_UNDEF});
+        symbols.push_back({TextAt(names, s.st_name.Value(elf.Big())),
+                           s.st_shndx.Value(elf.Big()) != SHN_UNDEF});
     }
     return symbols;
 }
@@ -189,10 +190,7 @@ ElfFile LoadElf(Reader& file, Report& report) {
     file.ReadZeroFilled(0, ident);
     uint8_t cls = ident.fileClass, data = ident.data;
     elf.fileClass = cls, elf.byteOrder = data;
-    elf.wide = cls == ELFCLASS64;
-    elf.big = data == ELFDATA2MSB;
-    elf.known = (cls == ELFCLASS32 || cls == ELFCLASS64) && (data == ELFDATA2LSB || data == ELFDATA2MSB);
-    return elf.wide ? Load<Class64>(file, elf, report) : Load<Class32>(file, elf, report);
+    return elf.Wide() ? Load<Class64>(file, elf, report) : Load<Class32>(file, elf, report);
 }
 
 std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset) {
@@ -204,7 +202,7 @@ std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset) {
 
 std::vector<Symbol> ReadSymbols(Reader& file, const ElfFile& elf, const Section& table,
                                 Report& report) {
-    return elf.wide ? Symbols<Class64>(file, elf, table, report)
+    return elf.Wide() ? Symbols<Class64>(file, elf, table, report)
                     : Symbols<Class32>(file, elf, table, report);
 }
 

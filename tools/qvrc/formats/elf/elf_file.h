@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/elf/elf_layout.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -43,8 +44,6 @@ struct DynamicEntry {
 };
 
 struct ElfFile {
-    bool wide = false, big = false;
-    bool known = false;           // a class and byte order this parser reads
     uint8_t fileClass = 0, byteOrder = 0;  // as e_ident gives them
     bool headerComplete = false;
     Header header;
@@ -52,6 +51,13 @@ struct ElfFile {
     std::vector<Section> sections;
     std::vector<DynamicEntry> dynamic;
 
+    bool Wide() const { return fileClass == ELFCLASS64; }
+    bool Big() const { return byteOrder == ELFDATA2MSB; }
+    // A class and byte order this parser reads.
+    bool Known() const {
+        return (fileClass == ELFCLASS32 || fileClass == ELFCLASS64) &&
+               (byteOrder == ELFDATA2LSB || byteOrder == ELFDATA2MSB);
+    }
     const Segment* FindSegment(uint32_t type) const;
     const Section* FindSection(const std::string& name) const;
     const Section* FindSectionOfType(uint32_t type) const;

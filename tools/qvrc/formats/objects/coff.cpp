@@ -11,8 +11,6 @@
 namespace qvrc {
 namespace {
 
-
-constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
 constexpr uint32_t COFF_SECTION_LIMIT = 65279;  // the most a plain object can number
 constexpr uint32_t SECTION_LIST_LIMIT = 200;    // names read for the report
 
@@ -97,7 +95,7 @@ bool IsPlainCoff(Reader& file, CoffShape& shape) {
     if (!CoffMachineName(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
         return false;
     if (header.sizeOfOptionalHeader.Value() != 0 ||
-        (header.characteristics.Value() & IMAGE_FILE_EXECUTABLE_IMAGE))
+        (header.characteristics.Value() & coff::IMAGE_FILE_EXECUTABLE_IMAGE))
         return false;
     coff::SectionHeader first;
     if (!file.Read(shape.table, first)) return false;

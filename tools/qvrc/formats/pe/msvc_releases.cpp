@@ -214,6 +214,8 @@ const Release* FindRelease(Toolset toolset, uint16_t build) {
 
 }  // namespace
 
+bool IsCompiler(MsvcTool tool) { return tool == T::C || tool == T::Cpp || tool == T::Basic; }
+
 MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build) {
     MsvcTool tool = T::Unknown;
     Toolset toolset = S::None;
@@ -225,8 +227,7 @@ MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build) {
     MsvcProduct product{tool, toolset, "", ""};
     const Release* release = FindRelease(toolset, build);
     if (release) {
-        bool compiler = tool == T::C || tool == T::Cpp || tool == T::Basic;
-        product.version = compiler ? release->compiler : release->tools;
+        product.version = IsCompiler(tool) ? release->compiler : release->tools;
         product.release = release->name;
     }
     if (version) product.version = version;

@@ -26,4 +26,8 @@ struct MsvcProduct {
 
 MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build);
 
+// The tools whose version is the compiler's (C, C++, Visual Basic) rather
+// than the other tools' own.
+bool IsCompiler(MsvcTool tool);
+
 }  // namespace qvrc

@@ -106,6 +106,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     report.Add(LineKind::Format, FormatLine(image));
     ReadResources(file, image, report);
     ReadImports(file, image, report);
+    ReadRichHeader(file, image, report);
     for (PeDetection detect : PE_DETECTIONS) detect(file, image, report);
     uint32_t timestamp = image.file.timeDateStamp.Value();
     report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");

@@ -30,8 +30,8 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
     if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
     std::string path = TextBeforeNul(file, uint64_t(at) + sizeof record,
                                      std::min<size_t>(size - sizeof record, PDB_PATH_READ));
-    std::string guid = GuidText(file, uint64_t(at) + offsetof(pe::CodeViewRsds, guid));
-    line = PathText(path) + ", GUID {" + guid + "}, age " + std::to_string(record.age.Value());
+    line = PathText(path) + ", GUID {" + GuidText(record.guid) + "}, age " +
+           std::to_string(record.age.Value());
     return true;
 }
 

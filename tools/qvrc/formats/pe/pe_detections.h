@@ -6,8 +6,10 @@
 
 namespace qvrc {
 
-// Whether a Rich header is there (Microsoft's linker made the image).
-bool HasRichHeader(Reader& file, const PeImage& image);
+// Finds the Rich header in the MS-DOS stub, once, into image.rich (found
+// where Microsoft's linker made the image); a problem for one without its
+// start marker.
+void ReadRichHeader(Reader& file, PeImage& image, Report& report);
 
 // Whether LLVM's linker left its marks in a Microsoft-style image: a
 // separate .gfids section, or "LLD PDB." as the debug record's GUID ends.

@@ -222,14 +222,7 @@ std::string Platform(const PeImage& image, uint32_t flags) {
 
 void ReportDotNet(Reader& file, const PeImage& image, Report& report) {
     if (!image.IsManaged()) return;
-    PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR);
-    uint64_t at;
-    pe::Cor20Header header;
-    if (!image.RvaToOffset(directory.virtualAddress, sizeof header, at) ||
-        !file.Read(at, header)) {
-        report.Problem(".NET header lies outside the file");
-        return;
-    }
+    const pe::Cor20Header& header = image.clrHeader;
     std::string line = ".NET";
     Metadata metadata;
     Tables tables;

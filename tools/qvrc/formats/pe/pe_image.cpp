@@ -114,14 +114,21 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
     if (clr.size >= sizeof header && image.RvaToOffset(clr.virtualAddress, sizeof header, at) &&
         file.Read(at, header) && header.cb.Value() >= sizeof header &&
         image.RvaToOffset(header.metaData.virtualAddress.Value(), sizeof(pe::MetadataRoot), root) &&
-        MetadataSignature(file, root) == pe::METADATA_SIGNATURE)
+        MetadataSignature(file, root) == pe::METADATA_SIGNATURE) {
+        image.clrHeader = header;
         return true;
+    }
     report.Problem("CLR directory entry (RVA " + Hex(clr.virtualAddress) + ", " +
                    Plural(clr.size, "byte") + ") points at no .NET header");
     return false;
 }
 
 }  // namespace
+
+std::string PeImage::LinkerVersion() const {
+    std::string minor = std::to_string(linkerMinor);
+    return std::to_string(linkerMajor) + (linkerMinor < 10 ? ".0" : ".") + minor;
+}
 
 PeDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : PeDirectory{};

@@ -31,6 +31,20 @@ struct PeResource {
     uint32_t size;
 };
 
+// The Rich header that Microsoft's linker leaves in the MS-DOS stub: each
+// entry a tool (product id and build) and how many objects it made.
+struct RichEntry {
+    uint16_t productId, build;
+    uint32_t count;
+};
+
+struct RichHeader {
+    bool found = false;
+    uint32_t key = 0;       // as stored
+    uint32_t checksum = 0;  // as the stub and the entries sum: the key, unless altered
+    std::vector<RichEntry> entries;
+};
+
 struct PeImage {
     uint64_t newHeader = 0;   // where "PE\0\0" is
     pe::FileHeader file = {};
@@ -52,9 +66,13 @@ struct PeImage {
     std::vector<std::string> imports;    // their functions, "dll!function"
     uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
     uint64_t headersEnd = 0;  // the end of the section table, within the file
+    RichHeader rich;          // read by ReadRichHeader
 
     bool IsDll() const { return (file.characteristics.Value() & pe::IMAGE_FILE_DLL) != 0; }
+    // "6.00" from the optional header's linker fields.
+    std::string LinkerVersion() const;
     bool managed = false;     // the CLR directory entry leads to a COR20 header
+    pe::Cor20Header clrHeader = {};  // that header, when managed
     // A .NET assembly: a COR20 header, with its metadata, where the CLR
     // directory entry points.
     bool IsManaged() const { return managed; }

@@ -207,7 +207,7 @@ constexpr uint32_t SECTION_LIMIT = 96;        // the most the platform's loader 
 constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
 
 // FileHeader::characteristics
-constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
+using coff::IMAGE_FILE_EXECUTABLE_IMAGE;
 constexpr uint16_t IMAGE_FILE_DLL = 0x2000;
 
 // OptionalHeader::subsystem

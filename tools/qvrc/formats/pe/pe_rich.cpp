@@ -18,16 +18,6 @@ constexpr size_t DANS_PADDING = 3;           // zero words after "DanS"
 constexpr size_t RICH_ENTRY_LIMIT = 256;
 constexpr char ALTERED[] = "; Rich header altered";
 
-struct RichEntry {
-    uint16_t productId, build;
-    uint32_t count;
-};
-
-struct RichHeader {
-    uint32_t key = 0, checksum = 0;
-    std::vector<RichEntry> entries;
-};
-
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value;
     std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -87,27 +77,26 @@ bool Newer(const Described& a, const Described& b) {
            std::make_pair(b.entry.productId, b.entry.build);
 }
 
-bool IsCompiler(MsvcTool tool) {
-    return tool == MsvcTool::C || tool == MsvcTool::Cpp || tool == MsvcTool::Basic;
-}
-
-// The newest entry of `tool` (older ones come with libraries linked in).
-const Described* Newest(const std::vector<Described>& all, MsvcTool tool) {
+// The newest entry whose product `wanted` takes (older ones come with
+// libraries linked in).
+template <typename Wanted>
+const Described* Newest(const std::vector<Described>& all, Wanted wanted) {
     const Described* newest = nullptr;
     for (const Described& d : all)
-        if (d.product.tool == tool && (!newest || Newer(d, *newest))) newest = &d;
+        if (wanted(d.product) && (!newest || Newer(d, *newest))) newest = &d;
     return newest;
+}
+
+const Described* NewestOf(const std::vector<Described>& all, MsvcTool tool) {
+    return Newest(all, [tool](const MsvcProduct& p) { return p.tool == tool; });
 }
 
 // The optional header carries the version of the linker that wrote it:
 // the Rich header's entry for that version, if it has one.
 const Described* HeaderLinker(const std::vector<Described>& all, const std::string& version) {
-    const Described* found = nullptr;
-    for (const Described& d : all)
-        if (d.product.tool == MsvcTool::Linker && d.product.version == version &&
-            (!found || Newer(d, *found)))
-            found = &d;
-    return found;
+    return Newest(all, [&version](const MsvcProduct& p) {
+        return p.tool == MsvcTool::Linker && p.version == version;
+    });
 }
 
 // The objects one version of the compilers built, and the entry whose
@@ -193,22 +182,16 @@ std::string LinkerPart(const std::string& version, const Described* linker,
     return part;
 }
 
-// "6.00" from the optional header's linker fields.
-std::string HeaderLinkerVersion(const PeImage& image) {
-    std::string minor = std::to_string(image.linkerMinor);
-    return std::to_string(image.linkerMajor) + "." + (minor.size() < 2 ? "0" : "") + minor;
-}
-
 // Compiler, assembler, resource converter, linker, and the compilers of
 // other releases; when the line is full, those others give way first, then
 // the resource converter, then the assembler.
 std::string ToolchainLine(const std::vector<Described>& all, const PeImage& image, size_t room) {
-    std::string linkerVersion = HeaderLinkerVersion(image);
+    std::string linkerVersion = image.LinkerVersion();
     const Described* linker = HeaderLinker(all, linkerVersion);
     std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
     const CompilerGroup* compiler = groups.empty() ? nullptr : &groups[0];
-    const Described* masm = Newest(all, MsvcTool::Assembler);
-    const Described* rc = Newest(all, MsvcTool::Resources);
+    const Described* masm = NewestOf(all, MsvcTool::Assembler);
+    const Described* rc = NewestOf(all, MsvcTool::Resources);
     std::vector<std::string> others;
     for (size_t i = 1; i < groups.size(); ++i) {
         std::string other = CompilerPart(groups[i], false);
@@ -234,21 +217,19 @@ std::string ToolchainLine(const std::vector<Described>& all, const PeImage& imag
     return line;
 }
 
-}  // namespace
-
 std::vector<uint8_t> Stub(Reader& file, const PeImage& image) {
     return file.Block(0, static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
 }
 
-bool HasRichHeader(Reader& file, const PeImage& image) {
-    Report quiet;
-    RichHeader rich;
-    return FindRich(Stub(file, image), rich, quiet);
+}  // namespace
+
+void ReadRichHeader(Reader& file, PeImage& image, Report& report) {
+    image.rich.found = FindRich(Stub(file, image), image.rich, report);
 }
 
-void ReportRichHeader(Reader& file, const PeImage& image, Report& report) {
-    RichHeader rich;
-    if (!FindRich(Stub(file, image), rich, report)) return;
+void ReportRichHeader(Reader&, const PeImage& image, Report& report) {
+    const RichHeader& rich = image.rich;
+    if (!rich.found) return;
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;

@@ -89,11 +89,6 @@ std::string GccVersion(const std::string& data) {
     return "GCC " + major;
 }
 
-std::string LinkerVersion(const PeImage& image) {
-    return std::to_string(image.linkerMajor) + "." + (image.linkerMinor < 10 ? "0" : "") +
-           std::to_string(image.linkerMinor);
-}
-
 // GNU ld writes binutils' own version (2.xx) into the header, and so does
 // Borland's linker (2.25) in Delphi programs: the number names GNU ld only
 // beside a mark of the GNU toolchain, or in the EFI and Windows CE programs
@@ -104,8 +99,8 @@ std::string Linker(const PeImage& image, bool gnu, bool borland) {
                    (subsystem >= pe::IMAGE_SUBSYSTEM_EFI_APPLICATION &&
                     subsystem <= pe::IMAGE_SUBSYSTEM_EFI_ROM);
     if (image.linkerMajor == 2 && !borland && (gnu || gnuOnly))
-        return "GNU ld " + LinkerVersion(image);
-    return "linker " + LinkerVersion(image);
+        return "GNU ld " + image.LinkerVersion();
+    return "linker " + image.LinkerVersion();
 }
 
 bool Contains(const std::string& data, const char* mark) {
@@ -160,7 +155,7 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     if (!lld && LldLinkMarks(file, image)) {
         // Microsoft-style programs that LLVM's linker made carry no Rich
         // header; the compiler is then most often Clang.
-        parts.push_back("LLVM lld-link (likely with Clang), linker " + LinkerVersion(image));
+        parts.push_back("LLVM lld-link (likely with Clang), linker " + image.LinkerVersion());
         return parts;
     }
     std::string linker = Linker(image, gnu, borland);
@@ -271,7 +266,7 @@ void AddLanguage(const std::string& language, Report& report) {
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
-    if (!image.IsManaged() && !HasRichHeader(file, image)) {
+    if (!image.IsManaged() && !image.rich.found) {
         std::vector<std::string> parts = NativeParts(file, image);
         if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
     }

@@ -18,6 +18,9 @@ struct FileHeader {  // IMAGE_FILE_HEADER; in a PE image, after its signature
 static_assert(sizeof(FileHeader) == 20 && offsetof(FileHeader, pointerToSymbolTable) == 8);
 static_assert(offsetof(FileHeader, sizeOfOptionalHeader) == 16);
 
+// FileHeader::characteristics: an image a loader runs, not an object.
+constexpr uint16_t IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002;
+
 struct SectionHeader {  // IMAGE_SECTION_HEADER
     char name[8];       // or "/" and the decimal offset of a long name
     Le32 virtualSize, virtualAddress, sizeOfRawData, pointerToRawData;

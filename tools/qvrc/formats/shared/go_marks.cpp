@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "read/byte_search.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -102,8 +103,8 @@ std::string GoFromTable(const std::vector<uint8_t>& header, const std::vector<ui
     if (!generation) return "";
     std::string_view data(reinterpret_cast<const char*>(strings.data()), strings.size());
     GoVersion best;
-    for (size_t at = data.find(VERSION_PREFIX); at != std::string_view::npos;
-         at = data.find(VERSION_PREFIX, at + 1)) {
+    for (size_t at = Find(data, VERSION_PREFIX); at != std::string_view::npos;
+         at = Find(data, VERSION_PREFIX, at + 1)) {
         GoVersion found;
         if (!VersionAt(data, at, found) || found.minor < generation->firstMinor) continue;
         if (generation->lastMinor && found.minor > generation->lastMinor) continue;

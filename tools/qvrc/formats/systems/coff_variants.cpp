@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/shared/coff_layout.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
@@ -71,12 +72,43 @@ constexpr uint32_t SECTION_LIMIT = 512, LISTED_SECTIONS = 16;
 
 // What the header says of itself, whichever variant it is.
 struct Shape {
-    const char* name;
+    const char* name = nullptr;
     uint32_t sections = 0, symbols = 0;
-    uint64_t table = 0, sectionSize = 0, symbolTable = 0, symbolBytes = 0;
+    uint64_t table = 0, symbolTable = 0, symbolBytes = 0;
     uint16_t flags = 0;
     bool countsSymbols = true;
 };
+
+// The fields every variant's header has, by the same names.
+template <typename Header>
+Shape HeaderShape(const char* name, const Header& h) {
+    Shape shape;
+    shape.name = name;
+    shape.sections = h.sections.Value();
+    shape.table = sizeof h + h.optionalSize.Value();
+    shape.symbolTable = h.symbolTable.Value();
+    shape.flags = h.flags.Value();
+    return shape;
+}
+
+// XCOFF counts its symbols, each a COFF symbol record.
+template <typename Header>
+Shape XcoffShape(const char* name, const Header& h) {
+    Shape shape = HeaderShape(name, h);
+    shape.symbols = h.symbols.Value();
+    shape.symbolBytes = uint64_t(shape.symbols) * coff::SYMBOL_SIZE;
+    return shape;
+}
+
+// ECOFF gives the size of the symbolic header that starts its symbol
+// table instead.
+template <typename Header>
+Shape EcoffShape(const char* name, const Header& h) {
+    Shape shape = HeaderShape(name, h);
+    shape.symbolBytes = h.symbolicHeaderSize.Value();
+    shape.countsSymbols = false;
+    return shape;
+}
 
 bool PlausibleName(const char (&name)[8]) {
     if (name[0] != '.' && name[0] != '_' && !(name[0] >= 'a' && name[0] <= 'z')) return false;
@@ -131,16 +163,7 @@ bool ReportShape(Reader& file, const Shape& shape, Report& report) {
 bool IdentifyXcoff32(Reader& file, Report& report) {
     Xcoff32Header h;
     if (!file.Read(0, h) || h.magic.Value() != XCOFF32_MAGIC) return false;
-    constexpr uint64_t XCOFF_SYMBOL_SIZE = 18;
-    Shape shape{"XCOFF (AIX, 32-bit)",
-                h.sections.Value(),
-                h.symbols.Value(),
-                sizeof h + h.optionalSize.Value(),
-                sizeof(Section32),
-                h.symbolTable.Value(),
-                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE,
-                h.flags.Value()};
-    return ReportShape<Section32>(file, shape, report);
+    return ReportShape<Section32>(file, XcoffShape("XCOFF (AIX, 32-bit)", h), report);
 }
 
 bool IdentifyXcoff64(Reader& file, Report& report) {
@@ -148,16 +171,8 @@ bool IdentifyXcoff64(Reader& file, Report& report) {
     if (!file.Read(0, h)) return false;
     uint16_t magic = h.magic.Value();
     if (magic != XCOFF64_MAGIC && magic != XCOFF64_OLD_MAGIC) return false;
-    constexpr uint64_t XCOFF_SYMBOL_SIZE = 18;
-    Shape shape{magic == XCOFF64_MAGIC ? "XCOFF (AIX, 64-bit)" : "XCOFF (AIX 4, 64-bit)",
-                h.sections.Value(),
-                h.symbols.Value(),
-                sizeof h + h.optionalSize.Value(),
-                sizeof(Section64),
-                h.symbolTable.Value(),
-                uint64_t(h.symbols.Value()) * XCOFF_SYMBOL_SIZE,
-                h.flags.Value()};
-    return ReportShape<Section64>(file, shape, report);
+    const char* name = magic == XCOFF64_MAGIC ? "XCOFF (AIX, 64-bit)" : "XCOFF (AIX 4, 64-bit)";
+    return ReportShape<Section64>(file, XcoffShape(name, h), report);
 }
 
 bool IdentifyAlphaEcoff(Reader& file, Report& report) {
@@ -166,16 +181,8 @@ bool IdentifyAlphaEcoff(Reader& file, Report& report) {
     uint16_t magic = h.magic.Value();
     if (magic != ALPHA_MAGIC && magic != ALPHA_BSD_MAGIC && magic != ALPHA_COMPRESSED_MAGIC)
         return false;
-    Shape shape{magic == ALPHA_COMPRESSED_MAGIC ? "Alpha ECOFF (compressed)" : "Alpha ECOFF",
-                h.sections.Value(),
-                0,
-                sizeof h + h.optionalSize.Value(),
-                sizeof(AlphaSection),
-                h.symbolTable.Value(),
-                h.symbolicHeaderSize.Value(),
-                h.flags.Value(),
-                false};
-    return ReportShape<AlphaSection>(file, shape, report);
+    const char* name = magic == ALPHA_COMPRESSED_MAGIC ? "Alpha ECOFF (compressed)" : "Alpha ECOFF";
+    return ReportShape<AlphaSection>(file, EcoffShape(name, h), report);
 }
 
 bool IdentifyMipsEcoff(Reader& file, Report& report) {
@@ -184,10 +191,7 @@ bool IdentifyMipsEcoff(Reader& file, Report& report) {
     uint16_t magic = h.magic.Value();
     if (magic != MIPS_BIG_MAGIC && magic != MIPS_BIG_MAGIC_2 && magic != MIPS_BIG_MAGIC_3)
         return false;
-    Shape shape{"MIPS ECOFF (big-endian)",         h.sections.Value(), 0,
-                sizeof h + h.optionalSize.Value(), sizeof(Section32),  h.symbolTable.Value(),
-                h.symbolicHeaderSize.Value(),      h.flags.Value(),    false};
-    return ReportShape<Section32>(file, shape, report);
+    return ReportShape<Section32>(file, EcoffShape("MIPS ECOFF (big-endian)", h), report);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // HP-UX SOM objects and programs (PA-RISC): a system id, a magic of the
 // file's role and a version id of the header, then the header's checksum.
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "formats/formats.h"
@@ -51,10 +52,12 @@ const char* Role(uint16_t magic) {
 }
 
 // The header's words, its checksum among them, XOR to zero.
-bool ChecksumHolds(Reader& file) {
-    constexpr uint64_t WORD = sizeof(Be32);
+bool ChecksumHolds(const SomHeader& h) {
+    Be32 words[sizeof h / sizeof(Be32)];
+    static_assert(sizeof words == sizeof h);
+    std::memcpy(words, &h, sizeof h);
     uint32_t sum = 0;
-    for (uint64_t at = 0; at < sizeof(SomHeader); at += WORD) sum ^= file.U32(at, true);
+    for (const Be32& word : words) sum ^= word.Value();
     return sum == 0;
 }
 
@@ -70,7 +73,7 @@ bool IdentifySom(Reader& file, Report& report) {
     report.Add(LineKind::Format, std::string("HP-UX SOM ") + role + " for " + processor + ", " +
                                      Plural(h.spaces.Value(), "space") + ", " +
                                      Plural(h.subspaces.Value(), "subspace"));
-    if (!ChecksumHolds(file))
+    if (!ChecksumHolds(h))
         report.Problem("header checksum " + Hex(h.checksum.Value()) + " does not hold");
     if (h.length.Value() > file.Size())
         report.Problem("header gives a length of " + Plural(h.length.Value(), "byte") +
