@@ -18,16 +18,6 @@ bool Narrow(const std::wstring& text, std::string& narrow) {
     return true;
 }
 
-bool FullPath(const std::wstring& file, std::wstring& full) {
-    DWORD needed = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    full.assign(needed, L'\0');
-    DWORD length = GetFullPathNameW(file.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
-    full.resize(length);
-    return true;
-}
-
 // Opened and closed again: a file that exists but that the module's scanner
 // could not read is refused here, with the reason.
 DWORD TryOpen(const std::wstring& path) {
