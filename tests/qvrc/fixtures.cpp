@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace fixtures {
 

@@ -4,16 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "built_fixtures.h"
+#include "file_bytes.h"
 #include "core/about.h"
 #include "core/identify.h"
 #include "formats/format_rows.h"
@@ -26,10 +25,7 @@ using qvrc::LineKind;
 using testing::HasSubstr;
 
 std::string SourceFile(const std::string& name) {
-    std::ifstream in(std::string(QVR_SOURCE_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileText(std::string(QVR_SOURCE_DIR) + "/" + name);
 }
 
 std::string Joined(const std::vector<std::string>& lines, const char* end) {
@@ -116,9 +112,7 @@ TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
     FilesIn(BuiltFixturePath(""), files);
     ASSERT_GE(files.size(), 50u) << "the build's fixtures";
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+        fixtures::Bytes bytes = ReadFileBytes(path);
         if (bytes.empty()) continue;
         qvrc::MemorySource source(bytes);
         qvrc::Reader reader(source);
