@@ -86,6 +86,13 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
 }
+void PeFile::FillWithNoise(size_t index, uint32_t seed) {
+    uint32_t state = seed;
+    for (uint32_t k = 0; k < SectionRawSize(index); ++k) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        Put8(SectionRawOffset(index) + k, static_cast<uint8_t>(state));
+    }
+}
 void PeFile::SetEntryPoint(uint32_t rva) {
     Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva);
 }
@@ -653,11 +660,7 @@ const Variant VARIANTS[] = {
     // verdict, as EFI programs are not unpacked by any loader of Windows.
     {"efi-dense-code", "efi-hello.efi",
      [](PeFile& pe) {
-         uint32_t state = 0x9E3779B9;
-         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
-             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
-         }
+         pe.FillWithNoise(0, 0x9E3779B9);
          pe.SetSectionCharacteristics(0, 0xE0000020);
      }},
     // Go programs whose build information a tool removed (its magic gone).
@@ -680,11 +683,7 @@ const Variant VARIANTS[] = {
     // cleared) whose code is noise in a writable section: not judged.
     {"driver-dense-code", "mingw32.exe",
      [](PeFile& pe) {
-         uint32_t state = 0x2545F491;
-         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
-             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
-         }
+         pe.FillWithNoise(0, 0x2545F491);
          pe.SetSectionCharacteristics(0, 0xE0000020);
          pe.SetDirectory(IMPORT_DIRECTORY, 0, 0);
          pe.Put8(pe.NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_SUBSYSTEM, 1);  // native

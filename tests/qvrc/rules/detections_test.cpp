@@ -309,12 +309,8 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
 
     fixtures::PeFile file(pe);
     for (size_t i = 0; i < file.SectionCount(); ++i) file.SetSectionCharacteristics(i, SCN_CODE_RWX);
+    file.FillWithNoise(0, 0x9E3779B9);  // .text: its code becomes noise
     pe = file.bytes();
-    uint32_t state = 0x9E3779B9;
-    for (size_t k = 0; k < file.SectionRawSize(0); ++k) {  // .text: its code becomes noise
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        pe[file.SectionRawOffset(0) + k] = static_cast<uint8_t>(state);
-    }
     std::string text = Scan(pe);
     EXPECT_THAT(text, HasSubstr("\r\npacked: likely ("));
     EXPECT_THAT(text, HasSubstr("writable and executable sections"));
