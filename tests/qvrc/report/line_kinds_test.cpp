@@ -91,25 +91,10 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
     }
 }
 
-// Every file below `folder`, its subfolders' too.
-void FilesIn(const std::string& folder, std::vector<std::string>& files) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) FilesIn(folder + name + "\\", files);
-        else files.push_back(folder + name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-}
-
 // The parsers and the rules hand over values: no line's value starts with
 // a label of the table, its own or another's (a detail typed as "members: ").
 TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
-    std::vector<std::string> files;
-    FilesIn(BuiltFixturePath(""), files);
+    std::vector<std::string> files = BuiltFixtureFiles();
     ASSERT_GE(files.size(), 50u) << "the build's fixtures";
     for (const std::string& path : files) {
         fixtures::Bytes bytes = ReadFileBytes(path);

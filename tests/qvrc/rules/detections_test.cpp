@@ -448,31 +448,16 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
 
 // Every program the tests' tools made, of any kind: none looks packed.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
-    std::vector<std::string> folders = {BuiltFixturePath("")};
     size_t seen = 0;
-    while (!folders.empty()) {
-        std::string folder = folders.back();
-        folders.pop_back();
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                folders.push_back(folder + name + "\\");
-                continue;
-            }
-            Bytes data = ReadFileBytes(folder + name);
-            if (data.empty()) continue;
-            SCOPED_TRACE(folder + name);
-            ++seen;
-            std::string text = Scan(data);
-            EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
-            EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
-            EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
+    for (const std::string& path : BuiltFixtureFiles()) {
+        Bytes data = ReadFileBytes(path);
+        if (data.empty()) continue;
+        SCOPED_TRACE(path);
+        ++seen;
+        std::string text = Scan(data);
+        EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
+        EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
+        EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
     }
     EXPECT_GT(seen, 5u);
 }
