@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "damaged_copies.h"
 #include "file_bytes.h"
 #include "systems_fixtures.h"
 #include "windows_data_fixtures.h"
@@ -554,6 +555,12 @@ size_t TablesStream(const Bytes& bytes) {
 }
 constexpr size_t TABLES_HEADER = 24;  // the row counts follow, Module's first
 
+// Go's build information erased, as stripping tools do: its magic made zeros.
+void EraseGoBuildInfo(PeFile& pe) {
+    const std::string magic(damage::GO_BUILD_INFO_MAGIC);
+    pe.Replace(magic, std::string(magic.size(), '\0'));
+}
+
 using Patch = void (*)(PeFile& pe);
 struct Variant {
     const char* name;
@@ -664,16 +671,14 @@ const Variant VARIANTS[] = {
          pe.SetSectionCharacteristics(0, 0xE0000020);
      }},
     // Go programs whose build information a tool removed (its magic gone).
-    {"go-pe-no-buildinfo-386", "go-windows-386.exe",
-     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
-    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe",
-     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    {"go-pe-no-buildinfo-386", "go-windows-386.exe", EraseGoBuildInfo},
+    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe", EraseGoBuildInfo},
     // The same made to look as Go 1.17 wrote it: the function table's
     // header of that generation (magic 0xFFFFFFFA, published in Go's
     // sources) and that release's version string.
     {"go-pe-1.17", "go-windows-amd64.exe",
      [](PeFile& pe) {
-         pe.Replace("\xFF Go buildinf:", std::string(14, '\0'));
+         EraseGoBuildInfo(pe);
          pe.Replace(std::string("\xF0\xFF\xFF\xFF\0\0\x01\x08", 8),
                     std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
          while (pe.Replace("go1.19.8", "go1.17.9")) {
