@@ -433,7 +433,7 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         ASSERT_EQ(qvrc::ParseArguments(c.arguments, options, problem), c.ok);
         EXPECT_EQ(problem, c.problem);
         if (!c.ok) continue;
-        EXPECT_EQ(options.file, "f");
+        EXPECT_EQ(options.files, std::vector<std::string>{"f"});
         EXPECT_EQ(options.showErrors, c.errors);
         EXPECT_EQ(options.showEntropy, c.entropy);
     }

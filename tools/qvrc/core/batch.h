@@ -1,5 +1,6 @@
-// Many files on many threads, their results written in the order given:
-// the same input gives the same output whatever the threads' timing.
+// Files opened through a platform's file source and scanned: one alone, or
+// many on many threads, their results written in the order given (the same
+// input gives the same output whatever the threads' timing).
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,8 @@
 
 #include "core/scan.h"
 #include "report/json_output.h"
+#include "report/line_kinds.h"
+#include "report/output.h"
 
 namespace qvrc {
 
@@ -45,6 +48,23 @@ ScanResult ScanFileJson(const PlatformPath& path, const std::string& walkProblem
         if (file.Failed()) problem = file.ReadProblem();
         return scanned;
     });
+}
+
+// One file's text output, opened through the platform's `FileSource` at its
+// own `path` and shown as `shown`; what opening or reading it met is one
+// error line instead. The reason comes before the path, so that it shows
+// even when a long path is cut at the end of the line.
+template <typename FileSource, typename PlatformPath>
+ScanResult ScanFileText(const PlatformPath& path, const std::string& shown,
+                        const ScanOptions& options) {
+    std::string problem;
+    FileSource file;
+    if (file.Open(path, problem)) {
+        ScanResult scanned = ScanSource(file, shown, options);
+        if (!file.Failed()) return scanned;
+        problem = file.ReadProblem();
+    }
+    return {OutputLine(Labelled(LineKind::Error, problem + ": " + shown)), EXIT_FILE_ERROR};
 }
 
 // The objects of `count` files from `scanOne`, on the options' threads and

@@ -96,6 +96,22 @@ EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
     return entropy;
 }
 
+struct Scanned {
+    Report report;
+    EntropyResult entropy;  // complete and empty when no pass was needed
+};
+
+// What the parsers and the rules find and then, when the entropy is shown
+// or a digest waits to be checked, the one pass over the whole file.
+Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options) {
+    Scanned scanned{Analyse(cache, options), {}};
+    if (options.showEntropy || scanned.report.digest) {
+        cache.KeepNoMore();
+        scanned.entropy = ReadPass(cache, scanned.report, options.entropyBudgetMs);
+    }
+    return scanned;
+}
+
 }  // namespace
 
 void ParseUserRulesOnce(ScanOptions& options) {
@@ -147,7 +163,6 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
     }
     problem = CombinationProblem(options, jobsSeen);
     if (options.json && !entropySeen) options.showEntropy = true;
-    if (!options.files.empty()) options.file = options.files[0];
     return problem.empty();
 }
 
@@ -156,16 +171,12 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
         return {OutputLine(Labelled(LineKind::Error, "cannot scan (empty file): " + name)),
                 EXIT_FILE_ERROR};
     ByteCache cache(source);  // every byte read from `source` once at most
-    Report report = Analyse(cache, options);
-    if (!options.showEntropy && !report.digest)
-        return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
-
-    cache.KeepNoMore();
-    EntropyResult entropy = ReadPass(cache, report, options.entropyBudgetMs);
-    if (!options.showEntropy) return {OutputText(report, nullptr, options.showErrors), EXIT_SCANNED};
-    if (!entropy.complete)
+    Scanned scanned = AnalyseAndRead(cache, options);
+    if (!options.showEntropy)
+        return {OutputText(scanned.report, nullptr, options.showErrors), EXIT_SCANNED};
+    if (!scanned.entropy.complete)
         return {OutputLine(Labelled(LineKind::Error, "cannot read: " + name)), EXIT_FILE_ERROR};
-    return {OutputText(report, &entropy, options.showErrors), EXIT_SCANNED};
+    return {OutputText(scanned.report, &scanned.entropy, options.showErrors), EXIT_SCANNED};
 }
 
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
@@ -173,16 +184,10 @@ ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOp
         return {JsonErrorObject(path, "cannot scan (empty file)"), EXIT_FILE_ERROR};
     WholeTexts whole;
     ByteCache cache(source);
-    Report report = Analyse(cache, options);
-    const EntropyResult* shown = nullptr;
-    EntropyResult entropy;
-    if (options.showEntropy || report.digest) {
-        cache.KeepNoMore();
-        entropy = ReadPass(cache, report, options.entropyBudgetMs);
-        if (!entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
-        if (options.showEntropy) shown = &entropy;
-    }
-    return {JsonFileObject(path, source.Size(), report, shown, options.showErrors),
+    Scanned scanned = AnalyseAndRead(cache, options);
+    if (!scanned.entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
+    const EntropyResult* shown = options.showEntropy ? &scanned.entropy : nullptr;
+    return {JsonFileObject(path, source.Size(), scanned.report, shown, options.showErrors),
             EXIT_SCANNED};
 }
 

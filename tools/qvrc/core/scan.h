@@ -29,9 +29,9 @@ constexpr char PATHS_FROM_INPUT[] = "-";
 std::vector<std::string> InputPaths(const std::string& input);
 
 struct ScanOptions {
-    std::string file;
-    // --json: one JSON object per file of FILEs and FOLDERs, on `jobs`
-    // threads (0: one per core); entropy shown unless asked not to.
+    // The one FILE; with --json, one JSON object per file of FILEs and
+    // FOLDERs, on `jobs` threads (0: one per core), entropy shown unless
+    // asked not to.
     bool json = false;
     std::vector<std::string> files;
     unsigned jobs = 0;

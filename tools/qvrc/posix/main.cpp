@@ -83,10 +83,6 @@ int ScanJson(const ScanOptions& options) {
         WriteAll);
 }
 
-int FileError(const std::string& problem, const std::string& path) {
-    return Finish(OutputLine("error: " + problem + ": " + path), EXIT_FILE_ERROR);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +98,7 @@ int main(int argc, char** argv) {
         ParseUserRulesOnce(options);
         return ScanJson(options);
     }
-    FileSource file;
-    if (!file.Open(options.file, problem)) return FileError(problem, options.file);
-    ScanResult output = ScanSource(file, options.file, options);
-    if (file.Failed()) return FileError(file.ReadProblem(), options.file);
+    const std::string& path = options.files.front();
+    ScanResult output = ScanFileText<FileSource>(path, path, options);
     return Finish(output.text, output.exitCode);
 }

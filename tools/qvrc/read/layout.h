@@ -10,16 +10,20 @@
 
 namespace qvrc {
 
+// The integer a field's bytes hold in the byte order given.
+template <typename T>
+T FieldValue(const uint8_t (&bytes)[sizeof(T)], bool bigEndian) {
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value = static_cast<T>(value << 8 | bytes[bigEndian ? i : sizeof(T) - 1 - i]);
+    return value;
+}
+
 template <typename T, bool BigEndian>
 struct Field {
     uint8_t bytes[sizeof(T)];
 
-    T Value() const {
-        T value = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            value = static_cast<T>(value << 8 | bytes[BigEndian ? i : sizeof(T) - 1 - i]);
-        return value;
-    }
+    T Value() const { return FieldValue<T>(bytes, BigEndian); }
 };
 
 using Le16 = Field<uint16_t, false>;
@@ -37,12 +41,7 @@ template <typename T>
 struct EitherField {
     uint8_t bytes[sizeof(T)];
 
-    T Value(bool bigEndian) const {
-        T value = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            value = static_cast<T>(value << 8 | bytes[bigEndian ? i : sizeof(T) - 1 - i]);
-        return value;
-    }
+    T Value(bool bigEndian) const { return FieldValue<T>(bytes, bigEndian); }
 };
 
 using Either16 = EitherField<uint16_t>;

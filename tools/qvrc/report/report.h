@@ -43,6 +43,11 @@ struct Report {
 
     void Add(LineKind kind, std::string line) { lines.push_back({kind, std::move(line)}); }
     void Problem(std::string line) { problems.push_back(std::move(line)); }
+    // Another report's lines after these, then its problems after these.
+    void Append(const Report& other) {
+        lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+        problems.insert(problems.end(), other.problems.begin(), other.problems.end());
+    }
 };
 
 // While one of these lives on a thread, the helpers below that cut names to

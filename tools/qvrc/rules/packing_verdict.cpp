@@ -1,12 +1,11 @@
 #include "rules/packing_verdict.h"
 
-#include <cstdio>
+#include "report/output.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t FEW_IMPORTS = 6;         // a loader needs little more than these
-constexpr double PACKED_CODE_FROM = 7.2;  // as the whole-file verdict
 constexpr size_t REASONS_LIMIT = 100;
 
 std::string FunctionOf(const std::string& import) {
@@ -32,17 +31,16 @@ bool ImportsOnlyALoader(const PackingEvidence& e, std::string& reason) {
 }
 
 std::string EntropyReason(const SectionEntropy& s) {
-    char figure[16];
-    std::snprintf(figure, sizeof figure, "%.2f", s.bits);
-    return s.name + " entropy " + figure;
+    return s.name + " entropy " + FormatBits(s.bits);
 }
 
 }  // namespace
 
 void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     if (!e.judged) return;
-    bool denseCode = e.codeEntropyKnown && e.code.bits >= PACKED_CODE_FROM;
-    bool denseBody = e.codeEntropyKnown && e.densest.bits >= PACKED_CODE_FROM;
+    // The whole-file verdict's threshold, here on the unrounded figure.
+    bool denseCode = e.codeEntropyKnown && e.code.bits >= PACKED_FROM;
+    bool denseBody = e.codeEntropyKnown && e.densest.bits >= PACKED_FROM;
     std::vector<std::string> support;
     if (e.entryInLastSection && e.sectionCount > 1)
         support.push_back("entry point in the last section");

@@ -1,5 +1,7 @@
 #include "rules/rules.h"
 
+#include "report/json_text.h"
+
 #include <cctype>
 
 namespace qvrc {
@@ -198,53 +200,23 @@ bool ParseVersion(const std::string& text, VersionField& version, std::string& p
 constexpr char UTF8_MARK[] = "\xEF\xBB\xBF";
 constexpr char UTF16_LITTLE_MARK[] = "\xFF\xFE";
 constexpr char UTF16_BIG_MARK[] = "\xFE\xFF";
-constexpr char32_t REPLACEMENT = 0xFFFD;  // for a unit that is no character
+constexpr char16_t REPLACEMENT = 0xFFFD;  // for a unit that is no character
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 after its mark, as UTF-8; an unpaired surrogate or an odd last
 // byte becomes U+FFFD.
-std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-    auto unit = [&](size_t i) {
-        auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
-        return static_cast<char32_t>(bigEndian ? a << 8 | b : b << 8 | a);
-    };
-    std::string out;
+std::string Utf16FileToUtf8(const std::string& bytes, bool bigEndian) {
+    std::u16string units;
     size_t i = 2;
     for (; i + 1 < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        bool high = c >= 0xD800 && c < 0xDC00, low = c >= 0xDC00 && c < 0xE000;
-        char32_t next = i + 3 < bytes.size() ? unit(i + 2) : 0;
-        if (high && next >= 0xDC00 && next < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-            i += 2;
-        } else if (high || low) {
-            c = REPLACEMENT;
-        }
-        AppendUtf8(c, out);
+        auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
     }
-    if (i < bytes.size()) AppendUtf8(REPLACEMENT, out);
-    return out;
+    if (i < bytes.size()) units += REPLACEMENT;
+    return Utf16ToUtf8(units);
 }
 
 // A rules file's text as UTF-8. A file that starts with a character and a
@@ -252,8 +224,8 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
 // its byte order: refused rather than guessed.
 bool RulesText(const std::string& bytes, std::string& text, std::string& problem) {
     if (StartsWith(bytes, UTF8_MARK)) text = bytes.substr(sizeof UTF8_MARK - 1);
-    else if (StartsWith(bytes, UTF16_LITTLE_MARK)) text = Utf16ToUtf8(bytes, false);
-    else if (StartsWith(bytes, UTF16_BIG_MARK)) text = Utf16ToUtf8(bytes, true);
+    else if (StartsWith(bytes, UTF16_LITTLE_MARK)) text = Utf16FileToUtf8(bytes, false);
+    else if (StartsWith(bytes, UTF16_BIG_MARK)) text = Utf16FileToUtf8(bytes, true);
     else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'))
         return problem = "UTF-16 without a byte-order mark (save it as UTF-8)", false;
     else text = bytes;

@@ -101,13 +101,6 @@ int ScanJson(const ScanOptions& options) {
         Write);
 }
 
-// The reason comes before the path, so that it shows even when a long path
-// is cut at the end of the line.
-int FileError(const std::string& problem, const std::string& shownPath) {
-    std::string line = Labelled(LineKind::Error, problem + ": " + shownPath);
-    return Finish(OutputLine(line), EXIT_FILE_ERROR);
-}
-
 }  // namespace
 
 int main() {
@@ -125,10 +118,7 @@ int main() {
         ParseUserRulesOnce(options);
         return ScanJson(options);
     }
-    std::string shownPath = Printed(options.file);
-    FileSource file;
-    if (!file.Open(Widen(CP_UTF8, options.file), problem)) return FileError(problem, shownPath);
-    ScanResult output = ScanSource(file, shownPath, options);
-    if (file.Failed()) return FileError(file.ReadProblem(), shownPath);
+    const std::string& path = options.files.front();
+    ScanResult output = ScanFileText<FileSource>(Widen(CP_UTF8, path), Printed(path), options);
     return Finish(output.text, output.exitCode);
 }

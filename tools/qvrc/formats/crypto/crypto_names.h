@@ -10,7 +10,6 @@
 namespace qvrc {
 
 constexpr uint8_t DER_BIT_STRING = 0x03, DER_NULL = 0x05;
-constexpr uint8_t DER_UTC_TIME = 0x17, DER_GENERALIZED_TIME = 0x18;
 
 // "RSA", "SHA-256 with RSA", "AES-256-CBC" ...; the dotted OID when not listed.
 std::string AlgorithmName(const std::string& oid);

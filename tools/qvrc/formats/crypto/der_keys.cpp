@@ -65,6 +65,13 @@ std::string SizedKey(const std::string& name, Der parameters, const uint8_t* key
     return name;
 }
 
+// The subject's name, and the issuer's unless they are the same.
+std::string NamesOf(const Certificate& c) {
+    std::string subject = NameText(c.subject, DER_NAME_LIMIT);
+    if (c.issuer.SameBytes(c.subject)) return "subject \"" + subject + "\" (self-signed)";
+    return "subject \"" + subject + "\" (issuer \"" + NameText(c.issuer, DER_NAME_LIMIT) + "\")";
+}
+
 }  // namespace
 
 std::string PublicKeyText(Der publicKeyInfo) {
@@ -86,10 +93,7 @@ std::string PrivateKeyText(Der algorithm, Der privateKey) {
 
 std::string CertificateNames(Der element) {
     Certificate c;
-    if (!ReadCertificate(element, c)) return "";
-    std::string subject = NameText(c.subject, DER_NAME_LIMIT);
-    if (c.issuer.SameBytes(c.subject)) return "subject \"" + subject + "\" (self-signed)";
-    return "subject \"" + subject + "\" (issuer \"" + NameText(c.issuer, DER_NAME_LIMIT) + "\")";
+    return ReadCertificate(element, c) ? NamesOf(c) : "";
 }
 
 std::string DescribeCertificate(Der element, Report& report) {
@@ -104,7 +108,7 @@ std::string DescribeCertificate(Der element, Report& report) {
         report.Problem("certificate's validity ends (" + to + ") before it starts");
     report.Add(LineKind::Key, PublicKeyText(c.publicKeyInfo) + ", signed with " +
                                      Algorithm(c.signatureAlgorithm));
-    return "X.509 certificate, version " + c.version + ", " + CertificateNames(element);
+    return "X.509 certificate, version " + c.version + ", " + NamesOf(c);
 }
 
 // PKCS#10: version 0, the subject, its key, attributes; then the signature.

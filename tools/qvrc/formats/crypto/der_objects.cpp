@@ -27,8 +27,7 @@ std::string DescribeDerObject(const uint8_t* data, size_t size, Report& report) 
         Report lines;
         std::string line = describe(Der(data, size), lines);
         if (line.empty()) continue;
-        for (Line& detail : lines.lines) report.Add(detail.kind, detail.text);
-        for (std::string& problem : lines.problems) report.Problem(problem);
+        report.Append(lines);
         return line;
     }
     return "";
@@ -45,8 +44,7 @@ bool IdentifyDerObject(Reader& file, Report& report) {
     std::string line = DescribeDerObject(bytes.data(), bytes.size(), found);
     if (line.empty()) return false;
     report.Add(LineKind::Format, line + " (DER)");
-    for (Line& detail : found.lines) report.Add(detail.kind, detail.text);
-    for (std::string& problem : found.problems) report.Problem(problem);
+    report.Append(found);
     return true;
 }
 

@@ -348,7 +348,7 @@ bool IdentifyOpenPgp(Reader& file, Report& report) {
         line = DescribeMessage(file, message);
     if (line.empty()) return false;
     report.Add(LineKind::Format, line);
-    for (Line& detail : found.lines) report.Add(detail.kind, detail.text);
+    report.Append(found);
     return true;
 }
 

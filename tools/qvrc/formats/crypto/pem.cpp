@@ -94,8 +94,7 @@ std::string PemTextName(const std::string& text, bool complete, Report& report) 
     std::string first = Quoted(Printable(blocks[0].label, LABEL_LIMIT));
     bool single = blocks.size() == 1 && complete;
     if (!single && !contents.empty()) report.Add(LineKind::Detail, "block 1: " + contents);
-    for (Line& line : details.lines) report.Add(line.kind, line.text);
-    for (std::string& problem : details.problems) report.Problem(problem);
+    report.Append(details);
     if (single) return "PEM block " + first + (contents.empty() ? "" : ": " + contents);
     // Each label once, in the order met, with its count when it repeats (and
     // the whole text was read).

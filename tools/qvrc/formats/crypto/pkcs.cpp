@@ -63,9 +63,10 @@ std::string SignedData(Der box, Report& report) {
         return "";
     size_t certificateCount = 0;
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
-        for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount)
-            if (certificateCount == 0 && !CertificateNames(element).empty())
-                report.Add(LineKind::FirstCertificate, CertificateNames(element));
+        for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount) {
+            std::string names = certificateCount == 0 ? CertificateNames(element) : "";
+            if (!names.empty()) report.Add(LineKind::FirstCertificate, names);
+        }
     }
     if (signedData.Peek(tag) && tag == DER_CONTEXT_1) signedData.Skip();  // revocation lists
     if (!signedData.Take(DER_SET, signers)) return "";

@@ -269,10 +269,6 @@ bool IdentifyWasm(Reader& file, Report& report) {
     return true;
 }
 
-std::string Classes(uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " class" : " classes");
-}
-
 // One of the header's tables: its count and place, the size of an entry.
 struct DexTable {
     DexIds DexHeader::*ids;
@@ -290,8 +286,7 @@ std::string DexCount(Reader& file, const DexHeader& header, const DexTable& tabl
     const DexIds& ids = header.*table.ids;
     uint64_t count = ids.size.Value(big), offset = ids.offset.Value(big);
     if (count == 0 || (offset >= sizeof header && file.Holds(offset, count, table.entrySize)))
-        return table.entrySize == DEX_CLASS_TABLE.entrySize ? Classes(count)
-                                                            : Plural(count, table.noun);
+        return Plural(count, table.noun);
     report.Problem(std::string("DEX ") + table.noun + " count " + std::to_string(count) +
                    " does not fit the file (" + Plural(table.entrySize, "byte") +
                    " each from offset " + std::to_string(offset) + ")");

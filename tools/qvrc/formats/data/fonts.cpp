@@ -165,8 +165,7 @@ bool IdentifySfnt(Reader& file, Report& report) {
     Report names;
     ReportNames(file, 0, tables, line, names);
     report.Add(LineKind::Format, line + ", " + Plural(tables, "table"));
-    for (const Line& detail : names.lines) report.Add(detail.kind, detail.text);
-    for (const std::string& problem : names.problems) report.Problem(problem);
+    report.Append(names);
     return true;
 }
 

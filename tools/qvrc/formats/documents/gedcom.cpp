@@ -45,14 +45,7 @@ bool Parse(const std::string& raw, GedcomLine& line) {
 }
 
 std::vector<std::string> Lines(const TextSample& sample) {
-    std::vector<std::string> lines;
-    const std::string& text = sample.text;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos && !sample.complete) break;  // cut by the sample's end
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
+    std::vector<std::string> lines = SampleLines(sample);
     while (!lines.empty() && TrimmedLine(lines.back()).empty()) lines.pop_back();
     return lines;
 }

@@ -135,13 +135,8 @@ void AddIntelRecord(const Record& r, Summary& s) {
 }
 
 bool Summarise(const TextSample& sample, char family, Summary& s) {
-    const std::string& text = sample.text;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos && !sample.complete) break;  // cut by the sample's end
-        std::string line =
-            TrimmedLine(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
+    for (const std::string& raw : SampleLines(sample)) {
+        std::string line = TrimmedLine(raw);
         if (line.empty()) continue;
         Record record;
         if (!ParseRecord(line, family, record)) return false;

@@ -33,10 +33,8 @@ public:
                                       text_[at_] == '\r' || (newLines && text_[at_] == '\n')))
             ++at_;
     }
-    size_t At() const { return at_; }
     bool AtEnd() const { return at_ >= text_.size(); }
     char Current() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    void Advance() { ++at_; }
 
 private:
     Outcome Container(char close, size_t& count, int depth) {
@@ -137,11 +135,9 @@ std::string JsonTextName(const TextSample& sample) {
     if (outcome == Outcome::CutShort && !sample.complete)
         return "JSON data, " + Shape(open, 0, false);
     if (outcome != Outcome::Valid) return "";
+    JsonParser lines = parser;  // just past the first value, where a second line would start
     parser.SkipBlanks();
     if (parser.AtEnd()) return "JSON data, " + Shape(open, count, sample.complete);
-    JsonParser lines(sample.text);
-    size_t first;
-    lines.Value(first);
     return Lines(lines, sample);
 }
 

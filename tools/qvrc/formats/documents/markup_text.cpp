@@ -175,9 +175,6 @@ std::string SvgName(const Prologue& p) {
     return name;
 }
 
-// Plural() would make "waies" of it.
-std::string Ways(size_t count) { return std::to_string(count) + (count == 1 ? " way" : " ways"); }
-
 std::string OsmName(const TextSample& sample, const Prologue& p, Report& report) {
     std::string name = "OpenStreetMap XML data";
     std::string version = Attribute(p.attributes, "version"),
@@ -185,7 +182,7 @@ std::string OsmName(const TextSample& sample, const Prologue& p, Report& report)
     if (!version.empty()) name += ", version " + Printable(version, 8);
     if (sample.complete)
         name += ", " + Plural(CountTags(sample.text, "node"), "node") + ", " +
-                Ways(CountTags(sample.text, "way")) + ", " +
+                Plural(CountTags(sample.text, "way"), "way") + ", " +
                 Plural(CountTags(sample.text, "relation"), "relation");
     if (!generator.empty())
         report.Add(LineKind::Generator, Quoted(Printable(generator, NAME_LIMIT)));

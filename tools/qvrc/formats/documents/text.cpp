@@ -114,8 +114,7 @@ bool HasLine(const std::string& text, const std::string& prefix, const std::stri
 
 // Python without a #! line: two kinds of its statements at the margin (an
 // import without a semicolon, a def or class ending in a colon, the main guard).
-bool LooksLikePython(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
+bool LooksLikePython(const std::string& text) {
     int kinds = (HasLine(text, "import ", "") || HasLine(text, "from ", "")) + HasLine(text, "def ", ":") +
                 HasLine(text, "class ", ":") + HasLine(text, "if __name__ == ", ":");
     return kinds >= 2;
@@ -226,9 +225,9 @@ bool IdentifyText(Reader& file, Report& report) {
     } else if (script) {
         std::string interpreter = Interpreter(sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
-    } else if (LooksLikePython(sample)) {
+    } else if (LooksLikePython(text)) {
         kind = "Python script (no #! line), " + kind;
-    } else if (IsWebAssemblyText(sample)) {
+    } else if (IsWebAssemblyText(text)) {
         kind = "WebAssembly text module, " + kind;
     }
     report.Add(LineKind::Format, kind + LineEnds(sample));

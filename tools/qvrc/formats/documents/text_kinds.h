@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "report/report.h"
 
@@ -26,6 +27,9 @@ struct TextName {
 TextName TextContentName(const TextSample& sample, Report& report);
 // A line without the blanks, tabs and CR at either end.
 std::string TrimmedLine(const std::string& line);
+// The sample's lines without their '\n'; a last line that the sample's end
+// cuts off is left out.
+std::vector<std::string> SampleLines(const TextSample& sample);
 
 std::string JsonTextName(const TextSample& sample);
 // Sets `found`'s encoding fields; returns its name.

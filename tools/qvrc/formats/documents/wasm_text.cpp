@@ -1,7 +1,5 @@
 #include "formats/documents/wasm_text.h"
 
-#include <string>
-
 namespace qvrc {
 namespace {
 
@@ -34,8 +32,7 @@ size_t SkipBlanksAndComments(const std::string& text, size_t at) {
 
 }  // namespace
 
-bool IsWebAssemblyText(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
+bool IsWebAssemblyText(const std::string& text) {
     static const std::string MODULE = "(module";
     size_t at = SkipBlanksAndComments(text, 0);
     if (text.compare(at, MODULE.size(), MODULE) != 0) return false;

@@ -1,12 +1,11 @@
 // WebAssembly's text format (.wat): a text file whose first form is a module.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <string>
 
 namespace qvrc {
 
 // Whether the text, past blanks and comments, opens with "(module".
-bool IsWebAssemblyText(const std::vector<uint8_t>& text);
+bool IsWebAssemblyText(const std::string& text);
 
 }  // namespace qvrc

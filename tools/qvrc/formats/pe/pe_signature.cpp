@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/shared/certificate_names.h"
 #include "formats/shared/der.h"
 #include "measure/digest_check.h"
 #include "report/line_kinds.h"
@@ -15,7 +16,6 @@ namespace qvrc {
 namespace {
 
 constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
-constexpr size_t NAME_LIMIT = 32;
 constexpr size_t SIGNED_DATA_HEAD = 32;  // enough for the outer sequence and its identifier
 
 constexpr uint64_t CHECKSUM_SIZE = sizeof(pe::OptionalHeader32::checkSum);
@@ -23,7 +23,6 @@ constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * 
 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
 const char OID_SPC_INDIRECT_DATA[] = "1.3.6.1.4.1.311.2.1.4";
-const char OID_COMMON_NAME[] = "2.5.4.3";
 const char OID_NESTED_SIGNATURE[] = "1.3.6.1.4.1.311.2.4.1";  // a second signature inside
 
 struct DigestKind {
@@ -39,42 +38,14 @@ const DigestKind DIGESTS[] = {
     {"2.16.840.1.101.3.4.2.3", "SHA-512", DigestAlgorithm::Sha512},
 };
 
-struct Certificate {
-    Der serial, issuer, subject;  // issuer and subject: whole Name elements
-};
-
 struct Signature {
     const DigestKind* digestKind = nullptr;
     std::string digestOid;
     Der digest;
-    std::vector<Certificate> certificates;
+    std::vector<CertificateIdentity> certificates;
     Der signerIssuer, signerSerial;
     bool nested = false;  // a second signature among the signer's unsigned attributes
 };
-
-// The common name in a Name (a sequence of sets of type-and-value pairs).
-std::string CommonName(Der name) {
-    Der inner, set, pair, oid, value;
-    uint8_t tag;
-    if (!name.Take(DER_SEQUENCE, inner)) return "";
-    while (inner.Take(DER_SET, set)) {
-        while (set.Take(DER_SEQUENCE, pair)) {
-            if (pair.Take(DER_OID, oid) && oid.OidText() == OID_COMMON_NAME && pair.Next(tag, value))
-                return Printable(std::string(value.Data(), value.Data() + value.Size()), NAME_LIMIT);
-        }
-    }
-    return "";
-}
-
-bool ReadCertificate(Der element, Certificate& certificate) {
-    Der cert, tbs, issuerInner, subjectInner;
-    uint8_t tag;
-    if (!element.Take(DER_SEQUENCE, cert) || !cert.Take(DER_SEQUENCE, tbs)) return false;
-    if (tbs.Peek(tag) && tag == DER_CONTEXT_0) tbs.Skip();  // version
-    return tbs.Take(DER_INTEGER, certificate.serial) && tbs.Skip() &&
-           tbs.Next(tag, issuerInner, &certificate.issuer) && tbs.Skip() &&
-           tbs.Next(tag, subjectInner, &certificate.subject);
-}
 
 // The signed content: an SpcIndirectDataContent whose DigestInfo holds
 // the file's Authenticode digest.
@@ -117,8 +88,9 @@ bool ReadSignedData(Der pkcs7, Signature& s) {
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
         Der inner;
         while (certificates.Next(tag, inner, &element)) {
-            Certificate certificate;
-            if (ReadCertificate(element, certificate)) s.certificates.push_back(certificate);
+            CertificateIdentity certificate;
+            if (ReadCertificateIdentity(element, certificate))
+                s.certificates.push_back(certificate);
         }
     }
     if (signedData.Peek(tag) && tag == DER_CONTEXT_1) signedData.Skip();  // revocation lists
@@ -145,8 +117,8 @@ bool StartsSignedData(Reader& file, uint64_t at) {
 }
 
 // The signer's certificate by issuer and serial number; else the first.
-const Certificate* SignerCertificate(const Signature& s) {
-    for (const Certificate& c : s.certificates)
+const CertificateIdentity* SignerCertificate(const Signature& s) {
+    for (const CertificateIdentity& c : s.certificates)
         if (c.issuer.SameBytes(s.signerIssuer) && c.serial.SameBytes(s.signerSerial)) return &c;
     return s.certificates.empty() ? nullptr : &s.certificates[0];
 }
@@ -173,7 +145,7 @@ std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize, Byt
 
 // The signer's and its issuer's common names, empty where not given.
 void SignerNames(const Signature& s, std::string& signer, std::string& issuer) {
-    if (const Certificate* certificate = SignerCertificate(s)) {
+    if (const CertificateIdentity* certificate = SignerCertificate(s)) {
         signer = CommonName(certificate->subject);
         issuer = CommonName(certificate->issuer);
     }

@@ -10,6 +10,7 @@
 namespace qvrc {
 
 constexpr uint8_t DER_INTEGER = 0x02, DER_OCTET_STRING = 0x04, DER_OID = 0x06;
+constexpr uint8_t DER_UTC_TIME = 0x17, DER_GENERALIZED_TIME = 0x18;
 constexpr uint8_t DER_SEQUENCE = 0x30, DER_SET = 0x31;
 constexpr uint8_t DER_CONTEXT_0 = 0xA0, DER_CONTEXT_1 = 0xA1;  // constructed [0], [1]
 

@@ -16,10 +16,6 @@
 namespace qvrc {
 namespace {
 
-constexpr uint8_t TAG_INTEGER = 0x02, TAG_OCTET_STRING = 0x04, TAG_OID = 0x06;
-constexpr uint8_t TAG_UTC_TIME = 0x17, TAG_GENERALIZED_TIME = 0x18;
-constexpr uint8_t TAG_SEQUENCE = 0x30, TAG_SET = 0x31, TAG_EXPLICIT_0 = 0xA0;
-constexpr uint8_t TAG_IMPLICIT_0 = 0xA0, TAG_IMPLICIT_1 = 0xA1;  // constructed, of SignedData
 constexpr uint64_t SIGNER_READ_LIMIT = 1 << 20;
 // The contents of the two object identifiers that make a catalog.
 const char OID_SIGNED_DATA[] = "\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02";  // 1.2.840.113549.1.7.2
@@ -72,7 +68,7 @@ bool IsOid(Walk& walk, const Element& e, const char* oid) {
 // YYMMDDHHMMSSZ or YYYYMMDDHHMMSSZ as "YYYY-MM-DD HH:MM:SS UTC".
 std::string TimeText(Reader& file, const Element& e) {
     std::string t = TextBeforeNul(file, e.contents, static_cast<size_t>(e.end - e.contents));
-    if (e.tag == TAG_UTC_TIME && t.size() == 13) t = (t[0] < '5' ? "20" : "19") + t;
+    if (e.tag == DER_UTC_TIME && t.size() == 13) t = (t[0] < '5' ? "20" : "19") + t;
     if (t.size() != 15 || t.back() != 'Z') return "";
     for (size_t i = 0; i < 14; ++i)
         if (t[i] < '0' || t[i] > '9') return "";
@@ -91,18 +87,18 @@ struct TrustList {
 // update, optional next update, the subjects' algorithm, the subjects.
 bool ReadTrustList(Walk& walk, uint64_t at, uint64_t end, TrustList& list) {
     Element e;
-    if (!Take(walk, at, end, TAG_SEQUENCE, e)) return false;
-    Take(walk, at, end, TAG_OCTET_STRING, e);  // the list's identifier
-    Take(walk, at, end, TAG_INTEGER, e);       // its sequence number
+    if (!Take(walk, at, end, DER_SEQUENCE, e)) return false;
+    Take(walk, at, end, DER_OCTET_STRING, e);  // the list's identifier
+    Take(walk, at, end, DER_INTEGER, e);       // its sequence number
     if (!ReadElement(walk, at, end, e)) return false;
-    if (e.tag == TAG_UTC_TIME || e.tag == TAG_GENERALIZED_TIME) {
+    if (e.tag == DER_UTC_TIME || e.tag == DER_GENERALIZED_TIME) {
         list.made = TimeText(walk.file, e);
         at = e.end;
     }
-    if (!Take(walk, at, end, TAG_UTC_TIME, e)) Take(walk, at, end, TAG_GENERALIZED_TIME, e);
-    if (!Take(walk, at, end, TAG_SEQUENCE, e)) return false;
+    if (!Take(walk, at, end, DER_UTC_TIME, e)) Take(walk, at, end, DER_GENERALIZED_TIME, e);
+    if (!Take(walk, at, end, DER_SEQUENCE, e)) return false;
     Element subjects;
-    if (!Take(walk, at, end, TAG_SEQUENCE, subjects)) return true;  // a list of no members
+    if (!Take(walk, at, end, DER_SEQUENCE, subjects)) return true;  // a list of no members
     for (uint64_t p = subjects.contents; p < subjects.end; p = e.end, ++list.members) {
         if (list.members == MEMBER_COUNT_LIMIT) return list.complete = false, true;
         if (!ReadElement(walk, p, subjects.end, e)) return list.damaged = true, true;
@@ -122,21 +118,21 @@ struct SignedParts {
 bool FindTrustList(Walk& walk, SignedParts& parts) {
     Element e, oid;
     uint64_t at = 0, end = walk.file.Size();
-    if (!Take(walk, at, end, TAG_SEQUENCE, e)) return false;
+    if (!Take(walk, at, end, DER_SEQUENCE, e)) return false;
     at = e.contents, end = e.end;
-    if (!Take(walk, at, end, TAG_OID, oid) || !IsOid(walk, oid, OID_SIGNED_DATA) ||
-        !Take(walk, at, end, TAG_EXPLICIT_0, e))
+    if (!Take(walk, at, end, DER_OID, oid) || !IsOid(walk, oid, OID_SIGNED_DATA) ||
+        !Take(walk, at, end, DER_CONTEXT_0, e))
         return false;
     at = e.contents, end = e.end;
-    if (!Take(walk, at, end, TAG_SEQUENCE, e)) return false;
+    if (!Take(walk, at, end, DER_SEQUENCE, e)) return false;
     at = e.contents, end = e.end;
-    if (!Take(walk, at, end, TAG_INTEGER, e) || !Take(walk, at, end, TAG_SET, e) ||
-        !Take(walk, at, end, TAG_SEQUENCE, e))
+    if (!Take(walk, at, end, DER_INTEGER, e) || !Take(walk, at, end, DER_SET, e) ||
+        !Take(walk, at, end, DER_SEQUENCE, e))
         return false;
     parts.rest = at, parts.end = end;
     at = e.contents, end = e.end;
-    if (!Take(walk, at, end, TAG_OID, oid) || !IsOid(walk, oid, OID_CTL) ||
-        !Take(walk, at, end, TAG_EXPLICIT_0, e))
+    if (!Take(walk, at, end, DER_OID, oid) || !IsOid(walk, oid, OID_CTL) ||
+        !Take(walk, at, end, DER_CONTEXT_0, e))
         return false;
     parts.content = e.contents, parts.contentEnd = e.end;
     return true;
@@ -147,9 +143,9 @@ bool FindTrustList(Walk& walk, SignedParts& parts) {
 void ReportSigner(Walk& walk, const SignedParts& parts, Report& report) {
     Element certificates, signers;
     uint64_t at = parts.rest;
-    if (!Take(walk, at, parts.end, TAG_IMPLICIT_0, certificates)) return;
-    Take(walk, at, parts.end, TAG_IMPLICIT_1, signers);  // revocation lists
-    if (!Take(walk, at, parts.end, TAG_SET, signers)) return;
+    if (!Take(walk, at, parts.end, DER_CONTEXT_0, certificates)) return;
+    Take(walk, at, parts.end, DER_CONTEXT_1, signers);  // revocation lists
+    if (!Take(walk, at, parts.end, DER_SET, signers)) return;
     if (certificates.end - certificates.contents > SIGNER_READ_LIMIT ||
         signers.end - signers.contents > SIGNER_READ_LIMIT)
         return;
@@ -170,13 +166,13 @@ void ReportSigner(Walk& walk, const SignedParts& parts, Report& report) {
 bool IdentifySecurityCatalog(Reader& file, Report& report) {
     SignedParts parts;
     Walk walk{file};
-    if (file.U8(0) != TAG_SEQUENCE || !FindTrustList(walk, parts)) return false;
+    if (file.U8(0) != DER_SEQUENCE || !FindTrustList(walk, parts)) return false;
     TrustList list;
     Element ctl;
     bool read = ReadElement(walk, parts.content, parts.contentEnd, ctl);
     // PKCS#7 holds the list itself; CMS wraps it in an octet string.
-    if (read && ctl.tag == TAG_OCTET_STRING) read = ReadElement(walk, ctl.contents, ctl.end, ctl);
-    read = read && ctl.tag == TAG_SEQUENCE && ReadTrustList(walk, ctl.contents, ctl.end, list);
+    if (read && ctl.tag == DER_OCTET_STRING) read = ReadElement(walk, ctl.contents, ctl.end, ctl);
+    read = read && ctl.tag == DER_SEQUENCE && ReadTrustList(walk, ctl.contents, ctl.end, list);
     std::string line = "Windows security catalog (.cat, signed certificate trust list)";
     if (read && !list.damaged)
         line +=

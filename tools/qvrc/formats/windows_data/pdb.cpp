@@ -129,10 +129,9 @@ bool FindPdbStream(MsfStream& directory, uint32_t blockSize, MsfStream& stream) 
 std::string PdbStreamLine(Reader& file, MsfStream& stream) {
     PdbInfoHeader info;
     if (!file.Read(stream.FileOffset(0), info)) return "";
-    return "GUID {" + GuidText(file, stream.FileOffset(offsetof(PdbInfoHeader, guid))) + "}, age " +
-           std::to_string(info.age.Value()) + " (PDB stream version " +
-           std::to_string(info.version.Value()) + ", signature " + Hex(info.signature.Value()) +
-           ")";
+    return "GUID {" + GuidText(info.guid) + "}, age " + std::to_string(info.age.Value()) +
+           " (PDB stream version " + std::to_string(info.version.Value()) + ", signature " +
+           Hex(info.signature.Value()) + ")";
 }
 
 bool IdentifyMsf7(Reader& file, Report& report) {
