@@ -16,19 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "core/scan.h"
 #include "rules/rules.h"
 
 namespace {
 
 constexpr int ROUNDS = 200;  // best of
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // Rules of every place, none of which matches a real program.
 std::string ManyRules(int count) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_common.h"
 #include "scan/runner.h"
 #include "test_paths.h"
 
@@ -23,14 +24,8 @@ bool PlainRun(char* commandLine, char* output) {
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &attributes, 0)) return false;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdOutput = startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
-                        nullptr, nullptr, &startup, &process)) {
+    PROCESS_INFORMATION process;
+    if (!StartHidden(commandLine, writeEnd, process)) {
         CloseHandle(readEnd);
         CloseHandle(writeEnd);
         return false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "measure/entropy.h"
 #include "windows/file_source.h"
 #include "core/scan.h"
@@ -24,13 +25,6 @@ namespace {
 constexpr int ROUNDS = 5;  // best of
 constexpr uint64_t SPARSE_GIB[] = {1, 8, 64};
 constexpr double ANSWER_GOAL_S = 2.5;
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 double PeakMiB() {
     PROCESS_MEMORY_COUNTERS counters = {};

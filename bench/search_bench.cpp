@@ -13,18 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_common.h"
 #include "read/byte_search.h"
 
 namespace {
 
 constexpr int ROUNDS = 7;
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // Not inlined, so that the compiler sees a loop of its own and nothing more.
 __attribute__((noinline)) const uint8_t* PlainLoop(const uint8_t* begin, const uint8_t* end,

@@ -18,18 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "test_paths.h"
 
 namespace {
 
 constexpr double MEDIAN_GOAL = 1.1, P95_GOAL = 1.2;
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // Starts `command` with its output in a pipe, reads the pipe to its end
 // and waits for the program's end; the seconds taken, or -1.
@@ -38,15 +32,9 @@ double Run(std::string command) {
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &attributes, 0)) return -1;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdOutput = startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
+    PROCESS_INFORMATION process;
     double start = Now();
-    bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                  CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process);
+    bool started = StartHidden(command.data(), writeEnd, process);
     CloseHandle(writeEnd);
     double seconds = -1;
     if (started) {

@@ -13,6 +13,7 @@
 # Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/environment.sh"
 build=${QVR_BUILD_DIR:-$root/build}
 which=${1:-runner}
 shift || true
@@ -23,9 +24,6 @@ wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$root/scripts/wine-server.sh" start
-
-# A path as Wine's Z: drive shows it.
-windows_path() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 
 # 200 real files of every kind: Wine's own programs and libraries, the
 # system's shared libraries and the build's fixtures, every few of each in

@@ -83,7 +83,7 @@ FAMILIES = [
     (r"\bgzip compressed", "gzip"), (r"\bbzip2 compressed", "bzip2"),
     (r"\bXZ compressed", "xz"), (r"\bZstandard compressed", "Zstandard"),
     (r"^Zip archive", "ZIP"), (r"^PNG image", "PNG"), (r"^JPEG image", "JPEG"),
-    (r"^GIF image", "GIF"), (r"^PDF document", "PDF"), (r"^SQLite 3", "SQLite"),
+    (r"^GIF image", "GIF"), (r"^PDF document", "PDF"),
     (r"^pcapng capture", "pcapng"), (r"^pcap capture", "pcap"),
     (r"^current ar archive", "ar archive"), (r"^Mach-O", "Mach-O"),
     (r"^python .* byte-compiled", ".pyc"), (r"^POSIX tar archive", "tar archive"),
@@ -98,7 +98,7 @@ FAMILIES = [
     (r"^cpio archive", "cpio"), (r"^Debian binary package", "Debian"),
     (r"^MS Windows icon", "icon"), (r"^MS Windows cursor", "cursor"),
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
-    (r"^Linux rev 1\.0 ext[234] filesystem", "ext"), (r"^XZ compressed", "xz"),
+    (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
@@ -168,8 +168,6 @@ def elf_ours(lines):
     if not first:
         return claims
     claims["bits"], claims["type"], claims["machine"] = first.group(1), first.group(2), first.group(3)
-    claims["stripped"] = None if first.group(3) is None and first.group(4) is None else \
-        first.group(4) is None and lines[0].endswith(", stripped")
     hardening = line_with(lines, "hardening: ") or ""
     claims["hardening"] = hardening
     return claims
@@ -429,11 +427,13 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for found in pool.map(lambda path: check(scanner, path), files):
             results.extend(found)
-    known = [d for d in results if explained(d)]
-    unknown = [d for d in results if not explained(d)]
-    for d in (results if args.all else unknown):
-        mark = "explained " if explained(d) else ""
-        print(f"{mark}{d[1]}: {d[0]}: ours {d[2]!r}, {d[4]} {d[3]!r}")
+    known, unknown = [], []
+    for d in results:
+        is_known = explained(d)
+        (known if is_known else unknown).append(d)
+        if args.all or not is_known:
+            mark = "explained " if is_known else ""
+            print(f"{mark}{d[1]}: {d[0]}: ours {d[2]!r}, {d[4]} {d[3]!r}")
     print(f"{len(files)} files, {len(unknown)} disagreements, {len(known)} explained", file=sys.stderr)
     return 1 if unknown else 0
 

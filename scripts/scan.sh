@@ -42,14 +42,6 @@ check_display() {
     fi
 }
 
-# The prefix maps drive Z: to /. winepath would cut a path at 260
-# characters, where the host takes longer ones.
-windows_path() {
-    local path
-    path=$(realpath "$1")
-    printf 'Z:%s' "${path//\//\\}"
-}
-
 mode=()
 files=()
 while [[ $# -gt 0 ]]; do

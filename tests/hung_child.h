@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "file_bytes.h"
 #include "run_program.h"
 
 // A file name of this test process's own under the temporary folder, with
@@ -20,11 +21,11 @@ inline std::string TempFile(const std::string& name) {
     return path;
 }
 
-inline bool LeftItsId(const std::string& idFile) { return !ReadWhole(idFile).empty(); }
+inline bool LeftItsId(const std::string& idFile) { return !ReadFileText(idFile).empty(); }
 
 // The process whose id the file holds is still running.
 inline bool StillRunning(const std::string& idFile) {
-    DWORD id = std::strtoul(ReadWhole(idFile).c_str(), nullptr, 10);
+    DWORD id = std::strtoul(ReadFileText(idFile).c_str(), nullptr, 10);
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
     if (process == nullptr) return false;
     bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;

@@ -24,8 +24,6 @@ inline HANDLE InheritableFile(const std::string& path) {
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-inline std::string ReadWhole(const std::string& path) { return ReadFileText(path); }
-
 // The wide command line carries names in any script.
 inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) {
     char temp[MAX_PATH];
@@ -55,8 +53,8 @@ inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) 
     }
     CloseHandle(out);
     CloseHandle(err);
-    run.out = ReadWhole(outPath);
-    run.err = ReadWhole(errPath);
+    run.out = ReadFileText(outPath);
+    run.err = ReadFileText(errPath);
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return run;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "held_scanner.h"
 #include "module_folder.h"
 #include "png_file.h"
@@ -329,12 +330,12 @@ TEST_F(WindowHostTest, NoScannerShowsTheErrorMessageAndTracesAsTheConsoleDoes) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(CommandEnded());
     EXPECT_EQ(host.Close(), 0u);
-    std::string errors = ReadWhole(WindowHost::Log(".err"));
+    std::string errors = ReadFileText(WindowHost::Log(".err"));
     EXPECT_THAT(errors, testing::HasSubstr("trace: kind 8 message size=20 cookie=0x48454d31 "
                                            "title=\"Error\" text=\"Unable read from QVR\"\r\n"
                                            "trace: answer 0\r\n"));
     EXPECT_THAT(errors, testing::HasSubstr("entry result: 0\r\n"));
-    EXPECT_THAT(ReadWhole(WindowHost::Log(".out")),
+    EXPECT_THAT(ReadFileText(WindowHost::Log(".out")),
                 testing::HasSubstr("display name: Quivarro\r\n"));
 }
 
@@ -366,7 +367,7 @@ TEST_F(WindowHostTest, ScreenshotOfARealScan) {
     std::string path = BinaryFolder() + "..\\result-window.png";
     DeleteFileA(path.c_str());
     EXPECT_TRUE(Screenshot(result, list, path));
-    EXPECT_GT(ReadWhole(path).size(), 1000u);
+    EXPECT_GT(ReadFileText(path).size(), 1000u);
     Dismiss(result);
     EXPECT_EQ(host.Close(), 0u);
 }

@@ -2,9 +2,6 @@
 
 #include "file_bytes.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace fixtures {
 namespace {
 

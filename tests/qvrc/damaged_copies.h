@@ -1,6 +1,7 @@
 // Damaged copies of real ELF and Mach-O programs, each with one fault, made
-// with the formats' published field offsets (not the parser's). The tests
-// check what the scanner says of each; the fuzzer starts from them too.
+// with the formats' published field offsets (not the parser's), and Go's
+// build information erased from a program of any format. The tests check
+// what the scanner says of each; the fuzzer starts from them too.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,20 @@ inline void Put(Bytes& b, size_t at, size_t width, uint64_t value) {
 }
 
 inline Bytes Cut(const Bytes& b, size_t size) { return Bytes(b.begin(), b.begin() + std::min(size, b.size())); }
+
+// The magic that starts Go's build information, as Go's sources publish it.
+constexpr std::string_view GO_BUILD_INFO_MAGIC("\xFF Go buildinf:", 14);
+
+// Overwrites that magic with zeros, as stripping tools do; where it lay, or
+// b.size() when the program has none.
+inline size_t EraseGoBuildInfo(Bytes& b) {
+    const std::string_view magic = GO_BUILD_INFO_MAGIC;
+    auto at = std::search(b.begin(), b.end(), magic.begin(), magic.end(),
+                          [](uint8_t a, char m) { return a == static_cast<uint8_t>(m); });
+    if (at == b.end()) return b.size();
+    std::fill_n(at, magic.size(), 0);
+    return static_cast<size_t>(at - b.begin());
+}
 
 template <typename Damage>
 Bytes With(const Bytes& good, Damage damage) {

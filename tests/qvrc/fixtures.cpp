@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "damaged_copies.h"
 #include "file_bytes.h"
 #include "systems_fixtures.h"
 #include "windows_data_fixtures.h"
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace fixtures {
 
@@ -87,6 +86,13 @@ void PeFile::PlaceSection(size_t index, uint32_t offset, uint32_t size) {
 }
 void PeFile::SetSectionCharacteristics(size_t index, uint32_t characteristics) {
     Put32(SectionHeader(index) + SECTION_CHARACTERISTICS, characteristics);
+}
+void PeFile::FillWithNoise(size_t index, uint32_t seed) {
+    uint32_t state = seed;
+    for (uint32_t k = 0; k < SectionRawSize(index); ++k) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        Put8(SectionRawOffset(index) + k, static_cast<uint8_t>(state));
+    }
 }
 void PeFile::SetEntryPoint(uint32_t rva) {
     Put32(NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_ENTRY_POINT, rva);
@@ -549,6 +555,12 @@ size_t TablesStream(const Bytes& bytes) {
 }
 constexpr size_t TABLES_HEADER = 24;  // the row counts follow, Module's first
 
+// Go's build information erased, as stripping tools do: its magic made zeros.
+void EraseGoBuildInfo(PeFile& pe) {
+    const std::string magic(damage::GO_BUILD_INFO_MAGIC);
+    pe.Replace(magic, std::string(magic.size(), '\0'));
+}
+
 using Patch = void (*)(PeFile& pe);
 struct Variant {
     const char* name;
@@ -655,24 +667,18 @@ const Variant VARIANTS[] = {
     // verdict, as EFI programs are not unpacked by any loader of Windows.
     {"efi-dense-code", "efi-hello.efi",
      [](PeFile& pe) {
-         uint32_t state = 0x9E3779B9;
-         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
-             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
-         }
+         pe.FillWithNoise(0, 0x9E3779B9);
          pe.SetSectionCharacteristics(0, 0xE0000020);
      }},
     // Go programs whose build information a tool removed (its magic gone).
-    {"go-pe-no-buildinfo-386", "go-windows-386.exe",
-     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
-    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe",
-     [](PeFile& pe) { pe.Replace("\xFF Go buildinf:", std::string(14, '\0')); }},
+    {"go-pe-no-buildinfo-386", "go-windows-386.exe", EraseGoBuildInfo},
+    {"go-pe-no-buildinfo-amd64", "go-windows-amd64.exe", EraseGoBuildInfo},
     // The same made to look as Go 1.17 wrote it: the function table's
     // header of that generation (magic 0xFFFFFFFA, published in Go's
     // sources) and that release's version string.
     {"go-pe-1.17", "go-windows-amd64.exe",
      [](PeFile& pe) {
-         pe.Replace("\xFF Go buildinf:", std::string(14, '\0'));
+         EraseGoBuildInfo(pe);
          pe.Replace(std::string("\xF0\xFF\xFF\xFF\0\0\x01\x08", 8),
                     std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
          while (pe.Replace("go1.19.8", "go1.17.9")) {
@@ -682,11 +688,7 @@ const Variant VARIANTS[] = {
     // cleared) whose code is noise in a writable section: not judged.
     {"driver-dense-code", "mingw32.exe",
      [](PeFile& pe) {
-         uint32_t state = 0x2545F491;
-         for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k) {
-             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-             pe.Put8(pe.SectionRawOffset(0) + k, static_cast<uint8_t>(state));
-         }
+         pe.FillWithNoise(0, 0x2545F491);
          pe.SetSectionCharacteristics(0, 0xE0000020);
          pe.SetDirectory(IMPORT_DIRECTORY, 0, 0);
          pe.Put8(pe.NewHeader() + SIGNATURE_AND_COFF + OPTIONAL_SUBSYSTEM, 1);  // native

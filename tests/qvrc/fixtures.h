@@ -87,6 +87,9 @@ public:
     // Points the section's raw data at `size` bytes at `offset` in the file.
     void PlaceSection(size_t index, uint32_t offset, uint32_t size);
     void SetSectionCharacteristics(size_t index, uint32_t characteristics);
+    // Overwrites the section's raw data with xorshift noise from `seed`:
+    // bytes that look compressed.
+    void FillWithNoise(size_t index, uint32_t seed);
     void SetEntryPoint(uint32_t rva);
     // The linker version the optional header carries.
     void SetLinkerVersion(uint8_t major, uint8_t minor);

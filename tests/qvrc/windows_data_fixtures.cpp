@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "png_file.h"
+
 namespace fixtures {
 namespace {
 
@@ -143,21 +145,15 @@ Bytes ListedShortcut() {
 }
 
 // An EVTX log: its 4 KiB header block and one 64 KiB chunk.
-// The header's checksum: CRC-32 of its first 120 bytes, stored behind them
-// and the flags.
+// The header's checksum: CRC-32 (the same as PNG's) of its first 120
+// bytes, stored behind them and the flags.
 Bytes Evtx() {
     Builder b(4096 + 65536);
     b.At(0).Text(std::string("ElfFile\0", 8)).U64(0).U64(0).U64(5).U32(128).U16(1).U16(3);
     b.U16(4096).U16(1);
     b.At(4096).Text(std::string("ElfChnk\0", 8));
     Bytes bytes = b.Done();
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < 120; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320 : 0);
-    }
-    crc = ~crc;
+    uint32_t crc = png::Crc(bytes.data(), 120);
     for (size_t i = 0; i < 4; ++i)
         bytes[124 + i] = static_cast<uint8_t>(crc >> (8 * i));
     return bytes;

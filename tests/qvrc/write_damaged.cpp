@@ -2,7 +2,6 @@
 // the fuzzer's seed corpus.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "damaged_copies.h"

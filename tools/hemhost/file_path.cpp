@@ -10,22 +10,9 @@ namespace {
 
 // False when some character has no form in the ANSI code page.
 bool Narrow(const std::wstring& text, std::string& narrow) {
-    BOOL lossy = FALSE;
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy) return false;
-    narrow.assign(size - 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-    return true;
-}
-
-bool FullPath(const std::wstring& file, std::wstring& full) {
-    DWORD needed = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    full.assign(needed, L'\0');
-    DWORD length = GetFullPathNameW(file.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
-    full.resize(length);
-    return true;
+    bool inexact = false;
+    narrow = Printable(text, &inexact);
+    return !inexact;
 }
 
 // Opened and closed again: a file that exists but that the module's scanner

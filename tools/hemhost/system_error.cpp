@@ -48,8 +48,11 @@ std::string ErrorWords(DWORD error) {
     return words.empty() ? "an error the system has no words for" : words;
 }
 
-std::string Printable(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+std::string Printable(const std::wstring& text, bool* inexact) {
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                   inexact ? &lossy : nullptr);
+    if (inexact) *inexact = size <= 0 || lossy;
     if (size <= 1) return std::string();
     std::string narrow(size - 1, '\0');
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);

@@ -9,5 +9,6 @@
 std::string ErrorWords(DWORD error);
 
 // `text` in the ANSI code page, for printing; a character with no form
-// there shows as '?'.
-std::string Printable(const std::wstring& text);
+// there shows as '?'. `inexact`, when given, tells whether the text lost
+// any such character or could not be converted at all.
+std::string Printable(const std::wstring& text, bool* inexact = nullptr);

@@ -8,11 +8,13 @@
 
 #include "fixtures.h"
 #include "scan_text.h"
+#include "systems_fixtures.h"
 
 namespace {
 
 using fixtures::Builder;
 using fixtures::Bytes;
+using fixtures::systems::Padded;
 
 struct Laid {
     const char* name;
@@ -47,12 +49,6 @@ Bytes Snes() {
 Bytes Webm() {
     return Builder(0).At(0).U32BE(0x1A45DFA3).U8(0x8B).U16BE(0x4282).U8(0x84).Text("webm")
         .U16BE(0x4287).U8(0x81).U8(2).Done();
-}
-
-Bytes Padded(const std::string& head, size_t size = 64) {
-    Bytes bytes = Builder(size).At(0).Text(head).Done();
-    for (size_t i = head.size(); i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x80 + i);
-    return bytes;
 }
 
 Bytes At(size_t offset, const Bytes& mark, size_t size) {

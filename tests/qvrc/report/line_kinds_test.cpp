@@ -4,16 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "built_fixtures.h"
+#include "file_bytes.h"
 #include "core/about.h"
 #include "core/identify.h"
 #include "formats/format_rows.h"
@@ -26,10 +25,7 @@ using qvrc::LineKind;
 using testing::HasSubstr;
 
 std::string SourceFile(const std::string& name) {
-    std::ifstream in(std::string(QVR_SOURCE_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileText(std::string(QVR_SOURCE_DIR) + "/" + name);
 }
 
 std::string Joined(const std::vector<std::string>& lines, const char* end) {
@@ -95,30 +91,13 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
     }
 }
 
-// Every file below `folder`, its subfolders' too.
-void FilesIn(const std::string& folder, std::vector<std::string>& files) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) FilesIn(folder + name + "\\", files);
-        else files.push_back(folder + name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-}
-
 // The parsers and the rules hand over values: no line's value starts with
 // a label of the table, its own or another's (a detail typed as "members: ").
 TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
-    std::vector<std::string> files;
-    FilesIn(BuiltFixturePath(""), files);
+    std::vector<std::string> files = BuiltFixtureFiles();
     ASSERT_GE(files.size(), 50u) << "the build's fixtures";
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+        fixtures::Bytes bytes = ReadFileBytes(path);
         if (bytes.empty()) continue;
         qvrc::MemorySource source(bytes);
         qvrc::Reader reader(source);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "built_fixtures.h"
@@ -310,12 +309,8 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
 
     fixtures::PeFile file(pe);
     for (size_t i = 0; i < file.SectionCount(); ++i) file.SetSectionCharacteristics(i, SCN_CODE_RWX);
+    file.FillWithNoise(0, 0x9E3779B9);  // .text: its code becomes noise
     pe = file.bytes();
-    uint32_t state = 0x9E3779B9;
-    for (size_t k = 0; k < file.SectionRawSize(0); ++k) {  // .text: its code becomes noise
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        pe[file.SectionRawOffset(0) + k] = static_cast<uint8_t>(state);
-    }
     std::string text = Scan(pe);
     EXPECT_THAT(text, HasSubstr("\r\npacked: likely ("));
     EXPECT_THAT(text, HasSubstr("writable and executable sections"));
@@ -453,31 +448,16 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
 
 // Every program the tests' tools made, of any kind: none looks packed.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
-    std::vector<std::string> folders = {BuiltFixturePath("")};
     size_t seen = 0;
-    while (!folders.empty()) {
-        std::string folder = folders.back();
-        folders.pop_back();
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                folders.push_back(folder + name + "\\");
-                continue;
-            }
-            Bytes data = ReadFileBytes(folder + name);
-            if (data.empty()) continue;
-            SCOPED_TRACE(folder + name);
-            ++seen;
-            std::string text = Scan(data);
-            EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
-            EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
-            EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
+    for (const std::string& path : BuiltFixtureFiles()) {
+        Bytes data = ReadFileBytes(path);
+        if (data.empty()) continue;
+        SCOPED_TRACE(path);
+        ++seen;
+        std::string text = Scan(data);
+        EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
+        EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
+        EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
     }
     EXPECT_GT(seen, 5u);
 }

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "test_paths.h"
 
 namespace {
@@ -59,8 +58,7 @@ std::set<std::string> ImportedLibraries(const std::vector<uint8_t>& pe) {
 }
 
 TEST(ImportsTest, TheScannerStartsWithTheKernelAndTheRuntimeOnly) {
-    std::ifstream in(BinaryFolder() + "qvrc.exe", std::ios::binary);
-    std::vector<uint8_t> pe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> pe = ReadFileBytes(BinaryFolder() + "qvrc.exe");
     ASSERT_GT(pe.size(), 4096u);
     EXPECT_EQ(ImportedLibraries(pe), (std::set<std::string>{"kernel32.dll", "msvcrt.dll"}));
 }

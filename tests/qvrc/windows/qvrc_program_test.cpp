@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,27 +26,11 @@ ProgramRun Qvrc(const std::wstring& file) {
     return RunProgram(L"\"" + Wide(BinaryFolder()) + L"qvrc.exe\" \"" + file + L"\"");
 }
 
-fixtures::Bytes Png() {
+// The PNG fixture's bytes, as WriteTestFile takes them.
+std::string Png() {
     for (const fixtures::Fixture& f : fixtures::AllFixtures())
-        if (f.name == "png") return f.bytes;
+        if (f.name == "png") return std::string(f.bytes.begin(), f.bytes.end());
     return {};
-}
-
-// By its wide name, with the prefix that lets it be past MAX_PATH.
-bool WriteBytesW(const std::wstring& path, const fixtures::Bytes& bytes) {
-    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
-              WriteFile(file, bytes.data(), bytes.size(), &written, nullptr) &&
-              written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
-void WriteBytes(const std::string& path, const fixtures::Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 class QvrcProgramTest : public testing::Test {
@@ -59,10 +42,10 @@ protected:
 TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
     std::string missing = temp.path() + "missing.bin", empty = temp.path() + "empty.bin";
     std::string folder = temp.path() + "folder";
-    WriteBytes(empty, {});
+    WriteTestFile(empty, "");
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string locked = temp.path() + "locked.bin";
-    WriteBytes(locked, {1, 2, 3});
+    WriteTestFile(locked, "\x01\x02\x03");
     HANDLE exclusive = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
@@ -96,7 +79,7 @@ TEST_F(QvrcProgramTest, NamesInAnyScriptAndPathsPastMaxPathOpen) {
     ASSERT_EQ(longName.size(), 280u);
     for (const std::wstring& path : {Wide(temp.path()) + unicode, Wide(longName)}) {
         SCOPED_TRACE(path.size());
-        ASSERT_TRUE(WriteBytesW(path, Png()));
+        ASSERT_TRUE(WriteTestFile(Utf8(path), Png()));
         ProgramRun run = Qvrc(path);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_THAT(run.out, testing::StartsWith("PNG image, 640 x 480"));
@@ -118,7 +101,7 @@ TEST_F(QvrcProgramTest, ErrorLinesGiveTheReasonBeforeThePathInTheSystemCodePage)
 
 TEST_F(QvrcProgramTest, AFileThatShrinksWhileReadSaysSo) {
     std::string path = temp.path() + "shrinking.bin";
-    WriteBytes(path, fixtures::Bytes(64 * 1024, 0xAB));
+    WriteTestFile(path, std::string(64 * 1024, '\xAB'));
     qvrc::FileSource source;
     std::string problem;
     ASSERT_TRUE(source.Open(Wide(path), problem)) << problem;
@@ -238,8 +221,7 @@ TEST_F(QvrcProgramTest, ScansARealFileWithOptionsInEitherOrder) {
 TEST_F(QvrcProgramTest, ModuleShowsTheScannersLinesThroughTheReferenceHost) {
     LayOutModule(temp.path(), true, "qvrc.exe");
     std::string image = temp.path() + "picture.png";
-    for (const fixtures::Fixture& f : fixtures::AllFixtures())
-        if (f.name == "png") WriteBytes(image, f.bytes);
+    WriteTestFile(image, Png());
 
     ProgramRun run = RunProgram(Quote(BinaryFolder() + "hemhost.exe") + " " +
                                 Quote(temp.path() + "QVR_Hem.hem") + " " + Quote(image));

@@ -144,16 +144,12 @@ TEST(ElfToolchainTest, TheCLibraryHasTheStackProtectorItProvides) {
 // the version comes from the runtime's version string and the function
 // table's header. The offsets are the build information's published ones.
 TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
-    const std::string text("\xFF Go buildinf:", 14);
-    const Bytes magic(text.begin(), text.end());
     for (const char* fixture : {"go-linux-amd64", "go-linux-pie"}) {
         SCOPED_TRACE(fixture);
         const Bytes good = RequiredFixture(fixture);
-        auto at = std::search(good.begin(), good.end(), magic.begin(), magic.end());
-        ASSERT_NE(at, good.end());
-        size_t info = static_cast<size_t>(at - good.begin());
         Bytes stripped = good, old = good;
-        std::fill_n(stripped.begin() + info, magic.size(), 0);
+        size_t info = damage::EraseGoBuildInfo(stripped);
+        ASSERT_LT(info, good.size());
         old[info + 15] = 0;  // flags: version and module not inline
         ExpectLines(stripped, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
         ExpectLines(old, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});

@@ -52,11 +52,7 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
 // table's header and the runtime's version string.
 TEST(MachOToolchainTest, GoWithoutBuildInformation) {
     Bytes go = RequiredFixture("go-darwin-arm64");
-    const std::string text("\xFF Go buildinf:", 14);
-    auto at = std::search(go.begin(), go.end(), text.begin(), text.end(),
-                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
-    ASSERT_NE(at, go.end());
-    std::fill_n(at, text.size(), 0);
+    ASSERT_LT(damage::EraseGoBuildInfo(go), go.size());
     ExpectLines(go, {"Mach-O 64-bit executable, ARM64, ...", "built with: Go " QVR_GO_VERSION});
 }
 
