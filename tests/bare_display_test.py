@@ -135,15 +135,24 @@ def check_screen(lines):
     geometry = wait_for(lambda: window_geometry("Result"))
     if not geometry:
         fail("no Result window on the X display")
-    # Drawn once the host has handed its picture to the X server.
-    rows = wait_for(lambda: (lambda r: None if uniform(r) else r)(screen_area(*geometry)))
-    if not rows:
+    # The host may still be drawing when the first picture is taken: wait
+    # until the screen shows every line, and judge the last picture if not.
+    seen = {"bands": 0, "drawn": False}
+
+    def all_drawn():
+        rows = screen_area(*geometry)
+        seen["drawn"] = seen["drawn"] or not uniform(rows)
+        seen["bands"] = 0 if uniform(rows) else text_bands(rows)
+        return seen["bands"] >= len(lines)
+
+    wait_for(all_drawn)
+    if not seen["drawn"]:
         fail("the screen shows the Result window at %s as one colour" % (geometry,))
-    bands = text_bands(rows)
     print("Result window at %s: %d lines of text on the screen, %d lines in the list"
-          % (geometry, bands, len(lines)))
-    if bands < len(lines):
-        fail("the screen shows %d lines of text where the list has %d" % (bands, len(lines)))
+          % (geometry, seen["bands"], len(lines)))
+    if seen["bands"] < len(lines):
+        fail("the screen shows %d lines of text where the list has %d"
+             % (seen["bands"], len(lines)))
 
 
 def main():
