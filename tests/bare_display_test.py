@@ -141,8 +141,9 @@ def check_screen(lines):
 
     def all_drawn():
         rows = screen_area(*geometry)
-        seen["drawn"] = seen["drawn"] or not uniform(rows)
-        seen["bands"] = 0 if uniform(rows) else text_bands(rows)
+        flat = uniform(rows)
+        seen["drawn"] = seen["drawn"] or not flat
+        seen["bands"] = 0 if flat else text_bands(rows)
         return seen["bands"] >= len(lines)
 
     wait_for(all_drawn)
