@@ -35,6 +35,16 @@ using Be64 = Field<uint64_t, true>;
 
 static_assert(sizeof(Le64) == 8 && alignof(Le64) == 1);
 
+// A record's fixed signature field holds exactly the literal's bytes. The
+// literal must be as long as the field, so the length is stated once and a
+// mismatch does not compile.
+template <size_t N>
+bool HasSignature(const char (&field)[N], const char (&signature)[N + 1]) {
+    for (size_t i = 0; i < N; ++i)
+        if (field[i] != signature[i]) return false;
+    return true;
+}
+
 // A field of a format written in either byte order: the file tells which,
 // and the reader of the record passes it on.
 template <typename T>

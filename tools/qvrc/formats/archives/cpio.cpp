@@ -64,12 +64,12 @@ bool ReadMember(Reader& file, uint64_t at, Variant variant, bool big, Member& m)
     }
     if (variant == Variant::Odc) {
         OdcHeader h;
-        return file.Read(at, h) && std::string(h.magic, 6) == "070707" && NumberField(h.nameSize, 8, m.nameSize) &&
+        return file.Read(at, h) && HasSignature(h.magic, "070707") && NumberField(h.nameSize, 8, m.nameSize) &&
                NumberField(h.fileSize, 8, m.fileSize) && (m.header = sizeof h, true);
     }
     NewcHeader h;
-    const char* magic = variant == Variant::Newc ? "070701" : "070702";
-    return file.Read(at, h) && std::string(h.magic, 6) == magic && HexField(h.nameSize, m.nameSize) &&
+    return file.Read(at, h) &&
+           HasSignature(h.magic, variant == Variant::Newc ? "070701" : "070702") && HexField(h.nameSize, m.nameSize) &&
            HexField(h.fileSize, m.fileSize) && (m.header = sizeof h, true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "report/fields.h"
 #include "formats/formats.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -87,7 +88,7 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
         } else if (type != TYPE_PAX && type != TYPE_PAX_GLOBAL) {
             std::string name = FieldText(header.name, 60);
             std::string prefix = FieldText(header.prefix, 60);
-            if (std::string(header.magic, 8) == std::string(USTAR_MAGIC, 8) && !prefix.empty())
+            if (HasSignature(header.magic, USTAR_MAGIC) && !prefix.empty())
                 name = prefix + "/" + name;
             walk.names.push_back(longName.empty() ? name : longName);
             longName.clear();

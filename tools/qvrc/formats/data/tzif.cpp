@@ -56,7 +56,7 @@ std::string Rule(Reader& file, uint64_t at) {
 
 bool IdentifyTzif(Reader& file, Report& report) {
     TzifHeader first;
-    if (!file.Read(0, first) || std::string(first.magic, 4) != "TZif") return false;
+    if (!file.Read(0, first) || !HasSignature(first.magic, "TZif")) return false;
     char version = first.version;
     if (version != 0 && (version < '2' || version > '4')) return false;
     Counts counts = ReadCounts(first, 4, file.Size() - sizeof first);
@@ -65,7 +65,7 @@ bool IdentifyTzif(Reader& file, Report& report) {
     uint64_t second = sizeof first + counts.dataSize;
     TzifHeader wide;
     if (version != 0) {
-        if (!file.Read(second, wide) || std::string(wide.magic, 4) != "TZif") {
+        if (!file.Read(second, wide) || !HasSignature(wide.magic, "TZif")) {
             report.Problem("TZif version " + std::string(1, version) + " without its 64-bit block (truncated?)");
         } else {
             Counts wideCounts = ReadCounts(wide, 8, file.Size() - second - sizeof wide);

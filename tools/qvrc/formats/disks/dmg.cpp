@@ -35,7 +35,7 @@ constexpr uint64_t DMG_SECTOR = 512;
 
 bool IdentifyDmg(Reader& file, Report& report) {
     KolyTrailer k;
-    if (file.Size() < sizeof k || !file.Read(file.Size() - sizeof k, k) || std::string(k.signature, 4) != "koly" ||
+    if (file.Size() < sizeof k || !file.Read(file.Size() - sizeof k, k) || !HasSignature(k.signature, "koly") ||
         k.version.Value() != KOLY_VERSION || k.headerSize.Value() != sizeof k)
         return false;
     uint64_t sectors = k.sectors.Value(), xml = k.xmlOffset.Value(), xmlLength = k.xmlLength.Value();

@@ -44,7 +44,7 @@ constexpr uint32_t HFS_BLOCK_MIN = 512;
 
 bool IdentifyClassic(Reader& file, const HfsMasterDirectory& mdb, Report& report) {
     uint32_t block = mdb.blockSize.Value();
-    if (std::string(mdb.signature, 2) != "BD" || block < HFS_BLOCK_MIN || block % HFS_BLOCK_MIN ||
+    if (!HasSignature(mdb.signature, "BD") || block < HFS_BLOCK_MIN || block % HFS_BLOCK_MIN ||
         mdb.nameLength == 0 || mdb.nameLength > sizeof mdb.name)
         return false;
     std::string label = Printable(std::string(mdb.name, mdb.nameLength), 27);

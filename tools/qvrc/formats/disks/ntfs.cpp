@@ -21,7 +21,7 @@ bool ReadMftRecord(Reader& file, uint64_t at, uint32_t size, std::vector<uint8_t
     MftRecordHead head;
     if (record.size() != size || size < sizeof head) return false;
     std::memcpy(&head, record.data(), sizeof head);
-    if (std::string(head.magic, 4) != "FILE") return false;
+    if (!HasSignature(head.magic, "FILE")) return false;
     uint16_t offset = head.updateOffset.Value(), count = head.updateCount.Value();
     for (uint32_t i = 1; i < count; ++i) {
         uint64_t from = offset + 2ull * i, to = NTFS_UPDATE_STRIDE * i - 2;

@@ -25,7 +25,7 @@ constexpr uint64_t MIDI_TRACK_HEADER = 8;  // "MTrk" and the chunk's length
 // four bytes of its type.
 bool IdentifyMidi(Reader& file, Report& report) {
     MidiHeader h;
-    if (!file.Read(0, h) || std::string(h.type, 4) != "MThd" || h.length.Value() != MIDI_HEADER_LENGTH ||
+    if (!file.Read(0, h) || !HasSignature(h.type, "MThd") || h.length.Value() != MIDI_HEADER_LENGTH ||
         h.format.Value() > MIDI_FORMAT_LAST)
         return false;
     if (!file.Matches(sizeof h, "MTrk")) return false;

@@ -136,7 +136,7 @@ std::string Avi(Reader& file, Report& report) {
     for (size_t strh = Find(text, "strh"); strh != std::string_view::npos;
          strh = Find(text, "strh", strh + 4)) {
         AviStreamHeader stream;
-        if (file.Read(strh + sizeof(ChunkHeader), stream) && std::string(stream.type, 4) == "vids") {
+        if (file.Read(strh + sizeof(ChunkHeader), stream) && HasSignature(stream.type, "vids")) {
             std::string codec = FieldText(stream.handler, 4);
             if (!codec.empty()) line += ", codec " + Quoted(codec);
             break;

@@ -33,7 +33,7 @@ constexpr uint8_t ARJ_FIRST_SMALLEST = 30;
 
 bool IsZip(Reader& file, uint64_t at) {
     LocalHeader h;
-    return file.Read(at, h) && std::string(h.signature, 4) == std::string("PK\3\4", 4) &&
+    return file.Read(at, h) && HasSignature(h.signature, "PK\3\4") &&
            h.versionNeeded.Value() <= ZIP_LAST_VERSION && h.nameLength.Value() != 0 &&
            h.nameLength.Value() <= ZIP_NAME_LIMIT;
 }

@@ -27,7 +27,7 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
         report.Problem("CodeView record lies outside the file");
         return false;
     }
-    if (std::memcmp(record.signature, "RSDS", sizeof record.signature) != 0) return false;
+    if (!HasSignature(record.signature, "RSDS")) return false;
     std::string path = TextBeforeNul(file, uint64_t(at) + sizeof record,
                                      std::min<size_t>(size - sizeof record, PDB_PATH_READ));
     line = PathText(path) + ", GUID {" + GuidText(record.guid) + "}, age " +
@@ -63,7 +63,7 @@ bool LldLinkMarks(Reader& file, const PeImage& image) {
     if (!FirstCodeView(file, image, entry) || !file.Read(entry.pointerToRawData.Value(), record))
         return false;
     const size_t tail = sizeof LLD_GUID_END - 1;
-    return std::memcmp(record.signature, "RSDS", sizeof record.signature) == 0 &&
+    return HasSignature(record.signature, "RSDS") &&
            std::memcmp(record.guid + sizeof record.guid - tail, LLD_GUID_END, tail) == 0;
 }
 

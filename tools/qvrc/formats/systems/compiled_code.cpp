@@ -66,7 +66,7 @@ std::string CountedName(Reader& file, uint64_t at) {
 
 bool IdentifyPascalUnit(Reader& file, Report& report) {
     PpuHeader h;
-    if (!file.Read(0, h) || std::string(h.id, 3) != "PPU" || !IsDigit(h.format[0]) ||
+    if (!file.Read(0, h) || !HasSignature(h.id, "PPU") || !IsDigit(h.format[0]) ||
         !IsDigit(h.format[1]) || !IsDigit(h.format[2]))
         return false;
     std::string line = "Free Pascal unit (.ppu), format " + std::string(h.format, 3);

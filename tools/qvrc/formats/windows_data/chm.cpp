@@ -47,7 +47,7 @@ bool SectionInFile(Reader& file, const Le64& offset, const Le64& size) {
 
 bool IdentifyChm(Reader& file, Report& report) {
     ItsfHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 4) != "ITSF") return false;
+    if (!file.Read(0, h) || !HasSignature(h.signature, "ITSF")) return false;
     uint32_t version = h.version.Value();
     if (version < ITSF_MIN_VERSION || version > ITSF_MAX_VERSION) return false;
     report.Add(LineKind::Format, "Windows compiled HTML help (CHM, ITSF version " +

@@ -31,7 +31,7 @@ constexpr uint32_t EVTX_DIRTY = 0x1, EVTX_FULL = 0x2;
 
 bool IdentifyEventLog(Reader& file, Report& report) {
     EvtxHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 8) != std::string("ElfFile\0", 8) ||
+    if (!file.Read(0, h) || !HasSignature(h.signature, "ElfFile\0") ||
         h.major.Value() != EVTX_MAJOR)
         return false;
     uint64_t chunks = h.chunkCount.Value();

@@ -138,7 +138,7 @@ Streams ReadStreams(Reader& file, uint64_t at, uint64_t count, Report& report) {
 
 bool IdentifyMinidump(Reader& file, Report& report) {
     MinidumpHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 4) != "MDMP" ||
+    if (!file.Read(0, h) || !HasSignature(h.signature, "MDMP") ||
         h.version.Value() != MINIDUMP_VERSION)
         return false;
     uint64_t count = h.streamCount.Value(), at = h.directoryRva.Value();

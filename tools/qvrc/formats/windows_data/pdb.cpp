@@ -136,7 +136,7 @@ std::string PdbStreamLine(Reader& file, MsfStream& stream) {
 
 bool IdentifyMsf7(Reader& file, Report& report) {
     Msf7Header h;
-    if (!file.Read(0, h) || std::string(h.magic, sizeof h.magic) != std::string(MSF7_MAGIC, 32))
+    if (!file.Read(0, h) || !HasSignature(h.magic, MSF7_MAGIC))
         return false;
     uint32_t size = h.blockSize.Value();
     if (!ValidPageSize(size)) {
@@ -157,7 +157,7 @@ bool IdentifyMsf7(Reader& file, Report& report) {
 
 bool IdentifyMsf2(Reader& file, Report& report) {
     Msf2Header h;
-    if (!file.Read(0, h) || std::string(h.magic, sizeof h.magic) != std::string(MSF2_MAGIC, 44))
+    if (!file.Read(0, h) || !HasSignature(h.magic, MSF2_MAGIC))
         return false;
     uint32_t size = h.pageSize.Value();
     if (ValidPageSize(size))

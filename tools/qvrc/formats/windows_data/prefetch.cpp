@@ -45,7 +45,7 @@ constexpr uint64_t UNPACKED_LIMIT = 64 << 20;
 
 bool IdentifyCompressedPrefetch(Reader& file, Report& report) {
     MamHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 3) != "MAM" ||
+    if (!file.Read(0, h) || !HasSignature(h.signature, "MAM") ||
         (h.method & ~MAM_WITH_CHECKSUM) != MAM_XPRESS_HUFFMAN)
         return false;
     uint64_t unpacked = h.unpackedSize.Value();
@@ -59,7 +59,7 @@ bool IdentifyCompressedPrefetch(Reader& file, Report& report) {
 
 bool IdentifyPrefetch(Reader& file, Report& report) {
     PrefetchHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 4) != "SCCA")
+    if (!file.Read(0, h) || !HasSignature(h.signature, "SCCA"))
         return IdentifyCompressedPrefetch(file, report);
     const PrefetchVersion* known = nullptr;
     for (const PrefetchVersion& v : VERSIONS)

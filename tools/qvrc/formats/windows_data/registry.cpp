@@ -52,7 +52,7 @@ uint32_t BaseChecksum(const BaseBlock& b) {
 std::string RootKeyLine(Reader& file, uint32_t rootCell) {
     KeyNode k;
     uint64_t at = BASE_BLOCK_SIZE + rootCell;
-    if (!file.Read(at, k) || std::string(k.signature, 2) != "nk") return "";
+    if (!file.Read(at, k) || !HasSignature(k.signature, "nk")) return "";
     uint16_t length = k.nameLength.Value();
     std::string name = (k.flags.Value() & KEY_COMPRESSED_NAME)
                            ? Printable(TextBeforeNul(file, at + sizeof k, length), KEY_NAME_LIMIT)
@@ -78,7 +78,7 @@ void CheckHive(Reader& file, const BaseBlock& b, Report& report) {
 
 bool IdentifyRegistryHive(Reader& file, Report& report) {
     BaseBlock b;
-    if (!file.Read(0, b) || std::string(b.signature, 4) != "regf" ||
+    if (!file.Read(0, b) || !HasSignature(b.signature, "regf") ||
         b.major.Value() != REGF_MAJOR || b.minor.Value() > REGF_MINOR_LIMIT)
         return false;
     std::string line = "Windows registry hive (regf " + std::to_string(b.major.Value()) + "." +
@@ -141,7 +141,7 @@ bool SkipEntry(Reader& file, uint64_t& at) {
 
 bool IdentifyRegistryPolicy(Reader& file, Report& report) {
     PolicyHeader h;
-    if (!file.Read(0, h) || std::string(h.signature, 4) != "PReg" ||
+    if (!file.Read(0, h) || !HasSignature(h.signature, "PReg") ||
         h.version.Value() != POLICY_VERSION)
         return false;
     uint64_t at = sizeof h, entries = 0;
