@@ -296,7 +296,7 @@ std::string DexCount(Reader& file, const DexHeader& header, const DexTable& tabl
 bool IdentifyDex(Reader& file, Report& report) {
     DexHeader header;
     size_t held = file.ReadZeroFilled(0, header);
-    if (!file.Matches(0, "dex\n", 4) || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
+    if (!file.Matches(0, "dex\n") || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
         return false;
     std::string version = FieldBytesText(header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
     if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -170,7 +170,7 @@ bool IdentifySfnt(Reader& file, Report& report) {
 }
 
 bool IdentifyCollection(Reader& file, Report& report) {
-    if (!file.Matches(0, "ttcf", 4)) return false;
+    if (!file.Matches(0, "ttcf")) return false;
     CollectionHeader header;
     file.ReadZeroFilled(0, header);
     uint32_t fonts = header.fonts.Value();
@@ -213,8 +213,8 @@ void ReportWoffNames(Reader& file, uint16_t tables, std::string& line, Report& r
 }
 
 bool IdentifyWoff(Reader& file, Report& report) {
-    bool woff2 = file.Matches(0, "wOF2", 4);
-    if (!woff2 && !file.Matches(0, "wOFF", 4)) return false;
+    bool woff2 = file.Matches(0, "wOF2");
+    if (!woff2 && !file.Matches(0, "wOFF")) return false;
     std::string line = std::string(woff2 ? "WOFF2" : "WOFF") + " web font";
     report.compressedAs = woff2 ? "WOFF2 data" : "WOFF data";
     if (!file.Has(0, woff2 ? WOFF2_HEADER_SIZE : WOFF_HEADER_SIZE)) {
@@ -255,7 +255,7 @@ bool IdentifyType1(Reader& file, Report& report) {
     file.ReadZeroFilled(0, segment);
     bool pfb = segment.marker == PFB_MARKER && segment.type == PFB_TEXT;
     uint64_t start = pfb ? sizeof segment : 0;
-    if (!file.Matches(start, "%!PS-AdobeFont-1", 16) && !file.Matches(start, "%!FontType1", 11)) return false;
+    if (!file.Matches(start, "%!PS-AdobeFont-1") && !file.Matches(start, "%!FontType1")) return false;
     std::vector<uint8_t> bytes = file.Block(start, TYPE1_TEXT_LIMIT);
     std::string text(bytes.begin(), bytes.end());
     std::string line = std::string("Type 1 font (") + (pfb ? "PFB, binary" : "PFA, text") + ")";

@@ -181,7 +181,7 @@ bool IdentifyVhdx(Reader& file, Report& report) {
     std::string creator = Utf16Text(file, offsetof(VhdxIdentifier, creator), sizeof(VhdxIdentifier::creator), false, 50);
     uint64_t region = 0;
     VhdxMetadata metadata;
-    if (MetadataRegion(file, region) && file.Matches(region, "metadata", 8)) ReadVhdxMetadata(file, region, metadata);
+    if (MetadataRegion(file, region) && file.Matches(region, "metadata")) ReadVhdxMetadata(file, region, metadata);
     uint32_t flags = metadata.flags;
     const char* kind = flags & HAS_PARENT ? "differencing" : flags & LEAVE_BLOCKS_ALLOCATED ? "fixed" : "dynamic";
     std::string line = std::string("VHDX virtual disk (") + kind + ")";

@@ -23,7 +23,7 @@ std::string ControlNumber(const std::string& text, const std::string& word) {
 }  // namespace
 
 bool IdentifyRtf(Reader& file, Report& report) {
-    if (!file.Matches(0, "{\\rtf", 5)) return false;
+    if (!file.Matches(0, "{\\rtf")) return false;
     std::vector<uint8_t> head = file.Block(0, RTF_HEAD);
     std::string text(head.begin(), head.end());
     std::string version = ControlNumber(text, "rtf"), codePage = ControlNumber(text, "ansicpg");

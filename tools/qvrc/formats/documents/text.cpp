@@ -218,7 +218,7 @@ bool IdentifyText(Reader& file, Report& report) {
     }
     std::string text(sample.begin(), sample.end());
     // A script stays a script whatever it holds (a PEM block, say).
-    bool script = file.Matches(0, "#!", 2);
+    bool script = file.Matches(0, "#!");
     std::string named = script ? kind : Named(text, complete, kind, report, !utf8);
     if (named != kind) {
         kind = named;

@@ -30,7 +30,7 @@ constexpr int FLAC_BLOCK_LIMIT = 64;
 }  // namespace
 
 bool IdentifyFlac(Reader& file, Report& report) {
-    if (!file.Matches(0, "fLaC", 4)) return false;
+    if (!file.Matches(0, "fLaC")) return false;
     report.compressedAs = "FLAC data";
     FlacBlockHeader first;
     FlacStreamInfo info;

@@ -40,7 +40,7 @@ struct Image {
 // Four bytes of header are weak: the first image must start where its
 // entry says, as a PNG or a bitmap header.
 bool ImageAt(Reader& file, uint64_t offset, bool& png) {
-    png = file.Matches(offset, "\x89PNG\r\n\x1A\n", 8);
+    png = file.Matches(offset, "\x89PNG\r\n\x1A\n");
     Le32 size;
     return png || (file.Read(offset, size) && size.Value() == BITMAP_INFO_HEADER_SIZE);
 }

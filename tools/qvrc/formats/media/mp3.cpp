@@ -146,7 +146,7 @@ bool IdentifyId3(Reader& file, Report& report) {
     Id3Header header;
     file.ReadZeroFilled(0, header);
     uint8_t version = header.version;
-    if (!file.Matches(0, "ID3", 3) || version < 2 || version > 4) return false;
+    if (!file.Matches(0, "ID3") || version < 2 || version > 4) return false;
     uint64_t end = sizeof header + Synchsafe(header.size) + (header.flags & ID3_FOOTER_PRESENT ? ID3_FOOTER_SIZE : 0);
     std::string title, artist;
     uint64_t at = sizeof header;

@@ -118,10 +118,10 @@ void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& durat
 }  // namespace
 
 bool IdentifyIsoMedia(Reader& file, Report& report) {
-    bool typed = file.Matches(4, "ftyp", 4);
+    bool typed = file.Matches(4, "ftyp");
     // Old QuickTime files start with the movie itself; a four-byte type alone
     // claims nothing, so the movie header must be where it belongs.
-    bool bareMovie = file.Matches(4, "moov", 4) && file.Matches(12, "mvhd", 4);
+    bool bareMovie = file.Matches(4, "moov") && file.Matches(12, "mvhd");
     if (!typed && !bareMovie) return false;
     FileTypeBox ftyp;
     file.ReadZeroFilled(0, ftyp);

@@ -49,10 +49,10 @@ uint64_t PageEnd(Reader& file, uint64_t page, uint64_t& body) {
 // Title and artist from the comment header, which begins the second page.
 std::string OggTags(Reader& file) {
     uint64_t body = 0, second = PageEnd(file, 0, body);
-    if (!file.Matches(second, "OggS", 4)) return "";
+    if (!file.Matches(second, "OggS")) return "";
     uint64_t end = PageEnd(file, second, body);
-    if (file.Matches(body, "\x03vorbis", 7)) body += 7;
-    else if (file.Matches(body, "OpusTags", 8)) body += 8;
+    if (file.Matches(body, "\x03vorbis")) body += 7;
+    else if (file.Matches(body, "OpusTags")) body += 8;
     else return "";
     return VorbisTitleLine(file, body, end);
 }
@@ -62,20 +62,20 @@ std::string OggTags(Reader& file) {
 bool IdentifyOgg(Reader& file, Report& report) {
     OggPageHeader page;
     file.ReadZeroFilled(0, page);
-    if (!file.Matches(0, "OggS", 4) || page.version != 0) return false;
+    if (!file.Matches(0, "OggS") || page.version != 0) return false;
     uint64_t packet = sizeof page + page.segments;
     VorbisIdentification vorbis;
     OpusHead opus;
     file.ReadZeroFilled(packet, vorbis);
     file.ReadZeroFilled(packet, opus);
     std::string line;
-    if (file.Matches(packet, "\x01vorbis", 7))
+    if (file.Matches(packet, "\x01vorbis"))
         line = "Ogg Vorbis audio, " + std::to_string(vorbis.rate.Value()) + " Hz, " + Channels(vorbis.channels);
-    else if (file.Matches(packet, "OpusHead", 8))
+    else if (file.Matches(packet, "OpusHead"))
         line = "Ogg Opus audio, " + Channels(opus.channels) + ", input " + std::to_string(opus.rate.Value()) + " Hz";
     else if (file.Matches(packet, "\x7F" "FLAC", 5)) line = "Ogg FLAC audio";
-    else if (file.Matches(packet, "Speex   ", 8)) line = "Ogg Speex audio";
-    else if (file.Matches(packet, "\x80theora", 7)) line = "Ogg Theora video";
+    else if (file.Matches(packet, "Speex   ")) line = "Ogg Speex audio";
+    else if (file.Matches(packet, "\x80theora")) line = "Ogg Theora video";
     else line = "Ogg data";
     report.Add(LineKind::Format, line);
     report.compressedAs = "Ogg data";

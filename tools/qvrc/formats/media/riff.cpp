@@ -154,13 +154,13 @@ std::string WebP(Reader& file, Report& report) {
     file.ReadZeroFilled(data, vp8);
     file.ReadZeroFilled(data, vp8l);
     file.ReadZeroFilled(data, vp8x);
-    if (file.Matches(first, "VP8 ", 4) && std::equal(vp8.startCode, vp8.startCode + 3, VP8_START_CODE)) {
+    if (file.Matches(first, "VP8 ") && std::equal(vp8.startCode, vp8.startCode + 3, VP8_START_CODE)) {
         size = std::to_string(vp8.width.Value() & 0x3FFF) + " x " + std::to_string(vp8.height.Value() & 0x3FFF) +
                ", lossy";
-    } else if (file.Matches(first, "VP8L", 4) && vp8l.signature == VP8L_SIGNATURE) {
+    } else if (file.Matches(first, "VP8L") && vp8l.signature == VP8L_SIGNATURE) {
         uint32_t bits = vp8l.sizes.Value();
         size = std::to_string((bits & 0x3FFF) + 1) + " x " + std::to_string((bits >> 14 & 0x3FFF) + 1) + ", lossless";
-    } else if (file.Matches(first, "VP8X", 4)) {
+    } else if (file.Matches(first, "VP8X")) {
         size = std::to_string(Le24(vp8x.width) + 1) + " x " + std::to_string(Le24(vp8x.height) + 1) +
                ", extended";
         if (vp8x.flags & VP8X_ANIMATION) size += ", animated";
@@ -176,7 +176,7 @@ std::string WebP(Reader& file, Report& report) {
 
 bool IdentifyRiff(Reader& file, Report& report) {
     RiffHeader header;
-    if (!file.Matches(0, "RIFF", 4) || !file.Read(0, header)) return false;
+    if (!file.Matches(0, "RIFF") || !file.Read(0, header)) return false;
     std::string form(header.form, 4), line;
     if (form == "WAVE") line = Wave(file, report);
     else if (form == "AVI ") line = Avi(file, report);

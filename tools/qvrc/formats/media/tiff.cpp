@@ -136,7 +136,7 @@ uint64_t NextDirectory(Reader& file, uint64_t ifd, const Layout& layout) {
 }  // namespace
 
 bool IdentifyTiff(Reader& file, Report& report) {
-    bool little = file.Matches(0, "II", 2), big = file.Matches(0, "MM", 2);
+    bool little = file.Matches(0, "II"), big = file.Matches(0, "MM");
     if (!little && !big) return false;
     TiffHeader header;
     BigTiffHeader bigHeader;

@@ -120,7 +120,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
 }  // namespace
 
 bool IdentifyMz(Reader& file, Report& report) {
-    if (!file.Matches(0, "MZ", 2)) return false;
+    if (!file.Matches(0, "MZ")) return false;
     pe::DosHeader dos;
     if (!file.Read(0, dos)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable");
@@ -130,11 +130,11 @@ bool IdentifyMz(Reader& file, Report& report) {
     uint32_t header = dos.newHeader.Value();
     if (file.Matches(header, "PE\0\0", pe::PE_SIGNATURE_SIZE)) {
         IdentifyPe(file, header, report);
-    } else if (file.Matches(header, "NE", 2)) {
+    } else if (file.Matches(header, "NE")) {
         report.Add(LineKind::Format, "NE executable (16-bit Windows or OS/2)");
-    } else if (file.Matches(header, "LE", 2)) {
+    } else if (file.Matches(header, "LE")) {
         report.Add(LineKind::Format, "LE executable (virtual device driver or DOS extender)");
-    } else if (file.Matches(header, "LX", 2)) {
+    } else if (file.Matches(header, "LX")) {
         report.Add(LineKind::Format, "LX executable (32-bit OS/2)");
     } else {
         if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {

@@ -53,7 +53,7 @@ bool IdentifyEventLog(Reader& file, Report& report) {
         report.Problem("EVTX header counts " + Plural(chunks, "chunk") +
                        " of 64 KiB, more than the file's " + std::to_string(file.Size()) +
                        " bytes hold (truncated?)");
-    else if (chunks != 0 && !file.Matches(EVTX_HEADER_BLOCK, "ElfChnk\0", 8))
+    else if (chunks != 0 && !file.Matches(EVTX_HEADER_BLOCK, "ElfChnk\0"))
         report.Problem("EVTX first chunk lacks its \"ElfChnk\" mark");
     return true;
 }
