@@ -264,9 +264,10 @@ bool IdentifyType1(Reader& file, Report& report) {
     if (!weight.empty()) line += ", weight " + Quoted(weight);
     report.Add(LineKind::Format, line);
     if (pfb && segment.length.Value() > file.Size()) report.Problem("PFB segment extends past the end of the file");
-    if (text.find("eexec") == std::string::npos && file.Size() > TYPE1_TEXT_LIMIT + start)
-        return true;
-    if (text.find("eexec") == std::string::npos) report.Problem("no encrypted part (truncated?)");
+    // Beyond the text read, the encrypted part may still follow.
+    bool wholeTextRead = file.Size() <= TYPE1_TEXT_LIMIT + start;
+    if (wholeTextRead && text.find("eexec") == std::string::npos)
+        report.Problem("no encrypted part (truncated?)");
     return true;
 }
 
