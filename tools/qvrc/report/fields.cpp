@@ -93,6 +93,17 @@ std::string GuidText(Reader& file, uint64_t offset) {
     return text;
 }
 
+std::string UuidText(const uint8_t (&uuid)[16], HexCase letters) {
+    const char* digits = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[uuid[i] >> 4];
+        text += digits[uuid[i] & 15];
+    }
+    return text;
+}
+
 std::string GuidText(const uint8_t (&guid)[16]) {
     MemorySource source(guid, sizeof guid);
     Reader reader(source);

@@ -52,4 +52,9 @@ std::string GuidText(Reader& file, uint64_t offset);
 // The same for a GUID field of a record already read.
 std::string GuidText(const uint8_t (&guid)[16]);
 
+// A UUID stored in its written byte order, in the letter case the format's
+// own tools print it: "6e5f0a1c-…" for file systems, upper case for Mach-O.
+enum class HexCase { Lower, Upper };
+std::string UuidText(const uint8_t (&uuid)[16], HexCase letters);
+
 }  // namespace qvrc

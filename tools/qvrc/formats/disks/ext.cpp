@@ -1,6 +1,5 @@
 // ext2, ext3 and ext4 volumes, by their superblock: the kind from its
 // features, label, size and block size, and the UUID.
-#include <cstdio>
 #include <string>
 
 #include "formats/disks/volume_layouts.h"
@@ -12,18 +11,6 @@ namespace {
 
 constexpr uint32_t EXT_LOG_BLOCK_LIMIT = 6;  // blocks of at most 64 KiB
 constexpr uint32_t EXT_REVISION_LAST = 1;
-
-// A UUID stored byte by byte, as ext stores it.
-std::string UuidText(const uint8_t (&uuid)[16]) {
-    std::string text;
-    char hex[3];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", uuid[i]);
-        text += hex;
-        if (i == 3 || i == 5 || i == 7 || i == 9) text += '-';
-    }
-    return text;
-}
 
 const char* ExtKind(uint32_t compat, uint32_t incompat) {
     if (incompat & (EXT_INCOMPAT_EXTENTS | EXT_INCOMPAT_64BIT | EXT_INCOMPAT_FLEX_BG)) return "ext4";
@@ -58,7 +45,7 @@ bool IdentifyExt(Reader& file, Report& report) {
     if (!ReadExtSuperblock(file, ext)) return false;
     report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + VolumeLabel(ext.label) + ", " +
                                      SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
-    report.Add(LineKind::Detail, "UUID " + UuidText(ext.record.uuid));
+    report.Add(LineKind::Detail, "UUID " + UuidText(ext.record.uuid, HexCase::Lower));
     CheckVolumeSize(file, ext.size, report);
     return true;
 }

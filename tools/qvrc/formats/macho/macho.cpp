@@ -9,6 +9,7 @@
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "report/fields.h"
 
 namespace qvrc {
 namespace {
@@ -84,15 +85,6 @@ std::string ToolName(uint32_t tool) {
 
 std::string Platform(const std::string& name, uint32_t minimum, uint32_t sdk) {
     return name + " " + Version(minimum) + "+" + (sdk ? " (SDK " + Version(sdk) + ")" : "");
-}
-
-std::string UuidText(const uint8_t (&uuid)[16]) {
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += "0123456789ABCDEF"[uuid[i] >> 4], text += "0123456789ABCDEF"[uuid[i] & 15];
-    }
-    return text;
 }
 
 // The name a dylib command holds at its own offset, within the command.
@@ -184,7 +176,7 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
     case LC_CODE_SIGNATURE: ReadSignature(file, base, at, size, big, facts, report); break;
     case LC_UUID: {
         UuidCommand command;
-        if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid);
+        if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid, HexCase::Upper);
         break;
     }
     case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
