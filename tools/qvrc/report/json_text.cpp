@@ -7,6 +7,7 @@ constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 constexpr char32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
 constexpr char32_t LOW_SURROGATE_FIRST = 0xDC00;
 constexpr char32_t UNICODE_LAST = 0x10FFFF;
+constexpr char HEX[] = "0123456789abcdef";  // escapes and byte dumps, in lower case
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 if none
 // starts there.
@@ -46,7 +47,6 @@ void AppendUtf8(char32_t code, std::string& out) {
 }
 
 void AppendEscaped(unsigned char c, std::string& out) {
-    static const char HEX[] = "0123456789abcdef";
     switch (c) {
         case '"': out += "\\\""; return;
         case '\\': out += "\\\\"; return;
@@ -93,7 +93,6 @@ std::string JsonString(const std::string& bytes) {
 }
 
 std::string HexText(const std::string& bytes) {
-    static const char HEX[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
         out += HEX[c >> 4];
