@@ -611,20 +611,29 @@ const Variant VARIANTS[] = {
          pe.RenameSection(pe.SectionIndex(".bss"), "BSS");
          pe.SetLinkerVersion(2, 25);
      }},
-    // The identification string Borland C++'s runtime carries, and its
-    // linker's version.
+    // The identification string Borland C++'s runtime carries, whole, and
+    // its linker's version.
     {"pe-borland-cpp", "mingw32.exe",
      [](PeFile& pe) {
-         pe.Replace("Mingw-w64 runtime failure:", std::string("Borland C++ - Copyright\0", 24));
+         pe.Replace("Mingw-w64 runtime failure:",
+                    std::string("Borland C++ - Copyright 2002 Borland Corporation\0", 49));
          pe.SetLinkerVersion(5, 0);
      }},
     // The old MinGW (mingw.org) runtime's message and the name its GCC's
     // SJLJ exception support registers.
     {"pe-mingw-org-sjlj", "mingw32.exe",
      [](PeFile& pe) {
-         pe.Replace("Mingw-w64 runtime failure:", std::string("Mingw runtime failure:\0", 23));
+         pe.Replace("Mingw-w64 runtime failure:", std::string("Mingw runtime failure:\n\0", 24));
          pe.Replace("  VirtualQuery failed for %d bytes",
                     std::string("-LIBGCCW32-EH-3-SJLJ-GTHR-MINGW32\0", 34));
+     }},
+    // Bare copies of those marks, each ended right after it, as a program
+    // that looks for them keeps them (this scanner among them): no toolchain.
+    {"pe-bare-marks", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Replace("  VirtualQuery failed for %d bytes",
+                    std::string("Borland C++ - Copyright\0Mingw runtime failure:\0"
+                                "-LIBGCCW32-EH-\0GCC: (\0FPC \0", 74));
      }},
     {"pe-fpc-string", "mingw32.exe",
      [](PeFile& pe) {

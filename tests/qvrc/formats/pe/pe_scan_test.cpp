@@ -136,6 +136,7 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
         {"pe-mingw-org-sjlj",
          "built with: MinGW (mingw.org), SJLJ exceptions, GCC 12, GNU ld " + BinutilsVersion() +
              "\r\n"},
+        {"pe-bare-marks", "built with: MinGW-w64 GCC 12, GNU ld " + BinutilsVersion() + "\r\n"},
         {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
         {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
         {"pe-autoit", "built with: AutoIt v3 compiled script\r\n"},

@@ -4,6 +4,7 @@
 // PyInstaller) that carry a script or an archive after the program.
 #include <cstring>
 #include <algorithm>
+#include <string_view>
 
 #include "formats/shared/go_marks.h"
 #include "read/byte_search.h"
@@ -72,10 +73,23 @@ bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
 
 // "GCC 12" from the objects' "GCC: (GNU) 12-posix" and the runtime's
 // "GCC: (GNU) 12 20220819": their common major version, or the first two.
+// The next place where the mark starts a text that goes on past it. A bare
+// copy, ended right after the mark, is what a program that looks for the
+// mark holds (this scanner's own table among them), not the runtime's text.
+size_t FindText(const std::string& data, std::string_view mark, size_t from = 0) {
+    for (size_t at = Find(data, mark, from); at != std::string::npos; at = Find(data, mark, at + 1))
+        if (at + mark.size() < data.size() && data[at + mark.size()] != '\0') return at;
+    return std::string::npos;
+}
+
+bool Contains(const std::string& data, const char* mark) {
+    return FindText(data, mark) != std::string::npos;
+}
+
 std::string GccVersion(const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
-    for (size_t at = Find(data, marker); at != std::string::npos; at = Find(data, marker, at + 1)) {
+    for (size_t at = FindText(data, marker); at != std::string::npos; at = FindText(data, marker, at + 1)) {
         size_t close = data.find(") ", at);
         if (close == std::string::npos || close - at > 40) continue;
         std::string version = After(data, close, 2);
@@ -103,9 +117,7 @@ std::string Linker(const PeImage& image, bool gnu, bool borland) {
     return "linker " + image.LinkerVersion();
 }
 
-bool Contains(const std::string& data, const char* mark) {
-    return Find(data, mark) != std::string::npos;
-}
+
 
 // Delphi's runtime keeps these among the program's RCDATA resources.
 bool DelphiResources(const PeImage& image) {
@@ -118,7 +130,7 @@ bool DelphiResources(const PeImage& image) {
 // name its GCC's exception support registers: "-LIBGCCW32-EH-3-SJLJ-...".
 std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
     bool runtime = Contains(data, "Mingw runtime failure:");
-    size_t atom = Find(data, "-LIBGCCW32-EH-");
+    size_t atom = FindText(data, "-LIBGCCW32-EH-");
     bool sjlj =
         (atom != std::string::npos && data.compare(atom + 16, 4, "SJLJ") == 0) ||
         std::find(libraries.begin(), libraries.end(), "libgcc_s_sjlj-1.dll") != libraries.end();
@@ -141,7 +153,7 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     bool mingw = Contains(data, "Mingw-w64 runtime failure");
     std::string old = OldMinGw(data, image.libraries);
     std::string gcc = GccVersion(data);
-    size_t fpc = Find(data, "FPC ");
+    size_t fpc = FindText(data, "FPC ");
     if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
         parts.push_back("Free Pascal " + After(data, fpc, 4));
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
