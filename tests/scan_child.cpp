@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_limits.h"
+
 namespace {
 
 constexpr DWORD WATCHDOG_MS = 60000;
+constexpr size_t FULL_READ = SCAN_OUTPUT_MAX - 1;  // what the reader takes in its one read
 
 bool Write(HANDLE handle, const std::string& text) {
     DWORD written = 0;
@@ -148,6 +151,19 @@ void WriteLines(HANDLE handle, const Arguments& args, size_t from) {
     Write(handle, text);
 }
 
+// Writes the lines, then a NUL and filler up to a full read, so that the
+// reader takes them at once and the rest never; then writes again until a
+// write fails: the read end is gone. Timed by the pipe, not by a clock, so
+// that a slow start under load cannot move the late write before the read.
+void WriteAfterTheRead(HANDLE out, const Arguments& args) {
+    std::string text;
+    for (size_t i = 2; i < args.size(); ++i) text += args[i] + "\r\n";
+    text += '\0';
+    if (text.size() < FULL_READ) text.resize(FULL_READ, 'x');
+    Write(out, text);
+    while (Write(out, "late\r\n")) Sleep(10);
+}
+
 // `args[0]` is the mode; `args[1]` of the modes that hang is where the id goes.
 int Play(const Arguments& args) {
     const std::string& mode = args.empty() ? std::string() : args[0];
@@ -192,9 +208,7 @@ int Play(const Arguments& args) {
         WriteLines(out, args, 2);
         Hang(args[1].c_str());
     } else if (mode == "late" && n > 1) {  // writes again once it was read
-        WriteLines(out, args, 2);
-        Sleep(3300);
-        Write(out, "late\r\n");
+        WriteAfterTheRead(out, args);
         Hang(args[1].c_str());
     } else if (mode == "grandchild" && n > 1) {  // leaves one holding the pipe
         StartHangingGrandchild(args[1].c_str());
