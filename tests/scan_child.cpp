@@ -145,10 +145,14 @@ DWORD WINAPI Watchdog(void*) {
 using Arguments = std::vector<std::string>;
 
 // The arguments from index `from` on, each as a CR LF line.
-void WriteLines(HANDLE handle, const Arguments& args, size_t from) {
+std::string Lines(const Arguments& args, size_t from) {
     std::string text;
     for (size_t i = from; i < args.size(); ++i) text += args[i] + "\r\n";
-    Write(handle, text);
+    return text;
+}
+
+void WriteLines(HANDLE handle, const Arguments& args, size_t from) {
+    Write(handle, Lines(args, from));
 }
 
 // Writes the lines, then a NUL and filler up to a full read, so that the
@@ -156,9 +160,7 @@ void WriteLines(HANDLE handle, const Arguments& args, size_t from) {
 // write fails: the read end is gone. Timed by the pipe, not by a clock, so
 // that a slow start under load cannot move the late write before the read.
 void WriteAfterTheRead(HANDLE out, const Arguments& args) {
-    std::string text;
-    for (size_t i = 2; i < args.size(); ++i) text += args[i] + "\r\n";
-    text += '\0';
+    std::string text = Lines(args, 2) + '\0';
     if (text.size() < FULL_READ) text.resize(FULL_READ, 'x');
     Write(out, text);
     while (Write(out, "late\r\n")) Sleep(10);
