@@ -2,7 +2,7 @@
 # Files per second of `qvrc --json` over a folder of real files, on one
 # core (one thread, pinned with taskset, since the entropy count of a large
 # file takes threads of its own) and on more threads, up to every core: the
-# figures in README.md.
+# figures in docs/benchmarks.md.
 #
 #   bench/json_bench.sh FIXTURES_FOLDER [COPIES] -- QVRC [WRAPPER...]
 #

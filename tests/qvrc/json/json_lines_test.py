@@ -38,19 +38,20 @@ FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}
 ERROR_KEYS = {"schema", "path", "error"}
 
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "README.md")
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs",
+                      "json.md")
 
 
-def check_readme():
-    """The README's schema names exactly the kinds this test accepts."""
-    with open(README, encoding="utf-8") as readme:
-        text = readme.read()
+def check_schema_doc():
+    """The schema in docs/json.md names exactly the kinds this test accepts."""
+    with open(SCHEMA, encoding="utf-8") as schema:
+        text = schema.read()
     paragraph = re.search(r"The kinds are the labels of the printed lines.*?\n\n", text, re.S)
     if not paragraph:
-        fail("README.md does not list the kinds")
+        fail("docs/json.md does not list the kinds")
     listed = set(re.findall(r"`([a-z ]+)`", paragraph.group(0).split(":", 1)[1]))
     if listed != KINDS:
-        fail("README.md lists the kinds %r, the test knows %r" % (sorted(listed), sorted(KINDS)))
+        fail("docs/json.md lists the kinds %r, the test knows %r" % (sorted(listed), sorted(KINDS)))
 
 
 def fail(message):
@@ -221,7 +222,7 @@ def parse(output):
 
 def main():
     fixtures, work, program = sys.argv[1], sys.argv[2], sys.argv[3:]
-    check_readme()
+    check_schema_doc()
     windows = program[-1].lower().endswith(".exe")
     posix = not windows
     shutil.rmtree(work, ignore_errors=True)

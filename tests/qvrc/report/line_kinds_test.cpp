@@ -1,9 +1,11 @@
 // The table of line kinds, and what is made from it: the output's labels,
-// --help, and the legends of README.md and the user's README.txt, which must
-// hold the table's rendering word for word so that they cannot drift.
+// --help, and the legends of docs/scanner.md and the user's README.txt, which
+// must hold the table's rendering word for word so that they cannot drift,
+// and README.md's short legend, whose rows must be the table's own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -79,7 +81,7 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
         std::string legend;
     };
     const Case cases[] = {
-        {"README.md", Joined(qvrc::LegendTable(), "\n")},
+        {"docs/scanner.md", Joined(qvrc::LegendTable(), "\n")},
         {"release/README.txt.in", Joined(qvrc::LegendLines(), "\n")},
     };
     for (const Case& c : cases) {
@@ -89,6 +91,29 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
             << c.file << " should hold, as one block:\n" << c.legend;
         EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
     }
+}
+
+// The README's legend is short: some of the table's rows, word for word and
+// in the table's order, under the table's own heading.
+TEST(LineKindsTest, ReadmeShortLegendIsRowsOfTheTable) {
+    std::string text = SourceFile("README.md");
+    ASSERT_FALSE(text.empty());
+    EXPECT_THAT(text, testing::Not(HasSubstr("packer hint")));
+    const std::vector<std::string> table = qvrc::LegendTable();
+    std::string heading = table[0] + "\n" + table[1] + "\n";
+    size_t at = text.find(heading);
+    ASSERT_NE(at, std::string::npos) << "README.md should hold a legend under:\n" << heading;
+    at += heading.size();
+    size_t next = 2, rows = 0;  // the table's rows after its heading, in order
+    while (at < text.size() && text[at] == '|') {
+        size_t end = text.find('\n', at);
+        std::string row = text.substr(at, end - at);
+        auto found = std::find(table.begin() + next, table.end(), row);
+        EXPECT_NE(found, table.end()) << "not a row of the table, or out of its order: " << row;
+        if (found != table.end()) next = found - table.begin() + 1, ++rows;
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    EXPECT_GE(rows, 5u) << "README.md's legend is too short to tell the main lines";
 }
 
 // The parsers and the rules hand over values: no line's value starts with
