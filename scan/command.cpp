@@ -7,13 +7,14 @@
 namespace {
 
 // Runs the scanner on `filePath`; false when it could not be started, was
-// given up or crashed.
+// given up, crashed or ended without a word: an empty Result would pass a
+// failure off as a scan that found nothing.
 bool Scan(const FilePath& filePath, ScanOutput& output) {
     ModuleFolder folder;
     if (!GetModuleFolder(folder)) return false;
     CommandLine commandLine;
     if (!BuildScannerCommand(commandLine, folder, filePath)) return false;
-    return RunScanner(commandLine, output, SCAN_GIVE_UP_MS);
+    return RunScanner(commandLine, output, SCAN_GIVE_UP_MS) && output[0] != '\0';
 }
 
 }  // namespace

@@ -144,6 +144,10 @@ TEST_F(ScanEntryTest, MisbehavingScannersGiveASoundResultAndAreNotLeftRunning) {
         {{"crash-deep"}, {}},
         {{"overflow"}, {}},
         {{"crash-after", "one"}, {}},
+        // Output closed without a word, or only a NUL before the words.
+        {{"none"}, {}},
+        {{"raw", "\\0one\\r\\n"}, {}},
+        {{"raw", "\\r\\n"}, {""}},
         {{"hang-after", "@id", "one", "two"}, {"one", "two"}, true},
         {{"late", "@id", "one"}, {"one"}, true},
         {{"grandchild", "@id", "one"}, {"one"}, true},
