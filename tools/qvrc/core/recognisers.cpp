@@ -1,11 +1,24 @@
 // Every recogniser, in the order a file is tried: strong marks first, in an
 // order where a more specific mark comes before one that shares its bytes;
 // guesses last, text at the very end. Adding a parsed format is adding its
-// file in its family's folder and its row here; a fixed-magic format is a
-// row of formats/format_rows.cpp instead.
+// file and its declaration in its family's folder and its row here; a
+// fixed-magic format is a row of formats/format_rows.cpp instead.
 #include "core/recognisers.h"
 
-#include "formats/formats.h"
+#include "core/text_kinds.h"
+#include "formats/archives/recognisers.h"
+#include "formats/captures/recognisers.h"
+#include "formats/crypto/recognisers.h"
+#include "formats/data/recognisers.h"
+#include "formats/disks/recognisers.h"
+#include "formats/documents/recognisers.h"
+#include "formats/elf/recognisers.h"
+#include "formats/macho/recognisers.h"
+#include "formats/media/recognisers.h"
+#include "formats/objects/recognisers.h"
+#include "formats/pe/recognisers.h"
+#include "formats/systems/recognisers.h"
+#include "formats/windows_data/recognisers.h"
 
 namespace qvrc {
 
@@ -89,7 +102,7 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
-    {"text", Strength::Guess, IdentifyText},
+    {"text", Strength::Guess, RecogniseText},
 };
 
 const size_t RECOGNISER_COUNT = sizeof RECOGNISERS / sizeof RECOGNISERS[0];

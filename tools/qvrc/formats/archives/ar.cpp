@@ -9,7 +9,7 @@
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/archives/recognisers.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
 

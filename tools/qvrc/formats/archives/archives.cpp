@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/archives/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

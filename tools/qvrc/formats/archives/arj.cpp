@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/archives/recognisers.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "report/fields.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/archives/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/archives/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/captures/link_types.h"
-#include "formats/formats.h"
+#include "formats/captures/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/crypto/recognisers.h"
 
 namespace qvrc {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/crypto/recognisers.h"
 #include "formats/shared/der.h"
 #include "read/layout.h"
 #include "report/fields.h"

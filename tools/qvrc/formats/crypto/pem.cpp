@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/crypto/der_objects.h"
-#include "formats/formats.h"
+#include "formats/crypto/recognisers.h"
 #include "read/byte_source.h"
 #include "report/fields.h"
 
@@ -86,7 +86,9 @@ std::string Contents(const std::vector<uint8_t>& bytes, const std::string& label
 
 }  // namespace
 
-std::string PemTextName(const std::string& text, bool complete, Report& report) {
+std::string PemTextName(const TextSample& sample, Report& report, TextName&) {
+    const std::string& text = sample.text;
+    bool complete = sample.complete;
     std::vector<Block> blocks = Blocks(text);
     if (blocks.empty()) return "";
     Report details;  // of the first block's contents, after the line that names them

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/data/recognisers.h"
 #include "read/layout.h"
 #include "read/varint.h"
 

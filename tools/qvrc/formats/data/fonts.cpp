@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/data/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

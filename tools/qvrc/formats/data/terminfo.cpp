@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/data/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

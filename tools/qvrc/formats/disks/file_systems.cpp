@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/formats.h"
+#include "formats/disks/recognisers.h"
 #include "report/fields.h"
 
 namespace qvrc {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/formats.h"
+#include "formats/disks/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

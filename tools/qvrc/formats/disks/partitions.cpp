@@ -8,7 +8,7 @@
 
 #include "report/fields.h"
 #include "formats/disks/file_systems.h"
-#include "formats/formats.h"
+#include "formats/disks/recognisers.h"
 #include "read/layout.h"
 #include "report/line_kinds.h"
 

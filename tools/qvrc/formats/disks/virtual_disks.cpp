@@ -4,7 +4,7 @@
 #include <string>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/disks/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

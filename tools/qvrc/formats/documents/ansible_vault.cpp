@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/recognisers.h"
 
 namespace qvrc {
 namespace {
@@ -27,7 +27,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
-std::string AnsibleVaultName(const TextSample& sample) {
+std::string AnsibleVaultName(const TextSample& sample, Report&, TextName&) {
     const std::string& text = sample.text;
     if (text.compare(0, sizeof VAULT_HEADER - 1, VAULT_HEADER) != 0) return "";
     size_t end = text.find('\n');

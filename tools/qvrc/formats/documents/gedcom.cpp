@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/recognisers.h"
+#include "formats/documents/text_lines.h"
 #include "report/fields.h"
 
 namespace qvrc {
@@ -52,7 +53,7 @@ std::vector<std::string> Lines(const TextSample& sample) {
 
 }  // namespace
 
-std::string GedcomName(const TextSample& sample, Report& report) {
+std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
     if (sample.text.compare(0, 6, "0 HEAD") != 0) return "";
     std::vector<std::string> lines = Lines(sample);
     std::string version, characters, source, parent;

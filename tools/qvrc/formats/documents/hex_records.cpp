@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/recognisers.h"
+#include "formats/documents/text_lines.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
@@ -159,7 +160,7 @@ std::string FirstLine(const char* name, const Summary& s) {
 
 }  // namespace
 
-std::string HexRecordsName(const TextSample& sample, Report& report) {
+std::string HexRecordsName(const TextSample& sample, Report& report, TextName&) {
     char first = sample.text.empty() ? 0 : sample.text[0];
     if (first != 'S' && first != ':') return "";
     Summary s;

@@ -4,7 +4,7 @@
 // there is.
 #include <string>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/recognisers.h"
 
 namespace qvrc {
 namespace {
@@ -125,7 +125,7 @@ std::string Lines(JsonParser& parser, const TextSample& sample) {
 
 }  // namespace
 
-std::string JsonTextName(const TextSample& sample) {
+std::string JsonTextName(const TextSample& sample, Report&, TextName&) {
     JsonParser parser(sample.text);
     parser.SkipBlanks();
     char open = parser.Current();

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/recognisers.h"
 #include "report/fields.h"
 
 namespace qvrc {

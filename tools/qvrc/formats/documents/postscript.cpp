@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/documents/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

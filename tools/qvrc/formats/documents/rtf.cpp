@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/documents/recognisers.h"
 
 namespace qvrc {
 namespace {

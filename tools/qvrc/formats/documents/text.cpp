@@ -5,8 +5,7 @@
 #include "formats/documents/code_pages.h"
 #include "formats/documents/wasm_text.h"
 #include "formats/documents/ebcdic.h"
-#include "formats/documents/text_kinds.h"
-#include "formats/formats.h"
+#include "formats/documents/recognisers.h"
 
 namespace qvrc {
 namespace {
@@ -163,12 +162,20 @@ std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t widt
     return text;
 }
 
+// The first of the kinds that names the text; an empty name for none.
+TextName ContentName(std::span<const TextKind> kinds, const TextSample& sample, Report& report) {
+    TextName found;
+    for (const TextKind& kind : kinds)
+        if (!(found.name = kind.namer(sample, report, found)).empty()) break;
+    return found;
+}
+
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
 // `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
 // UTF-8 (or nothing: its default) must not have.
-std::string Named(const std::string& text, bool complete, const std::string& encoding,
-                  Report& report, bool notUtf8 = false) {
-    TextName found = TextContentName(TextSample{text, complete}, report);
+std::string Named(std::span<const TextKind> kinds, const std::string& text, bool complete,
+                  const std::string& encoding, Report& report, bool notUtf8 = false) {
+    TextName found = ContentName(kinds, TextSample{text, complete}, report);
     if (notUtf8 && found.saysUtf8)
         report.Problem("the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
     if (found.name.empty()) return encoding;
@@ -180,14 +187,14 @@ std::string Named(const std::string& text, bool complete, const std::string& enc
 
 }  // namespace
 
-bool IdentifyText(Reader& file, Report& report) {
+bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds) {
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
     bool complete = file.Size() <= SAMPLE;
     for (const ByteOrderMark& mark : MARKS) {
         if (!file.Matches(0, mark.bytes, mark.size)) continue;
         std::string text = Narrowed(sample, mark.size, mark.unit, mark.bigEndian);
         std::string encoding = std::string(mark.encoding) + " text, with byte-order mark";
-        report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        report.Add(LineKind::Format, Named(kinds, text, complete, encoding, report));
         return true;
     }
     for (size_t unit : {4, 2}) {
@@ -195,11 +202,12 @@ bool IdentifyText(Reader& file, Report& report) {
         if (!order) continue;
         std::string text = Narrowed(sample, 0, unit, order[std::string(order).size() - 2] == 'B');
         std::string encoding = std::string(order) + " text, without byte-order mark";
-        report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        report.Add(LineKind::Format, Named(kinds, text, complete, encoding, report));
         return true;
     }
     if (file.Matches(0, EBCDIC_XML_START)) {  // its line ends are control bytes elsewhere
-        report.Add(LineKind::Format, Named(EbcdicToAscii(sample), complete, "EBCDIC text", report));
+        std::string name = Named(kinds, EbcdicToAscii(sample), complete, "EBCDIC text", report);
+        report.Add(LineKind::Format, name);
         return true;
     }
     for (uint8_t c : sample)
@@ -219,7 +227,7 @@ bool IdentifyText(Reader& file, Report& report) {
     std::string text(sample.begin(), sample.end());
     // A script stays a script whatever it holds (a PEM block, say).
     bool script = file.Matches(0, "#!");
-    std::string named = script ? kind : Named(text, complete, kind, report, !utf8);
+    std::string named = script ? kind : Named(kinds, text, complete, kind, report, !utf8);
     if (named != kind) {
         kind = named;
     } else if (script) {

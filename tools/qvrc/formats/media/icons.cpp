@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

@@ -1,7 +1,7 @@
 // Images: PNG (and animated PNG), JPEG, GIF, BMP.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
 

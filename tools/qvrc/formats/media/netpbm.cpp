@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 
 namespace qvrc {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "formats/media/audio_tags.h"
 #include "read/byte_search.h"
 #include "read/layout.h"

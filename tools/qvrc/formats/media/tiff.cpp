@@ -6,7 +6,7 @@
 #include <string>
 
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "read/layout.h"
 
 namespace qvrc {

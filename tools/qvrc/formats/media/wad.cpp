@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/media/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

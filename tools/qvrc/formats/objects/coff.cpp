@@ -6,7 +6,7 @@
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "report/fields.h"
-#include "formats/formats.h"
+#include "formats/objects/recognisers.h"
 
 namespace qvrc {
 namespace {

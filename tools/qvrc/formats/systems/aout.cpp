@@ -4,7 +4,7 @@
 // header counts must add up to the file's size.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -4,7 +4,7 @@
 // console's memory, the entry point in a text section.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/systems/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 

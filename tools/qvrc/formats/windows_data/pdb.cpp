@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/windows_data/recognisers.h"
 #include "read/layout.h"
 #include "report/fields.h"
 
