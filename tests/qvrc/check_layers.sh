@@ -12,7 +12,7 @@
 #   check_layers.sh SCANNER_FOLDER
 set -euo pipefail
 cd "$1"
-layers=(read measure report rules formats core windows posix)  # bottom first
+layers=(read measure fields report rules formats output core windows posix)  # bottom first
 
 rank() {
     local i

@@ -12,10 +12,12 @@
 
 #include "core/batch.h"
 #include "core/scan.h"
-#include "report/json_output.h"
-#include "report/json_text.h"
+#include "fields/text.h"
+#include "fields/text_encoding.h"
+#include "fields/unicode.h"
+#include "output/json_output.h"
+#include "output/json_text.h"
 #include "report/report.h"
-#include "report/text_encoding.h"
 
 namespace {
 

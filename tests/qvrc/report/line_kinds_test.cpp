@@ -16,6 +16,7 @@
 #include "core/about.h"
 #include "core/identify.h"
 #include "formats/format_rows.h"
+#include "output/legend.h"
 #include "report/line_kinds.h"
 #include "rules/detections.h"
 

@@ -9,6 +9,7 @@
 #include "core/identify.h"
 #include "formats/format_rows.h"
 #include "rules/rules.h"
+#include "fields/text.h"
 
 namespace qvrc {
 

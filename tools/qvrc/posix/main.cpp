@@ -18,8 +18,8 @@
 #include "posix/folder_walk.h"
 #include "posix/user_rules_file.h"
 #include "qvr_version.h"
-#include "report/json_text.h"
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
+#include "fields/unicode.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // once, with the version its first match gave.
 #include "rules/detections.h"
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -1,6 +1,7 @@
 #include "rules/packing_verdict.h"
 
-#include "report/output.h"
+#include "fields/entropy_text.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -1,6 +1,7 @@
 #include "rules/rules.h"
+#include "fields/text.h"
+#include "fields/unicode.h"
 
-#include "report/json_text.h"
 
 #include <cctype>
 

@@ -9,6 +9,7 @@
 #include "windows/windows_layer.h"
 #include "built_fixtures.h"
 #include "fixtures.h"
+#include "fields/text.h"
 #include "report/report.h"
 #include "scan_text.h"
 

@@ -8,10 +8,11 @@
 
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/archives/recognisers.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "formats/archives/recognisers.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "formats/archives/recognisers.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -10,7 +10,8 @@
 #include "formats/crypto/recognisers.h"
 #include "formats/shared/der.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

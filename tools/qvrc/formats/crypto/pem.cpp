@@ -7,7 +7,8 @@
 #include "formats/crypto/der_objects.h"
 #include "formats/crypto/recognisers.h"
 #include "read/byte_source.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -3,6 +3,7 @@
 // algorithms that protect them.
 #include "formats/crypto/crypto_names.h"
 #include "formats/crypto/der_objects.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/data/recognisers.h"
 #include "read/layout.h"
 #include "read/varint.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "formats/disks/volumes.h"
 #include "formats/disks/recognisers.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

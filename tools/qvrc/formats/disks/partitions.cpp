@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/disks/file_systems.h"
 #include "formats/disks/recognisers.h"
 #include "read/layout.h"
 #include "report/line_kinds.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

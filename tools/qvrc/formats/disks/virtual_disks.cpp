@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/disks/recognisers.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

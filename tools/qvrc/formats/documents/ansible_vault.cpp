@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/documents/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -11,7 +11,8 @@
 #include "formats/documents/recognisers.h"
 #include "formats/documents/text_lines.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/documents/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "formats/documents/recognisers.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

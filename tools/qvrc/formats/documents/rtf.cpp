@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/documents/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -6,6 +6,8 @@
 #include "formats/documents/wasm_text.h"
 #include "formats/documents/ebcdic.h"
 #include "formats/documents/recognisers.h"
+#include "fields/text.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 namespace {

@@ -9,7 +9,7 @@
 #include "formats/elf/recognisers.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "report/json_text.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

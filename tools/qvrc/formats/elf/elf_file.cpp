@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formats/elf/elf_layout.h"
+#include "fields/text.h"
 
 namespace qvrc::elf {
 namespace {

@@ -9,7 +9,8 @@
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

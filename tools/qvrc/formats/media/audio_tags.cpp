@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "read/layout.h"
-#include "report/fields.h"
-#include "report/report.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/media/recognisers.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

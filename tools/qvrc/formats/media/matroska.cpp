@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "formats/media/recognisers.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -7,7 +7,7 @@
 #include "formats/media/recognisers.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

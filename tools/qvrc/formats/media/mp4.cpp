@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/media/recognisers.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/media/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "formats/media/recognisers.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/media/recognisers.h"
 #include "formats/media/audio_tags.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

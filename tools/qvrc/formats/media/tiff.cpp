@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/media/recognisers.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

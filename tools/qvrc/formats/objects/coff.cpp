@@ -5,8 +5,9 @@
 
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/objects/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

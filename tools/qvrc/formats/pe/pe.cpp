@@ -6,13 +6,14 @@
 #include <string>
 
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/pe/recognisers.h"
 #include "formats/pe/dos_sfx.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
 #include "formats/pe/pe_resources.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

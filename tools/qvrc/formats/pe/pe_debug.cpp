@@ -2,8 +2,9 @@
 // the GUID and age that tie the two together.
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

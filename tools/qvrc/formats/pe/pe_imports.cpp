@@ -1,6 +1,7 @@
 #include "formats/pe/pe_imports.h"
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 
 namespace qvrc {

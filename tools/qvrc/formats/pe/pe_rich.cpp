@@ -7,6 +7,7 @@
 
 #include "formats/pe/msvc_releases.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

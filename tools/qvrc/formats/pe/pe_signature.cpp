@@ -11,6 +11,7 @@
 #include "measure/digest_check.h"
 #include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

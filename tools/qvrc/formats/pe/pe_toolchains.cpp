@@ -12,6 +12,7 @@
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <map>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

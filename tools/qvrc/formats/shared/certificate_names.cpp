@@ -1,6 +1,6 @@
 #include "formats/shared/certificate_names.h"
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

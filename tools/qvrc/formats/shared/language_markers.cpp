@@ -10,6 +10,7 @@
 
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

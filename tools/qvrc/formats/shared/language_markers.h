@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "read/reader.h"
-#include "report/report.h"
 
 namespace qvrc {
 

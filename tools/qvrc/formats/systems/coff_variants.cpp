@@ -9,7 +9,8 @@
 #include "formats/systems/recognisers.h"
 #include "formats/shared/coff_layout.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "formats/systems/recognisers.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "formats/systems/recognisers.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -6,7 +6,8 @@
 
 #include "formats/systems/recognisers.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -10,8 +10,9 @@
 #include "formats/windows_data/recognisers.h"
 #include "formats/shared/der.h"
 #include "formats/windows_data/pkcs7_signer.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "report/line_kinds.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -9,6 +9,7 @@
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

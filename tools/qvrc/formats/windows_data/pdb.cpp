@@ -8,7 +8,8 @@
 
 #include "formats/windows_data/recognisers.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

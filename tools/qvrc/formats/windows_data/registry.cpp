@@ -7,7 +7,8 @@
 #include "formats/windows_data/recognisers.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

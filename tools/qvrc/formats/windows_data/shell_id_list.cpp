@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

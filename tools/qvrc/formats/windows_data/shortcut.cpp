@@ -10,7 +10,8 @@
 #include "formats/windows_data/shell_id_list.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -1,7 +1,7 @@
 #include "formats/windows_data/windows_fields.h"
 
-#include "report/fields.h"
-#include "report/report.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 

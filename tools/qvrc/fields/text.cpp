@@ -1,4 +1,4 @@
-#include "report/report.h"
+#include "fields/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t NAME_FRAME = 18;  // ' by ""' and ' (issuer "")'
-
-thread_local int wholeTexts = 0;  // WholeTexts alive on this thread
+constexpr char HEX_DIGITS[] = "0123456789abcdef";  // byte dumps and JSON's escapes
 
 std::string Shortened(const std::string& name, size_t size) {
     return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
@@ -31,16 +30,19 @@ void FitNames(std::string& signer, std::string& issuer, size_t room) {
 
 }  // namespace
 
-WholeTexts::WholeTexts() { ++wholeTexts; }
-WholeTexts::~WholeTexts() { --wholeTexts; }
-bool WholeTextsWanted() { return wholeTexts > 0; }
-size_t TextLimit(size_t limit) { return WholeTextsWanted() ? WHOLE_TEXT_LIMIT : limit; }
-size_t ListLimit(size_t shown) { return WholeTextsWanted() ? WHOLE_LIST_LIMIT : shown; }
-
 std::string Hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
+}
+
+std::string HexText(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += HEX_DIGITS[c >> 4];
+        out += HEX_DIGITS[c & 0xF];
+    }
+    return out;
 }
 
 std::string Plural(uint64_t count, const char* noun) {

@@ -1,7 +1,7 @@
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
 
-#include "report/json_text.h"
-#include "report/report.h"
+#include "fields/text_policy.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 namespace {

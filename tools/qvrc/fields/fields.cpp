@@ -1,10 +1,10 @@
-#include "report/fields.h"
+#include "fields/fields.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 
