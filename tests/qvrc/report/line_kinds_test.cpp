@@ -63,8 +63,8 @@ TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Hardening), std::string("hardening: ").size());
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Detail), 0u);
     // A list ends two short of the line, label and the value before it included.
-    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 10), 118u - 8 - 10);
-    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 200), 0u);
+    EXPECT_EQ(qvrc::ListRoom(qvrc::TextPolicy::Cut, LineKind::Linked, 10), 118u - 8 - 10);
+    EXPECT_EQ(qvrc::ListRoom(qvrc::TextPolicy::Cut, LineKind::Linked, 200), 0u);
 }
 
 TEST(LineKindsTest, HelpListsEveryKindWithItsMeaning) {

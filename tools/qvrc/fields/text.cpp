@@ -57,9 +57,9 @@ std::string Plural(uint64_t count, const char* noun) {
     return std::to_string(count) + " " + word;
 }
 
-std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
+std::string JoinLimited(TextPolicy texts, const std::vector<std::string>& names, size_t limit,
                         const char* separator) {
-    limit = TextLimit(limit);
+    limit = TextLimit(texts, limit);
     std::string joined;
     for (const std::string& name : names) {
         std::string next = joined.empty() ? name : joined + separator + name;
@@ -69,9 +69,9 @@ std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
     return joined;
 }
 
-std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
-                       const std::string& tail, size_t length) {
-    length = TextLimit(length);
+std::string SignerLine(TextPolicy texts, const std::string& start, std::string signer,
+                       std::string issuer, const std::string& tail, size_t length) {
+    length = TextLimit(texts, length);
     FitNames(signer, issuer, length - std::min(length, start.size() + tail.size() + NAME_FRAME));
     std::string line = start;
     if (!signer.empty()) line += " by \"" + signer + "\"";
@@ -79,8 +79,8 @@ std::string SignerLine(const std::string& start, std::string signer, std::string
     return line + tail;
 }
 
-std::string Printable(const std::string& text, size_t limit) {
-    limit = TextLimit(limit);
+std::string Printable(TextPolicy texts, const std::string& text, size_t limit) {
+    limit = TextLimit(texts, limit);
     std::string printable;
     for (unsigned char c : text) {
         if (printable.size() >= limit) return printable + "...";

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "fields/text_policy.h"
-
 namespace qvrc {
 namespace {
 
@@ -128,8 +126,8 @@ size_t LabelWidth(LineKind kind) {
     return label ? label + LABEL_FRAME : 0;
 }
 
-size_t ListRoom(LineKind kind, size_t used) {
-    if (WholeTextsWanted()) return WHOLE_TEXT_LIMIT;
+size_t ListRoom(TextPolicy texts, LineKind kind, size_t used) {
+    if (texts == TextPolicy::Whole) return WHOLE_TEXT_LIMIT;
     size_t taken = LabelWidth(kind) + used;
     return taken < LIST_LINE_LENGTH ? LIST_LINE_LENGTH - taken : 0;
 }

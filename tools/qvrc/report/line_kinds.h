@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fields/text_policy.h"
+
 namespace qvrc {
 
 constexpr size_t MAX_LINE_LENGTH = 120;
@@ -42,7 +44,7 @@ std::string Labelled(LineKind kind, const std::string& value);
 // The characters the label takes, its ": " included.
 size_t LabelWidth(LineKind kind);
 // Room for a list in a line of `kind` whose value already holds `used`
-// characters before it; WHOLE_TEXT_LIMIT while texts are kept whole.
-size_t ListRoom(LineKind kind, size_t used = 0);
+// characters before it; WHOLE_TEXT_LIMIT when texts are kept whole.
+size_t ListRoom(TextPolicy texts, LineKind kind, size_t used = 0);
 
 }  // namespace qvrc

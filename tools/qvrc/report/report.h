@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/text_policy.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
 #include "report/line_kinds.h"
@@ -32,6 +33,11 @@ struct Places {
 };
 
 struct Report {
+    explicit Report(TextPolicy texts = TextPolicy::Cut) : texts(texts) {}
+
+    // How its texts are cut, chosen by the scan: the parsers hand it to the
+    // text helpers, and a report they make on the side is made with it too.
+    TextPolicy texts;
     std::vector<Line> lines;            // in the order added
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;

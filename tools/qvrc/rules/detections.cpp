@@ -58,7 +58,7 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
             names.push_back(NameText(*match, fileSize));
         if (names.empty()) continue;
         const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
-        report.Add(kind.line, JoinLimited(names, NAMES_LIMIT, ", ") + basis);
+        report.Add(kind.line, JoinLimited(report.texts, names, NAMES_LIMIT, ", ") + basis);
     }
 }
 

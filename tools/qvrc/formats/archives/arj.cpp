@@ -76,7 +76,7 @@ bool IdentifyArj(Reader& file, Report& report) {
         at = entry.next + entry.basic.compressedSize.Value();
     }
     std::string line = "ARJ archive";
-    if (!main.name.empty()) line += " " + Quoted(Printable(main.name, 60));
+    if (!main.name.empty()) line += " " + Quoted(Printable(report.texts, main.name, 60));
     report.Add(LineKind::Format, line + ", " + Plural(files, "file"));
     report.compressedAs = "ARJ data";
     if (!ended) report.Problem("ARJ file header damaged, or the archive's end missing, at offset " + std::to_string(at));

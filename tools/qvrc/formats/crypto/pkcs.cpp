@@ -65,7 +65,7 @@ std::string SignedData(Der box, Report& report) {
     size_t certificateCount = 0;
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
         for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount) {
-            std::string names = certificateCount == 0 ? CertificateNames(element) : "";
+            std::string names = certificateCount == 0 ? CertificateNames(report.texts, element) : "";
             if (!names.empty()) report.Add(LineKind::FirstCertificate, names);
         }
     }

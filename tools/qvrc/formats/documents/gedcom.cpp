@@ -71,15 +71,15 @@ std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
         families += line.level == 0 && line.tag == "FAM";
     }
     std::string name = "GEDCOM genealogy data";
-    if (!version.empty()) name += ", version " + Printable(version, VALUE_LIMIT);
-    if (!characters.empty()) name += ", character set " + Printable(characters, VALUE_LIMIT);
+    if (!version.empty()) name += ", version " + Printable(report.texts, version, VALUE_LIMIT);
+    if (!characters.empty()) name += ", character set " + Printable(report.texts, characters, VALUE_LIMIT);
     if (sample.complete) {
         name += ", " + Plural(individuals, "individual") + ", " + Plural(families, "family");
         if (line.level != 0 || line.tag != "TRLR")
             report.Problem("GEDCOM data ends without its trailer record (truncated?)");
     }
     if (!source.empty())
-        report.Add(LineKind::Source, Quoted(Printable(source, VALUE_LIMIT)));
+        report.Add(LineKind::Source, Quoted(Printable(report.texts, source, VALUE_LIMIT)));
     return name;
 }
 

@@ -175,7 +175,7 @@ std::string HexRecordsName(const TextSample& sample, Report& report, TextName&) 
         report.Problem(first == ':' ? "Intel HEX data has no end-of-file record (truncated?)"
                                     : "S-record data has no end record (truncated?)");
     if (!s.header.empty())
-        report.Add(LineKind::Header, Quoted(Printable(s.header, HEADER_LIMIT)));
+        report.Add(LineKind::Header, Quoted(Printable(report.texts, s.header, HEADER_LIMIT)));
     return FirstLine(first == ':' ? "Intel HEX data" : "Motorola S-record data", s);
 }
 

@@ -134,7 +134,7 @@ std::string LineEnds(const std::vector<uint8_t>& bytes) {
 }
 
 // "#!/usr/bin/env python3 -u" names python3; "#!/bin/sh" names sh.
-std::string Interpreter(const std::vector<uint8_t>& bytes) {
+std::string Interpreter(TextPolicy texts, const std::vector<uint8_t>& bytes) {
     std::string line;
     for (size_t i = 2; i < bytes.size() && i < 130 && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
         line += static_cast<char>(bytes[i]);
@@ -148,7 +148,7 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
     if (words.empty()) return "";
     std::string program = words[0].substr(words[0].find_last_of('/') + 1);
     if (program == "env" && words.size() > 1) program = words[1];
-    return Printable(program, 40);
+    return Printable(texts, program, 40);
 }
 
 // Wide text as the ASCII-compatible bytes that the content checks read:
@@ -183,7 +183,7 @@ std::string Named(std::span<const TextKind> kinds, const std::string& text, bool
     if (found.name.empty()) return encoding;
     std::string line = found.name;
     if (!found.declaredEncoding.empty())
-        line += ", declared " + Printable(found.declaredEncoding, ENCODING_NAME_LIMIT);
+        line += ", declared " + Printable(report.texts, found.declaredEncoding, ENCODING_NAME_LIMIT);
     return line + ", " + encoding;
 }
 
@@ -233,7 +233,7 @@ bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds)
     if (named != kind) {
         kind = named;
     } else if (script) {
-        std::string interpreter = Interpreter(sample);
+        std::string interpreter = Interpreter(report.texts, sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(text)) {
         kind = "Python script (no #! line), " + kind;

@@ -60,7 +60,7 @@ bool IdentifyFlac(Reader& file, Report& report) {
             break;
         }
         if ((type & FLAC_TYPE_MASK) == FLAC_VORBIS_COMMENT) {
-            std::string tags = VorbisTitleLine(file, body, body + length);
+            std::string tags = VorbisTitleLine(report.texts, file, body, body + length);
             if (!tags.empty()) report.Add(LineKind::Detail, tags);
         }
         if (type & FLAC_LAST_BLOCK) break;

@@ -91,11 +91,11 @@ bool IdentifyIcon(Reader& file, Report& report) {
             break;
         }
         std::string text = DescribeImage(file, entry, i, cursor, report);
-        if (images.size() < ListLimit(LISTED_IMAGES)) images.push_back(text);
+        if (images.size() < ListLimit(report.texts, LISTED_IMAGES)) images.push_back(text);
     }
     report.Add(LineKind::Format, std::string(cursor ? "Windows cursor, " : "Windows icon, ") +
-                                     Plural(count, "image") + ": " + JoinLimited(images, 80, ", ") +
-                                     (count > ListLimit(LISTED_IMAGES) ? ", ..." : ""));
+                                     Plural(count, "image") + ": " + JoinLimited(report.texts, images, 80, ", ") +
+                                     (count > ListLimit(report.texts, LISTED_IMAGES) ? ", ..." : ""));
     return true;
 }
 

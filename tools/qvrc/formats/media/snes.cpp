@@ -41,7 +41,7 @@ bool IdentifySnesRom(Reader& file, Report& report) {
     else if (HeaderAt(file, copier + HIROM_HEADER, h)) mapping = "HiROM";
     else return false;
     report.Add(LineKind::Format, std::string("Super Nintendo ROM (") + mapping + "), title " +
-                                     Quoted(FieldText(h.title)) + ", " + SizeText(1024ull << h.romSize) +
+                                     Quoted(FieldText(report.texts, h.title)) + ", " + SizeText(1024ull << h.romSize) +
                                      (copier ? ", behind a copier header" : ""));
     return true;
 }

@@ -113,7 +113,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
-    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(names, 90));
+    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(report.texts, names, 90));
     ReportRegions(file, image, report);
     ReportOverlay(file, image, report);
 }

@@ -121,7 +121,7 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
                                                        : "no SafeSEH");
     }
     if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
-    report.Add(LineKind::Hardening, JoinLimited(parts, 100, ", "));
+    report.Add(LineKind::Hardening, JoinLimited(report.texts, parts, 100, ", "));
 }
 
 }  // namespace qvrc

@@ -51,7 +51,7 @@ bool IdentifyXbe(Reader& file, Report& report) {
     uint64_t certificate = 0, sections = 0;
     XbeCertificate c;
     if (InHeaders(h, h.certificate.Value(), sizeof c, certificate) && file.Read(certificate, c)) {
-        std::string title = Utf16Text(c.title, sizeof c.title, false);
+        std::string title = Utf16Text(report.texts, c.title, sizeof c.title, false);
         if (!title.empty()) line += ", title " + Quoted(title);
     } else {
         report.Problem("certificate address " + Hex(h.certificate.Value()) +
