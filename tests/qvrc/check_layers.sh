@@ -48,8 +48,8 @@ while IFS= read -r file; do
         to=${included%%/*}
         # What the tools' Windows programs share lies beside them, below all.
         [[ $included == tools/common/* && $from == windows ]] && continue
-        [[ $to == formats && $included == formats/*/recognisers.h ]] &&
-            families+=("$(family "$included")")
+        [[ $included =~ ^formats/([a-z_]+)/([a-z_]+)\.h$ &&
+           ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] && families+=("${BASH_REMATCH[1]}")
         if [[ $(rank "$to") -lt 0 ]]; then
             echo "$file includes \"$included\": not in a layer folder"; status=1
         elif [[ $from != "$to" && $from$to =~ ^(windowsposix|posixwindows)$ ]]; then
@@ -68,9 +68,11 @@ while IFS= read -r file; do
     fi
 done < <(find "${layers[@]}" -name '*.h' -o -name '*.cpp' | sort)
 
-# The functions each family's header offers, named in another family's files.
-for header in formats/*/recognisers.h; do
+# The functions each family's header (formats/pe/pe.h) offers, named in
+# another family's files.
+for header in formats/*/*.h; do
     owner=$(family "$header")
+    [[ $header == "formats/$owner/$owner.h" ]] || continue
     while IFS= read -r name; do
         while IFS= read -r user; do
             echo "$user names $name of $owner: another family"; status=1

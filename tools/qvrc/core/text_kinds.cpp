@@ -5,8 +5,8 @@
 // family's folder and its row here.
 #include "core/text_kinds.h"
 
-#include "formats/crypto/recognisers.h"
-#include "formats/documents/recognisers.h"
+#include "formats/crypto/crypto.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {

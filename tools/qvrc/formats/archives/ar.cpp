@@ -9,7 +9,7 @@
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "fields/fields.h"
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
 #include "fields/text.h"

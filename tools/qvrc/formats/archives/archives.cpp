@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "fields/fields.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 

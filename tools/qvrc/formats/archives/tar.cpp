@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/archives/recognisers.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/captures/link_types.h"
-#include "formats/captures/recognisers.h"
+#include "formats/captures/captures.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

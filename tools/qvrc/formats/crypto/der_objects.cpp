@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "formats/crypto/recognisers.h"
+#include "formats/crypto/crypto.h"
 
 namespace qvrc {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/crypto/recognisers.h"
+#include "formats/crypto/crypto.h"
 #include "formats/shared/der.h"
 #include "read/layout.h"
 #include "fields/fields.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/crypto/der_objects.h"
-#include "formats/crypto/recognisers.h"
+#include "formats/crypto/crypto.h"
 #include "read/byte_source.h"
 #include "fields/fields.h"
 #include "fields/text.h"

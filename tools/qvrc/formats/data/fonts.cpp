@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/data/recognisers.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/data/recognisers.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

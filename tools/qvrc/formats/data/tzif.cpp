@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/data/recognisers.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/disks/recognisers.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/disks/recognisers.h"
+#include "formats/disks/disks.h"
 #include "fields/fields.h"
 
 namespace qvrc {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/disks/recognisers.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -8,7 +8,7 @@
 
 #include "fields/fields.h"
 #include "formats/disks/file_systems.h"
-#include "formats/disks/recognisers.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
 #include "report/line_kinds.h"
 #include "fields/text.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fields/fields.h"
-#include "formats/disks/recognisers.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "fields/text.h"
 
 namespace qvrc {

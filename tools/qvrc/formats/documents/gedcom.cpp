@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "formats/documents/text_lines.h"
 #include "fields/fields.h"
 #include "fields/text.h"

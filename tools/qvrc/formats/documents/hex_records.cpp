@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "formats/documents/text_lines.h"
 #include "read/layout.h"
 #include "fields/fields.h"

@@ -4,7 +4,7 @@
 // there is.
 #include <string>
 
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "fields/text.h"
 
 namespace qvrc {

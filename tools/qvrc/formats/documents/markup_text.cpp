@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "fields/fields.h"
 #include "fields/text.h"
 

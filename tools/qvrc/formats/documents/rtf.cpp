@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "fields/text.h"
 
 namespace qvrc {

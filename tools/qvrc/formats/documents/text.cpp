@@ -5,7 +5,7 @@
 #include "formats/documents/code_pages.h"
 #include "formats/documents/wasm_text.h"
 #include "formats/documents/ebcdic.h"
-#include "formats/documents/recognisers.h"
+#include "formats/documents/documents.h"
 #include "fields/text.h"
 #include "fields/unicode.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/shared/text_kinds.h"
+#include "formats/shared/text_sample.h"
 
 namespace qvrc {
 

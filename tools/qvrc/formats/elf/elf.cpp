@@ -6,7 +6,7 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
-#include "formats/elf/recognisers.h"
+#include "formats/elf/elf.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 #include "fields/text.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "formats/macho/recognisers.h"
+#include "formats/macho/macho.h"
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -1,7 +1,7 @@
 // Images: PNG (and animated PNG), JPEG, GIF, BMP.
 #include <string>
 
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "fields/fields.h"
 #include "fields/text.h"
 

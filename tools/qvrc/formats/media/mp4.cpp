@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
 #include "fields/text.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
 

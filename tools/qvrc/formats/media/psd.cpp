@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

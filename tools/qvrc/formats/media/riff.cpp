@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/byte_search.h"
 #include "read/layout.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fields/fields.h"
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 #include "fields/text.h"
 

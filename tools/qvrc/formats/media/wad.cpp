@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/media/recognisers.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

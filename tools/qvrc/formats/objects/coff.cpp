@@ -6,7 +6,7 @@
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
 #include "fields/fields.h"
-#include "formats/objects/recognisers.h"
+#include "formats/objects/objects.h"
 #include "fields/text.h"
 
 namespace qvrc {

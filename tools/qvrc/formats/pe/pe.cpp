@@ -7,7 +7,7 @@
 
 #include "formats/shared/coff_machines.h"
 #include "fields/fields.h"
-#include "formats/pe/recognisers.h"
+#include "formats/pe/pe.h"
 #include "formats/pe/dos_sfx.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"

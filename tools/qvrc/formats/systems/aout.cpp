@@ -4,7 +4,7 @@
 // header counts must add up to the file's size.
 #include <string>
 
-#include "formats/systems/recognisers.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/systems/recognisers.h"
+#include "formats/systems/systems.h"
 #include "formats/shared/coff_layout.h"
 #include "read/layout.h"
 #include "fields/fields.h"

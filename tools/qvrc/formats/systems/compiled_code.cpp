@@ -4,7 +4,7 @@
 // "#~", then the counted version and virtual machine names).
 #include <string>
 
-#include "formats/systems/recognisers.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/systems/recognisers.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/systems/recognisers.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/recognisers.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/shared/der.h"
 #include "formats/windows_data/pkcs7_signer.h"
 #include "fields/fields.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/windows_data/recognisers.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "report/report.h"

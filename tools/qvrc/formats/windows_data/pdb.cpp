@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/recognisers.h"
+#include "formats/windows_data/windows_data.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/windows_data/recognisers.h"
+#include "formats/windows_data/windows_data.h"
 #include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/recognisers.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/shell_id_list.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "formats/shared/text_kinds.h"
+#include "formats/shared/text_sample.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -13,7 +13,7 @@ namespace qvrc {
 
 bool IdentifyDerObject(Reader& file, Report& report);   // X.509, PKCS#7, PKCS#8, PKCS#12
 bool IdentifyOpenPgp(Reader& file, Report& report);     // weak: packets walked to the end
-// The namer of PEM text (formats/shared/text_kinds.h): the blocks by their
+// The namer of PEM text (formats/shared/text_sample.h): the blocks by their
 // labels, and what the first holds ("PEM block "CERTIFICATE": X.509
 // certificate, ..."); counted only when the sample is the whole text.
 std::string PemTextName(const TextSample& sample, Report& report, TextName& found);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "formats/shared/text_kinds.h"
+#include "formats/shared/text_sample.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -22,7 +22,7 @@ bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header n
 // its content.
 bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds);
 
-// Namers of kinds of text (formats/shared/text_kinds.h): Ansible Vault,
+// Namers of kinds of text (formats/shared/text_sample.h): Ansible Vault,
 // GEDCOM, S-records and Intel HEX, JSON, XML and its kinds.
 std::string AnsibleVaultName(const TextSample& sample, Report& report, TextName& found);
 std::string GedcomName(const TextSample& sample, Report& report, TextName& found);
