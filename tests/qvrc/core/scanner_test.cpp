@@ -10,7 +10,8 @@
 #include "built_fixtures.h"
 #include "measure/entropy.h"
 #include "fixtures.h"
-#include "report/output.h"
+#include "fields/entropy_text.h"
+#include "output/text_output.h"
 #include "core/scan.h"
 #include "scan_text.h"
 

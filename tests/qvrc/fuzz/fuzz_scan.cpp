@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/scan.h"
-#include "report/json_text.h"
+#include "fields/unicode.h"
 
 namespace {
 

@@ -12,10 +12,12 @@
 
 #include "core/batch.h"
 #include "core/scan.h"
-#include "report/json_output.h"
-#include "report/json_text.h"
+#include "fields/text.h"
+#include "fields/text_encoding.h"
+#include "fields/unicode.h"
+#include "output/json_output.h"
+#include "output/json_text.h"
 #include "report/report.h"
-#include "report/text_encoding.h"
 
 namespace {
 
@@ -119,32 +121,28 @@ TEST(JsonOutputTest, ErrorObjectsAndPathsThatAreNotText) {
               "{\"schema\":1,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
 }
 
-TEST(WholeTextsTest, ListsAndTextsCutOnlyOutsideTheScope) {
+TEST(TextPolicyTest, ListsAndTextsCutOnlyWhenTheyAreNotKeptWhole) {
+    using qvrc::TextPolicy;
     std::vector<std::string> names(40, "name");
-    std::string cut = qvrc::JoinLimited(names, 30);
+    std::string cut = qvrc::JoinLimited(TextPolicy::Cut, names, 30);
     EXPECT_EQ(cut, "name name name name name name ...");
     std::string text(200, 'a');
-    {
-        qvrc::WholeTexts whole;
-        {
-            qvrc::WholeTexts nested;
-        }
-        EXPECT_EQ(qvrc::JoinLimited(names, 30).size(), 40 * 5 - 1);
-        EXPECT_EQ(qvrc::Printable(text, 40), text);
-        EXPECT_EQ(qvrc::SignerLine("s", std::string(150, 'n'), "", "", 60).size(), 150 + 7);
-    }
-    EXPECT_EQ(qvrc::JoinLimited(names, 30), cut);
-    EXPECT_EQ(qvrc::Printable(text, 40), std::string(40, 'a') + "...");
+    EXPECT_EQ(qvrc::JoinLimited(TextPolicy::Whole, names, 30).size(), 40 * 5 - 1);
+    EXPECT_EQ(qvrc::Printable(TextPolicy::Whole, text, 40), text);
+    EXPECT_EQ(qvrc::SignerLine(TextPolicy::Whole, "s", std::string(150, 'n'), "", "", 60).size(),
+              150 + 7);
+    EXPECT_EQ(qvrc::Printable(TextPolicy::Cut, text, 40), std::string(40, 'a') + "...");
 }
 
-TEST(WholeTextsTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
+TEST(TextPolicyTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
+    using qvrc::TextPolicy;
     const std::u16string russian = u"\u041F\u0440\u0438\u0432\u0435\u0442 \u00E9";
-    // Outside, this program's code page: Latin-1, which lacks Cyrillic.
-    EXPECT_EQ(qvrc::AnsiText(russian, 40), "?????? \xE9");
-    qvrc::WholeTexts whole;
-    EXPECT_EQ(qvrc::AnsiText(russian, 40),
+    // Cut, this program's code page: Latin-1, which lacks Cyrillic.
+    EXPECT_EQ(qvrc::AnsiText(TextPolicy::Cut, russian, 40), "?????? \xE9");
+    EXPECT_EQ(qvrc::AnsiText(TextPolicy::Whole, russian, 40),
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xA9");
-    EXPECT_EQ(qvrc::AnsiText(u"a\u0001b", 40), "a?b");  // controls stay out of a value
+    // Controls stay out of a value.
+    EXPECT_EQ(qvrc::AnsiText(TextPolicy::Whole, u"a\u0001b", 40), "a?b");
 }
 
 TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {

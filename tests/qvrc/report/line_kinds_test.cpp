@@ -18,6 +18,7 @@
 #include "core/about.h"
 #include "core/identify.h"
 #include "formats/format_rows.h"
+#include "output/legend.h"
 #include "report/line_kinds.h"
 #include "rules/detections.h"
 
@@ -64,8 +65,8 @@ TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Hardening), std::string("hardening: ").size());
     EXPECT_EQ(qvrc::LabelWidth(LineKind::Detail), 0u);
     // A list ends two short of the line, label and the value before it included.
-    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 10), 118u - 8 - 10);
-    EXPECT_EQ(qvrc::ListRoom(LineKind::Linked, 200), 0u);
+    EXPECT_EQ(qvrc::ListRoom(qvrc::TextPolicy::Cut, LineKind::Linked, 10), 118u - 8 - 10);
+    EXPECT_EQ(qvrc::ListRoom(qvrc::TextPolicy::Cut, LineKind::Linked, 200), 0u);
 }
 
 TEST(LineKindsTest, HelpListsEveryKindWithItsMeaning) {

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "core/scan.h"
-#include "report/line_kinds.h"
+#include "output/legend.h"
 
 namespace qvrc {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/scan.h"
-#include "report/json_output.h"
+#include "output/json_output.h"
 #include "report/line_kinds.h"
-#include "report/output.h"
+#include "output/text_output.h"
 
 namespace qvrc {
 

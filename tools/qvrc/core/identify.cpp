@@ -1,6 +1,7 @@
 #include "core/identify.h"
 
 #include "core/recognisers.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -1,11 +1,24 @@
 // Every recogniser, in the order a file is tried: strong marks first, in an
 // order where a more specific mark comes before one that shares its bytes;
 // guesses last, text at the very end. Adding a parsed format is adding its
-// file in its family's folder and its row here; a fixed-magic format is a
-// row of formats/format_rows.cpp instead.
+// file and its declaration in its family's folder and its row here; a
+// fixed-magic format is a row of formats/format_rows.cpp instead.
 #include "core/recognisers.h"
 
-#include "formats/formats.h"
+#include "core/text_kinds.h"
+#include "formats/archives/archives.h"
+#include "formats/captures/captures.h"
+#include "formats/crypto/crypto.h"
+#include "formats/data/data.h"
+#include "formats/disks/disks.h"
+#include "formats/documents/documents.h"
+#include "formats/elf/elf.h"
+#include "formats/macho/macho.h"
+#include "formats/media/media.h"
+#include "formats/objects/objects.h"
+#include "formats/pe/pe.h"
+#include "formats/systems/systems.h"
+#include "formats/windows_data/windows_data.h"
 
 namespace qvrc {
 
@@ -89,7 +102,7 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
-    {"text", Strength::Guess, IdentifyText},
+    {"text", Strength::Guess, RecogniseText},
 };
 
 const size_t RECOGNISER_COUNT = sizeof RECOGNISERS / sizeof RECOGNISERS[0];

@@ -9,6 +9,7 @@
 #include "core/identify.h"
 #include "formats/format_rows.h"
 #include "rules/rules.h"
+#include "fields/text.h"
 
 namespace qvrc {
 
@@ -68,10 +69,11 @@ std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
     return "";
 }
 
-// What the parsers and the rules find, before any pass over the whole file.
-Report Analyse(ByteCache& cache, const ScanOptions& options) {
+// What the parsers and the rules find, before any pass over the whole file,
+// its texts as `texts` says.
+Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
     Reader reader(cache);
-    Report report;
+    Report report(texts);
     RuleSet parsedHere;
     if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
     const RuleSet& userRules = options.parsedUserRules ? *options.parsedUserRules : parsedHere;
@@ -103,8 +105,8 @@ struct Scanned {
 
 // What the parsers and the rules find and then, when the entropy is shown
 // or a digest waits to be checked, the one pass over the whole file.
-Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options) {
-    Scanned scanned{Analyse(cache, options), {}};
+Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
+    Scanned scanned{Analyse(cache, options, texts), {}};
     if (options.showEntropy || scanned.report.digest) {
         cache.KeepNoMore();
         scanned.entropy = ReadPass(cache, scanned.report, options.entropyBudgetMs);
@@ -171,7 +173,7 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
         return {OutputLine(Labelled(LineKind::Error, "cannot scan (empty file): " + name)),
                 EXIT_FILE_ERROR};
     ByteCache cache(source);  // every byte read from `source` once at most
-    Scanned scanned = AnalyseAndRead(cache, options);
+    Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Cut);
     if (!options.showEntropy)
         return {OutputText(scanned.report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!scanned.entropy.complete)
@@ -182,9 +184,8 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
     if (source.Size() == 0)
         return {JsonErrorObject(path, "cannot scan (empty file)"), EXIT_FILE_ERROR};
-    WholeTexts whole;
     ByteCache cache(source);
-    Scanned scanned = AnalyseAndRead(cache, options);
+    Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Whole);  // no window to fit
     if (!scanned.entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
     const EntropyResult* shown = options.showEntropy ? &scanned.entropy : nullptr;
     return {JsonFileObject(path, source.Size(), scanned.report, shown, options.showErrors),

@@ -8,8 +8,8 @@
 #include "core/about.h"
 #include "read/byte_source.h"
 #include "measure/entropy.h"
-#include "report/json_output.h"
-#include "report/output.h"
+#include "output/json_output.h"
+#include "output/text_output.h"
 #include "rules/rules.h"
 
 namespace qvrc {
@@ -67,7 +67,7 @@ struct ScanResult {
 // problems found. `name` is used in messages only.
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
 
-// The same scan as one JSON object (report/json_output.h), every finding
+// The same scan as one JSON object (output/json_output.h), every finding
 // whole; a file that cannot be scanned gives its error object and
 // EXIT_FILE_ERROR.
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options);

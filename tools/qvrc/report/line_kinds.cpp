@@ -1,13 +1,10 @@
 #include "report/line_kinds.h"
 
-#include "report/report.h"
-
 #include <algorithm>
 
 namespace qvrc {
 namespace {
 
-constexpr size_t LEGEND_NAME_WIDTH = 22;  // "  section entropy:" and its gap
 constexpr size_t LABEL_FRAME = 2;          // ": " after a label
 
 // Meanings stay within MAX_LINE_LENGTH - LEGEND_NAME_WIDTH characters, so
@@ -110,10 +107,6 @@ const std::vector<LineKindRow> ROWS = {
      "the file could not be scanned: missing, unreadable, empty, a folder or a device (exit 1)"},
 };
 
-std::string LegendName(const LineKindRow& row) {
-    return *row.label ? std::string(row.label) + ":" : std::string(row.legend);
-}
-
 }  // namespace
 
 const std::vector<LineKindRow>& LineKinds() { return ROWS; }
@@ -133,29 +126,10 @@ size_t LabelWidth(LineKind kind) {
     return label ? label + LABEL_FRAME : 0;
 }
 
-size_t ListRoom(LineKind kind, size_t used) {
-    if (WholeTextsWanted()) return WHOLE_TEXT_LIMIT;
+size_t ListRoom(TextPolicy texts, LineKind kind, size_t used) {
+    if (texts == TextPolicy::Whole) return WHOLE_TEXT_LIMIT;
     size_t taken = LabelWidth(kind) + used;
     return taken < LIST_LINE_LENGTH ? LIST_LINE_LENGTH - taken : 0;
-}
-
-std::vector<std::string> LegendLines() {
-    std::vector<std::string> lines;
-    for (const LineKindRow& row : ROWS) {
-        std::string name = "  " + LegendName(row);
-        name.resize(std::max(LEGEND_NAME_WIDTH, name.size() + 1), ' ');
-        lines.push_back(name + row.meaning);
-    }
-    return lines;
-}
-
-std::vector<std::string> LegendTable() {
-    std::vector<std::string> lines = {"| Line | What it means |", "|---|---|"};
-    for (const LineKindRow& row : ROWS) {
-        std::string name = *row.label ? "`" + LegendName(row) + "`" : "(" + LegendName(row) + ")";
-        lines.push_back("| " + name + " | " + row.meaning + " |");
-    }
-    return lines;
 }
 
 }  // namespace qvrc

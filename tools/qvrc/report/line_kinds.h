@@ -1,11 +1,13 @@
 // Every kind of line the scanner prints, in one table: its label, its place
 // in the output and what it means. The output puts the labels on; --help
-// and the READMEs' legends are made from the same rows.
+// and the READMEs' legends are made from the same rows (output/legend.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -42,13 +44,7 @@ std::string Labelled(LineKind kind, const std::string& value);
 // The characters the label takes, its ": " included.
 size_t LabelWidth(LineKind kind);
 // Room for a list in a line of `kind` whose value already holds `used`
-// characters before it; WHOLE_TEXT_LIMIT while texts are kept whole.
-size_t ListRoom(LineKind kind, size_t used = 0);
-
-// The legend as indented lines of at most MAX_LINE_LENGTH characters
-// ("  built with:         the ..."), for --help and README.txt.
-std::vector<std::string> LegendLines();
-// The legend as a Markdown table, for README.md.
-std::vector<std::string> LegendTable();
+// characters before it; WHOLE_TEXT_LIMIT when texts are kept whole.
+size_t ListRoom(TextPolicy texts, LineKind kind, size_t used = 0);
 
 }  // namespace qvrc

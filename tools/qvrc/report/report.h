@@ -1,6 +1,7 @@
 // What the parsers found: lines by kind, problems, and the regions whose
 // entropy is measured on their own. How they become the printed lines is
-// output.h's concern alone, and how they become JSON json_output.h's.
+// output/text_output.h's concern alone, and how they become JSON
+// output/json_output.h's.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/text_policy.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
 #include "report/line_kinds.h"
@@ -31,6 +33,11 @@ struct Places {
 };
 
 struct Report {
+    explicit Report(TextPolicy texts = TextPolicy::Cut) : texts(texts) {}
+
+    // How its texts are cut, chosen by the scan: the parsers hand it to the
+    // text helpers, and a report they make on the side is made with it too.
+    TextPolicy texts;
     std::vector<Line> lines;            // in the order added
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
@@ -49,40 +56,5 @@ struct Report {
         problems.insert(problems.end(), other.problems.begin(), other.problems.end());
     }
 };
-
-// While one of these lives on a thread, the helpers below that cut names to
-// fit a printed line keep them whole, up to WHOLE_TEXT_LIMIT bytes, and
-// UTF-16 text becomes UTF-8 (text_encoding.h): the scan for JSON, where no
-// line has to fit a window.
-constexpr size_t WHOLE_TEXT_LIMIT = 1 << 16;  // bounds what a hostile file can make us write
-class WholeTexts {
-public:
-    WholeTexts();
-    ~WholeTexts();
-    WholeTexts(const WholeTexts&) = delete;
-    WholeTexts& operator=(const WholeTexts&) = delete;
-};
-bool WholeTextsWanted();
-// `limit`, or WHOLE_TEXT_LIMIT while texts are kept whole.
-size_t TextLimit(size_t limit);
-// How many names a list keeps: `shown`, or WHOLE_LIST_LIMIT while texts are
-// kept whole.
-constexpr size_t WHOLE_LIST_LIMIT = 4096;
-size_t ListLimit(size_t shown);
-
-// Helpers for the parsers' lines.
-std::string Hex(uint64_t value);
-std::string Plural(uint64_t count, const char* noun);  // "1 entry", "2 entries"
-// Names joined by blanks, cut with "..." before the line grows past `limit`.
-std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
-                        const char* separator = " ");
-// `start`, ` by "signer" (issuer "CA")` (each part left out when its name
-// is empty) and `tail`, the longer name cut first to keep within `length`.
-std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
-                       const std::string& tail, size_t length);
-// Printable text of up to `limit` characters; other bytes shown as '?'.
-std::string Printable(const std::string& text, size_t limit);
-// ASCII letters in lower case, for names compared without case.
-std::string Lower(std::string text);
 
 }  // namespace qvrc

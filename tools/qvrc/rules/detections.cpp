@@ -2,7 +2,8 @@
 // once, with the version its first match gave.
 #include "rules/detections.h"
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -57,7 +58,7 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
             names.push_back(NameText(*match, fileSize));
         if (names.empty()) continue;
         const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
-        report.Add(kind.line, JoinLimited(names, NAMES_LIMIT, ", ") + basis);
+        report.Add(kind.line, JoinLimited(report.texts, names, NAMES_LIMIT, ", ") + basis);
     }
 }
 

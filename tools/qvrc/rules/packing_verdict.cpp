@@ -1,6 +1,7 @@
 #include "rules/packing_verdict.h"
 
-#include "report/output.h"
+#include "fields/entropy_text.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -15,7 +16,7 @@ std::string FunctionOf(const std::string& import) {
 // Imports that load libraries and resolve their functions, and little
 // else: what a packer's stub needs to rebuild the real import table. No
 // imports at all is no sign: EFI programs and many drivers have none.
-bool ImportsOnlyALoader(const PackingEvidence& e, std::string& reason) {
+bool ImportsOnlyALoader(TextPolicy texts, const PackingEvidence& e, std::string& reason) {
     if (!e.importsKnown || e.imports.empty() || e.imports.size() > FEW_IMPORTS) return false;
     bool loads = false, resolves = false;
     std::vector<std::string> names;
@@ -26,7 +27,7 @@ bool ImportsOnlyALoader(const PackingEvidence& e, std::string& reason) {
         names.push_back(function);
     }
     if (!loads || !resolves) return false;
-    reason = Plural(e.imports.size(), "import") + ": " + JoinLimited(names, 60, ", ");
+    reason = Plural(e.imports.size(), "import") + ": " + JoinLimited(texts, names, 60, ", ");
     return true;
 }
 
@@ -49,14 +50,14 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
                               ? "a writable and executable section (" + e.writableExecutable[0] + ")"
                               : Plural(e.writableExecutable.size(), "writable and executable section"));
     std::string loader;
-    bool loaderOnly = ImportsOnlyALoader(e, loader);
+    bool loaderOnly = ImportsOnlyALoader(report.texts, e, loader);
     if (loaderOnly) support.push_back(loader);
     std::vector<std::string> reasons;
     if (denseCode && !support.empty()) reasons.push_back(EntropyReason(e.code));
     else if (loaderOnly && denseBody) reasons.push_back(EntropyReason(e.densest));
     else return;
     reasons.insert(reasons.end(), support.begin(), support.end());
-    report.Add(LineKind::Packed, "likely (" + JoinLimited(reasons, REASONS_LIMIT, ", ") + ")");
+    report.Add(LineKind::Packed, "likely (" + JoinLimited(report.texts, reasons, REASONS_LIMIT, ", ") + ")");
 }
 
 }  // namespace qvrc

@@ -14,6 +14,7 @@
 
 #include "read/multi_search.h"
 #include "rules/rules.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -1,6 +1,7 @@
 #include "rules/rules.h"
+#include "fields/text.h"
+#include "fields/unicode.h"
 
-#include "report/json_text.h"
 
 #include <cctype>
 
@@ -261,6 +262,19 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
     return ParseVersion(fields.size() == FIELD_COUNT ? fields[4] : "", rule.version, problem);
 }
 
+// The problem line of a rule that is skipped: "rule "NAME" (ORIGIN line
+// N) skipped: why". The rules are parsed once for every scan, so their
+// problems are cut to fit a line whatever the scan's texts.
+std::string SkippedRule(const std::string& line, const std::string& origin, size_t number,
+                        const std::string& problem) {
+    std::vector<std::string> fields = SplitFields(line.substr(0, RULE_LINE_MAX));
+    std::string name = fields.size() > 1 && !fields[1].empty()
+                           ? " \"" + Printable(TextPolicy::Cut, fields[1], RULE_NAME_MAX) + "\""
+                           : "";
+    return "rule" + name + " (" + origin + " line " + std::to_string(number) +
+           ") skipped: " + Printable(TextPolicy::Cut, problem, 80);
+}
+
 }  // namespace
 
 RuleSet ParseRules(const std::string& bytes, const std::string& origin) {
@@ -281,12 +295,7 @@ RuleSet ParseRules(const std::string& bytes, const std::string& origin) {
         Rule rule;
         std::string problem;
         if (!ParseRule(line, rule, problem)) {
-            std::vector<std::string> fields = SplitFields(line.substr(0, RULE_LINE_MAX));
-            std::string name = fields.size() > 1 && !fields[1].empty()
-                                   ? " \"" + Printable(fields[1], RULE_NAME_MAX) + "\""
-                                   : "";
-            set.problems.push_back("rule" + name + " (" + origin + " line " +
-                                   std::to_string(number) + ") skipped: " + Printable(problem, 80));
+            set.problems.push_back(SkippedRule(line, origin, number, problem));
             continue;
         }
         rule.origin = origin;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "report/json_output.h"
-#include "report/json_text.h"
+#include "output/json_output.h"
 #include "windows/file_source.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 

@@ -9,6 +9,7 @@
 #include "windows/windows_layer.h"
 #include "built_fixtures.h"
 #include "fixtures.h"
+#include "fields/text.h"
 #include "report/report.h"
 #include "scan_text.h"
 
@@ -564,9 +565,9 @@ TEST(PeScanTest, VersionTextInTheAnsiCodePageWithQuestionMarks) {
     }
     EXPECT_EQ(windows.substr(0, 3), "Caf");
     qvrc::UseUtf16ToAnsi(nullptr);  // the plain builds' Latin-1
-    EXPECT_EQ(qvrc::AnsiText(text, 32), "Caf\xE9 ? ?");
-    EXPECT_EQ(qvrc::AnsiText(u"a\tb\x7F", 32), "a?b?");
-    EXPECT_EQ(qvrc::AnsiText(u"abcdef", 4), "abcd...");
+    EXPECT_EQ(qvrc::AnsiText(qvrc::TextPolicy::Cut, text, 32), "Caf\xE9 ? ?");
+    EXPECT_EQ(qvrc::AnsiText(qvrc::TextPolicy::Cut, u"a\tb\x7F", 32), "a?b?");
+    EXPECT_EQ(qvrc::AnsiText(qvrc::TextPolicy::Cut, u"abcdef", 4), "abcd...");
     qvrc::UseUtf16ToAnsi(qvrc::WindowsUtf16ToAnsi);
 }
 

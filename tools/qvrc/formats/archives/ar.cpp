@@ -8,10 +8,11 @@
 
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/archives/archives.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -48,7 +49,7 @@ struct ArchiveContents {
     uint16_t machine = 0;
 };
 
-std::string LongName(Reader& file, const ArchiveContents& contents, uint64_t offset) {
+std::string LongName(TextPolicy texts, Reader& file, const ArchiveContents& contents, uint64_t offset) {
     if (offset >= contents.longNamesSize) return "";
     std::vector<uint8_t> bytes = file.Block(contents.longNames + offset,
                                             std::min<uint64_t>(contents.longNamesSize - offset, 256));
@@ -58,7 +59,7 @@ std::string LongName(Reader& file, const ArchiveContents& contents, uint64_t off
         name += static_cast<char>(c);
     }
     if (!name.empty() && name.back() == '/') name.pop_back();
-    return Printable(name, 60);
+    return Printable(texts, name, 60);
 }
 
 // A DLL name stored in the archive: a NUL-terminated text ending in ".dll".
@@ -128,7 +129,7 @@ void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& cont
 // Names one member and looks into it; false when its name is bookkeeping.
 bool NameMember(Reader& file, const ArHeader& header, uint64_t& data, uint64_t& size,
                 ArchiveContents& contents, std::string& name, Report& report) {
-    name = FieldText(header.name, sizeof header.name);
+    name = FieldText(report.texts, header.name, sizeof header.name);
     if (name == "/" || name == "/SYM64/" || name.rfind("__.SYMDEF", 0) == 0) {
         SeeSymbolTable(file, name, data, size, contents, report);
         return false;
@@ -140,11 +141,11 @@ bool NameMember(Reader& file, const ArHeader& header, uint64_t& data, uint64_t& 
     uint64_t number = 0;
     if (name.size() > 1 && name[0] == '/' &&
         NumberFieldBytes(header.name + 1, sizeof header.name - 1, 10, number)) {
-        name = LongName(file, contents, number);
+        name = LongName(report.texts, file, contents, number);
     } else if (name.rfind("#1/", 0) == 0 &&
                NumberFieldBytes(header.name + 3, sizeof header.name - 3, 10, number) &&
                number <= size) {
-        name = FieldText(file, data, static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
+        name = FieldText(report.texts, file, data, static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
         data += number, size -= number;
     } else if (!name.empty() && name.back() == '/') {
         name.pop_back();
@@ -173,12 +174,12 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
             if (name.empty()) name = "(unnamed)";
             // An import library names every member after its DLL: list each name once.
             if (std::find(contents.names.begin(), contents.names.end(), name) == contents.names.end() &&
-                contents.names.size() < ListLimit(NAMES_LIMIT))
+                contents.names.size() < ListLimit(report.texts, NAMES_LIMIT))
                 contents.names.push_back(name);
             SeeMember(file, data, memberSize, contents);
         }
         if (past) {
-            report.Problem("ar member " + Printable(name, 40) + " extends past the end of the file");
+            report.Problem("ar member " + Printable(report.texts, name, 40) + " extends past the end of the file");
             return;
         }
         at += sizeof header + size + (size & 1);  // members start on even offsets
@@ -206,9 +207,9 @@ bool IdentifyAr(Reader& file, Report& report) {
     std::string line = ArchiveKind(contents) + ", " + Plural(contents.members, "member");
     if (contents.symbols) line += ", " + Plural(contents.symbols, "symbol");
     report.Add(LineKind::Format, line);
-    if (!contents.dll.empty()) report.Add(LineKind::Detail, "imports from " + Printable(contents.dll, 60));
+    if (!contents.dll.empty()) report.Add(LineKind::Detail, "imports from " + Printable(report.texts, contents.dll, 60));
     if (!contents.names.empty())
-        report.Add(LineKind::Members, JoinLimited(contents.names, 100));
+        report.Add(LineKind::Members, JoinLimited(report.texts, contents.names, 100));
     return true;
 }
 

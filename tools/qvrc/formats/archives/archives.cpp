@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -146,7 +147,7 @@ std::string NameAt(Reader& file, uint64_t at, uint16_t length) {
 }
 
 // An OpenDocument or EPUB file stores its type as the first entry, uncompressed.
-std::string Mimetype(Reader& file, const ZipCentralHeader& central) {
+std::string Mimetype(TextPolicy texts, Reader& file, const ZipCentralHeader& central) {
     constexpr uint16_t STORED = 0;
     constexpr uint32_t MIMETYPE_LIMIT = 80;
     uint32_t size = central.compressedSize.Value();
@@ -156,7 +157,7 @@ std::string Mimetype(Reader& file, const ZipCentralHeader& central) {
     if (!file.Read(at, local) || !file.Matches(at, ZIP_LOCAL_SIGNATURE)) return "";
     uint64_t data = at + sizeof local + local.nameLength.Value() + local.extraLength.Value();
     std::vector<uint8_t> bytes = file.Block(data, size);
-    return Printable(std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
+    return Printable(texts, std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
 }
 
 // Walks the central directory; every step moves forward by at least one
@@ -173,7 +174,7 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
         }
         uint16_t nameLength = header.nameLength.Value();
         kinds.See(NameAt(file, at + sizeof header, nameLength), seen == 0);
-        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(file, header);
+        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(report.texts, file, header);
         at += sizeof header + uint64_t(nameLength) + header.extraLength.Value() +
               header.commentLength.Value();
     }
@@ -252,7 +253,7 @@ bool IdentifyGzip(Reader& file, Report& report) {
         if (end == std::string::npos)
             report.Problem("gzip file name not terminated");
         else
-            line += ", original name \"" + Printable(name.substr(0, end), 60) + "\"";
+            line += ", original name \"" + Printable(report.texts, name.substr(0, end), 60) + "\"";
     }
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/archives/archives.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -75,7 +76,7 @@ bool IdentifyArj(Reader& file, Report& report) {
         at = entry.next + entry.basic.compressedSize.Value();
     }
     std::string line = "ARJ archive";
-    if (!main.name.empty()) line += " " + Quoted(Printable(main.name, 60));
+    if (!main.name.empty()) line += " " + Quoted(Printable(report.texts, main.name, 60));
     report.Add(LineKind::Format, line + ", " + Plural(files, "file"));
     report.compressedAs = "ARJ data";
     if (!ended) report.Problem("ARJ file header damaged, or the archive's end missing, at offset " + std::to_string(at));

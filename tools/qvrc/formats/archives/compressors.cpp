@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -125,12 +126,12 @@ bool IdentifyCpio(Reader& file, Report& report) {
             ended = true;
             break;
         }
-        if (names.size() < ListLimit(LISTED_NAMES)) names.push_back(Printable(name, 40));
+        if (names.size() < ListLimit(report.texts, LISTED_NAMES)) names.push_back(Printable(report.texts, name, 40));
         at = Next(at, m, variant);
     }
     report.Add(LineKind::Format, std::string("cpio archive (") + VariantName(variant, big) + "), " +
                                      Plural(members, "member"));
-    if (!names.empty()) report.Add(LineKind::Members, JoinLimited(names, 100));
+    if (!names.empty()) report.Add(LineKind::Members, JoinLimited(report.texts, names, 100));
     if (!ended) report.Problem("cpio member header damaged, or the trailer missing, at offset " + std::to_string(at));
     return true;
 }

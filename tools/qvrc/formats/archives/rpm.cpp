@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -36,7 +36,7 @@ bool IdentifyRpm(Reader& file, Report& report) {
     std::string kind = type == RPM_BINARY ? "binary" : type == RPM_SOURCE ? "source" : "";
     std::string line = "RPM " + (kind.empty() ? std::string("") : kind + " ") + "package, lead version " +
                        std::to_string(lead.major) + "." + std::to_string(lead.minor);
-    std::string name = FieldText(lead.name, 60);
+    std::string name = FieldText(report.texts, lead.name, 60);
     if (!name.empty()) line += ", " + Quoted(name);
     report.Add(LineKind::Format, line);
     report.compressedAs = "RPM data";  // its payload is a compressed archive

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/archives/archives.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -84,10 +85,10 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
         char type = header.type;
         uint64_t data = at + TAR_BLOCK;
         if (type == TYPE_GNU_LONG_NAME) {
-            longName = FieldText(file, data, static_cast<size_t>(size < 256 ? size : 256), 60);
+            longName = FieldText(report.texts, file, data, static_cast<size_t>(size < 256 ? size : 256), 60);
         } else if (type != TYPE_PAX && type != TYPE_PAX_GLOBAL) {
-            std::string name = FieldText(header.name, 60);
-            std::string prefix = FieldText(header.prefix, 60);
+            std::string name = FieldText(report.texts, header.name, 60);
+            std::string prefix = FieldText(report.texts, header.prefix, 60);
             if (HasSignature(header.magic, USTAR_MAGIC) && !prefix.empty())
                 name = prefix + "/" + name;
             walk.names.push_back(longName.empty() ? name : longName);
@@ -124,7 +125,7 @@ bool IdentifyTar(Reader& file, Report& report) {
                          name.compare(name.size() - mark.size() - 1, std::string::npos, "/" + mark) == 0))
         kind = "Gentoo binary package (GPKG, " + kind + ")";
     report.Add(LineKind::Format, kind + ", " + count);
-    if (!walk.names.empty()) report.Add(LineKind::Members, JoinLimited(walk.names, 100));
+    if (!walk.names.empty()) report.Add(LineKind::Members, JoinLimited(report.texts, walk.names, 100));
     return true;
 }
 

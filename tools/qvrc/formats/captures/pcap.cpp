@@ -5,9 +5,10 @@
 #include <string>
 
 #include "formats/captures/link_types.h"
-#include "formats/formats.h"
+#include "formats/captures/captures.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

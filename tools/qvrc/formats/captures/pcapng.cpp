@@ -6,9 +6,10 @@
 #include <string>
 
 #include "formats/captures/link_types.h"
-#include "formats/formats.h"
+#include "formats/captures/captures.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -83,7 +84,7 @@ void SectionOptions(Reader& file, uint64_t end, Report& report) {
         if (at + sizeof option + length > end) break;
         for (size_t i = 0; i < 3; ++i)
             if (code == SHOWN[i] && texts[i].empty())
-                texts[i] = FieldText(file, at + sizeof option, length, OPTION_TEXT_LIMIT);
+                texts[i] = FieldText(report.texts, file, at + sizeof option, length, OPTION_TEXT_LIMIT);
         at += sizeof option + Padded(length);
     }
     for (size_t i = 0; i < 3; ++i)

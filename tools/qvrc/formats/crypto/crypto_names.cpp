@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -105,7 +105,7 @@ uint32_t IntegerBits(const Der& integer) {
     return bits;
 }
 
-std::string NameText(Der name, size_t limit) {
+std::string NameText(TextPolicy texts, Der name, size_t limit) {
     Der inner, set, pair, oid, value;
     uint8_t tag;
     std::string last;
@@ -114,7 +114,7 @@ std::string NameText(Der name, size_t limit) {
         while (set.Take(DER_SEQUENCE, pair)) {
             if (!pair.Take(DER_OID, oid) || !pair.Next(tag, value)) continue;
             std::string text =
-                Printable(std::string(value.Data(), value.Data() + value.Size()), limit);
+                Printable(texts, std::string(value.Data(), value.Data() + value.Size()), limit);
             if (oid.OidText() == OID_COMMON_NAME) return text;
             last = text;
         }

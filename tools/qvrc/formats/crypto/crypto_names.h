@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/shared/der.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -19,6 +20,6 @@ std::string DerTime(uint8_t tag, const Der& contents);
 // Significant bits of a positive INTEGER's contents.
 uint32_t IntegerBits(const Der& integer);
 // The common name in a Name, else its last attribute's value; up to `limit`.
-std::string NameText(Der name, size_t limit);
+std::string NameText(TextPolicy texts, Der name, size_t limit);
 
 }  // namespace qvrc

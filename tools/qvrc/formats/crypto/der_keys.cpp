@@ -66,10 +66,10 @@ std::string SizedKey(const std::string& name, Der parameters, const uint8_t* key
 }
 
 // The subject's name, and the issuer's unless they are the same.
-std::string NamesOf(const Certificate& c) {
-    std::string subject = NameText(c.subject, DER_NAME_LIMIT);
+std::string NamesOf(TextPolicy texts, const Certificate& c) {
+    std::string subject = NameText(texts, c.subject, DER_NAME_LIMIT);
     if (c.issuer.SameBytes(c.subject)) return "subject \"" + subject + "\" (self-signed)";
-    return "subject \"" + subject + "\" (issuer \"" + NameText(c.issuer, DER_NAME_LIMIT) + "\")";
+    return "subject \"" + subject + "\" (issuer \"" + NameText(texts, c.issuer, DER_NAME_LIMIT) + "\")";
 }
 
 }  // namespace
@@ -91,9 +91,9 @@ std::string PrivateKeyText(Der algorithm, Der privateKey) {
                     true);
 }
 
-std::string CertificateNames(Der element) {
+std::string CertificateNames(TextPolicy texts, Der element) {
     Certificate c;
-    return ReadCertificate(element, c) ? NamesOf(c) : "";
+    return ReadCertificate(element, c) ? NamesOf(texts, c) : "";
 }
 
 std::string DescribeCertificate(Der element, Report& report) {
@@ -108,7 +108,7 @@ std::string DescribeCertificate(Der element, Report& report) {
         report.Problem("certificate's validity ends (" + to + ") before it starts");
     report.Add(LineKind::Key, PublicKeyText(c.publicKeyInfo) + ", signed with " +
                                      Algorithm(c.signatureAlgorithm));
-    return "X.509 certificate, version " + c.version + ", " + NamesOf(c);
+    return "X.509 certificate, version " + c.version + ", " + NamesOf(report.texts, c);
 }
 
 // PKCS#10: version 0, the subject, its key, attributes; then the signature.
@@ -125,7 +125,7 @@ std::string DescribeCertificateRequest(Der element, Report& report) {
     std::string keyText = PublicKeyText(key);
     if (keyText.empty()) return "";
     report.Add(LineKind::Key, keyText + ", signed with " + Algorithm(algorithm));
-    return "certificate request (PKCS#10), subject \"" + NameText(subject, DER_NAME_LIMIT) + "\"";
+    return "certificate request (PKCS#10), subject \"" + NameText(report.texts, subject, DER_NAME_LIMIT) + "\"";
 }
 
 std::string DescribePublicKey(Der element, Report&) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/crypto/crypto.h"
 
 namespace qvrc {
 namespace {
@@ -24,7 +24,7 @@ constexpr Describer DESCRIBERS[] = {
 
 std::string DescribeDerObject(const uint8_t* data, size_t size, Report& report) {
     for (Describer describe : DESCRIBERS) {
-        Report lines;
+        Report lines(report.texts);
         std::string line = describe(Der(data, size), lines);
         if (line.empty()) continue;
         report.Append(lines);
@@ -40,7 +40,7 @@ bool IdentifyDerObject(Reader& file, Report& report) {
     Der whole(bytes.data(), bytes.size()), inner;
     uint8_t tag;
     if (!whole.Next(tag, inner) || !whole.Empty()) return false;  // one element, the whole file
-    Report found;
+    Report found(report.texts);
     std::string line = DescribeDerObject(bytes.data(), bytes.size(), found);
     if (line.empty()) return false;
     report.Add(LineKind::Format, line + " (DER)");

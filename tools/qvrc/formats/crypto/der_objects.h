@@ -29,7 +29,7 @@ std::string PublicKeyText(Der publicKeyInfo);
 // "RSA 2048-bit" of an algorithm identifier and the private key it goes with.
 std::string PrivateKeyText(Der algorithm, Der privateKey);
 // `Subject "x" (issuer "y")` of a certificate; empty when it is not one.
-std::string CertificateNames(Der element);
+std::string CertificateNames(TextPolicy texts, Der element);
 
 // PKCS#7, PKCS#8 and PKCS#12 (pkcs.cpp).
 std::string DescribePkcs7(Der element, Report& report);

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/crypto/crypto.h"
 #include "formats/shared/der.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -242,7 +243,7 @@ std::string DescribeKey(Reader& file, const Message& m, Report& report) {
     if (m.userIds)
         report.Add(LineKind::Detail,
                    "user ID: " +
-                       Quoted(FieldText(file, m.firstUserId, m.firstUserIdLength, USER_ID_LIMIT)));
+                       Quoted(FieldText(report.texts, file, m.firstUserId, m.firstUserIdLength, USER_ID_LIMIT)));
     report.Add(LineKind::Detail, "created " + UtcTime(key.created.Value()));
     return line;
 }
@@ -337,7 +338,7 @@ bool IdentifyOpenPgp(Reader& file, Report& report) {
     if (!(file.U8(0) & PACKET_BIT)) return false;
     Message message;
     if (!WalkPackets(file, message)) return false;
-    Report found;
+    Report found(report.texts);
     std::string line;
     uint8_t tag = message.first.tag;
     if (tag == PUBLIC_KEY || tag == SECRET_KEY)

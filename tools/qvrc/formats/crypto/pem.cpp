@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "formats/crypto/der_objects.h"
-#include "formats/formats.h"
+#include "formats/crypto/crypto.h"
 #include "read/byte_source.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -75,7 +76,7 @@ std::string Contents(const std::vector<uint8_t>& bytes, const std::string& label
     if (label.compare(0, 4, "PGP ") == 0) {
         MemorySource source(bytes);
         Reader reader(source);
-        Report packets;
+        Report packets(report.texts);
         if (!IdentifyOpenPgp(reader, packets) || packets.lines.empty()) return "";
         for (size_t i = 1; i < packets.lines.size(); ++i)
             report.Add(LineKind::Detail, packets.lines[i].text);
@@ -86,12 +87,14 @@ std::string Contents(const std::vector<uint8_t>& bytes, const std::string& label
 
 }  // namespace
 
-std::string PemTextName(const std::string& text, bool complete, Report& report) {
+std::string PemTextName(const TextSample& sample, Report& report, TextName&) {
+    const std::string& text = sample.text;
+    bool complete = sample.complete;
     std::vector<Block> blocks = Blocks(text);
     if (blocks.empty()) return "";
-    Report details;  // of the first block's contents, after the line that names them
+    Report details(report.texts);  // of the first block's contents, after the line that names them
     std::string contents = Contents(Decode(text, blocks[0]), blocks[0].label, details);
-    std::string first = Quoted(Printable(blocks[0].label, LABEL_LIMIT));
+    std::string first = Quoted(Printable(report.texts, blocks[0].label, LABEL_LIMIT));
     bool single = blocks.size() == 1 && complete;
     if (!single && !contents.empty()) report.Add(LineKind::Detail, "block 1: " + contents);
     report.Append(details);
@@ -101,7 +104,7 @@ std::string PemTextName(const std::string& text, bool complete, Report& report) 
     std::vector<std::string> labels;
     std::vector<size_t> counts;
     for (const Block& block : blocks) {
-        std::string label = Quoted(Printable(block.label, LABEL_LIMIT));
+        std::string label = Quoted(Printable(report.texts, block.label, LABEL_LIMIT));
         size_t i = 0;
         while (i < labels.size() && labels[i] != label) ++i;
         if (i == labels.size()) labels.push_back(label), counts.push_back(0);
@@ -109,7 +112,7 @@ std::string PemTextName(const std::string& text, bool complete, Report& report) 
     }
     for (size_t i = 0; i < labels.size(); ++i)
         if (counts[i] > 1 && complete) labels[i] += " x" + std::to_string(counts[i]);
-    std::string shown = JoinLimited(labels, LABELS_SHOWN, ", ");
+    std::string shown = JoinLimited(report.texts, labels, LABELS_SHOWN, ", ");
     return complete ? "PEM, " + Plural(blocks.size(), "block") + ": " + shown
                     : "PEM blocks: " + shown;
 }

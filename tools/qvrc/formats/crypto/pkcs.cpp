@@ -3,6 +3,7 @@
 // algorithms that protect them.
 #include "formats/crypto/crypto_names.h"
 #include "formats/crypto/der_objects.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -64,7 +65,7 @@ std::string SignedData(Der box, Report& report) {
     size_t certificateCount = 0;
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
         for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount) {
-            std::string names = certificateCount == 0 ? CertificateNames(element) : "";
+            std::string names = certificateCount == 0 ? CertificateNames(report.texts, element) : "";
             if (!names.empty()) report.Add(LineKind::FirstCertificate, names);
         }
     }

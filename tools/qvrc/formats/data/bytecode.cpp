@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
 #include "read/varint.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -242,7 +243,7 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
         uint32_t value = 0;
         ++counts.sections;
         if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
-            counts.custom.push_back(FieldText(file, inner, value < 40 ? value : 40, 40));
+            counts.custom.push_back(FieldText(report.texts, file, inner, value < 40 ? value : 40, 40));
         else if (id == WASM_IMPORT && Leb128(file, inner, value))
             counts.imports =
                 VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
@@ -265,7 +266,7 @@ bool IdentifyWasm(Reader& file, Report& report) {
                                      Plural(counts.sections, "section"));
     report.Add(LineKind::Detail, Plural(counts.functions, "function") + ", " + Plural(counts.imports, "import") +
                                      ", " + Plural(counts.exports, "export"));
-    if (!counts.custom.empty()) report.Add(LineKind::CustomSections, JoinLimited(counts.custom, 90));
+    if (!counts.custom.empty()) report.Add(LineKind::CustomSections, JoinLimited(report.texts, counts.custom, 90));
     return true;
 }
 
@@ -298,7 +299,7 @@ bool IdentifyDex(Reader& file, Report& report) {
     size_t held = file.ReadZeroFilled(0, header);
     if (!file.Matches(0, "dex\n") || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
         return false;
-    std::string version = FieldBytesText(header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
+    std::string version = FieldBytesText(report.texts, header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
     if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos) return false;
     std::string line = "Dalvik executable (DEX), version " + version;
     if (held < sizeof header) {

@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -80,11 +81,11 @@ bool IdentifySqlite(Reader& file, Report& report) {
 }
 
 // The catalog's header entry (the translation of "") names project and language.
-std::string HeaderField(const std::string& header, const std::string& key) {
+std::string HeaderField(TextPolicy texts, const std::string& header, const std::string& key) {
     size_t at = header.find(key + ": ");
     if (at == std::string::npos) return "";
     size_t start = at + key.size() + 2, end = header.find('\n', start);
-    return Printable(header.substr(start, end == std::string::npos ? std::string::npos : end - start), 40);
+    return Printable(texts, header.substr(start, end == std::string::npos ? std::string::npos : end - start), 40);
 }
 
 bool IdentifyCatalog(Reader& file, Report& report) {
@@ -124,7 +125,7 @@ bool IdentifyCatalog(Reader& file, Report& report) {
     }
     std::vector<uint8_t> text = file.Block(offset, length < MO_HEADER_TEXT_LIMIT ? length : MO_HEADER_TEXT_LIMIT);
     std::string header(text.begin(), text.end());
-    std::string project = HeaderField(header, "Project-Id-Version"), language = HeaderField(header, "Language");
+    std::string project = HeaderField(report.texts, header, "Project-Id-Version"), language = HeaderField(report.texts, header, "Language");
     std::string detail;
     if (!project.empty()) detail = "project " + Quoted(project);
     if (!language.empty()) detail += (detail.empty() ? "" : ", ") + std::string("language ") + language;

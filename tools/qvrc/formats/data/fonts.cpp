@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -94,7 +95,7 @@ TableRecord FindTable(Reader& file, uint64_t font, uint16_t tables, const char* 
 
 // The best-suited string of one name id: Windows US English first, any
 // Unicode next, Macintosh Roman last.
-std::string NameString(Reader& file, uint64_t table, uint64_t length, uint16_t id) {
+std::string NameString(TextPolicy texts, Reader& file, uint64_t table, uint64_t length, uint16_t id) {
     NameHeader header;
     file.ReadZeroFilled(table, header);
     uint16_t count = header.count.Value();
@@ -112,8 +113,8 @@ std::string NameString(Reader& file, uint64_t table, uint64_t length, uint16_t i
         uint64_t text = storage + record.offset.Value();
         uint16_t bytes = record.length.Value();
         if (!file.Has(text, bytes)) continue;
-        best = platform == PLATFORM_MACINTOSH ? FieldText(file, text, bytes, 60)
-                                              : Utf16Text(file, text, bytes, true, 60);
+        best = platform == PLATFORM_MACINTOSH ? FieldText(texts, file, text, bytes, 60)
+                                              : Utf16Text(texts, file, text, bytes, true, 60);
         bestScore = score;
     }
     return best;
@@ -127,11 +128,11 @@ void ReportNames(Reader& file, uint64_t font, uint16_t tables, std::string& line
         report.Problem("naming table extends past the end of the file");
         return;
     }
-    std::string family = NameString(file, name.offset, name.length, NAME_FAMILY);
-    std::string style = NameString(file, name.offset, name.length, NAME_STYLE);
+    std::string family = NameString(report.texts, file, name.offset, name.length, NAME_FAMILY);
+    std::string style = NameString(report.texts, file, name.offset, name.length, NAME_STYLE);
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!style.empty()) line += ", style " + Quoted(style);
-    std::string version = NameString(file, name.offset, name.length, NAME_VERSION);
+    std::string version = NameString(report.texts, file, name.offset, name.length, NAME_VERSION);
     if (!version.empty()) report.Add(LineKind::FontVersion, Quoted(version));
 }
 
@@ -162,7 +163,7 @@ bool IdentifySfnt(Reader& file, Report& report) {
         report.Problem("table directory truncated");
         tables = static_cast<uint16_t>((file.Size() - sizeof offsets) / sizeof(SfntTableRecord));
     }
-    Report names;
+    Report names(report.texts);
     ReportNames(file, 0, tables, line, names);
     report.Add(LineKind::Format, line + ", " + Plural(tables, "table"));
     report.Append(names);
@@ -182,7 +183,7 @@ bool IdentifyCollection(Reader& file, Report& report) {
         report.Problem("font count " + std::to_string(fonts) + " does not fit the file");
     uint64_t first = header.firstOffset.Value();
     uint16_t tables = 0;
-    Report names;
+    Report names(report.texts);
     std::string firstLine;
     if (PlausibleSfnt(file, first, tables)) ReportNames(file, first, tables, firstLine, names);
     else report.Problem("first font of the collection is missing or damaged");
@@ -204,8 +205,8 @@ void ReportWoffNames(Reader& file, uint16_t tables, std::string& line, Report& r
         if (std::string(entry.tag, sizeof entry.tag) != "name") continue;
         uint64_t offset = entry.offset.Value(), length = entry.length.Value();
         if (entry.compressedLength.Value() != length || !file.Has(offset, length)) return;
-        std::string family = NameString(file, offset, length, NAME_FAMILY);
-        std::string style = NameString(file, offset, length, NAME_STYLE);
+        std::string family = NameString(report.texts, file, offset, length, NAME_FAMILY);
+        std::string style = NameString(report.texts, file, offset, length, NAME_STYLE);
         if (!family.empty()) line += ", family " + Quoted(family);
         if (!style.empty()) line += ", style " + Quoted(style);
         return;
@@ -242,12 +243,12 @@ bool IdentifyWoff(Reader& file, Report& report) {
 }
 
 // "/Key (value)" in a Type 1 font's clear text.
-std::string Type1Entry(const std::string& text, const std::string& key) {
+std::string Type1Entry(TextPolicy texts, const std::string& text, const std::string& key) {
     size_t at = text.find("/" + key);
     if (at == std::string::npos) return "";
     size_t open = text.find('(', at), close = text.find(')', open);
     if (open == std::string::npos || close == std::string::npos || open > at + key.size() + 3) return "";
-    return Printable(text.substr(open + 1, close - open - 1), 50);
+    return Printable(texts, text.substr(open + 1, close - open - 1), 50);
 }
 
 bool IdentifyType1(Reader& file, Report& report) {
@@ -259,7 +260,7 @@ bool IdentifyType1(Reader& file, Report& report) {
     std::vector<uint8_t> bytes = file.Block(start, TYPE1_TEXT_LIMIT);
     std::string text(bytes.begin(), bytes.end());
     std::string line = std::string("Type 1 font (") + (pfb ? "PFB, binary" : "PFA, text") + ")";
-    std::string family = Type1Entry(text, "FamilyName"), weight = Type1Entry(text, "Weight");
+    std::string family = Type1Entry(report.texts, text, "FamilyName"), weight = Type1Entry(report.texts, text, "Weight");
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!weight.empty()) line += ", weight " + Quoted(weight);
     report.Add(LineKind::Format, line);

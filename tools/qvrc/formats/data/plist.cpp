@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

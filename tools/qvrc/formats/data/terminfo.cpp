@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -65,11 +66,11 @@ bool IdentifyTerminfo(Reader& file, Report& report) {
         if (c < 0x20 || c >= 0x7F) return false;
     std::string first = text.substr(0, text.find('|'));
     Capabilities set = Count(file, h, numberSize);
-    report.Add(LineKind::Format, "compiled terminfo entry " + Quoted(Printable(first, NAME_TEXT_LIMIT)) +
+    report.Add(LineKind::Format, "compiled terminfo entry " + Quoted(Printable(report.texts, first, NAME_TEXT_LIMIT)) +
                                      (magic == MAGIC_32BIT ? " (32-bit numbers)" : "") + ", " +
                                      Plural(set.flags, "flag") + ", " + Plural(set.numbers, "number") + ", " +
                                      Plural(set.strings, "string"));
-    report.Add(LineKind::Names, Printable(text, 100));
+    report.Add(LineKind::Names, Printable(report.texts, text, 100));
     return true;
 }
 

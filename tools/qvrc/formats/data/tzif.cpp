@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/data/data.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -44,12 +45,12 @@ Counts ReadCounts(const TzifHeader& header, uint64_t timeSize, uint64_t availabl
 }
 
 // The footer: a POSIX TZ rule between two newlines, at the very end.
-std::string Rule(Reader& file, uint64_t at) {
+std::string Rule(TextPolicy texts, Reader& file, uint64_t at) {
     std::vector<uint8_t> bytes = file.Block(at, 256);
     std::string text(bytes.begin(), bytes.end());
     if (text.size() < 2 || text[0] != '\n') return "";
     size_t end = text.find('\n', 1);
-    return end == std::string::npos ? "" : Printable(text.substr(1, end - 1), RULE_LIMIT);
+    return end == std::string::npos ? "" : Printable(texts, text.substr(1, end - 1), RULE_LIMIT);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ bool IdentifyTzif(Reader& file, Report& report) {
             Counts wideCounts = ReadCounts(wide, 8, file.Size() - second - sizeof wide);
             if (wideCounts.plausible) {
                 counts = wideCounts;
-                rule = Rule(file, second + sizeof wide + wideCounts.dataSize);
+                rule = Rule(report.texts, file, second + sizeof wide + wideCounts.dataSize);
             } else {
                 report.Problem("TZif 64-bit block's counts do not fit the file");
             }

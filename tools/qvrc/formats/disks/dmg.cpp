@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -14,14 +15,14 @@ constexpr uint32_t EXFAT_ENTRY_LIMIT = 2048;
 constexpr uint8_t EXFAT_LABEL_CHARACTERS = 11;
 constexpr uint64_t EXFAT_FIRST_CLUSTER = 2;  // the cluster heap's first number
 
-std::string ExfatLabel(Reader& file, uint64_t directory) {
+std::string ExfatLabel(TextPolicy texts, Reader& file, uint64_t directory) {
     for (uint32_t i = 0; i < EXFAT_ENTRY_LIMIT; ++i) {
         ExfatLabelEntry entry;
         if (!file.Read(directory + uint64_t(i) * sizeof entry, entry)) return "";
         if (entry.type == EXFAT_END_OF_DIRECTORY) return "";
         if (entry.type == EXFAT_LABEL_ENTRY) {
             size_t bytes = entry.characters > EXFAT_LABEL_CHARACTERS ? sizeof entry.label : entry.characters * 2u;
-            return Utf16Text(entry.label, bytes, false, EXFAT_LABEL_CHARACTERS);
+            return Utf16Text(texts, entry.label, bytes, false, EXFAT_LABEL_CHARACTERS);
         }
     }
     return "";
@@ -49,7 +50,7 @@ bool IdentifyExfat(Reader& file, Report& report) {
     uint64_t root = sector.rootCluster.Value();
     std::string label;
     if (root >= EXFAT_FIRST_CLUSTER)
-        label = ExfatLabel(file, uint64_t(sector.heapOffset.Value()) * boot.sector +
+        label = ExfatLabel(report.texts, file, uint64_t(sector.heapOffset.Value()) * boot.sector +
                                      (root - EXFAT_FIRST_CLUSTER) * boot.cluster);
     uint16_t revision = sector.revision.Value();
     report.Add(LineKind::Format, "exFAT file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) + ", " +

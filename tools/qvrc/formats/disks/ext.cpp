@@ -4,7 +4,7 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -20,7 +20,7 @@ const char* ExtKind(uint32_t compat, uint32_t incompat) {
 }  // namespace
 
 // The superblock's magic is two bytes: the rest of it must fit too.
-bool ReadExtSuperblock(Reader& file, ExtVolume& ext) {
+bool ReadExtSuperblock(TextPolicy texts, Reader& file, ExtVolume& ext) {
     ExtSuperblock& sb = ext.record;
     if (!file.Has(EXT_SUPERBLOCK, EXT_SUPERBLOCK_SIZE) || !file.Read(EXT_SUPERBLOCK, sb) ||
         sb.magic.Value() != EXT_MAGIC)
@@ -36,13 +36,13 @@ bool ReadExtSuperblock(Reader& file, ExtVolume& ext) {
     ext.kind = ExtKind(sb.compat.Value(), incompat);
     ext.size = blocks <= UINT64_MAX / block ? blocks * block : UINT64_MAX;
     ext.block = block;
-    ext.label = FieldText(sb.label);
+    ext.label = FieldText(texts, sb.label);
     return true;
 }
 
 bool IdentifyExt(Reader& file, Report& report) {
     ExtVolume ext;
-    if (!ReadExtSuperblock(file, ext)) return false;
+    if (!ReadExtSuperblock(report.texts, file, ext)) return false;
     report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + VolumeLabel(ext.label) + ", " +
                                      SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
     report.Add(LineKind::Detail, "UUID " + UuidText(ext.record.uuid, HexCase::Lower));

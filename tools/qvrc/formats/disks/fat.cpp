@@ -5,7 +5,7 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -29,7 +29,7 @@ bool PlausibleFat(const BiosParameterBlock& bpb) {
 
 }  // namespace
 
-bool ReadFatBoot(Reader& file, FatBoot& boot) {
+bool ReadFatBoot(TextPolicy texts, Reader& file, FatBoot& boot) {
     FatBootSector sector;
     if (!file.Has(0, FAT_BOOT_SECTOR) || !file.Read(0, sector) || !PlausibleFat(sector.bpb)) return false;
     const BiosParameterBlock& bpb = sector.bpb;
@@ -47,7 +47,7 @@ bool ReadFatBoot(Reader& file, FatBoot& boot) {
     const Fat16Extension& extension = fat32 ? sector.fat32.extended : sector.fat16;
     boot.extended = extension.signature == EXTENDED_BOOT_SIGNATURE;
     if (boot.extended) {
-        boot.label = FieldText(extension.label);
+        boot.label = FieldText(texts, extension.label);
         boot.serial = extension.serial.Value();
     }
     if (boot.label == "NO NAME") boot.label.clear();
@@ -57,7 +57,7 @@ bool ReadFatBoot(Reader& file, FatBoot& boot) {
 
 bool IdentifyFat(Reader& file, Report& report) {
     FatBoot boot;
-    if (!ReadFatBoot(file, boot)) return false;
+    if (!ReadFatBoot(report.texts, file, boot)) return false;
     report.Add(LineKind::Format, std::string(boot.kind) + " file system, " + VolumeLabel(boot.label) + ", " +
                                      SizeText(boot.size) + ", " + "clusters of " + SizeText(boot.cluster));
     if (boot.extended) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/formats.h"
-#include "report/fields.h"
+#include "formats/disks/disks.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -27,15 +27,15 @@ void CheckVolumeSize(Reader& file, uint64_t size, Report& report) {
     if (size > file.Size()) report.Problem("image is shorter than its " + SizeText(size) + " file system (truncated?)");
 }
 
-VolumeBrief FileSystemBrief(Reader& volume) {
+VolumeBrief FileSystemBrief(TextPolicy texts, Reader& volume) {
     NtfsBoot ntfs;
     ExfatBoot exfat;
     FatBoot fat;
     ExtVolume ext;
     if (ReadNtfsBoot(volume, ntfs)) return {"NTFS", ntfs.size};
     if (ReadExfatBoot(volume, exfat)) return {"exFAT", exfat.size};
-    if (ReadFatBoot(volume, fat)) return {Brief(fat.kind, fat.label), fat.size};
-    if (ReadExtSuperblock(volume, ext)) return {Brief(ext.kind, ext.label), ext.size};
+    if (ReadFatBoot(texts, volume, fat)) return {Brief(fat.kind, fat.label), fat.size};
+    if (ReadExtSuperblock(texts, volume, ext)) return {Brief(ext.kind, ext.label), ext.size};
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "read/reader.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -19,6 +20,6 @@ struct VolumeBrief {
 
 // From the volume's first VOLUME_HEAD_BYTES alone, so without a label
 // that lies further on.
-VolumeBrief FileSystemBrief(Reader& volume);
+VolumeBrief FileSystemBrief(TextPolicy texts, Reader& volume);
 
 }  // namespace qvrc

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "formats/disks/volumes.h"
-#include "formats/formats.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -47,7 +48,7 @@ bool IdentifyClassic(Reader& file, const HfsMasterDirectory& mdb, Report& report
     if (!HasSignature(mdb.signature, "BD") || block < HFS_BLOCK_MIN || block % HFS_BLOCK_MIN ||
         mdb.nameLength == 0 || mdb.nameLength > sizeof mdb.name)
         return false;
-    std::string label = Printable(std::string(mdb.name, mdb.nameLength), 27);
+    std::string label = Printable(report.texts, std::string(mdb.name, mdb.nameLength), 27);
     // The allocation blocks start at a sector of their own; the alternate
     // directory block and a spare sector end the volume.
     constexpr uint64_t SECTOR = 512, VOLUME_END = 2 * SECTOR;
@@ -77,7 +78,7 @@ bool IdentifyHfs(Reader& file, Report& report) {
     report.Add(LineKind::Format, std::string(signature == "HX" ? "HFSX" : "HFS+") + " file system, " +
                                      SizeText(size) + ", blocks of " + SizeText(block) + ", " +
                                      Plural(plus.files.Value(), "file") + ", " + Plural(plus.folders.Value(), "folder"));
-    report.Add(LineKind::Detail, "last mounted by " + Quoted(FieldText(plus.lastMountedBy, 4)));
+    report.Add(LineKind::Detail, "last mounted by " + Quoted(FieldText(report.texts, plus.lastMountedBy, 4)));
     CheckVolumeSize(file, size, report);
     return true;
 }

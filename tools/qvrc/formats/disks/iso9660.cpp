@@ -5,7 +5,7 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -52,7 +52,7 @@ IsoFeatures ReadDescriptors(Reader& file) {
 
 void AddDetail(const IsoDescriptor& primary, Report& report) {
     std::string created = IsoDate(primary.created);
-    std::string application = FieldText(primary.application, 60);
+    std::string application = FieldText(report.texts, primary.application, 60);
     std::string detail = created.empty() ? "" : "created " + created;
     if (!application.empty()) detail += (detail.empty() ? "" : ", ") + std::string("by ") + Quoted(application);
     if (!detail.empty()) report.Add(LineKind::Detail, detail);
@@ -70,7 +70,7 @@ bool IdentifyIso9660(Reader& file, Report& report) {
     }
     const IsoDescriptor& primary = features.primary;
     uint64_t size = uint64_t(primary.volumeBlocks.Value()) * primary.blockSize.Value();
-    std::string line = "ISO 9660 CD-ROM file system, " + VolumeLabel(FieldText(primary.volumeId)) +
+    std::string line = "ISO 9660 CD-ROM file system, " + VolumeLabel(FieldText(report.texts, primary.volumeId)) +
                        ", " + SizeText(size);
     if (features.joliet) line += ", Joliet";
     if (HasUdf(file)) line += ", UDF";

@@ -6,7 +6,8 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -31,7 +32,7 @@ bool ReadMftRecord(Reader& file, uint64_t at, uint32_t size, std::vector<uint8_t
     return true;
 }
 
-void ReadVolumeAttributes(Reader& r, std::string& label, std::string& version) {
+void ReadVolumeAttributes(TextPolicy texts, Reader& r, std::string& label, std::string& version) {
     MftRecordHead head;
     r.Read(0, head);
     for (uint64_t a = head.firstAttribute.Value(); r.Has(a, sizeof(ResidentAttribute));) {
@@ -42,7 +43,7 @@ void ReadVolumeAttributes(Reader& r, std::string& label, std::string& version) {
         if (attribute.nonResident == 0) {
             uint64_t value = a + attribute.valueOffset.Value();
             NtfsVolumeInformation information;
-            if (type == NTFS_VOLUME_NAME) label = Utf16Text(r, value, attribute.valueLength.Value(), false, 40);
+            if (type == NTFS_VOLUME_NAME) label = Utf16Text(texts, r, value, attribute.valueLength.Value(), false, 40);
             if (type == NTFS_VOLUME_INFORMATION && r.Read(value, information))
                 version = std::to_string(information.major) + "." + std::to_string(information.minor);
         }
@@ -50,12 +51,12 @@ void ReadVolumeAttributes(Reader& r, std::string& label, std::string& version) {
     }
 }
 
-void NtfsVolumeFile(Reader& file, uint64_t at, uint32_t size, std::string& label, std::string& version) {
+void NtfsVolumeFile(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, std::string& label, std::string& version) {
     std::vector<uint8_t> record;
     if (!ReadMftRecord(file, at, size, record)) return;
     MemorySource source(record);
     Reader r(source);
-    ReadVolumeAttributes(r, label, version);
+    ReadVolumeAttributes(texts, r, label, version);
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ bool IdentifyNtfs(Reader& file, Report& report) {
     uint64_t cluster = boot.cluster, recordSize = boot.recordSize;
     std::string label, version;
     if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && boot.mft < UINT64_MAX / cluster / 2)
-        NtfsVolumeFile(file, boot.mft * cluster + NTFS_VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize),
+        NtfsVolumeFile(report.texts, file, boot.mft * cluster + NTFS_VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize),
                        label, version);
     std::string line = "NTFS file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) + ", clusters of " +
                        SizeText(cluster);

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/disks/file_systems.h"
-#include "formats/formats.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
 #include "report/line_kinds.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -110,7 +111,7 @@ std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t s
     std::vector<uint8_t> head = file.Block(first * sectorSize, VOLUME_HEAD_BYTES);
     MemorySource source(head);
     Reader volume(source);
-    VolumeBrief brief = FileSystemBrief(volume);
+    VolumeBrief brief = FileSystemBrief(report.texts, volume);
     if (brief.text.empty()) return "";
     if (sectors <= UINT64_MAX / sectorSize && brief.size > sectors * sectorSize)
         report.Problem("partition " + std::to_string(number) + "'s file system (" + SizeText(brief.size) +
@@ -120,12 +121,12 @@ std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t s
 
 // The partition's name between the line and its file system, cut to
 // keep the line within its length.
-std::string NamedLine(const std::string& line, const GptEntry& entry, const std::string& fileSystem) {
+std::string NamedLine(TextPolicy texts, const std::string& line, const GptEntry& entry, const std::string& fileSystem) {
     constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
     size_t used = line.size() + fileSystem.size() + FRAME;
-    size_t length = TextLimit(MAX_LINE_LENGTH);
+    size_t length = TextLimit(texts, MAX_LINE_LENGTH);
     size_t room = used < length ? length - used : 0;
-    std::string text = room ? Utf16Text(entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT)) : "";
+    std::string text = room ? Utf16Text(texts, entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT)) : "";
     return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
 }
 
@@ -154,9 +155,9 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         uint64_t first = entry.first.Value(), last = entry.last.Value();
         uint64_t sectors = last >= first ? last - first + 1 : 0;
         // Every partition while texts are kept whole (JSON), else the first few.
-        if (lines.size() < ListLimit(LISTED_PARTITIONS)) {
+        if (lines.size() < ListLimit(report.texts, LISTED_PARTITIONS)) {
             std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
-            lines.push_back(NamedLine(PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
+            lines.push_back(NamedLine(report.texts, PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
                                       fileSystem));
         }
         CheckInside(file, i + 1, first, sectors, sectorSize, report);

@@ -6,7 +6,7 @@
 
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -32,11 +32,11 @@ bool TagAt(Reader& file, uint64_t at, uint64_t block, uint16_t& id) {
 
 // A "dstring": a compression byte, the characters, and their byte count last.
 template <size_t N>
-std::string DString(const uint8_t (&field)[N]) {
+std::string DString(TextPolicy texts, const uint8_t (&field)[N]) {
     uint8_t used = field[N - 1], compression = field[0];
     if (used < 2 || used > N - 1) return "";
-    if (compression == UDF_8BIT) return FieldBytesText(field + 1, used - 1u);
-    if (compression == UDF_16BIT) return Utf16Text(field + 1, used - 1u, true);
+    if (compression == UDF_8BIT) return FieldBytesText(texts, field + 1, used - 1u);
+    if (compression == UDF_16BIT) return Utf16Text(texts, field + 1, used - 1u, true);
     return "";
 }
 
@@ -46,10 +46,10 @@ struct UdfVolume {
     uint64_t partitionEnd = 0, partitionBlocks = 0;
 };
 
-void ReadLogical(Reader& file, uint64_t at, UdfVolume& volume) {
+void ReadLogical(TextPolicy texts, Reader& file, uint64_t at, UdfVolume& volume) {
     UdfLogicalVolume logical;
     file.ReadZeroFilled(at, logical);
-    volume.logicalLabel = DString(logical.volumeId);
+    volume.logicalLabel = DString(texts, logical.volumeId);
     uint16_t revision = logical.domainRevision.Value();
     std::string domain(logical.domain, sizeof logical.domain);
     if (domain.rfind(UDF_DOMAIN_OSTA, 0) == 0 && revision >= UDF_REVISION_FIRST && revision < UDF_REVISION_END) {
@@ -59,13 +59,13 @@ void ReadLogical(Reader& file, uint64_t at, UdfVolume& volume) {
     }
 }
 
-void ReadDescriptor(Reader& file, uint64_t at, uint16_t id, UdfVolume& volume) {
+void ReadDescriptor(TextPolicy texts, Reader& file, uint64_t at, uint16_t id, UdfVolume& volume) {
     if (id == UDF_PRIMARY) {
         UdfPrimaryVolume primary;
         file.ReadZeroFilled(at, primary);
-        volume.primaryLabel = DString(primary.volumeId);
+        volume.primaryLabel = DString(texts, primary.volumeId);
     }
-    if (id == UDF_LOGICAL) ReadLogical(file, at, volume);
+    if (id == UDF_LOGICAL) ReadLogical(texts, file, at, volume);
     if (id == UDF_PARTITION) {
         UdfPartition partition;
         file.ReadZeroFilled(at, partition);
@@ -75,7 +75,7 @@ void ReadDescriptor(Reader& file, uint64_t at, uint16_t id, UdfVolume& volume) {
 }
 
 // The main volume descriptor sequence; false when a descriptor in it is damaged.
-bool ReadSequence(Reader& file, UdfVolume& volume) {
+bool ReadSequence(TextPolicy texts, Reader& file, UdfVolume& volume) {
     UdfAnchor anchor;
     file.ReadZeroFilled(UDF_ANCHOR_BLOCK * volume.block, anchor);
     uint64_t first = anchor.sequenceLocation.Value();
@@ -85,7 +85,7 @@ bool ReadSequence(Reader& file, UdfVolume& volume) {
         uint16_t id = 0;
         if (!TagAt(file, at, number, id)) return false;
         if (id == UDF_TERMINATOR) break;
-        ReadDescriptor(file, at, id, volume);
+        ReadDescriptor(texts, file, at, id, volume);
     }
     return true;
 }
@@ -105,7 +105,7 @@ bool IdentifyUdf(Reader& file, Report& report) {
         report.Problem("UDF anchor volume descriptor missing or damaged");
         return true;
     }
-    bool whole = ReadSequence(file, volume);
+    bool whole = ReadSequence(report.texts, file, volume);
     std::string label = volume.logicalLabel.empty() ? volume.primaryLabel : volume.logicalLabel;
     std::string line = "UDF " + (volume.revision.empty() ? "" : volume.revision + " ") + "file system";
     if (whole || !label.empty()) line += ", " + VolumeLabel(label);

@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/disks/disks.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -123,7 +124,7 @@ bool IdentifyVhd(Reader& file, Report& report) {
                        : type == VHD_DIFFERENCING ? "differencing" : "unknown type";
     std::string line = std::string("VHD virtual disk (") + kind + "), virtual size " +
                        SizeText(f.currentSize.Value());
-    std::string creator = FieldText(f.creator);
+    std::string creator = FieldText(report.texts, f.creator);
     if (!creator.empty()) line += ", created by " + Quoted(creator);
     report.Add(LineKind::Format, line);
     if (!file.Has(footer, VHD_FOOTER_SIZE)) report.Problem("VHD footer truncated");
@@ -178,7 +179,7 @@ void ReadVhdxMetadata(Reader& file, uint64_t region, VhdxMetadata& metadata) {
 
 bool IdentifyVhdx(Reader& file, Report& report) {
     if (!file.Matches(0, VHDX_SIGNATURE)) return false;
-    std::string creator = Utf16Text(file, offsetof(VhdxIdentifier, creator), sizeof(VhdxIdentifier::creator), false, 50);
+    std::string creator = Utf16Text(report.texts, file, offsetof(VhdxIdentifier, creator), sizeof(VhdxIdentifier::creator), false, 50);
     uint64_t region = 0;
     VhdxMetadata metadata;
     if (MetadataRegion(file, region) && file.Matches(region, "metadata")) ReadVhdxMetadata(file, region, metadata);
@@ -194,21 +195,21 @@ bool IdentifyVhdx(Reader& file, Report& report) {
 }
 
 // `key="value"` in a VMDK descriptor.
-std::string DescriptorValue(const std::string& text, const std::string& key) {
+std::string DescriptorValue(TextPolicy texts, const std::string& text, const std::string& key) {
     size_t at = text.find(key + "=\"");
     if (at == std::string::npos) return "";
     size_t start = at + key.size() + 2, end = text.find('"', start);
-    return end == std::string::npos ? "" : Printable(text.substr(start, end - start), 40);
+    return end == std::string::npos ? "" : Printable(texts, text.substr(start, end - start), 40);
 }
 
-std::string CreateType(Reader& file, uint64_t at) {
+std::string CreateType(TextPolicy texts, Reader& file, uint64_t at) {
     std::vector<uint8_t> bytes = file.Block(at, VMDK_DESCRIPTOR_LIMIT);
-    return DescriptorValue(std::string(bytes.begin(), bytes.end()), "createType");
+    return DescriptorValue(texts, std::string(bytes.begin(), bytes.end()), "createType");
 }
 
 bool IdentifyVmdk(Reader& file, Report& report) {
     if (file.Matches(0, VMDK_DESCRIPTOR_FILE)) {
-        std::string type = CreateType(file, 0);
+        std::string type = CreateType(report.texts, file, 0);
         report.Add(LineKind::Format, "VMDK disk descriptor" + (type.empty() ? "" : " (" + type + ")"));
         return true;
     }
@@ -222,7 +223,7 @@ bool IdentifyVmdk(Reader& file, Report& report) {
         if (!file.Has(descriptor * VMDK_SECTOR, descriptorSize * VMDK_SECTOR))
             report.Problem("embedded descriptor lies past the end of the file");
         else
-            type = CreateType(file, descriptor * VMDK_SECTOR);
+            type = CreateType(report.texts, file, descriptor * VMDK_SECTOR);
     }
     std::string line = "VMDK virtual disk" + (type.empty() ? "" : " (" + type + ")");
     if (capacity < UINT64_MAX / VMDK_SECTOR) line += ", virtual size " + SizeText(capacity * VMDK_SECTOR);
@@ -236,7 +237,7 @@ void AddBackingFile(Reader& file, const QcowHeader& header, Report& report) {
     uint32_t backingSize = header.backingSize.Value();
     if (!backing) return;
     if (file.Has(backing, backingSize))
-        report.Add(LineKind::BackingFile, Quoted(FieldText(file, backing, backingSize, 80)));
+        report.Add(LineKind::BackingFile, Quoted(FieldText(report.texts, file, backing, backingSize, 80)));
     else
         report.Problem("backing file name lies past the end of the file");
 }

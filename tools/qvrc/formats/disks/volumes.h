@@ -42,7 +42,7 @@ struct FatBoot {
     bool extended = false, tooManyClusters = false;
     uint32_t serial = 0;
 };
-bool ReadFatBoot(Reader& file, FatBoot& boot);
+bool ReadFatBoot(TextPolicy texts, Reader& file, FatBoot& boot);
 
 struct ExtVolume {
     const char* kind = "";
@@ -50,7 +50,7 @@ struct ExtVolume {
     uint64_t size = 0, block = 0;
     ExtSuperblock record{};  // as read, for the fields the line shows
 };
-bool ReadExtSuperblock(Reader& file, ExtVolume& ext);
+bool ReadExtSuperblock(TextPolicy texts, Reader& file, ExtVolume& ext);
 
 bool IdentifyIso9660(Reader& file, Report& report);  // and UDF bridges; UDF alone otherwise
 bool IdentifyUdf(Reader& file, Report& report);

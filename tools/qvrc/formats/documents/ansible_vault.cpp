@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/documents.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
-std::string AnsibleVaultName(const TextSample& sample) {
+std::string AnsibleVaultName(const TextSample& sample, Report& report, TextName&) {
     const std::string& text = sample.text;
     if (text.compare(0, sizeof VAULT_HEADER - 1, VAULT_HEADER) != 0) return "";
     size_t end = text.find('\n');
@@ -44,9 +45,9 @@ std::string AnsibleVaultName(const TextSample& sample) {
         ++hexDigits;
     }
     if (hexDigits == 0) return "";
-    std::string line = "Ansible Vault encrypted data, format " + Printable(fields[1], FIELD_LIMIT) +
-                       ", " + Printable(fields[2], FIELD_LIMIT);
-    if (fields.size() > 3) line += ", label \"" + Printable(fields[3], FIELD_LIMIT) + "\"";
+    std::string line = "Ansible Vault encrypted data, format " + Printable(report.texts, fields[1], FIELD_LIMIT) +
+                       ", " + Printable(report.texts, fields[2], FIELD_LIMIT);
+    if (fields.size() > 3) line += ", label \"" + Printable(report.texts, fields[3], FIELD_LIMIT) + "\"";
     return line;
 }
 

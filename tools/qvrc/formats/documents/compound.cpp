@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/documents/documents.h"
 #include "read/layout.h"
 
 namespace qvrc {

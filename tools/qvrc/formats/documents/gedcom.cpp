@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
-#include "report/fields.h"
+#include "formats/documents/documents.h"
+#include "formats/documents/text_lines.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -52,7 +54,7 @@ std::vector<std::string> Lines(const TextSample& sample) {
 
 }  // namespace
 
-std::string GedcomName(const TextSample& sample, Report& report) {
+std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
     if (sample.text.compare(0, 6, "0 HEAD") != 0) return "";
     std::vector<std::string> lines = Lines(sample);
     std::string version, characters, source, parent;
@@ -69,15 +71,15 @@ std::string GedcomName(const TextSample& sample, Report& report) {
         families += line.level == 0 && line.tag == "FAM";
     }
     std::string name = "GEDCOM genealogy data";
-    if (!version.empty()) name += ", version " + Printable(version, VALUE_LIMIT);
-    if (!characters.empty()) name += ", character set " + Printable(characters, VALUE_LIMIT);
+    if (!version.empty()) name += ", version " + Printable(report.texts, version, VALUE_LIMIT);
+    if (!characters.empty()) name += ", character set " + Printable(report.texts, characters, VALUE_LIMIT);
     if (sample.complete) {
         name += ", " + Plural(individuals, "individual") + ", " + Plural(families, "family");
         if (line.level != 0 || line.tag != "TRLR")
             report.Problem("GEDCOM data ends without its trailer record (truncated?)");
     }
     if (!source.empty())
-        report.Add(LineKind::Source, Quoted(Printable(source, VALUE_LIMIT)));
+        report.Add(LineKind::Source, Quoted(Printable(report.texts, source, VALUE_LIMIT)));
     return name;
 }
 

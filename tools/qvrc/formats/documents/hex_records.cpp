@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/documents.h"
+#include "formats/documents/text_lines.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -159,7 +161,7 @@ std::string FirstLine(const char* name, const Summary& s) {
 
 }  // namespace
 
-std::string HexRecordsName(const TextSample& sample, Report& report) {
+std::string HexRecordsName(const TextSample& sample, Report& report, TextName&) {
     char first = sample.text.empty() ? 0 : sample.text[0];
     if (first != 'S' && first != ':') return "";
     Summary s;
@@ -173,7 +175,7 @@ std::string HexRecordsName(const TextSample& sample, Report& report) {
         report.Problem(first == ':' ? "Intel HEX data has no end-of-file record (truncated?)"
                                     : "S-record data has no end record (truncated?)");
     if (!s.header.empty())
-        report.Add(LineKind::Header, Quoted(Printable(s.header, HEADER_LIMIT)));
+        report.Add(LineKind::Header, Quoted(Printable(report.texts, s.header, HEADER_LIMIT)));
     return FirstLine(first == ':' ? "Intel HEX data" : "Motorola S-record data", s);
 }
 

@@ -4,7 +4,8 @@
 // there is.
 #include <string>
 
-#include "formats/documents/text_kinds.h"
+#include "formats/documents/documents.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -125,7 +126,7 @@ std::string Lines(JsonParser& parser, const TextSample& sample) {
 
 }  // namespace
 
-std::string JsonTextName(const TextSample& sample) {
+std::string JsonTextName(const TextSample& sample, Report&, TextName&) {
     JsonParser parser(sample.text);
     parser.SkipBlanks();
     char open = parser.Current();

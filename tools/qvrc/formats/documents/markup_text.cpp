@@ -7,8 +7,9 @@
 #include <cctype>
 #include <string>
 
-#include "formats/documents/text_kinds.h"
-#include "report/fields.h"
+#include "formats/documents/documents.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -160,18 +161,18 @@ void Title(const std::string& text, Report& report) {
     }
     title = Trimmed(title);
     if (!title.empty())
-        report.Add(LineKind::Title, Quoted(Printable(title, TITLE_LIMIT)));
+        report.Add(LineKind::Title, Quoted(Printable(report.texts, title, TITLE_LIMIT)));
 }
 
-std::string SvgName(const Prologue& p) {
+std::string SvgName(TextPolicy texts, const Prologue& p) {
     std::string name = "SVG image";
     std::string width = Attribute(p.attributes, "width"),
                 height = Attribute(p.attributes, "height");
     std::string view = Attribute(p.attributes, "viewBox");
     if (!width.empty() && !height.empty())
-        name += ", " + Printable(width, 12) + " x " + Printable(height, 12);
+        name += ", " + Printable(texts, width, 12) + " x " + Printable(texts, height, 12);
     else if (!view.empty())
-        name += ", view box " + Printable(view, 32);
+        name += ", view box " + Printable(texts, view, 32);
     return name;
 }
 
@@ -179,13 +180,13 @@ std::string OsmName(const TextSample& sample, const Prologue& p, Report& report)
     std::string name = "OpenStreetMap XML data";
     std::string version = Attribute(p.attributes, "version"),
                 generator = Attribute(p.attributes, "generator");
-    if (!version.empty()) name += ", version " + Printable(version, 8);
+    if (!version.empty()) name += ", version " + Printable(report.texts, version, 8);
     if (sample.complete)
         name += ", " + Plural(CountTags(sample.text, "node"), "node") + ", " +
                 Plural(CountTags(sample.text, "way"), "way") + ", " +
                 Plural(CountTags(sample.text, "relation"), "relation");
     if (!generator.empty())
-        report.Add(LineKind::Generator, Quoted(Printable(generator, NAME_LIMIT)));
+        report.Add(LineKind::Generator, Quoted(Printable(report.texts, generator, NAME_LIMIT)));
     return name;
 }
 
@@ -209,13 +210,13 @@ std::string MarkupTextName(const TextSample& sample, Report& report,
     std::string& declaredEncoding = found.declaredEncoding;
     found.saysUtf8 = p.encoding.empty() || Lower(p.encoding) == "utf-8";
     if (!found.saysUtf8) declaredEncoding = p.encoding;
-    if (root == "svg") return SvgName(p);
+    if (root == "svg") return SvgName(report.texts, p);
     if (root == "osm") return OsmName(sample, p, report);
     if (root == "plist") return "property list (XML)";
     std::string name = "XML";
-    if (!p.version.empty()) name += " " + Printable(p.version, 8);
+    if (!p.version.empty()) name += " " + Printable(report.texts, p.version, 8);
     name += " document";
-    if (!p.root.empty()) name += ", root element " + Quoted(Printable(p.root, NAME_LIMIT));
+    if (!p.root.empty()) name += ", root element " + Quoted(Printable(report.texts, p.root, NAME_LIMIT));
     if (!p.encoding.empty()) declaredEncoding = p.encoding;
     return name;
 }

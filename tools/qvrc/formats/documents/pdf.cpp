@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/documents/documents.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -40,7 +41,7 @@ std::string Comment(const std::string& text, const std::string& name) {
 }
 
 // "Encapsulated PostScript document, level 3.0 (EPSF 3.0), 1 page, ...".
-std::string FirstLine(const std::string& text) {
+std::string FirstLine(TextPolicy texts, const std::string& text) {
     size_t end = text.find_first_of("\r\n");
     std::string first = text.substr(0, end);
     std::string line, level, eps;
@@ -51,14 +52,14 @@ std::string FirstLine(const std::string& text) {
         if (epsf != std::string::npos) eps = first.substr(epsf + 5, 3);
     }
     line = eps.empty() ? "PostScript document" : "Encapsulated PostScript document";
-    if (!level.empty()) line += ", structured comments " + Printable(level, 8);
-    if (!eps.empty()) line += ", EPSF " + Printable(eps, 8);
+    if (!level.empty()) line += ", structured comments " + Printable(texts, level, 8);
+    if (!eps.empty()) line += ", EPSF " + Printable(texts, eps, 8);
     std::string pages = Comment(text, "%%Pages:");
     if (!pages.empty() && pages.find_first_not_of("0123456789") == std::string::npos)
         line += ", " + Plural(std::stoull(pages.substr(0, 9)), "page");
     std::string box = Comment(text, "%%BoundingBox:");
     if (!box.empty() && box.find("atend") == std::string::npos)
-        line += ", bounding box " + Printable(box, 32);
+        line += ", bounding box " + Printable(texts, box, 32);
     return line;
 }
 
@@ -67,12 +68,12 @@ void Describe(Reader& file, uint64_t start, const std::string& suffix, Report& r
     std::string text(head.begin(), head.end());
     size_t end = text.find("%%EndComments");
     if (end != std::string::npos) text.resize(end);
-    report.Add(LineKind::Format, FirstLine(text) + suffix);
+    report.Add(LineKind::Format, FirstLine(report.texts, text) + suffix);
     for (const char* name : {"%%Title:", "%%Creator:"}) {
         std::string value = Comment(text, name);
         if (value.empty()) continue;
         LineKind kind = name == std::string("%%Title:") ? LineKind::Title : LineKind::Creator;
-        report.Add(kind, Quoted(Printable(value, VALUE_LIMIT)));
+        report.Add(kind, Quoted(Printable(report.texts, value, VALUE_LIMIT)));
     }
 }
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/documents/documents.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -35,7 +36,7 @@ bool IdentifyRtf(Reader& file, Report& report) {
     if (generator != std::string::npos) {
         size_t start = generator + 14, end = text.find_first_of(";}", start);
         if (end != std::string::npos)
-            report.Add(LineKind::Generator, Quoted(Printable(text.substr(start, end - start), 60)));
+            report.Add(LineKind::Generator, Quoted(Printable(report.texts, text.substr(start, end - start), 60)));
     }
     if (file.Size() <= RTF_HEAD && text.find_last_of('}') == std::string::npos)
         report.Problem("RTF document has no closing brace (truncated?)");

@@ -5,8 +5,9 @@
 #include "formats/documents/code_pages.h"
 #include "formats/documents/wasm_text.h"
 #include "formats/documents/ebcdic.h"
-#include "formats/documents/text_kinds.h"
-#include "formats/formats.h"
+#include "formats/documents/documents.h"
+#include "fields/text.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 namespace {
@@ -133,7 +134,7 @@ std::string LineEnds(const std::vector<uint8_t>& bytes) {
 }
 
 // "#!/usr/bin/env python3 -u" names python3; "#!/bin/sh" names sh.
-std::string Interpreter(const std::vector<uint8_t>& bytes) {
+std::string Interpreter(TextPolicy texts, const std::vector<uint8_t>& bytes) {
     std::string line;
     for (size_t i = 2; i < bytes.size() && i < 130 && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
         line += static_cast<char>(bytes[i]);
@@ -147,7 +148,7 @@ std::string Interpreter(const std::vector<uint8_t>& bytes) {
     if (words.empty()) return "";
     std::string program = words[0].substr(words[0].find_last_of('/') + 1);
     if (program == "env" && words.size() > 1) program = words[1];
-    return Printable(program, 40);
+    return Printable(texts, program, 40);
 }
 
 // Wide text as the ASCII-compatible bytes that the content checks read:
@@ -163,31 +164,39 @@ std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t widt
     return text;
 }
 
+// The first of the kinds that names the text; an empty name for none.
+TextName ContentName(std::span<const TextKind> kinds, const TextSample& sample, Report& report) {
+    TextName found;
+    for (const TextKind& kind : kinds)
+        if (!(found.name = kind.namer(sample, report, found)).empty()) break;
+    return found;
+}
+
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
 // `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
 // UTF-8 (or nothing: its default) must not have.
-std::string Named(const std::string& text, bool complete, const std::string& encoding,
-                  Report& report, bool notUtf8 = false) {
-    TextName found = TextContentName(TextSample{text, complete}, report);
+std::string Named(std::span<const TextKind> kinds, const std::string& text, bool complete,
+                  const std::string& encoding, Report& report, bool notUtf8 = false) {
+    TextName found = ContentName(kinds, TextSample{text, complete}, report);
     if (notUtf8 && found.saysUtf8)
         report.Problem("the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
     if (found.name.empty()) return encoding;
     std::string line = found.name;
     if (!found.declaredEncoding.empty())
-        line += ", declared " + Printable(found.declaredEncoding, ENCODING_NAME_LIMIT);
+        line += ", declared " + Printable(report.texts, found.declaredEncoding, ENCODING_NAME_LIMIT);
     return line + ", " + encoding;
 }
 
 }  // namespace
 
-bool IdentifyText(Reader& file, Report& report) {
+bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds) {
     std::vector<uint8_t> sample = file.Block(0, SAMPLE);
     bool complete = file.Size() <= SAMPLE;
     for (const ByteOrderMark& mark : MARKS) {
         if (!file.Matches(0, mark.bytes, mark.size)) continue;
         std::string text = Narrowed(sample, mark.size, mark.unit, mark.bigEndian);
         std::string encoding = std::string(mark.encoding) + " text, with byte-order mark";
-        report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        report.Add(LineKind::Format, Named(kinds, text, complete, encoding, report));
         return true;
     }
     for (size_t unit : {4, 2}) {
@@ -195,11 +204,12 @@ bool IdentifyText(Reader& file, Report& report) {
         if (!order) continue;
         std::string text = Narrowed(sample, 0, unit, order[std::string(order).size() - 2] == 'B');
         std::string encoding = std::string(order) + " text, without byte-order mark";
-        report.Add(LineKind::Format, Named(text, complete, encoding, report));
+        report.Add(LineKind::Format, Named(kinds, text, complete, encoding, report));
         return true;
     }
     if (file.Matches(0, EBCDIC_XML_START)) {  // its line ends are control bytes elsewhere
-        report.Add(LineKind::Format, Named(EbcdicToAscii(sample), complete, "EBCDIC text", report));
+        std::string name = Named(kinds, EbcdicToAscii(sample), complete, "EBCDIC text", report);
+        report.Add(LineKind::Format, name);
         return true;
     }
     for (uint8_t c : sample)
@@ -219,11 +229,11 @@ bool IdentifyText(Reader& file, Report& report) {
     std::string text(sample.begin(), sample.end());
     // A script stays a script whatever it holds (a PEM block, say).
     bool script = file.Matches(0, "#!");
-    std::string named = script ? kind : Named(text, complete, kind, report, !utf8);
+    std::string named = script ? kind : Named(kinds, text, complete, kind, report, !utf8);
     if (named != kind) {
         kind = named;
     } else if (script) {
-        std::string interpreter = Interpreter(sample);
+        std::string interpreter = Interpreter(report.texts, sample);
         kind = "script" + (interpreter.empty() ? "" : " for " + interpreter) + ", " + kind;
     } else if (LooksLikePython(text)) {
         kind = "Python script (no #! line), " + kind;

@@ -6,10 +6,10 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
-#include "formats/formats.h"
+#include "formats/elf/elf.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "report/json_text.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -88,7 +88,7 @@ std::string GoFromTables(Reader& file, const ElfFile& elf, Report& report) {
 std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
     std::string name;
     if (const Section* go = elf.FindSection(".go.buildinfo"))
-        name = GoBuildInfo(SectionBytes(file, *go, GO_SEARCH, report));
+        name = GoBuildInfo(report.texts, SectionBytes(file, *go, GO_SEARCH, report));
     if (!name.empty() && name != "Go") return name;
     if (std::string found = GoFromTables(file, elf, report); !found.empty()) return found;
     if (!name.empty()) return name;
@@ -99,7 +99,7 @@ std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
 void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
     const Section* comment = elf.FindSection(".comment");
     std::vector<std::string> compilers =
-        CommentCompilers(comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : std::vector<uint8_t>());
+        CommentCompilers(report.texts, comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : std::vector<uint8_t>());
     bool rustNamed = std::any_of(compilers.begin(), compilers.end(),
                                  [](const std::string& c) { return c.rfind("Rust", 0) == 0; });
     std::vector<std::string> names;
@@ -110,7 +110,7 @@ void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
         if (!rust.empty()) names.push_back(rust);
     }
     names.insert(names.end(), compilers.begin(), compilers.end());
-    if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(names, ListRoom(LineKind::BuiltWith), ", "));
+    if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(report.texts, names, ListRoom(report.texts, LineKind::BuiltWith), ", "));
 }
 
 // Android's ahead-of-time compiled DEX code: an OAT header ("oat\n", three
@@ -133,7 +133,7 @@ std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
     std::vector<uint8_t> bytes = file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
     auto end = std::find(bytes.begin(), bytes.end(), 0);
     if (bytes.empty() || end == bytes.end()) report.Problem("interpreter path truncated or not terminated");
-    return Printable(std::string(bytes.begin(), end), 60);
+    return Printable(report.texts, std::string(bytes.begin(), end), 60);
 }
 
 // The dynamic string table, found through its address in a loaded segment.
@@ -149,8 +149,8 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     std::string soname;
     for (const DynamicEntry& d : elf.dynamic) {
         if (d.tag == DT_NEEDED && !TextAt(strings, d.value).empty())
-            needed.push_back(Printable(TextAt(strings, d.value), 40));
-        if (d.tag == DT_SONAME) soname = Printable(TextAt(strings, d.value), 40);
+            needed.push_back(Printable(report.texts, TextAt(strings, d.value), 40));
+        if (d.tag == DT_SONAME) soname = Printable(report.texts, TextAt(strings, d.value), 40);
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
     // A library that needs no others (a Perl module, say) is still loaded
@@ -164,8 +164,8 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     if (!soname.empty()) line += " as " + soname;
     if (interpreter) line += ", interpreter " + Interpreter(file, *interpreter, report);
     const std::string needs = ", needs ";
-    if (!needed.empty() && ListRoom(LineKind::Linked, line.size()) > needs.size() + 2)
-        line += needs + JoinLimited(needed, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
+    if (!needed.empty() && ListRoom(report.texts, LineKind::Linked, line.size()) > needs.size() + 2)
+        line += needs + JoinLimited(report.texts, needed, ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
@@ -205,7 +205,7 @@ void AddBuildId(Reader& file, const ElfFile& elf, Report& report) {
     std::string link;
     if (const Section* debugLink = elf.FindSection(".gnu_debuglink")) {
         std::vector<uint8_t> bytes = SectionBytes(file, *debugLink, INTERPRETER_LIMIT, report);
-        link = Printable(TextAt(bytes, 0), 60);
+        link = Printable(report.texts, TextAt(bytes, 0), 60);
     }
     if (id.empty() && link.empty()) return;
     std::string line = id.empty() ? link : id;
@@ -260,7 +260,7 @@ void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
     bool relro = elf.FindSegment(PT_GNU_RELRO) != nullptr;
     items.push_back(!relro ? "no RELRO" : bindNow ? "full RELRO" : "partial RELRO");
     AddProtection(file, elf, items, report);
-    report.Add(LineKind::Hardening, JoinLimited(items, ListRoom(LineKind::Hardening), ", "));
+    report.Add(LineKind::Hardening, JoinLimited(report.texts, items, ListRoom(report.texts, LineKind::Hardening), ", "));
 }
 
 // Where the detection rules look: the sections' data, and what lies behind

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formats/elf/elf_layout.h"
+#include "fields/text.h"
 
 namespace qvrc::elf {
 namespace {
@@ -210,7 +211,7 @@ std::vector<uint8_t> SectionBytes(Reader& file, const Section& section, size_t l
                                   Report& report) {
     if (section.type == SHT_NOBITS) return {};
     if (!file.Has(section.offset, section.size)) {
-        report.Problem("section " + Printable(section.name, 40) + " lies past the end of the file");
+        report.Problem("section " + Printable(report.texts, section.name, 40) + " lies past the end of the file");
         return {};
     }
     return file.Block(section.offset, static_cast<size_t>(std::min<uint64_t>(section.size, limit)));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc::elf {
 namespace {

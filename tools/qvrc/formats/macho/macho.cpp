@@ -5,11 +5,12 @@
 #include <map>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/macho/macho.h"
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -88,13 +89,13 @@ std::string Platform(const std::string& name, uint32_t minimum, uint32_t sdk) {
 }
 
 // The name a dylib command holds at its own offset, within the command.
-std::string DylibName(Reader& file, uint64_t at, uint32_t size, bool big) {
+std::string DylibName(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, bool big) {
     DylibCommand command;
     if (size < sizeof command || !file.Read(at, command)) return "";
     uint32_t name = command.name.Value(big);
     if (name < sizeof command || name >= size) return "";
     std::vector<uint8_t> bytes = file.Block(at + name, std::min<uint32_t>(size - name, 256));
-    return Printable(std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), NAME_LIMIT);
+    return Printable(texts, std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), NAME_LIMIT);
 }
 
 void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts& facts) {
@@ -159,8 +160,8 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
 }
 
 // The libraries a program loads, weakly (it runs without them) or not.
-void ReadDylib(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
-    std::string name = DylibName(file, at, size, big);
+void ReadDylib(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
+    std::string name = DylibName(texts, file, at, size, big);
     facts.dylibs.push_back(cmd == LC_LOAD_WEAK_DYLIB ? name + " (weak)" : name);
 }
 
@@ -179,12 +180,12 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
         if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid, HexCase::Upper);
         break;
     }
-    case LC_ID_DYLIB: facts.id = DylibName(file, at, size, big); break;
+    case LC_ID_DYLIB: facts.id = DylibName(report.texts, file, at, size, big); break;
     case LC_LOAD_DYLIB:
     case LC_LOAD_WEAK_DYLIB:
     case LC_REEXPORT_DYLIB:
     case LC_LAZY_LOAD_DYLIB:
-    case LC_LOAD_UPWARD_DYLIB: ReadDylib(file, at, size, cmd, big, facts); break;
+    case LC_LOAD_UPWARD_DYLIB: ReadDylib(report.texts, file, at, size, cmd, big, facts); break;
     case LC_SEGMENT:
         ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts);
         break;
@@ -267,12 +268,12 @@ std::string RustIn(Reader& file, const Facts& facts) {
 
 // Go by its build information; without it (or before Go 1.18) by its
 // function table's header and the runtime's version string.
-std::string GoIn(Reader& file, const Facts& facts) {
+std::string GoIn(TextPolicy texts, Reader& file, const Facts& facts) {
     std::string info;
     std::vector<uint8_t> table, strings;
     for (const NamedSection& section : facts.sections) {
         if (section.name == "__go_buildinfo")
-            info = GoBuildInfo(SectionBytes(file, section, GO_SEARCH));
+            info = GoBuildInfo(texts, SectionBytes(file, section, GO_SEARCH));
         if (section.name == "__gopclntab") table = SectionBytes(file, section, GO_TABLE_HEADER);
         if (section.name == "__rodata" && strings.size() < GO_STRINGS_SEARCH) {
             std::vector<uint8_t> bytes =
@@ -290,17 +291,17 @@ void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
     if (std::string rust = RustIn(file, facts); !rust.empty())
         builders.insert(builders.begin(), rust);
-    if (std::string go = GoIn(file, facts); !go.empty()) builders.insert(builders.begin(), go);
+    if (std::string go = GoIn(report.texts, file, facts); !go.empty()) builders.insert(builders.begin(), go);
     if (!builders.empty())
         report.Add(LineKind::BuiltWith,
-                   JoinLimited(builders, ListRoom(LineKind::BuiltWith), ", "));
+                   JoinLimited(report.texts, builders, ListRoom(report.texts, LineKind::BuiltWith), ", "));
     if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
     if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
     std::string line = "dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
     const std::string needs = ", needs ";
     if (!facts.dylibs.empty())
-        line += needs + JoinLimited(facts.dylibs, ListRoom(LineKind::Linked, line.size() + needs.size()), ", ");
+        line += needs + JoinLimited(report.texts, facts.dylibs, ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
@@ -359,7 +360,7 @@ bool IdentifyUniversal(Reader& file, const FatHeader& header, Report& report) {
                               ? " with " + Plural(count, "architecture")
                               : " with " + Plural(cpus.size(), "architecture") + " readable";
     report.Add(LineKind::Format, "Mach-O universal binary" + counted +
-                                     (cpus.empty() ? "" : ": " + JoinLimited(cpus, 80, ", ")));
+                                     (cpus.empty() ? "" : ": " + JoinLimited(report.texts, cpus, 80, ", ")));
     for (const auto& [cpu, offset] : slices) AddSlice(file, cpu, offset, report);
     return true;
 }

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "read/layout.h"
-#include "report/fields.h"
-#include "report/report.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 
@@ -31,19 +31,19 @@ std::string TitleLine(const std::string& title, const std::string& artist) {
 namespace {
 
 // The value of `comment` when it is `KEY=value`, the key in any case.
-std::optional<std::string> ValueOf(const std::string& comment, const std::string& key) {
+std::optional<std::string> ValueOf(TextPolicy texts, const std::string& comment, const std::string& key) {
     if (comment.size() <= key.size() || comment[key.size()] != '=' ||
         !std::equal(key.begin(), key.end(), comment.begin(),
                     [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))
         return std::nullopt;
-    return Printable(comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
+    return Printable(texts, comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
 }
 
 }  // namespace
 
 // A Vorbis comment block: the vendor string, then the count of comments,
 // each a length and its text.
-std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end) {
+std::string VorbisTitleLine(TextPolicy texts, Reader& file, uint64_t at, uint64_t end) {
     constexpr uint64_t LENGTH = sizeof(Le32);
     at += LENGTH + file.U32(at);  // past the vendor
     uint32_t count = file.U32(at);
@@ -52,9 +52,9 @@ std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end) {
     for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end && !(title && artist); ++i) {
         uint32_t length = file.U32(at);
         if (length > end - at - LENGTH) break;
-        std::string comment = FieldText(file, at + LENGTH, length < 200 ? length : 200, 200);
-        if (!title) title = ValueOf(comment, "TITLE");
-        if (!artist) artist = ValueOf(comment, "ARTIST");
+        std::string comment = FieldText(texts, file, at + LENGTH, length < 200 ? length : 200, 200);
+        if (!title) title = ValueOf(texts, comment, "TITLE");
+        if (!artist) artist = ValueOf(texts, comment, "ARTIST");
         at += LENGTH + length;
     }
     return TitleLine(title.value_or(""), artist.value_or(""));

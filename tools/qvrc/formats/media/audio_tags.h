@@ -6,6 +6,7 @@
 #include <string>
 
 #include "read/reader.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -17,6 +18,6 @@ std::string Seconds(uint64_t samples, uint32_t rate);  // "12.3 s"; empty withou
 std::string TitleLine(const std::string& title, const std::string& artist);
 // The TitleLine of the first TITLE and ARTIST comments in the Vorbis
 // comment block at [at, end).
-std::string VorbisTitleLine(Reader& file, uint64_t at, uint64_t end);
+std::string VorbisTitleLine(TextPolicy texts, Reader& file, uint64_t at, uint64_t end);
 
 }  // namespace qvrc

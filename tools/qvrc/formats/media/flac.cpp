@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
 
@@ -60,7 +60,7 @@ bool IdentifyFlac(Reader& file, Report& report) {
             break;
         }
         if ((type & FLAC_TYPE_MASK) == FLAC_VORBIS_COMMENT) {
-            std::string tags = VorbisTitleLine(file, body, body + length);
+            std::string tags = VorbisTitleLine(report.texts, file, body, body + length);
             if (!tags.empty()) report.Add(LineKind::Detail, tags);
         }
         if (type & FLAC_LAST_BLOCK) break;

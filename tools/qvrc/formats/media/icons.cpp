@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -90,11 +91,11 @@ bool IdentifyIcon(Reader& file, Report& report) {
             break;
         }
         std::string text = DescribeImage(file, entry, i, cursor, report);
-        if (images.size() < ListLimit(LISTED_IMAGES)) images.push_back(text);
+        if (images.size() < ListLimit(report.texts, LISTED_IMAGES)) images.push_back(text);
     }
     report.Add(LineKind::Format, std::string(cursor ? "Windows cursor, " : "Windows icon, ") +
-                                     Plural(count, "image") + ": " + JoinLimited(images, 80, ", ") +
-                                     (count > ListLimit(LISTED_IMAGES) ? ", ..." : ""));
+                                     Plural(count, "image") + ": " + JoinLimited(report.texts, images, 80, ", ") +
+                                     (count > ListLimit(report.texts, LISTED_IMAGES) ? ", ..." : ""));
     return true;
 }
 

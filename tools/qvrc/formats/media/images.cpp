@@ -1,8 +1,9 @@
 // Images: PNG (and animated PNG), JPEG, GIF, BMP.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
-#include "report/fields.h"
+#include "formats/media/media.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -59,7 +60,7 @@ bool IdentifyMatroska(Reader& file, Report& report) {
     }
     std::string type = header.docType.substr(0, header.docType.find('\0'));
     std::string name = type == "matroska" ? "Matroska media" : type == "webm" ? "WebM media"
-                                                             : "EBML data, document type " + Quoted(Printable(type, 20));
+                                                             : "EBML data, document type " + Quoted(Printable(report.texts, type, 20));
     report.Add(LineKind::Format, name + (header.docTypeVersion ? ", version " + std::to_string(header.docTypeVersion) : ""));
     report.compressedAs = "Matroska data";  // coded audio and video
     return true;

@@ -2,8 +2,9 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

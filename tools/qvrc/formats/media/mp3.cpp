@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -44,7 +44,7 @@ uint32_t Synchsafe(const uint8_t (&bytes)[4]) {
 }
 
 // A text frame's text: its encoding byte, then Latin-1, UTF-16 or UTF-8.
-std::string Id3Text(Reader& file, uint64_t at, uint32_t size) {
+std::string Id3Text(TextPolicy texts, Reader& file, uint64_t at, uint32_t size) {
     if (size < 2) return "";
     uint8_t encoding = file.U8(at);
     if (encoding == 1 || encoding == 2) {
@@ -54,9 +54,9 @@ std::string Id3Text(Reader& file, uint64_t at, uint32_t size) {
         uint16_t order = file.Read(text, mark) ? mark.Value() : 0;
         if (encoding == 1 && order == 0xFFFE) text += sizeof mark, big = true;
         else if (encoding == 1 && order == 0xFEFF) text += sizeof mark;
-        return Utf16Text(file, text, size - (text - at), big, TAG_TEXT_LIMIT);
+        return Utf16Text(texts, file, text, size - (text - at), big, TAG_TEXT_LIMIT);
     }
-    return FieldText(file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
+    return FieldText(texts, file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
 }
 
 // An MPEG audio frame header: 11 sync bits, then version, layer, bit rate
@@ -136,7 +136,7 @@ bool IdentifyMpegAudio(Reader& file, Report& report) {
     report.Add(LineKind::Format, AudioName(first) + (v1 ? " with an ID3v1 tag, " : ", ") + FrameText(first));
     report.compressedAs = "MPEG audio data";
     if (v1) {
-        std::string tags = TitleLine(FieldText(v1Tag.title), FieldText(v1Tag.artist));
+        std::string tags = TitleLine(FieldText(report.texts, v1Tag.title), FieldText(report.texts, v1Tag.artist));
         if (!tags.empty()) report.Add(LineKind::Detail, tags);
     }
     return true;
@@ -155,8 +155,8 @@ bool IdentifyId3(Reader& file, Report& report) {
         file.ReadZeroFilled(at, frame);
         uint32_t size = version == 4 ? Synchsafe(frame.size.bytes) : frame.size.Value();
         std::string id(frame.id, 4);
-        if (id == "TIT2") title = Id3Text(file, at + sizeof frame, size);
-        if (id == "TPE1") artist = Id3Text(file, at + sizeof frame, size);
+        if (id == "TIT2") title = Id3Text(report.texts, file, at + sizeof frame, size);
+        if (id == "TPE1") artist = Id3Text(report.texts, file, at + sizeof frame, size);
         at += sizeof frame + uint64_t(size);
     }
     MpegFrameHeader frame;

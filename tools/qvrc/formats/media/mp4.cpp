@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -53,10 +54,10 @@ struct Box {
 };
 
 // The box at `at` inside [.., end); false when its header does not fit.
-bool ReadBox(Reader& file, uint64_t at, uint64_t end, Box& box) {
+bool ReadBox(TextPolicy texts, Reader& file, uint64_t at, uint64_t end, Box& box) {
     LargeBoxHeader header;
     if (at + sizeof header.box > end || !file.Read(at, header.box)) return false;
-    box = {at, header.box.size.Value(), sizeof header.box, FieldText(header.box.type, 4)};
+    box = {at, header.box.size.Value(), sizeof header.box, FieldText(texts, header.box.type, 4)};
     if (box.size == 1) {
         file.ReadZeroFilled(at, header);
         box.size = header.size.Value(), box.header = sizeof header;
@@ -96,7 +97,7 @@ void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& durat
     uint64_t at = 0;
     for (int i = 0; i < BOX_LIMIT && at < file.Size(); ++i) {
         Box box;
-        if (!ReadBox(file, at, file.Size(), box)) {
+        if (!ReadBox(report.texts, file, at, file.Size(), box)) {
             report.Problem("box header damaged at offset " + std::to_string(at));
             return;
         }
@@ -108,7 +109,7 @@ void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& durat
         if (box.type == "moov") {
             movie = true;
             Box inner;
-            for (uint64_t in = at + box.header; ReadBox(file, in, at + box.size, inner); in += inner.size)
+            for (uint64_t in = at + box.header; ReadBox(report.texts, file, in, at + box.size, inner); in += inner.size)
                 if (inner.type == "mvhd") duration = Duration(file, inner);
         }
         at += box.size;
@@ -125,16 +126,16 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
     if (!typed && !bareMovie) return false;
     FileTypeBox ftyp;
     file.ReadZeroFilled(0, ftyp);
-    std::string major = typed ? FieldText(ftyp.major, 4) : "qt";
+    std::string major = typed ? FieldText(report.texts, ftyp.major, 4) : "qt";
     std::string line = Kind(major);
     if (typed) {
         line += ", brand " + Quoted(major) + " version " + std::to_string(ftyp.minor.Value());
         std::vector<std::string> brands;
         uint64_t end = ftyp.box.size.Value();
         for (uint64_t at = sizeof ftyp;
-             at + 4 <= end && file.Has(at, 4) && brands.size() < ListLimit(LISTED_BRANDS); at += 4)
-            brands.push_back(FieldText(file, at, 4, 4));
-        if (!brands.empty()) line += ", compatible " + JoinLimited(brands, 50);
+             at + 4 <= end && file.Has(at, 4) && brands.size() < ListLimit(report.texts, LISTED_BRANDS); at += 4)
+            brands.push_back(FieldText(report.texts, file, at, 4, 4));
+        if (!brands.empty()) line += ", compatible " + JoinLimited(report.texts, brands, 50);
     }
     std::vector<std::string> types;
     std::string duration;
@@ -143,7 +144,7 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
     report.Add(LineKind::Format, line);
     report.compressedAs = "MP4 data";  // its streams are coded audio and video
     if (!duration.empty()) report.Add(LineKind::Detail, duration);
-    report.Add(LineKind::Boxes, JoinLimited(types, 100));
+    report.Add(LineKind::Boxes, JoinLimited(report.texts, types, 100));
     return true;
 }
 

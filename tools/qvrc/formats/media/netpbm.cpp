@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -55,7 +56,7 @@ bool IdentifyPam(const std::string& text, Report& report) {
         return false;
     std::string type = PamField(text, "TUPLTYPE");
     report.Add(LineKind::Format, "Netpbm image (PAM), " + width + " x " + height +
-                                     (type.empty() ? "" : ", " + Printable(type, 20)));
+                                     (type.empty() ? "" : ", " + Printable(report.texts, type, 20)));
     return true;
 }
 

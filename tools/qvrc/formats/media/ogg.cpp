@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/layout.h"
 
@@ -47,14 +47,14 @@ uint64_t PageEnd(Reader& file, uint64_t page, uint64_t& body) {
 }
 
 // Title and artist from the comment header, which begins the second page.
-std::string OggTags(Reader& file) {
+std::string OggTags(TextPolicy texts, Reader& file) {
     uint64_t body = 0, second = PageEnd(file, 0, body);
     if (!file.Matches(second, "OggS")) return "";
     uint64_t end = PageEnd(file, second, body);
     if (file.Matches(body, "\x03vorbis")) body += 7;
     else if (file.Matches(body, "OpusTags")) body += 8;
     else return "";
-    return VorbisTitleLine(file, body, end);
+    return VorbisTitleLine(texts, file, body, end);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ bool IdentifyOgg(Reader& file, Report& report) {
     report.Add(LineKind::Format, line);
     report.compressedAs = "Ogg data";
     if (!file.Has(packet, OGG_FIRST_PACKET_MIN)) report.Problem("first Ogg page truncated");
-    std::string tags = OggTags(file);
+    std::string tags = OggTags(report.texts, file);
     if (!tags.empty()) report.Add(LineKind::Detail, tags);
     return true;
 }

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -137,7 +138,7 @@ std::string Avi(Reader& file, Report& report) {
          strh = Find(text, "strh", strh + 4)) {
         AviStreamHeader stream;
         if (file.Read(strh + sizeof(ChunkHeader), stream) && HasSignature(stream.type, "vids")) {
-            std::string codec = FieldText(stream.handler, 4);
+            std::string codec = FieldText(report.texts, stream.handler, 4);
             if (!codec.empty()) line += ", codec " + Quoted(codec);
             break;
         }
@@ -185,7 +186,7 @@ bool IdentifyRiff(Reader& file, Report& report) {
         report.compressedAs = "WebP data";
     }
     else if (form == "ACON") line = "Windows animated cursor (RIFF)";
-    else line = "RIFF data, form " + Quoted(FieldText(header.form, 4));
+    else line = "RIFF data, form " + Quoted(FieldText(report.texts, header.form, 4));
     report.Add(LineKind::Format, line);
     if (uint64_t(header.chunk.size.Value()) + sizeof(ChunkHeader) > file.Size())
         report.Problem("RIFF data extends past the end of the file (truncated?)");

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -41,7 +41,7 @@ bool IdentifySnesRom(Reader& file, Report& report) {
     else if (HeaderAt(file, copier + HIROM_HEADER, h)) mapping = "HiROM";
     else return false;
     report.Add(LineKind::Format, std::string("Super Nintendo ROM (") + mapping + "), title " +
-                                     Quoted(FieldText(h.title)) + ", " + SizeText(1024ull << h.romSize) +
+                                     Quoted(FieldText(report.texts, h.title)) + ", " + SizeText(1024ull << h.romSize) +
                                      (copier ? ", behind a copier header" : ""));
     return true;
 }

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -34,13 +35,13 @@ bool IdentifyWad(Reader& file, Report& report) {
         !file.Has(directory, lumps * sizeof(WadEntry)))
         return false;
     std::vector<std::string> names;
-    for (uint64_t i = 0; i < lumps && names.size() < ListLimit(LISTED_LUMPS); ++i) {
+    for (uint64_t i = 0; i < lumps && names.size() < ListLimit(report.texts, LISTED_LUMPS); ++i) {
         WadEntry entry;
         file.Read(directory + i * sizeof entry, entry);
-        names.push_back(FieldText(entry.name, 8));
+        names.push_back(FieldText(report.texts, entry.name, 8));
     }
     report.Add(LineKind::Format, "Doom WAD (" + type + "), " + Plural(lumps, "lump"));
-    if (!names.empty()) report.Add(LineKind::Lumps, JoinLimited(names, 100));
+    if (!names.empty()) report.Add(LineKind::Lumps, JoinLimited(report.texts, names, 100));
     return true;
 }
 

@@ -5,8 +5,9 @@
 
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/objects/objects.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -27,14 +28,14 @@ struct CoffShape {
 };
 
 // The section names, long ones ("/4") looked up in the string table.
-std::string SectionName(Reader& file, const coff::SectionHeader& header, const CoffShape& shape) {
-    std::string name = FieldText(header.name, sizeof header.name);
+std::string SectionName(TextPolicy texts, Reader& file, const coff::SectionHeader& header, const CoffShape& shape) {
+    std::string name = FieldText(texts, header.name, sizeof header.name);
     if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9' || !shape.stringsKnown)
         return name;
     uint64_t offset = 0;
     NumberFieldBytes(header.name + 1, sizeof header.name - 1, 10, offset);
     uint64_t strings = shape.symbolTable + uint64_t(shape.symbols) * shape.symbolSize;
-    std::string full = FieldText(file, strings + offset, 64, 40);
+    std::string full = FieldText(texts, file, strings + offset, 64, 40);
     return full.empty() ? name : full;
 }
 
@@ -47,13 +48,13 @@ void ReportCoffSections(Reader& file, const CoffShape& shape, Report& report) {
             report.Problem("section table truncated");
             break;
         }
-        std::string name = SectionName(file, header, shape);
+        std::string name = SectionName(report.texts, file, header, shape);
         names.push_back(name.empty() ? "(unnamed)" : name);
         uint64_t size = header.sizeOfRawData.Value(), pointer = header.pointerToRawData.Value();
         if (size != 0 && pointer != 0 && !file.Has(pointer, size))
             report.Problem("section " + names.back() + " extends past the end of the file");
     }
-    if (!names.empty()) report.Add(LineKind::Sections, JoinLimited(names, 100));
+    if (!names.empty()) report.Add(LineKind::Sections, JoinLimited(report.texts, names, 100));
     if (!file.Has(shape.symbolTable, uint64_t(shape.symbols) * shape.symbolSize))
         report.Problem("symbol table extends past the end of the file");
 }
@@ -124,8 +125,8 @@ bool IdentifyAnonymousObject(Reader& file, Report& report) {
     }
     uint32_t dataSize = import.dataSize.Value();
     if (version != 0 || (import.type.Value() & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
-    std::string symbol = FieldText(file, sizeof import, 256, 60);
-    std::string library = FieldText(file, sizeof import + symbol.size() + 1, 256, 60);
+    std::string symbol = FieldText(report.texts, file, sizeof import, 256, 60);
+    std::string library = FieldText(report.texts, file, sizeof import + symbol.size() + 1, 256, 60);
     report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachineName(machine) +
                                      ": " + Quoted(symbol) + " from " + Quoted(library));
     if (sizeof import + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "formats/shared/coff_machines.h"
-#include "report/fields.h"
-#include "formats/formats.h"
+#include "fields/fields.h"
+#include "formats/pe/pe.h"
 #include "formats/pe/dos_sfx.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
 #include "formats/pe/pe_resources.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -112,7 +113,7 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
     report.Add(LineKind::Linked, timestamp ? UtcTime(timestamp) : "no timestamp");
     std::vector<std::string> names;
     for (const PeSection& s : image.sections) names.push_back(s.name);
-    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(names, 90));
+    report.Add(LineKind::Sections, names.empty() ? "none" : JoinLimited(report.texts, names, 90));
     ReportRegions(file, image, report);
     ReportOverlay(file, image, report);
 }

@@ -2,8 +2,9 @@
 // the GUID and age that tie the two together.
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -13,11 +14,11 @@ constexpr size_t PDB_PATH_LIMIT = 44;  // leaves room for the GUID and any age
 constexpr size_t PDB_PATH_READ = 260;
 
 // The end of a long path tells more (the file's name) than its start.
-std::string PathText(const std::string& path) {
+std::string PathText(TextPolicy texts, const std::string& path) {
     if (path.empty()) return "(no name)";
-    size_t limit = TextLimit(PDB_PATH_LIMIT);  // whole when texts are kept whole
-    if (path.size() <= limit) return Printable(path, limit);
-    return "..." + Printable(path.substr(path.size() - limit), limit);
+    size_t limit = TextLimit(texts, PDB_PATH_LIMIT);  // whole when texts are kept whole
+    if (path.size() <= limit) return Printable(texts, path, limit);
+    return "..." + Printable(texts, path.substr(path.size() - limit), limit);
 }
 
 bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {
@@ -30,7 +31,7 @@ bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& li
     if (!HasSignature(record.signature, "RSDS")) return false;
     std::string path = TextBeforeNul(file, uint64_t(at) + sizeof record,
                                      std::min<size_t>(size - sizeof record, PDB_PATH_READ));
-    line = PathText(path) + ", GUID {" + GuidText(record.guid) + "}, age " +
+    line = PathText(report.texts, path) + ", GUID {" + GuidText(record.guid) + "}, age " +
            std::to_string(record.age.Value());
     return true;
 }

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -125,8 +126,8 @@ struct Tables {
     }
 };
 
-std::string Text(Reader& file, uint64_t at, size_t limit) {
-    return Printable(TextBeforeNul(file, at, limit + 1), limit);
+std::string Text(TextPolicy texts, Reader& file, uint64_t at, size_t limit) {
+    return Printable(texts, TextBeforeNul(file, at, limit + 1), limit);
 }
 
 bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& where,
@@ -145,7 +146,7 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
         return false;
     }
     metadata.runtime =
-        Text(file, root + sizeof header, std::min<size_t>(versionLength, VERSION_LIMIT));
+        Text(report.texts, file, root + sizeof header, std::min<size_t>(versionLength, VERSION_LIMIT));
     uint64_t at = root + sizeof header + versionLength;
     pe::MetadataRootTail tail;
     file.Read(at, tail);
@@ -153,7 +154,7 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
     for (uint32_t i = 0; i < std::min<uint32_t>(tail.streams.Value(), STREAM_LIMIT); ++i) {
         pe::StreamHeader stream;
         if (!file.Read(at, stream)) break;
-        std::string name = Text(file, at + sizeof stream, 16);
+        std::string name = Text(report.texts, file, at + sizeof stream, 16);
         at += sizeof stream + (name.size() + 4) / 4 * 4;
         if (uint64_t(stream.offset.Value()) + stream.size.Value() > size) {
             report.Problem(".NET metadata stream " + name + " lies outside the metadata");
@@ -208,7 +209,7 @@ std::string AssemblyText(Reader& file, const Metadata& metadata, const Tables& t
         report.Problem(".NET assembly name lies outside its heap");
         return numbers;
     }
-    return Text(file, metadata.strings.offset + name, NAME_LIMIT) + " " + numbers;
+    return Text(report.texts, file, metadata.strings.offset + name, NAME_LIMIT) + " " + numbers;
 }
 
 std::string Platform(const PeImage& image, uint32_t flags) {

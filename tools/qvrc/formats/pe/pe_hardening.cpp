@@ -7,6 +7,7 @@
 
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -120,7 +121,7 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
                                                        : "no SafeSEH");
     }
     if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
-    report.Add(LineKind::Hardening, JoinLimited(parts, 100, ", "));
+    report.Add(LineKind::Hardening, JoinLimited(report.texts, parts, 100, ", "));
 }
 
 }  // namespace qvrc

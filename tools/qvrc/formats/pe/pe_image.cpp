@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -21,7 +22,7 @@ uint32_t LoaderRawOffset(uint32_t pointerToRawData, uint32_t fileAlignment) {
 
 // MinGW writes names longer than eight characters as "/N": offset N into
 // the COFF string table behind the symbols.
-std::string LongName(Reader& file, const pe::FileHeader& header, const std::string& name) {
+std::string LongName(TextPolicy texts, Reader& file, const pe::FileHeader& header, const std::string& name) {
     if (name.size() < 2 || name[0] != '/' || name.size() > 8) return name;
     uint64_t index = 0;
     for (size_t i = 1; i < name.size(); ++i) {
@@ -34,11 +35,11 @@ std::string LongName(Reader& file, const pe::FileHeader& header, const std::stri
     uint32_t tableSize = file.U32(table);
     if (index < 4 || index >= tableSize) return name;
     std::string text = TextBeforeNul(file, table + index, LONG_NAME_LIMIT + 1);
-    return text.empty() ? name : Printable(text, LONG_NAME_LIMIT);
+    return text.empty() ? name : Printable(texts, text, LONG_NAME_LIMIT);
 }
 
-std::string ShortName(const pe::SectionHeader& header) {
-    std::string text = Printable(std::string(header.name, strnlen(header.name, sizeof header.name)),
+std::string ShortName(TextPolicy texts, const pe::SectionHeader& header) {
+    std::string text = Printable(texts, std::string(header.name, strnlen(header.name, sizeof header.name)),
                                  sizeof header.name);
     return text.empty() ? "(unnamed)" : text;
 }
@@ -57,7 +58,7 @@ void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) 
             break;
         }
         uint32_t raw = LoaderRawOffset(header.pointerToRawData.Value(), image.fileAlignment);
-        image.sections.push_back({LongName(file, image.file, ShortName(header)),
+        image.sections.push_back({LongName(report.texts, file, image.file, ShortName(report.texts, header)),
                                   header.virtualAddress.Value(), header.virtualSize.Value(), raw,
                                   header.sizeOfRawData.Value(), header.characteristics.Value()});
     }

@@ -1,6 +1,7 @@
 #include "formats/pe/pe_imports.h"
 
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 
 namespace qvrc {
@@ -13,16 +14,16 @@ constexpr uint64_t ORDINAL_FLAG_32 = 0x80000000ull;
 constexpr uint64_t ORDINAL_FLAG_64 = 0x8000000000000000ull;
 constexpr uint32_t ORDINAL_MASK = 0xFFFF;
 
-std::string NameAt(Reader& file, const PeImage& image, uint32_t rva) {
+std::string NameAt(TextPolicy texts, Reader& file, const PeImage& image, uint32_t rva) {
     uint64_t offset;
     if (!image.RvaToOffset(rva, 1, offset)) return "";
-    return Printable(TextBeforeNul(file, offset, NAME_LIMIT), NAME_LIMIT);
+    return Printable(texts, TextBeforeNul(file, offset, NAME_LIMIT), NAME_LIMIT);
 }
 
 // One DLL: its name, and its functions from its lookup table (or its
 // address table when a linker left the lookup table out).
-void ReadFunctions(Reader& file, PeImage& image, const pe::ImportDescriptor& descriptor) {
-    std::string dll = Lower(NameAt(file, image, descriptor.name.Value()));
+void ReadFunctions(TextPolicy texts, Reader& file, PeImage& image, const pe::ImportDescriptor& descriptor) {
+    std::string dll = Lower(NameAt(texts, file, image, descriptor.name.Value()));
     image.libraries.push_back(dll);
     uint32_t lookup = descriptor.originalFirstThunk.Value();
     uint32_t table = lookup ? lookup : descriptor.firstThunk.Value();
@@ -36,7 +37,7 @@ void ReadFunctions(Reader& file, PeImage& image, const pe::ImportDescriptor& des
         if (entry & ordinalFlag)
             image.imports.push_back(dll + "!#" + std::to_string(entry & ORDINAL_MASK));
         else
-            image.imports.push_back(dll + "!" + NameAt(file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
+            image.imports.push_back(dll + "!" + NameAt(texts, file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
     }
 }
 
@@ -57,7 +58,7 @@ void ReadImports(Reader& file, PeImage& image, Report& report) {
             break;
         }
         if (descriptor.name.Value() == 0 && descriptor.firstThunk.Value() == 0) break;
-        ReadFunctions(file, image, descriptor);
+        ReadFunctions(report.texts, file, image, descriptor);
     }
 }
 

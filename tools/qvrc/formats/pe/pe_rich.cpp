@@ -7,6 +7,7 @@
 
 #include "formats/pe/msvc_releases.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -185,7 +186,7 @@ std::string LinkerPart(const std::string& version, const Described* linker,
 // Compiler, assembler, resource converter, linker, and the compilers of
 // other releases; when the line is full, those others give way first, then
 // the resource converter, then the assembler.
-std::string ToolchainLine(const std::vector<Described>& all, const PeImage& image, size_t room) {
+std::string ToolchainLine(TextPolicy texts, const std::vector<Described>& all, const PeImage& image, size_t room) {
     std::string linkerVersion = image.LinkerVersion();
     const Described* linker = HeaderLinker(all, linkerVersion);
     std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
@@ -205,7 +206,7 @@ std::string ToolchainLine(const std::vector<Described>& all, const PeImage& imag
         if (masm && dropped < 2) parts.push_back("MASM" + Version(masm->product));
         if (rc && dropped < 1) parts.push_back("resources" + Version(rc->product));
         parts.push_back(LinkerPart(linkerVersion, linker, compiler));
-        line = (compiler ? "" : "Microsoft ") + JoinLimited(parts, room, ", ");
+        line = (compiler ? "" : "Microsoft ") + JoinLimited(texts, parts, room, ", ");
         if (line.find("...") != std::string::npos) continue;
         for (size_t i = 0; i < others.size(); ++i) {
             std::string more = (i == 0 ? "; also " : ", ") + others[i];
@@ -234,7 +235,7 @@ void ReportRichHeader(Reader&, const PeImage& image, Report& report) {
     for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;
     size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the rest of the line
-    std::string line = ToolchainLine(all, image, altered ? room - (sizeof ALTERED - 1) : room);
+    std::string line = ToolchainLine(report.texts, all, image, altered ? room - (sizeof ALTERED - 1) : room);
     if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
     if (altered) {
         line += ALTERED;

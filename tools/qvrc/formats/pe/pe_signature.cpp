@@ -11,6 +11,7 @@
 #include "measure/digest_check.h"
 #include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -144,10 +145,10 @@ std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize, Byt
 }
 
 // The signer's and its issuer's common names, empty where not given.
-void SignerNames(const Signature& s, std::string& signer, std::string& issuer) {
+void SignerNames(TextPolicy texts, const Signature& s, std::string& signer, std::string& issuer) {
     if (const CertificateIdentity* certificate = SignerCertificate(s)) {
-        signer = CommonName(certificate->subject);
-        issuer = CommonName(certificate->issuer);
+        signer = CommonName(texts, certificate->subject);
+        issuer = CommonName(texts, certificate->issuer);
     }
 }
 
@@ -163,10 +164,10 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
     }
     std::string signer, issuer, start = "Authenticode", end = ", chain not checked";
     if (s.nested) end += ", nested signature";
-    SignerNames(s, signer, issuer);
+    SignerNames(report.texts, s, signer, issuer);
     if (!s.digestKind) {
-        std::string tail = ", digest algorithm " + Printable(s.digestOid, 24) + " not checked" + end;
-        report.Add(LineKind::Signature, SignerLine(start, signer, issuer, tail,
+        std::string tail = ", digest algorithm " + Printable(report.texts, s.digestOid, 24) + " not checked" + end;
+        report.Add(LineKind::Signature, SignerLine(report.texts, start, signer, issuer, tail,
                                                    MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
         return;
     }

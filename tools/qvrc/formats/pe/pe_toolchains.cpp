@@ -12,6 +12,7 @@
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -55,11 +56,11 @@ std::string SectionBytes(Reader& file, const PeImage& image, const char* name) {
 }
 
 // The text after `marker` up to a NUL or newline, made printable.
-std::string After(const std::string& data, size_t at, size_t markerSize) {
+std::string After(TextPolicy texts, const std::string& data, size_t at, size_t markerSize) {
     size_t start = at + markerSize, end = data.find_first_of(std::string("\0\n[", 3), start);
     std::string text = data.substr(start, std::min(end, data.size()) - start);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    return Printable(text, VERSION_LIMIT);
+    return Printable(texts, text, VERSION_LIMIT);
 }
 
 bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
@@ -86,20 +87,20 @@ bool Contains(const std::string& data, const char* mark) {
     return FindText(data, mark) != std::string::npos;
 }
 
-std::string GccVersion(const std::string& data) {
+std::string GccVersion(TextPolicy texts, const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
     for (size_t at = FindText(data, marker); at != std::string::npos; at = FindText(data, marker, at + 1)) {
         size_t close = data.find(") ", at);
         if (close == std::string::npos || close - at > 40) continue;
-        std::string version = After(data, close, 2);
+        std::string version = After(texts, data, close, 2);
         if (std::find(versions.begin(), versions.end(), version) == versions.end())
             versions.push_back(version);
     }
     if (versions.empty()) return "";
     std::string major = versions[0].substr(0, versions[0].find_first_of(" -"));
     for (const std::string& v : versions)
-        if (v.substr(0, v.find_first_of(" -")) != major) return "GCC " + JoinLimited(versions, 40, " and ");
+        if (v.substr(0, v.find_first_of(" -")) != major) return "GCC " + JoinLimited(texts, versions, 40, " and ");
     return "GCC " + major;
 }
 
@@ -138,7 +139,7 @@ std::string OldMinGw(const std::string& data, const std::vector<std::string>& li
     return sjlj ? "MinGW (mingw.org), SJLJ exceptions" : "MinGW (mingw.org)";
 }
 
-std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
+std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeImage& image) {
     std::vector<std::string> parts;
     for (const std::string& library : image.libraries)
         for (const RuntimeImport& r : RUNTIME_IMPORTS)
@@ -152,10 +153,10 @@ std::vector<std::string> NativeParts(Reader& file, const PeImage& image) {
     if (Contains(data, "Borland C++ - Copyright")) parts.push_back("Borland C++"), borland = true;
     bool mingw = Contains(data, "Mingw-w64 runtime failure");
     std::string old = OldMinGw(data, image.libraries);
-    std::string gcc = GccVersion(data);
+    std::string gcc = GccVersion(texts, data);
     size_t fpc = FindText(data, "FPC ");
     if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
-        parts.push_back("Free Pascal " + After(data, fpc, 4));
+        parts.push_back("Free Pascal " + After(texts, data, fpc, 4));
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
     // runtime and no Rich header it is the Clang toolchain's.
     bool lld = mingw && image.linkerMajor == LLD_LINKER_MAJOR;
@@ -246,13 +247,13 @@ std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
 // Go's build information at the start of .data (else its function table),
 // Rust's library paths in .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)";
 // empty for neither.
-std::string LanguageOf(Reader& file, const PeImage& image) {
+std::string LanguageOf(TextPolicy texts, Reader& file, const PeImage& image) {
     std::vector<std::string> found;
     std::string go;
     for (const PeSection& s : image.sections) {
         std::string name;
         if (s.name == ".data")
-            go = name = GoBuildInfo(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+            go = name = GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
         if (!name.empty() && name != "Go") found.push_back(name);
@@ -261,7 +262,7 @@ std::string LanguageOf(Reader& file, const PeImage& image) {
         std::string table = GoWithoutBuildInfo(file, image);
         if (!table.empty() || !go.empty()) found.insert(found.begin(), table.empty() ? go : table);
     }
-    return JoinLimited(found, 100, ", ");
+    return JoinLimited(texts, found, 100, ", ");
 }
 
 // The language tells more than the linker that a toolchain's line names:
@@ -279,8 +280,8 @@ void AddLanguage(const std::string& language, Report& report) {
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
     if (!image.IsManaged() && !image.rich.found) {
-        std::vector<std::string> parts = NativeParts(file, image);
-        if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(parts, 100, ", "));
+        std::vector<std::string> parts = NativeParts(report.texts, file, image);
+        if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
     }
     std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
     uint64_t tailAt = file.Size() > TAIL_READ ? file.Size() - TAIL_READ : 0;
@@ -290,7 +291,7 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
     for (const std::string& bundle : {PyInstaller(std::string(tail.begin(), tail.end())),
                                       AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
         if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
-    std::string language = LanguageOf(file, image);
+    std::string language = LanguageOf(report.texts, file, image);
     if (!language.empty()) AddLanguage(language, report);
 }
 

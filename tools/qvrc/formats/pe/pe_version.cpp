@@ -4,12 +4,13 @@
 #include <cstring>
 #include <map>
 
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "report/line_kinds.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -94,7 +95,7 @@ std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes,
         std::vector<Block> tables = Children(bytes, info);
         if (tables.empty()) continue;
         for (const Block& s : Children(bytes, tables[0]))
-            strings[s.key] = AnsiText(TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
+            strings[s.key] = AnsiText(report.texts, TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
         break;
     }
     return strings;
@@ -106,7 +107,7 @@ std::string WithoutBuildLab(const std::string& version) {
 }
 
 // "Name Version (file, file version, "description"), Company".
-std::string ComposeProduct(std::map<std::u16string, std::string>& s, const std::string& version,
+std::string ComposeProduct(TextPolicy texts, std::map<std::u16string, std::string>& s, const std::string& version,
                            const std::string& fileVersion, bool withFile) {
     std::string name = s[u"ProductName"];
     std::string head = name.empty() ? version : version.empty() ? name : name + " " + version;
@@ -115,7 +116,7 @@ std::string ComposeProduct(std::map<std::u16string, std::string>& s, const std::
     if (!fileVersion.empty() && fileVersion != version) inner.push_back("file " + fileVersion);
     if (!s[u"FileDescription"].empty()) inner.push_back("\"" + s[u"FileDescription"] + "\"");
     std::string line = head;
-    if (!inner.empty()) line += (line.empty() ? "(" : " (") + JoinLimited(inner, 80, ", ") + ")";
+    if (!inner.empty()) line += (line.empty() ? "(" : " (") + JoinLimited(texts, inner, 80, ", ") + ")";
     if (!s[u"CompanyName"].empty()) line += (line.empty() ? "" : ", ") + s[u"CompanyName"];
     return line;
 }
@@ -123,13 +124,13 @@ std::string ComposeProduct(std::map<std::u16string, std::string>& s, const std::
 // The room goes to the product, its description and its maker first: the
 // file version's build-lab suffix gives way, then the file version, then
 // the original file name.
-std::string ProductLine(std::map<std::u16string, std::string>& s, size_t room) {
+std::string ProductLine(TextPolicy texts, std::map<std::u16string, std::string>& s, size_t room) {
     std::string version = s[u"ProductVersion"], fileVersion = s[u"FileVersion"];
     if (version.empty()) version = fileVersion;
-    std::string line = ComposeProduct(s, version, fileVersion, true);
-    if (line.size() > room) line = ComposeProduct(s, version, WithoutBuildLab(fileVersion), true);
-    if (line.size() > room) line = ComposeProduct(s, version, "", true);
-    if (line.size() > room) line = ComposeProduct(s, version, "", false);
+    std::string line = ComposeProduct(texts, s, version, fileVersion, true);
+    if (line.size() > room) line = ComposeProduct(texts, s, version, WithoutBuildLab(fileVersion), true);
+    if (line.size() > room) line = ComposeProduct(texts, s, version, "", true);
+    if (line.size() > room) line = ComposeProduct(texts, s, version, "", false);
     return line;
 }
 
@@ -141,7 +142,7 @@ void ReportProduct(Reader& file, const PeImage& image, Report& report) {
     std::vector<uint8_t> bytes =
         file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
     std::map<std::u16string, std::string> strings = Strings(bytes, report);
-    std::string line = ProductLine(strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
+    std::string line = ProductLine(report.texts, strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
     if (!line.empty()) report.Add(LineKind::Product, line);
 }
 

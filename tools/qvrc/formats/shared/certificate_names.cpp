@@ -1,6 +1,6 @@
 #include "formats/shared/certificate_names.h"
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -22,7 +22,7 @@ bool ReadCertificateIdentity(Der element, CertificateIdentity& identity) {
 }
 
 // A Name is a sequence of sets of type-and-value pairs.
-std::string CommonName(Der name) {
+std::string CommonName(TextPolicy texts, Der name) {
     Der inner, set, pair, oid, value;
     uint8_t tag;
     if (!name.Take(DER_SEQUENCE, inner)) return "";
@@ -30,7 +30,7 @@ std::string CommonName(Der name) {
         while (set.Take(DER_SEQUENCE, pair))
             if (pair.Take(DER_OID, oid) && oid.OidText() == OID_COMMON_NAME &&
                 pair.Next(tag, value))
-                return Printable(std::string(value.Data(), value.Data() + value.Size()),
+                return Printable(texts, std::string(value.Data(), value.Data() + value.Size()),
                                  NAME_LIMIT);
     return "";
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/shared/der.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -15,6 +16,6 @@ struct CertificateIdentity {
 // `element`: a whole certificate; false when its leading fields do not parse.
 bool ReadCertificateIdentity(Der element, CertificateIdentity& identity);
 // The common name in a Name, printable and cut short; empty when it has none.
-std::string CommonName(Der name);
+std::string CommonName(TextPolicy texts, Der name);
 
 }  // namespace qvrc

@@ -10,6 +10,7 @@
 
 #include "read/byte_search.h"
 #include "read/layout.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -59,19 +60,19 @@ bool LengthPrefixed(std::string_view data, size_t& at, std::string_view& text) {
 }
 
 // The main module's path from the "mod\tPATH\tVERSION" line.
-std::string GoModule(std::string_view info) {
+std::string GoModule(TextPolicy texts, std::string_view info) {
     if (info.size() < 2 * GO_SENTINEL_SIZE) return "";
     info = info.substr(GO_SENTINEL_SIZE, info.size() - 2 * GO_SENTINEL_SIZE);
     for (size_t at = 0; at < info.size();) {
         size_t end = std::min(info.find('\n', at), info.size());
         std::string_view line = info.substr(at, end - at);
-        if (line.substr(0, 4) == "mod\t") return Printable(std::string(line.substr(4, line.find('\t', 4) - 4)), SHOWN_LIMIT);
+        if (line.substr(0, 4) == "mod\t") return Printable(texts, std::string(line.substr(4, line.find('\t', 4) - 4)), SHOWN_LIMIT);
         at = end + 1;
     }
     return "";
 }
 
-std::string GoAt(std::string_view data, size_t header) {
+std::string GoAt(TextPolicy texts, std::string_view data, size_t header) {
     GoInfoHeader head;
     std::memcpy(&head, data.data() + header, sizeof head);  // the caller saw it fit
     uint8_t flags = head.flags;
@@ -79,9 +80,9 @@ std::string GoAt(std::string_view data, size_t header) {
     size_t at = header + sizeof head;
     std::string_view version, info;
     if (!LengthPrefixed(data, at, version) || version.substr(0, 2) != "go") return "Go";
-    std::string line = "Go " + Printable(std::string(version.substr(2)), SHOWN_LIMIT);
+    std::string line = "Go " + Printable(texts, std::string(version.substr(2)), SHOWN_LIMIT);
     std::string module;
-    if (LengthPrefixed(data, at, info)) module = GoModule(info);
+    if (LengthPrefixed(data, at, info)) module = GoModule(texts, info);
     return module.empty() ? line : line + " (module " + module + ")";
 }
 
@@ -144,10 +145,10 @@ std::string CommentCompiler(std::string_view text) {
 
 }  // namespace
 
-std::string GoBuildInfo(const std::vector<uint8_t>& block) {
+std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block) {
     std::string_view data = View(block);
     for (size_t at = 0; at + sizeof(GoInfoHeader) <= data.size(); at += GO_ALIGN)
-        if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(data, at);
+        if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(texts, data, at);
     return "";
 }
 
@@ -161,13 +162,13 @@ std::string RustMarker(const std::vector<uint8_t>& block) {
     return commit.empty() ? "" : RustCommit(commit);
 }
 
-std::vector<std::string> CommentCompilers(const std::vector<uint8_t>& comment) {
+std::vector<std::string> CommentCompilers(TextPolicy texts, const std::vector<uint8_t>& comment) {
     std::vector<std::string> compilers;
     std::string_view data = View(comment);
     for (size_t at = 0; at < data.size();) {
         size_t end = std::min(data.find('\0', at), data.size());
         std::string name = CommentCompiler(data.substr(at, std::min<size_t>(end - at, 200)));
-        name = Printable(name, SHOWN_LIMIT);
+        name = Printable(texts, name, SHOWN_LIMIT);
         if (!name.empty() && std::find(compilers.begin(), compilers.end(), name) == compilers.end())
             compilers.push_back(name);
         at = end + 1;

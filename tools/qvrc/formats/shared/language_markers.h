@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "read/reader.h"
-#include "report/report.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -21,7 +21,7 @@ constexpr size_t COMMENT_LIMIT = 4096;
 
 // "Go 1.19.8" or "Go 1.19.8 (module example.com/hello)" when the block
 // holds Go's build information at a 16-byte boundary; empty otherwise.
-std::string GoBuildInfo(const std::vector<uint8_t>& block);
+std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block);
 
 // "Rust (rustc 1.63.0)", or "Rust (rustc commit 4b91a6e)" for a commit of
 // unknown version, from the standard library's source paths; empty if none.
@@ -29,6 +29,6 @@ std::string RustMarker(const std::vector<uint8_t>& block);
 
 // The compilers and linkers named in an ELF .comment section, e.g.
 // "GCC 12.2.0 (Debian 12.2.0-14)", "Clang 14.0.6 (Debian)", "LLD 14.0.6".
-std::vector<std::string> CommentCompilers(const std::vector<uint8_t>& comment);
+std::vector<std::string> CommentCompilers(TextPolicy texts, const std::vector<uint8_t>& comment);
 
 }  // namespace qvrc

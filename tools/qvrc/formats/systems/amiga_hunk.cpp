@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -100,7 +101,7 @@ void ReportHunks(Reader& file, uint64_t at, Report& report) {
     std::vector<std::string> kinds;
     if (!WalkHunks(file, at, kinds)) report.Problem("a hunk extends past the end of the file");
     if (kinds.size() > LISTED_HUNKS) kinds.resize(LISTED_HUNKS), kinds.push_back("...");
-    if (!kinds.empty()) report.Add(LineKind::Sections, JoinLimited(kinds, 100));
+    if (!kinds.empty()) report.Add(LineKind::Sections, JoinLimited(report.texts, kinds, 100));
 }
 
 bool IdentifyExecutable(Reader& file, Report& report) {
@@ -132,7 +133,7 @@ bool IdentifyObject(Reader& file, Report& report) {
     uint32_t longs = file.U32(LONG, true);
     uint64_t after = 2 * LONG + uint64_t(longs) * LONG;
     if (longs > NAME_LONGS_LIMIT || !StartsHunk(file.U32(after, true))) return false;
-    std::string name = FieldText(file, 2 * LONG, longs * LONG, 60);
+    std::string name = FieldText(report.texts, file, 2 * LONG, longs * LONG, 60);
     report.Add(LineKind::Format, "Amiga hunk object, unit " + Quoted(name));
     ReportHunks(file, after, report);
     return true;

@@ -4,9 +4,10 @@
 // header counts must add up to the file's size.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "formats/shared/coff_layout.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -125,7 +126,7 @@ std::vector<std::string> SectionNames(Reader& file, const Shape& shape, Report& 
     for (uint32_t i = 0; i < std::min(shape.sections, LISTED_SECTIONS); ++i) {
         SectionRecord s;
         if (!file.Read(shape.table + i * sizeof s, s)) break;
-        names.push_back(FieldText(s.name));
+        names.push_back(FieldText(report.texts, s.name));
         uint64_t size = s.size.Value(), at = s.rawPointer.Value();
         if (at != 0 && size != 0 && !file.Has(at, size))
             report.Problem("section " + names.back() + " (" + Plural(size, "byte") + " at " +
@@ -153,7 +154,7 @@ bool ReportShape(Reader& file, const Shape& shape, Report& report) {
     if (shape.countsSymbols) line += ", " + Plural(shape.symbols, "symbol");
     report.Add(LineKind::Format, line);
     std::vector<std::string> names = SectionNames<SectionRecord>(file, shape, report);
-    if (!names.empty()) report.Add(LineKind::Sections, JoinLimited(names, 100));
+    if (!names.empty()) report.Add(LineKind::Sections, JoinLimited(report.texts, names, 100));
     if (shape.symbolTable != 0 && !file.Has(shape.symbolTable, shape.symbolBytes))
         report.Problem("symbol table (" + Plural(shape.symbolBytes, "byte") + " at " +
                        Hex(shape.symbolTable) + ") extends past the end of the file");

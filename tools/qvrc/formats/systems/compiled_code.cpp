@@ -4,9 +4,9 @@
 // "#~", then the counted version and virtual machine names).
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {

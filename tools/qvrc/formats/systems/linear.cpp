@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -72,7 +73,7 @@ bool IdentifyBareLinear(Reader& file, Report& report) {
     bool lx = signature == "LX";
     if ((!lx && signature != "LE") || !Holds(file, h, lx)) return false;
     uint64_t names = h.residentNames.Value();  // the first resident name is the module's
-    std::string name = names >= sizeof h ? FieldText(file, names + 1, file.U8(names), 40) : "";
+    std::string name = names >= sizeof h ? FieldText(report.texts, file, names + 1, file.U8(names), 40) : "";
     std::string line = signature + " executable without an MZ stub, for " + System(h.os.Value()) +
                        ", " + Processor(h.cpu.Value()) + ", " + Plural(h.objects.Value(), "object");
     if (!name.empty()) line += ", module " + Quoted(name);

@@ -4,9 +4,10 @@
 // record's must hold.
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -63,10 +64,10 @@ bool IsModuleHeader(Reader& file, uint64_t at) {
 
 // The translator comment's text, after its attribute and class bytes; some
 // writers count it with a byte of its own.
-std::string Translator(Reader& file, uint64_t data, uint64_t length) {
+std::string Translator(TextPolicy texts, Reader& file, uint64_t data, uint64_t length) {
     uint64_t text = data + 2, size = length - 3;  // the checksum byte ends the record
     if (file.U8(text) == size - 1) ++text, --size;
-    return FieldText(file, text, size, 60);
+    return FieldText(texts, file, text, size, 60);
 }
 
 struct ModuleWalk {
@@ -77,7 +78,7 @@ struct ModuleWalk {
 
 // The records from `at` to the module's end: how many, 32-bit forms or
 // not, and the translator's comment.
-ModuleWalk WalkModule(Reader& file, uint64_t at) {
+ModuleWalk WalkModule(TextPolicy texts, Reader& file, uint64_t at) {
     ModuleWalk walk;
     RecordHeader r;
     while (walk.records < RECORD_LIMIT && file.Read(at, r) && KnownType(r.type)) {
@@ -86,7 +87,7 @@ ModuleWalk WalkModule(Reader& file, uint64_t at) {
         uint64_t data = at + sizeof r, length = r.length.Value();
         if (r.type == COMENT && walk.translator.empty() && length > 3 &&
             file.U8(data + 1) == COMENT_TRANSLATOR)
-            walk.translator = Translator(file, data, length);
+            walk.translator = Translator(texts, file, data, length);
         if (r.type == MODEND || r.type == MODEND32) {
             walk.ended = true;
             break;
@@ -97,14 +98,14 @@ ModuleWalk WalkModule(Reader& file, uint64_t at) {
 }
 
 // The module's name, a counted string after the header record's type and length.
-std::string ModuleName(Reader& file, uint64_t at) {
+std::string ModuleName(TextPolicy texts, Reader& file, uint64_t at) {
     uint64_t count = at + sizeof(RecordHeader);
-    return FieldText(file, count + 1, file.U8(count), 60);
+    return FieldText(texts, file, count + 1, file.U8(count), 60);
 }
 
 void ReportModule(Reader& file, uint64_t at, const char* kind, Report& report) {
-    std::string name = ModuleName(file, at);
-    ModuleWalk walk = WalkModule(file, at);
+    std::string name = ModuleName(report.texts, file, at);
+    ModuleWalk walk = WalkModule(report.texts, file, at);
     report.Add(LineKind::Format, std::string(kind) + " " + Quoted(name) + ", " +
                                      Plural(walk.records, "record") +
                                      (walk.wide ? ", 32-bit" : ""));
@@ -129,7 +130,7 @@ bool IdentifyOmf(Reader& file, Report& report) {
     if (!file.Has(library.dictionary.Value(), library.dictionaryBlocks.Value() * DICTIONARY_BLOCK))
         report.Problem("dictionary (" + Plural(library.dictionaryBlocks.Value(), "block") + " at " +
                        Hex(library.dictionary.Value()) + ") extends past the end of the file");
-    report.Add(LineKind::FirstModule, Quoted(ModuleName(file, page)));
+    report.Add(LineKind::FirstModule, Quoted(ModuleName(report.texts, file, page)));
     return true;
 }
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -35,11 +36,11 @@ const char* KindName(uint8_t kind) {
     return kind < sizeof NAMES / sizeof NAMES[0] ? NAMES[kind] : "other";
 }
 
-std::string Architecture(const char (&tag)[4]) {
+std::string Architecture(TextPolicy texts, const char (&tag)[4]) {
     std::string name(tag, 4);
     if (name == "pwpc") return "PowerPC";
     if (name == "m68k") return "68k";
-    return "architecture " + Quoted(Printable(name, 4));
+    return "architecture " + Quoted(Printable(texts, name, 4));
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ bool IdentifyPef(Reader& file, Report& report) {
         return true;
     }
     uint32_t count = h.sections.Value();
-    report.Add(LineKind::Format, "Apple PEF executable (" + Architecture(h.architecture) +
+    report.Add(LineKind::Format, "Apple PEF executable (" + Architecture(report.texts, h.architecture) +
                                      "), version " + std::to_string(h.formatVersion.Value()) +
                                      ", " + Plural(count, "section"));
     std::vector<std::string> kinds;
@@ -69,7 +70,7 @@ bool IdentifyPef(Reader& file, Report& report) {
                            Plural(s.containerLength.Value(), "byte") + " at " +
                            Hex(s.containerOffset.Value()) + ") extends past the end of the file");
     }
-    if (!kinds.empty()) report.Add(LineKind::Sections, JoinLimited(kinds, 100));
+    if (!kinds.empty()) report.Add(LineKind::Sections, JoinLimited(report.texts, kinds, 100));
     if (h.time.Value() >= MAC_EPOCH_TO_UNIX)
         report.Add(LineKind::Linked, UtcTime(h.time.Value() - MAC_EPOCH_TO_UNIX));
     return true;

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

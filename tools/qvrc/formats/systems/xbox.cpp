@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -50,7 +51,7 @@ bool IdentifyXbe(Reader& file, Report& report) {
     uint64_t certificate = 0, sections = 0;
     XbeCertificate c;
     if (InHeaders(h, h.certificate.Value(), sizeof c, certificate) && file.Read(certificate, c)) {
-        std::string title = Utf16Text(c.title, sizeof c.title, false);
+        std::string title = Utf16Text(report.texts, c.title, sizeof c.title, false);
         if (!title.empty()) line += ", title " + Quoted(title);
     } else {
         report.Problem("certificate address " + Hex(h.certificate.Value()) +

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/shared/der.h"
 #include "formats/windows_data/pkcs7_signer.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 #include "report/line_kinds.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -153,11 +154,11 @@ void ReportSigner(Walk& walk, const SignedParts& parts, Report& report) {
         walk.file.Block(certificates.contents, certificates.end - certificates.contents);
     std::vector<uint8_t> signerBytes =
         walk.file.Block(signers.contents, signers.end - signers.contents);
-    SignerNames names = FindSigner(Der(certificateBytes.data(), certificateBytes.size()),
+    SignerNames names = FindSigner(report.texts, Der(certificateBytes.data(), certificateBytes.size()),
                                    Der(signerBytes.data(), signerBytes.size()));
     if (names.signer.empty()) return;
     report.Add(LineKind::Signature,
-               SignerLine("PKCS#7", names.signer, names.issuer, ", not checked",
+               SignerLine(report.texts, "PKCS#7", names.signer, names.issuer, ", not checked",
                           MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "read/layout.h"
 
 namespace qvrc {

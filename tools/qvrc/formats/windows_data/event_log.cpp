@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
 #include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

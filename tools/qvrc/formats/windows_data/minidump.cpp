@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -103,9 +104,9 @@ std::string ModuleLine(Reader& file, const StreamEntry& entry, Report& report) {
     }
     if (!file.Read(at + sizeof count, first) || !file.Read(first.nameRva.Value(), nameBytes))
         return "";
-    std::string name = Utf16Text(file, first.nameRva.Value() + sizeof nameBytes, nameBytes.Value(),
+    std::string name = Utf16Text(report.texts, file, first.nameRva.Value() + sizeof nameBytes, nameBytes.Value(),
                                  false, MODULE_NAME_READ);
-    name = PathTail(name, MODULE_NAME_LIMIT);
+    name = PathTail(report.texts, name, MODULE_NAME_LIMIT);
     return "program: " + Quoted(name) + ", " + Plural(count.Value(), "module");
 }
 
@@ -156,7 +157,7 @@ bool IdentifyMinidump(Reader& file, Report& report) {
     if (!s.exception.empty()) report.Add(LineKind::Detail, s.exception);
     if (!s.kinds.empty())
         report.Add(LineKind::Detail,
-                   "streams: " + JoinLimited(s.kinds, STREAM_LIST_LIMIT - 9, ", "));
+                   "streams: " + JoinLimited(report.texts, s.kinds, STREAM_LIST_LIMIT - 9, ", "));
     return true;
 }
 

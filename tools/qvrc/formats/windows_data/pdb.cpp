@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {

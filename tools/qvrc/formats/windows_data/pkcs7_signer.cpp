@@ -4,7 +4,7 @@
 
 namespace qvrc {
 
-SignerNames FindSigner(Der certificates, Der signers) {
+SignerNames FindSigner(TextPolicy texts, Der certificates, Der signers) {
     Der signer, sid, issuerInner, wantedIssuer, wantedSerial;
     uint8_t tag;
     if (!signers.Take(DER_SEQUENCE, signer) || !signer.Skip() || !signer.Take(DER_SEQUENCE, sid) ||
@@ -15,7 +15,7 @@ SignerNames FindSigner(Der certificates, Der signers) {
         CertificateIdentity c;
         if (ReadCertificateIdentity(element, c) && c.serial.SameBytes(wantedSerial) &&
             c.issuer.SameBytes(wantedIssuer))
-            return {CommonName(c.subject), CommonName(c.issuer)};
+            return {CommonName(texts, c.subject), CommonName(texts, c.issuer)};
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/shared/der.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -15,6 +16,6 @@ struct SignerNames {
 
 // `certificates`: the contents of SignedData's certificates; `signers`: the
 // contents of its set of signer infos.
-SignerNames FindSigner(Der certificates, Der signers);
+SignerNames FindSigner(TextPolicy texts, Der certificates, Der signers);
 
 }  // namespace qvrc

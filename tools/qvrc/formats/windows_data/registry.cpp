@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -49,14 +50,14 @@ uint32_t BaseChecksum(const BaseBlock& b) {
     return sum;
 }
 
-std::string RootKeyLine(Reader& file, uint32_t rootCell) {
+std::string RootKeyLine(TextPolicy texts, Reader& file, uint32_t rootCell) {
     KeyNode k;
     uint64_t at = BASE_BLOCK_SIZE + rootCell;
     if (!file.Read(at, k) || !HasSignature(k.signature, "nk")) return "";
     uint16_t length = k.nameLength.Value();
     std::string name = (k.flags.Value() & KEY_COMPRESSED_NAME)
-                           ? Printable(TextBeforeNul(file, at + sizeof k, length), KEY_NAME_LIMIT)
-                           : Utf16Text(file, at + sizeof k, length, false, KEY_NAME_LIMIT);
+                           ? Printable(texts, TextBeforeNul(file, at + sizeof k, length), KEY_NAME_LIMIT)
+                           : Utf16Text(texts, file, at + sizeof k, length, false, KEY_NAME_LIMIT);
     return "root key " + Quoted(name) + ", " + Plural(k.subkeys.Value(), "subkey") + ", " +
            Plural(k.values.Value(), "value");
 }
@@ -83,12 +84,12 @@ bool IdentifyRegistryHive(Reader& file, Report& report) {
         return false;
     std::string line = "Windows registry hive (regf " + std::to_string(b.major.Value()) + "." +
                        std::to_string(b.minor.Value()) + ")";
-    std::string name = Utf16Text(b.fileName, sizeof b.fileName, false, 32);
+    std::string name = Utf16Text(report.texts, b.fileName, sizeof b.fileName, false, 32);
     if (!name.empty()) line += ", file name " + Quoted(name);
     std::string written = FileTimeText(b.lastWritten.Value());
     if (!written.empty()) line += ", last written " + written;
     report.Add(LineKind::Format, line);
-    std::string root = RootKeyLine(file, b.rootCell.Value());
+    std::string root = RootKeyLine(report.texts, file, b.rootCell.Value());
     if (!root.empty()) report.Add(LineKind::Detail, root);
     if (b.primarySequence.Value() != b.secondarySequence.Value())
         report.Add(LineKind::Detail, "not cleanly written: its log files hold later changes");

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -37,7 +37,7 @@ const char MY_COMPUTER[] = "20D04FE0-3AEA-1069-A2D8-08002B30309D";
 constexpr size_t NAME_READ = 260;
 
 // One item's part of the path; false for an item of another kind.
-bool ItemName(Reader& file, uint64_t at, const ItemHeader& item, std::string& name) {
+bool ItemName(TextPolicy texts, Reader& file, uint64_t at, const ItemHeader& item, std::string& name) {
     uint64_t end = at + item.size.Value();
     uint8_t type = item.type;
     if (type == ROOT_FOLDER) {
@@ -53,21 +53,21 @@ bool ItemName(Reader& file, uint64_t at, const ItemHeader& item, std::string& na
         return false;
     size_t room = static_cast<size_t>(end - at - FILE_ENTRY_NAME);
     name = (type & FILE_ENTRY_UNICODE)
-               ? Utf16Text(file, at + FILE_ENTRY_NAME, room, false, NAME_READ)
+               ? Utf16Text(texts, file, at + FILE_ENTRY_NAME, room, false, NAME_READ)
                : TextBeforeNul(file, at + FILE_ENTRY_NAME, room);
     return !name.empty();
 }
 
 }  // namespace
 
-std::string IdListPath(Reader& file, uint64_t at, uint64_t end) {
+std::string IdListPath(TextPolicy texts, Reader& file, uint64_t at, uint64_t end) {
     std::string path;
     ItemHeader item;
     while (at + sizeof(Le16) <= end && file.Read(at, item.size) && item.size.Value() != 0) {
         if (item.size.Value() < sizeof item || at + item.size.Value() > end || !file.Read(at, item))
             return "";
         std::string name;
-        if (!ItemName(file, at, item, name)) return "";
+        if (!ItemName(texts, file, at, item, name)) return "";
         if (!path.empty() && path.back() != '\\' && !name.empty()) path += '\\';
         path += name;
         at += item.size.Value();

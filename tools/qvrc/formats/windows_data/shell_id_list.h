@@ -6,11 +6,12 @@
 #include <string>
 
 #include "read/reader.h"
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
 // The path of the items in [at, end), by their primary (often 8.3) names;
 // empty for a list of other items (a control panel, a network place...).
-std::string IdListPath(Reader& file, uint64_t at, uint64_t end);
+std::string IdListPath(TextPolicy texts, Reader& file, uint64_t at, uint64_t end);
 
 }  // namespace qvrc

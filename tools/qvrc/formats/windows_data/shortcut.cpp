@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
+#include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/shell_id_list.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "report/fields.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -73,7 +74,7 @@ struct Link {
 };
 
 // LinkInfo's local base path and common suffix, 8-bit texts in the info.
-void ReadLinkInfo(Reader& file, Link& link) {
+void ReadLinkInfo(TextPolicy texts, Reader& file, Link& link) {
     LinkInfoHeader info;
     uint64_t at = link.at;
     if (!file.Read(at, info) || info.size.Value() < sizeof info || !file.Has(at, info.size.Value()))
@@ -85,53 +86,53 @@ void ReadLinkInfo(Reader& file, Link& link) {
     std::string path = TextBeforeNul(file, at + info.localBasePath.Value(), STRING_READ_LIMIT);
     if (info.commonPathSuffix.Value() < info.size.Value())
         path += TextBeforeNul(file, at + info.commonPathSuffix.Value(), STRING_READ_LIMIT);
-    link.target = PathTail(path, PATH_LIMIT);
+    link.target = PathTail(texts, path, PATH_LIMIT);
 }
 
 // One counted string of the string data: characters, UTF-16 or 8-bit.
-bool ReadString(Reader& file, bool unicode, uint64_t& at, std::string& text) {
+bool ReadString(TextPolicy texts, Reader& file, bool unicode, uint64_t& at, std::string& text) {
     uint64_t count = file.U16(at), bytes = count * (unicode ? 2 : 1);
     if (!file.Has(at + 2, bytes)) return false;
-    text = unicode ? Utf16Text(file, at + 2, bytes, false, STRING_READ_LIMIT)
+    text = unicode ? Utf16Text(texts, file, at + 2, bytes, false, STRING_READ_LIMIT)
                    : TextBeforeNul(file, at + 2, static_cast<size_t>(bytes));
     at += 2 + bytes;
     return true;
 }
 
-void ReadStrings(Reader& file, uint32_t flags, Link& link) {
+void ReadStrings(TextPolicy texts, Reader& file, uint32_t flags, Link& link) {
     const uint32_t order[] = {HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS,
                               HAS_ICON};
     for (uint32_t flag : order) {
         if (!(flags & flag)) continue;
         std::string text;
-        if (!ReadString(file, flags & IS_UNICODE, link.at, text)) return void(link.broken = true);
+        if (!ReadString(texts, file, flags & IS_UNICODE, link.at, text)) return void(link.broken = true);
         if (flag == HAS_RELATIVE_PATH && link.target.empty())
-            link.target = PathTail(text, PATH_LIMIT);
-        if (flag == HAS_ARGUMENTS) link.arguments = Printable(text, ARGUMENTS_LIMIT);
+            link.target = PathTail(texts, text, PATH_LIMIT);
+        if (flag == HAS_ARGUMENTS) link.arguments = Printable(texts, text, ARGUMENTS_LIMIT);
     }
 }
 
-Link ReadLink(Reader& file, uint32_t flags) {
+Link ReadLink(TextPolicy texts, Reader& file, uint32_t flags) {
     Link link;
     link.at = sizeof(ShellLinkHeader);
     if (flags & HAS_ID_LIST) {
         uint64_t size = file.U16(link.at);
         if (!file.Has(link.at, 2 + size)) return link.broken = true, link;
-        link.listed = PathTail(IdListPath(file, link.at + 2, link.at + 2 + size), PATH_LIMIT);
+        link.listed = PathTail(texts, IdListPath(texts, file, link.at + 2, link.at + 2 + size), PATH_LIMIT);
         link.at += 2 + size;
     }
-    if (flags & HAS_LINK_INFO) ReadLinkInfo(file, link);
+    if (flags & HAS_LINK_INFO) ReadLinkInfo(texts, file, link);
     // The ID list's absolute path names the target better than the relative one.
     if (link.target.empty()) link.target = link.listed;
-    if (!link.broken) ReadStrings(file, flags, link);
+    if (!link.broken) ReadStrings(texts, file, flags, link);
     return link;
 }
 
-std::string FlagsText(uint32_t flags) {
+std::string FlagsText(TextPolicy texts, uint32_t flags) {
     std::vector<std::string> names;
     for (const FlagName& f : FLAG_NAMES)
         if (flags & f.flag) names.push_back(f.name);
-    return "has: " + JoinLimited(names, LIST_LINE_LENGTH - 5, ", ");
+    return "has: " + JoinLimited(texts, names, LIST_LINE_LENGTH - 5, ", ");
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ bool IdentifyShortcut(Reader& file, Report& report) {
         std::string(h.clsid, h.clsid + 16) != std::string(SHELL_LINK_CLSID, SHELL_LINK_CLSID + 16))
         return false;
     uint32_t flags = h.flags.Value();
-    Link link = ReadLink(file, flags);
+    Link link = ReadLink(report.texts, file, flags);
     report.Add(LineKind::Format, "Windows shortcut (.lnk)" +
                                      (link.target.empty() ? "" : " to " + Quoted(link.target)));
     if (!link.arguments.empty())
@@ -151,7 +152,7 @@ bool IdentifyShortcut(Reader& file, Report& report) {
     std::string written = FileTimeText(h.written.Value());
     if (!written.empty()) target += ", written " + written;
     report.Add(LineKind::Detail, target + ", window " + ShowCommandText(h.showCommand.Value()));
-    report.Add(LineKind::Detail, FlagsText(flags));
+    report.Add(LineKind::Detail, FlagsText(report.texts, flags));
     if (link.broken)
         report.Problem("shortcut's parts run past the end of the file (flags " + Hex(flags) + ")");
     return true;

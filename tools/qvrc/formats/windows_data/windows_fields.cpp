@@ -1,7 +1,7 @@
 #include "formats/windows_data/windows_fields.h"
 
-#include "report/fields.h"
-#include "report/report.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 
 namespace qvrc {
 
@@ -17,10 +17,10 @@ std::string FileTimeText(uint64_t ticks) {
     return UtcTime(seconds - SECONDS_1601_TO_1970);
 }
 
-std::string PathTail(const std::string& path, size_t limit) {
-    if (path.size() <= limit || limit <= ELLIPSIS) return Printable(path, limit);
+std::string PathTail(TextPolicy texts, const std::string& path, size_t limit) {
+    if (path.size() <= limit || limit <= ELLIPSIS) return Printable(texts, path, limit);
     size_t keep = limit - ELLIPSIS;
-    return "..." + Printable(path.substr(path.size() - keep), keep);
+    return "..." + Printable(texts, path.substr(path.size() - keep), keep);
 }
 
 }  // namespace qvrc

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include "fields/text_policy.h"
 
 namespace qvrc {
 
@@ -12,6 +13,6 @@ namespace qvrc {
 std::string FileTimeText(uint64_t ticks);
 // A path made printable in up to `limit` characters; a longer one keeps its
 // end (the file's name tells more than the drive), "..." before it.
-std::string PathTail(const std::string& path, size_t limit);
+std::string PathTail(TextPolicy texts, const std::string& path, size_t limit);
 
 }  // namespace qvrc

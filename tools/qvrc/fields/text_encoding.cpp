@@ -1,7 +1,6 @@
-#include "report/text_encoding.h"
+#include "fields/text_encoding.h"
 
-#include "report/json_text.h"
-#include "report/report.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 namespace {
@@ -18,10 +17,10 @@ Utf16ToAnsiFunction converter = Latin1;
 
 void UseUtf16ToAnsi(Utf16ToAnsiFunction convert) { converter = convert ? convert : Latin1; }
 
-std::string AnsiText(const std::u16string& text, size_t limit) {
-    limit = TextLimit(limit);
+std::string AnsiText(TextPolicy texts, const std::u16string& text, size_t limit) {
+    limit = TextLimit(texts, limit);
     std::string shown;
-    for (char c : WholeTextsWanted() ? Utf16ToUtf8(text) : converter(text)) {
+    for (char c : texts == TextPolicy::Whole ? Utf16ToUtf8(text) : converter(text)) {
         if (shown.size() >= limit) return shown + "...";
         unsigned char u = static_cast<unsigned char>(c);
         shown += u < 0x20 || u == 0x7F ? '?' : c;

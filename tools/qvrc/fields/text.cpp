@@ -1,4 +1,4 @@
-#include "report/report.h"
+#include "fields/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t NAME_FRAME = 18;  // ' by ""' and ' (issuer "")'
-
-thread_local int wholeTexts = 0;  // WholeTexts alive on this thread
+constexpr char HEX_DIGITS[] = "0123456789abcdef";  // byte dumps and JSON's escapes
 
 std::string Shortened(const std::string& name, size_t size) {
     return name.size() <= size ? name : name.substr(0, size > 3 ? size - 3 : 0) + "...";
@@ -31,16 +30,19 @@ void FitNames(std::string& signer, std::string& issuer, size_t room) {
 
 }  // namespace
 
-WholeTexts::WholeTexts() { ++wholeTexts; }
-WholeTexts::~WholeTexts() { --wholeTexts; }
-bool WholeTextsWanted() { return wholeTexts > 0; }
-size_t TextLimit(size_t limit) { return WholeTextsWanted() ? WHOLE_TEXT_LIMIT : limit; }
-size_t ListLimit(size_t shown) { return WholeTextsWanted() ? WHOLE_LIST_LIMIT : shown; }
-
 std::string Hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
+}
+
+std::string HexText(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += HEX_DIGITS[c >> 4];
+        out += HEX_DIGITS[c & 0xF];
+    }
+    return out;
 }
 
 std::string Plural(uint64_t count, const char* noun) {
@@ -55,9 +57,9 @@ std::string Plural(uint64_t count, const char* noun) {
     return std::to_string(count) + " " + word;
 }
 
-std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
+std::string JoinLimited(TextPolicy texts, const std::vector<std::string>& names, size_t limit,
                         const char* separator) {
-    limit = TextLimit(limit);
+    limit = TextLimit(texts, limit);
     std::string joined;
     for (const std::string& name : names) {
         std::string next = joined.empty() ? name : joined + separator + name;
@@ -67,9 +69,9 @@ std::string JoinLimited(const std::vector<std::string>& names, size_t limit,
     return joined;
 }
 
-std::string SignerLine(const std::string& start, std::string signer, std::string issuer,
-                       const std::string& tail, size_t length) {
-    length = TextLimit(length);
+std::string SignerLine(TextPolicy texts, const std::string& start, std::string signer,
+                       std::string issuer, const std::string& tail, size_t length) {
+    length = TextLimit(texts, length);
     FitNames(signer, issuer, length - std::min(length, start.size() + tail.size() + NAME_FRAME));
     std::string line = start;
     if (!signer.empty()) line += " by \"" + signer + "\"";
@@ -77,8 +79,8 @@ std::string SignerLine(const std::string& start, std::string signer, std::string
     return line + tail;
 }
 
-std::string Printable(const std::string& text, size_t limit) {
-    limit = TextLimit(limit);
+std::string Printable(TextPolicy texts, const std::string& text, size_t limit) {
+    limit = TextLimit(texts, limit);
     std::string printable;
     for (unsigned char c : text) {
         if (printable.size() >= limit) return printable + "...";

@@ -1,10 +1,10 @@
-#include "report/fields.h"
+#include "fields/fields.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "report/report.h"
+#include "fields/text.h"
 
 namespace qvrc {
 
@@ -33,29 +33,32 @@ std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit) {
     return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
 }
 
-std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit) {
-    return Printable(Trimmed(TextBeforeNul(file, offset, width)), limit);
+std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
+                      size_t limit) {
+    return Printable(texts, Trimmed(TextBeforeNul(file, offset, width)), limit);
 }
 
-std::string FieldBytesText(const void* field, size_t width, size_t limit) {
+std::string FieldBytesText(TextPolicy texts, const void* field, size_t width, size_t limit) {
     const char* text = static_cast<const char*>(field);
-    return Printable(Trimmed(std::string(text, std::find(text, text + width, '\0'))), limit);
+    return Printable(texts, Trimmed(std::string(text, std::find(text, text + width, '\0'))), limit);
 }
 
-std::string Utf16Text(const void* field, size_t bytes, bool bigEndian, size_t limit) {
+std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bigEndian,
+                      size_t limit) {
     MemorySource source(static_cast<const uint8_t*>(field), bytes);
     Reader reader(source);
-    return Utf16Text(reader, 0, bytes, bigEndian, limit);
+    return Utf16Text(texts, reader, 0, bytes, bigEndian, limit);
 }
 
-std::string Utf16Text(Reader& file, uint64_t offset, size_t bytes, bool bigEndian, size_t limit) {
+std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes,
+                      bool bigEndian, size_t limit) {
     std::string text;
     for (size_t i = 0; i + 1 < bytes && file.Has(offset + i, 2); i += 2) {
         uint16_t c = file.U16(offset + i, bigEndian);
         if (c == 0) break;
         text += c < 0x80 ? static_cast<char>(c) : '?';
     }
-    return Printable(Trimmed(text), limit);
+    return Printable(texts, Trimmed(text), limit);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -1,10 +1,12 @@
-#include "report/json_output.h"
+#include "output/json_output.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "report/json_text.h"
-#include "report/output.h"
+#include "output/text_output.h"
+#include "fields/entropy_text.h"
+#include "fields/text.h"
+#include "output/json_text.h"
 
 namespace qvrc {
 namespace {

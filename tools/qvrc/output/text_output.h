@@ -19,18 +19,6 @@ constexpr size_t MAX_OUTPUT_LINES = 10;  // the host shows no more
 // report's lines; the report's lines take whatever room they leave.
 constexpr size_t RESERVED_LINES = 3;
 
-// Verdict thresholds, on the value as printed (two decimals).
-constexpr double PACKED_FROM = 7.20;
-constexpr double COMPRESSED_FROM = 6.80;
-
-// "packed or encrypted", "compressed" or "not packed".
-const char* EntropyVerdict(double bitsPerByte);
-// The verdict in the file's context: "compressed, as JPEG data is" for
-// a format that compresses by nature (`compressedAs`), from 6.80 on.
-std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs);
-// Two decimals, as shown.
-std::string FormatBits(double bitsPerByte);
-
 // The report's lines, the digest's among them, ordered by their kinds'
 // places (stable within a place), none left out; values without labels.
 std::vector<Line> OrderedLines(const Report& report);

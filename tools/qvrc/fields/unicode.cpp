@@ -1,32 +1,11 @@
-#include "report/json_text.h"
+#include "fields/unicode.h"
 
 namespace qvrc {
 namespace {
 
-constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 constexpr char32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
 constexpr char32_t LOW_SURROGATE_FIRST = 0xDC00;
 constexpr char32_t UNICODE_LAST = 0x10FFFF;
-constexpr char HEX[] = "0123456789abcdef";  // escapes and byte dumps, in lower case
-
-// The length of the well-formed UTF-8 sequence at `at`, or 0 if none
-// starts there.
-size_t SequenceLength(const std::string& bytes, size_t at) {
-    unsigned char lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) return 1;
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || at + length > bytes.size()) return 0;
-    char32_t code = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        unsigned char next = static_cast<unsigned char>(bytes[at + i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    static const char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < SMALLEST[length] || code > UNICODE_LAST) return 0;
-    if (code >= SURROGATE_FIRST && code <= SURROGATE_LAST) return 0;
-    return length;
-}
 
 void AppendUtf8(char32_t code, std::string& out) {
     if (code < 0x80) {
@@ -46,59 +25,32 @@ void AppendUtf8(char32_t code, std::string& out) {
     }
 }
 
-void AppendEscaped(unsigned char c, std::string& out) {
-    switch (c) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        default: break;
-    }
-    if (c >= 0x20 && c != 0x7F) {
-        out += static_cast<char>(c);
-        return;
-    }
-    out += "\\u00";
-    out += HEX[c >> 4];
-    out += HEX[c & 0xF];
-}
-
 }  // namespace
+
+size_t Utf8SequenceLength(const std::string& bytes, size_t at) {
+    unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > bytes.size()) return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        unsigned char next = static_cast<unsigned char>(bytes[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    static const char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < SMALLEST[length] || code > UNICODE_LAST) return 0;
+    if (code >= SURROGATE_FIRST && code <= SURROGATE_LAST) return 0;
+    return length;
+}
 
 bool IsUtf8(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
-        size_t length = SequenceLength(bytes, at);
+        size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) return false;
         at += length;
     }
     return true;
-}
-
-std::string JsonString(const std::string& bytes) {
-    std::string out = "\"";
-    for (size_t at = 0; at < bytes.size();) {
-        size_t length = SequenceLength(bytes, at);
-        if (length == 0) {
-            out += REPLACEMENT;
-            ++at;
-        } else if (length == 1) {
-            AppendEscaped(static_cast<unsigned char>(bytes[at++]), out);
-        } else {
-            out.append(bytes, at, length);
-            at += length;
-        }
-    }
-    return out + "\"";
-}
-
-std::string HexText(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
-    }
-    return out;
 }
 
 bool IsUtf16(const std::u16string& text) {
@@ -125,7 +77,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
                        out);
             ++i;
         } else if (high || low) {
-            out += REPLACEMENT;
+            out += UTF8_REPLACEMENT;
         } else {
             AppendUtf8(unit, out);
         }

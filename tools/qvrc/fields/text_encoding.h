@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "fields/text_policy.h"
+
 namespace qvrc {
 
 using Utf16ToAnsiFunction = std::string (*)(const std::u16string& text);
 
 void UseUtf16ToAnsi(Utf16ToAnsiFunction convert);
 
-// Converted, control characters made '?', cut to `limit` bytes with "...".
-// While texts are kept whole (report.h), UTF-8 and not cut.
-std::string AnsiText(const std::u16string& text, size_t limit);
+// Converted, control characters made '?', cut to `limit` bytes with "...";
+// when texts are kept whole (text_policy.h), UTF-8 and not cut.
+std::string AnsiText(TextPolicy texts, const std::u16string& text, size_t limit);
 
 }  // namespace qvrc

@@ -1,22 +1,6 @@
-#include "formats/documents/text_kinds.h"
-
-#include "formats/formats.h"
+#include "formats/documents/text_lines.h"
 
 namespace qvrc {
-
-// The kinds with a mark at the start first; JSON and markup, which are
-// told apart by their first character, after them.
-TextName TextContentName(const TextSample& sample, Report& report) {
-    TextName found;
-    if (!(found.name = AnsibleVaultName(sample)).empty()) return found;
-    if (!(found.name = GedcomName(sample, report)).empty()) return found;
-    if (!(found.name = HexRecordsName(sample, report)).empty()) return found;
-    if (!(found.name = JsonTextName(sample)).empty()) return found;
-    if (!(found.name = MarkupTextName(sample, report, found)).empty())
-        return found;
-    found.name = PemTextName(sample.text, sample.complete, report);
-    return found;
-}
 
 std::string TrimmedLine(const std::string& line) {
     size_t first = line.find_first_not_of(" \t\r");

@@ -1,10 +1,12 @@
-#include "report/output.h"
+#include "output/text_output.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <vector>
+
+#include "fields/entropy_text.h"
+#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -34,11 +36,11 @@ std::string RegionFigure(const Region& region, const Histogram& counted) {
     return counted.total < region.size ? figure + " (partly read)" : figure;
 }
 
-std::string RegionLine(const std::vector<Region>& regions, const EntropyResult& entropy) {
+std::string RegionLine(TextPolicy texts, const std::vector<Region>& regions, const EntropyResult& entropy) {
     std::vector<std::string> parts;
     for (size_t i = 0; i < regions.size(); ++i)
         parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
-    return JoinLimited(parts, ListRoom(LineKind::SectionEntropy), ", ");
+    return JoinLimited(texts, parts, ListRoom(texts, LineKind::SectionEntropy), ", ");
 }
 
 const char* const DIGEST_VERDICTS[] = {
@@ -51,9 +53,9 @@ const char* const DIGEST_VERDICTS[] = {
 };
 static_assert(std::size(DIGEST_VERDICTS) == size_t(DigestOutcome::NoHashFunctions) + 1);
 
-std::string DigestLine(const DigestCheck& check) {
+std::string DigestLine(TextPolicy texts, const DigestCheck& check) {
     std::string tail = std::string(", ") + DIGEST_VERDICTS[size_t(check.outcome)] + check.lineEnd;
-    return SignerLine(check.lineStart, check.signer, check.issuer, tail,
+    return SignerLine(texts, check.lineStart, check.signer, check.issuer, tail,
                       MAX_LINE_LENGTH - LabelWidth(LineKind::Signature));
 }
 
@@ -83,38 +85,17 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
 std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy) {
     std::vector<Line> lines = {{LineKind::Entropy, EntropyLine(entropy, report.compressedAs)}};
     if (!report.regions.empty())
-        lines.push_back({LineKind::SectionEntropy, RegionLine(report.regions, entropy)});
+        lines.push_back({LineKind::SectionEntropy, RegionLine(report.texts, report.regions, entropy)});
     return lines;
 }
 
 std::vector<Line> OrderedLines(const Report& report) {
     std::vector<Line> ordered = report.lines;
-    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(*report.digest)});
+    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(report.texts, *report.digest)});
     std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
         return KindRow(a.kind).place < KindRow(b.kind).place;
     });
     return ordered;
-}
-
-std::string FormatBits(double bitsPerByte) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", bitsPerByte);
-    return text;
-}
-
-const char* EntropyVerdict(double bitsPerByte) {
-    double shown = std::round(bitsPerByte * 100) / 100;
-    if (shown >= PACKED_FROM - 1e-9) return "packed or encrypted";
-    if (shown >= COMPRESSED_FROM - 1e-9) return "compressed";
-    return "not packed";
-}
-
-// High entropy in a format that compresses by nature is that format's
-// doing, not a sign of tampering: said so, whatever the figure.
-std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs) {
-    std::string verdict = EntropyVerdict(bitsPerByte);
-    if (compressedAs.empty() || verdict == "not packed") return verdict;
-    return "compressed, as " + compressedAs + " is";
 }
 
 std::string OutputLine(const std::string& line) {

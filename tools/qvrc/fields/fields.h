@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fields/text_policy.h"
 #include "read/reader.h"
 
 namespace qvrc {
@@ -16,19 +17,21 @@ std::string Trimmed(const std::string& text);
 // the caller to make printable.
 std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit);
 // A fixed-width 8-bit text field: cut at the first NUL, blanks trimmed at
-// both ends, made printable and cut to `limit` characters.
-std::string FieldText(Reader& file, uint64_t offset, size_t width, size_t limit = 40);
+// both ends, made printable and cut to `limit` characters (Printable).
+std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
+                      size_t limit = 40);
 // The same for `width` bytes of a record already read, and for a whole
 // text field of one.
-std::string FieldBytesText(const void* field, size_t width, size_t limit = 40);
+std::string FieldBytesText(TextPolicy texts, const void* field, size_t width, size_t limit = 40);
 template <size_t N>
-std::string FieldText(const char (&field)[N], size_t limit = 40) {
-    return FieldBytesText(field, N, limit);
+std::string FieldText(TextPolicy texts, const char (&field)[N], size_t limit = 40) {
+    return FieldBytesText(texts, field, N, limit);
 }
 // UTF-16 of `bytes` bytes: ASCII as is, anything else as '?'; up to `limit`.
-std::string Utf16Text(Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
+std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes,
+                      bool bigEndian, size_t limit = 40);
+std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bigEndian,
                       size_t limit = 40);
-std::string Utf16Text(const void* field, size_t bytes, bool bigEndian, size_t limit = 40);
 // "YYYY-MM-DD HH:MM:SS UTC" for seconds since 1970.
 std::string UtcTime(uint64_t seconds);
 // `text` in double quotes.

@@ -1,0 +1,43 @@
+// The few calls a run needs of its system, which the platform layers,
+// windows/ and posix/, supply: the run itself (run.h) is the same on every
+// system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/scan.h"
+
+namespace qvrc {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Text made of the arguments (UTF-8, as they are parsed) as this system
+    // prints it: in its code page.
+    virtual std::string Printed(const std::string& utf8) const = 0;
+    // The scanner's CR LF lines with this system's line ends.
+    virtual std::string WithLineEnds(const std::string& lines) const = 0;
+    // All of `text` on standard output; false when it could not be written.
+    virtual bool Write(const std::string& text) = 0;
+    // All of standard input.
+    virtual std::string ReadInput() = 0;
+    // The user's rules file beside the scanner: its bytes, or empty when
+    // there is none; `problem` says why one that is there was not read.
+    virtual std::string ReadUserRules(std::string& problem) = 0;
+
+    // The text output of the file at `path` (UTF-8), opened as this system
+    // opens files and shown as `shown`.
+    virtual ScanResult ScanFileText(const std::string& path, const std::string& shown,
+                                    const ScanOptions& options) = 0;
+    // The files of one FILE or FOLDER argument (UTF-8), added after those
+    // walked before, for ScanWalkedJson.
+    virtual void Walk(const std::string& argument) = 0;
+    virtual size_t WalkedCount() const = 0;
+    // The JSON object of the walked file `index`; called on several threads
+    // at once.
+    virtual ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) = 0;
+};
+
+}  // namespace qvrc

@@ -1,0 +1,23 @@
+// UTF-8 and UTF-16: checked, and converted the one into the other, for
+// names read from files and systems that must stay text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qvrc {
+
+constexpr char UTF8_REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 if none
+// starts there (overlong forms and surrogates are not well-formed).
+size_t Utf8SequenceLength(const std::string& bytes, size_t at);
+// True when `bytes` is well-formed UTF-8 throughout.
+bool IsUtf8(const std::string& bytes);
+
+// True when every surrogate in `text` is one of a pair.
+bool IsUtf16(const std::u16string& text);
+// UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& text);
+
+}  // namespace qvrc

@@ -1,0 +1,20 @@
+// Archives, packages and compressors: the family's recognisers, each tried
+// where core/recognisers.cpp lists it. Each returns false when the file is not
+// of its format (it then adds nothing) and true when it identified the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyArchive(Reader& file, Report& report);     // ZIP and the compressors
+bool IdentifyAr(Reader& file, Report& report);          // ar archives
+bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
+bool IdentifyTar(Reader& file, Report& report);
+bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+bool IdentifyRpm(Reader& file, Report& report);
+bool IdentifyArj(Reader& file, Report& report);         // two bytes of mark, a CRC-checked header
+bool IdentifyCpio(Reader& file, Report& report);
+
+}  // namespace qvrc

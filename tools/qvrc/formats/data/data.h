@@ -1,0 +1,20 @@
+// Data files: databases, bytecode, fonts, property lists and Unix data: the
+// family's recognisers, each tried where core/recognisers.cpp lists it. Each
+// returns false when the file is not of its format (it then adds nothing) and
+// true when it identified the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
+bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
+bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyBinaryPlist(Reader& file, Report& report);
+bool IdentifyTzif(Reader& file, Report& report);
+bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
+bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
+
+}  // namespace qvrc

@@ -1,0 +1,18 @@
+// Disk images, file systems and partition tables: the family's recognisers,
+// each tried where core/recognisers.cpp lists it. Each returns false when the
+// file is not of its format (it then adds nothing) and true when it identified
+// the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyVirtualDisk(Reader& file, Report& report); // VHD, VHDX, VMDK, QCOW, VDI
+bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT, FAT, ext
+bool IdentifyPartitionTable(Reader& file, Report& report);// GPT, MBR
+bool IdentifyDmg(Reader& file, Report& report);         // its trailer
+bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
+
+}  // namespace qvrc

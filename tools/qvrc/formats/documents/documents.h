@@ -1,0 +1,33 @@
+// Documents and texts: the family's recognisers, each tried where
+// core/recognisers.cpp lists it. Each returns false when the file is not of
+// its format (it then adds nothing) and true when it identified the file.
+// The namers of kinds of text stand in core/text_kinds.cpp's list.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "formats/shared/text_sample.h"
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyCompound(Reader& file, Report& report);    // OLE compound files
+bool IdentifyPdf(Reader& file, Report& report);
+bool IdentifyRtf(Reader& file, Report& report);
+bool IdentifyPostScript(Reader& file, Report& report);  // also DOS EPS with a binary header
+bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header not at byte 0
+// Text in any of its encodings, named by the first of `kinds` that knows
+// its content.
+bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds);
+
+// Namers of kinds of text (formats/shared/text_sample.h): Ansible Vault,
+// GEDCOM, S-records and Intel HEX, JSON, XML and its kinds.
+std::string AnsibleVaultName(const TextSample& sample, Report& report, TextName& found);
+std::string GedcomName(const TextSample& sample, Report& report, TextName& found);
+std::string HexRecordsName(const TextSample& sample, Report& report, TextName& found);
+std::string JsonTextName(const TextSample& sample, Report& report, TextName& found);
+std::string MarkupTextName(const TextSample& sample, Report& report, TextName& found);
+
+}  // namespace qvrc

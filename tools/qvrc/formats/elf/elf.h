@@ -1,0 +1,13 @@
+// ELF objects and programs: the family's recognisers, each tried where
+// core/recognisers.cpp lists it. Each returns false when the file is not of its
+// format (it then adds nothing) and true when it identified the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyElf(Reader& file, Report& report);
+
+}  // namespace qvrc

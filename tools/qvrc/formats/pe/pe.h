@@ -1,0 +1,13 @@
+// MZ programs: PE, NE, LE and LX: the family's recognisers, each tried where
+// core/recognisers.cpp lists it. Each returns false when the file is not of its
+// format (it then adds nothing) and true when it identified the file.
+#pragma once
+
+#include "read/reader.h"
+#include "report/report.h"
+
+namespace qvrc {
+
+bool IdentifyMz(Reader& file, Report& report);          // PE images and other MZ
+
+}  // namespace qvrc

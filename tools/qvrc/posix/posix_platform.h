@@ -1,0 +1,78 @@
+// The POSIX layer's calls for the run (core/platform.h): lines end in LF,
+// text is printed as it is (UTF-8, the system's text), files are opened,
+// folders walked and the rules file read as this system does.
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/batch.h"
+#include "core/platform.h"
+#include "fields/unicode.h"
+#include "posix/file_source.h"
+#include "posix/folder_walk.h"
+#include "posix/user_rules_file.h"
+
+namespace qvrc {
+
+class PosixPlatform : public Platform {
+public:
+    std::string Printed(const std::string& utf8) const override { return utf8; }
+
+    std::string WithLineEnds(const std::string& lines) const override {
+        std::string lf;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!(lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\n')) lf += lines[i];
+        return lf;
+    }
+
+    // However the system splits the writes.
+    bool Write(const std::string& text) override {
+        for (size_t done = 0; done < text.size();) {
+            ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            done += static_cast<size_t>(wrote);
+        }
+        return true;
+    }
+
+    std::string ReadInput() override {
+        std::string input;
+        char block[1 << 16];
+        for (;;) {
+            ssize_t got = read(STDIN_FILENO, block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return input;
+            input.append(block, static_cast<size_t>(got));
+        }
+    }
+
+    std::string ReadUserRules(std::string& problem) override {
+        return qvrc::ReadUserRules(problem);
+    }
+
+    ScanResult ScanFileText(const std::string& path, const std::string& shown,
+                            const ScanOptions& options) override {
+        return qvrc::ScanFileText<FileSource>(path, shown, options);
+    }
+
+    void Walk(const std::string& argument) override { qvrc::Walk(argument, walked_); }
+
+    size_t WalkedCount() const override { return walked_.size(); }
+
+    // The path's bytes in the JSON too when they are not UTF-8.
+    ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
+        const WalkEntry& entry = walked_[index];
+        JsonPath shown{entry.path, IsUtf8(entry.path) ? std::string() : entry.path};
+        return ScanFileJson<FileSource>(entry.path, entry.problem, shown, options);
+    }
+
+private:
+    std::vector<WalkEntry> walked_;
+};
+
+}  // namespace qvrc

@@ -1,0 +1,70 @@
+// The Windows layer's calls for the run (core/platform.h): printed text in
+// the system's code page, as a console or the module takes it, CR LF lines
+// as they are, the whole output of a file in one write; files opened,
+// folders walked and the rules file read by their wide names.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/batch.h"
+#include "core/platform.h"
+#include "windows/file_source.h"
+#include "windows/folder_walk.h"
+#include "windows/text_conversion.h"
+#include "windows/user_rules_file.h"
+
+namespace qvrc {
+
+class WindowsPlatform : public Platform {
+public:
+    std::string Printed(const std::string& utf8) const override {
+        return Narrow(CP_ACP, Widen(CP_UTF8, utf8));
+    }
+
+    std::string WithLineEnds(const std::string& lines) const override { return lines; }
+
+    bool Write(const std::string& text) override {
+        DWORD written = 0;
+        return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(),
+                         static_cast<DWORD>(text.size()), &written, nullptr) &&
+               written == text.size();
+    }
+
+    std::string ReadInput() override {
+        std::string input;
+        char block[1 << 16];
+        DWORD got = 0;
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), block, sizeof block, &got, nullptr) &&
+               got > 0)
+            input.append(block, got);
+        return input;
+    }
+
+    std::string ReadUserRules(std::string& problem) override {
+        return qvrc::ReadUserRules(problem);
+    }
+
+    ScanResult ScanFileText(const std::string& path, const std::string& shown,
+                            const ScanOptions& options) override {
+        return qvrc::ScanFileText<FileSource>(Widen(CP_UTF8, path), shown, options);
+    }
+
+    void Walk(const std::string& argument) override {
+        qvrc::Walk(Widen(CP_UTF8, argument), walked_);
+    }
+
+    size_t WalkedCount() const override { return walked_.size(); }
+
+    ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
+        const WalkEntry& entry = walked_[index];
+        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.shown, options);
+    }
+
+private:
+    std::vector<WalkEntry> walked_;
+};
+
+}  // namespace qvrc
