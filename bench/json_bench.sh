@@ -6,8 +6,9 @@
 #
 #   bench/json_bench.sh FIXTURES_FOLDER [COPIES] -- QVRC [WRAPPER...]
 #
-# The corpus is the small fixtures (up to 1 MiB) copied COPIES times (40:
-# some 5000 files) plus the large ones once. Each count of threads runs
+# The corpus is the small fixtures (up to 1 MiB; each family's, by their
+# names, which are unique) copied COPIES times (40: some 5000 files) plus
+# the large ones once. Each count of threads runs
 # three times, warm, and the best run counts; "cores busy" is its processor
 # time over its wall time. Other load on the machine shows in the figures.
 set -euo pipefail
@@ -25,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 for ((copy = 0; copy < copies; ++copy)); do
     mkdir -p "$work/corpus/copy$copy"
     size=$((copy == 0 ? 1 << 40 : 1 << 20))
-    find "$fixtures" -maxdepth 1 -type f -size -$((size + 1))c \
+    find "$fixtures" -type f -size -$((size + 1))c \
         -exec cp -t "$work/corpus/copy$copy" {} +
 done
 files=$(find "$work/corpus" -type f | wc -l)

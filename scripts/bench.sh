@@ -29,7 +29,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # system's shared libraries and the build's fixtures, every few of each in
 # name order so that each kind's range of sizes comes in.
 real_files() {
-    cmake --build "$build" --target format_fixtures pe_fixtures installer_fixtures >/dev/null
+    cmake --build "$build" --target qvr_fixtures >/dev/null
     {
         find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1' | head -n 100
         find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort | awk 'NR % 5 == 1' |
@@ -42,12 +42,12 @@ case $which in
 runner) wine "$build/bin/runner_bench.exe" "$@" ;;
 scanner) wine "$build/bin/scanner_bench.exe" "$@" ;;
 rules)
-    cmake --build "$build" --target installer_fixtures >/dev/null
-    file=${1:-$build/fixtures/installers/nsis-setup.exe}
+    cmake --build "$build" --target fixtures_rules >/dev/null
+    file=${1:-$build/fixtures/rules/nsis-setup.exe}
     wine "$build/bin/rules_bench.exe" "$(winepath -w "$file")" "${@:2}" ;;
 worst-rules)
-    cmake --build "$build" --target pe_fixtures >/dev/null
-    wine "$build/bin/rules_bench.exe" --worst "$(winepath -w "$build/fixtures/mingw32.exe")" "$@" ;;
+    cmake --build "$build" --target fixtures_pe >/dev/null
+    wine "$build/bin/rules_bench.exe" --worst "$(winepath -w "$build/fixtures/pe/mingw32.exe")" "$@" ;;
 startup)
     list=$build/startup_files.txt
     real_files >"$list"

@@ -27,7 +27,7 @@ test_packages=(
     lld mono-mcs osslsigncode openssl libssl-dev
     gcc g++ llvm-14 golang-go rustc libstd-rust-dev-windows
     gnu-efi
-    # Real tools that make the format fixtures (tests/qvrc/make_format_fixtures.sh).
+    # Real tools that make the format fixtures (tests/qvrc/formats/*/make_fixtures.sh).
     binutils binutils-mingw-w64-x86-64 python3 sqlite3 zstd lz4 xz-utils gettext
     e2fsprogs dosfstools ntfs-3g exfatprogs fdisk gdisk genisoimage udftools qemu-utils
     lame flac vorbis-tools icoutils webp libtiff-tools woff-tools woff2 t1utils fonts-dejavu-core

@@ -110,7 +110,7 @@ TEST(ByteCacheTest, AFailedReadGivesWhatCameBeforeIt) {
 // A whole scan with entropy of a program with a large overlay: the
 // parsers' reads and the pass's together read each byte once at most.
 TEST(ByteCacheTest, AScanWithEntropyReadsEachByteOnceAtMost) {
-    Bytes bytes = RequiredFixture("mingw64.dll");
+    Bytes bytes = RequiredFixture("pe/mingw64.dll");
     ASSERT_FALSE(bytes.empty());
     Bytes overlay = RandomBytes(3 * qvrc::WHOLE_READ_MAX, 6);
     bytes.insert(bytes.end(), overlay.begin(), overlay.end());

@@ -79,7 +79,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
         EXPECT_TRUE(names.insert(name).second) << name;
     }
     // The schema in docs/json.md lists these (a kind added to the table goes there too,
-    // and into tests/qvrc/json/json_lines_test.py); errors are objects of their own.
+    // and into tests/qvrc/report/json_lines_test.py); errors are objects of their own.
     const std::set<std::string> documented = {
         "format",    "built with", "packer",  "protector", "packed",   "installer",
         "archive",   "product",    "signature", "debug file", "build id", "uuid",

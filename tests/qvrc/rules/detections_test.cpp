@@ -10,7 +10,7 @@
 #include <string>
 
 #include "built_fixtures.h"
-#include "fixtures.h"
+#include "pe_file.h"
 #include "module_folder.h"
 #include "rules/detections.h"
 #include "rules/packing_verdict.h"
@@ -26,7 +26,7 @@ using fixtures::Bytes;
 using testing::HasSubstr;
 using testing::Not;
 
-Bytes ReadFixture(const std::string& name) { return BuiltFixture("installers\\" + name); }
+Bytes ReadFixture(const std::string& name) { return BuiltFixture("rules/" + name); }
 
 TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
     const std::string text =

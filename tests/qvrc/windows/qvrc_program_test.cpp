@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "windows/file_source.h"
-#include "fixtures.h"
+#include "built_fixtures.h"
 #include "module_folder.h"
 #include "run_program.h"
 
@@ -26,11 +26,10 @@ ProgramRun Qvrc(const std::wstring& file) {
     return RunProgram(L"\"" + Wide(BinaryFolder()) + L"qvrc.exe\" \"" + file + L"\"");
 }
 
-// The PNG fixture's bytes, as WriteTestFile takes them.
+// The laid-out PNG fixture's bytes, as WriteTestFile takes them.
 std::string Png() {
-    for (const fixtures::Fixture& f : fixtures::AllFixtures())
-        if (f.name == "png") return std::string(f.bytes.begin(), f.bytes.end());
-    return {};
+    fixtures::Bytes bytes = LaidOut("media/png");
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class QvrcProgramTest : public testing::Test {

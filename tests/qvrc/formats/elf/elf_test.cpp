@@ -1,5 +1,5 @@
-// The scanner on programs that real toolchains built (ELF from GCC, Clang,
-// Go and Rust; PE from Go and Rust), and on damaged copies of one of them.
+// The scanner on ELF programs that real toolchains built (GCC, Clang, Go,
+// gccgo and Rust), on damaged copies of one of them, and on laid-out headers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "damaged_copies.h"
-#include "formats/shared/go_marks.h"
-#include "formats/shared/language_markers.h"
-#include "toolchain_fixtures.h"
+#include "damage.h"
+#include "expect_lines.h"
 
 namespace {
 
-using toolchain::Bytes;
-using toolchain::ExpectLines;
+using expect::Bytes;
+using expect::ExpectLines;
 
 // The versions the toolchains report of themselves, passed in by the build.
 const std::string GCC = "GCC " QVR_GCC_VERSION " (";
@@ -30,51 +28,47 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         std::vector<std::string> lines;  // the first is the first line
     };
     const Case cases[] = {
-        {"gcc-hardened", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gcc-hardened", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                           "built with: " + GCC + "...", "build id: ...",
                           "hardening: PIE, NX stack, full RELRO, stack protector, fortified (2 functions)",
                           interpreter + ", needs libc.so.6"}},
-        {"gcc-plain", {"ELF 64-bit LSB executable, x86-64, not stripped",
+        {"elf/gcc-plain", {"ELF 64-bit LSB executable, x86-64, not stripped",
                        "hardening: no PIE, executable stack, no RELRO, no stack protector, no fortified calls"}},
-        {"gcc-default", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gcc-default", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                          "hardening: PIE, NX stack, partial RELRO, no stack protector, no fortified calls"}},
-        {"gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
-        {"gcc-static-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
+        {"elf/gcc-static-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                             "linked: statically (static PIE)",
                             // Its dynamic symbols serve its own relocation; the C library in it
                             // brings the guard.
                             "hardening: PIE, NX stack, partial RELRO, stack protector, ..."}},
-        {"gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+        {"elf/gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                           "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
-        {"gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                            "build id: ..., debug file gcc-debuglink.debug"}},
-        {"gcc-shared", {"ELF 64-bit LSB shared object, x86-64, not stripped",
+        {"elf/gcc-shared", {"ELF 64-bit LSB shared object, x86-64, not stripped",
                         "hardening: NX stack, partial RELRO, no stack protector, no fortified calls",
                         "linked: dynamically as libgreet.so.1, needs libc.so.6"}},
         // An interpreter but no debugger's entry: a module that can be run, not a program.
-        {"gcc-runnable-module", {"ELF 64-bit LSB shared object, x86-64, not stripped",
+        {"elf/gcc-runnable-module", {"ELF 64-bit LSB shared object, x86-64, not stripped",
                                  "linked: dynamically, interpreter /lib64/ld-linux-x86-64.so.2, ..."}},
         // A library that needs no others is loaded dynamically all the same.
-        {"gcc-module-alone", {"ELF 64-bit LSB shared object, x86-64, not stripped", "linked: dynamically"}},
-        {"gcc-object", {"ELF 64-bit LSB relocatable, x86-64", "built with: " + GCC + "..."}},
-        {"clang-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gcc-module-alone", {"ELF 64-bit LSB shared object, x86-64, not stripped", "linked: dynamically"}},
+        {"elf/gcc-object", {"ELF 64-bit LSB relocatable, x86-64", "built with: " + GCC + "..."}},
+        {"elf/clang-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                        "built with: " + CLANG + ", " + GCC + "..."}},
-        {"clang-mips-linux-gnu", {"ELF 32-bit MSB executable, MIPS, not stripped",
+        {"elf/clang-mips-linux-gnu", {"ELF 32-bit MSB executable, MIPS, not stripped",
                                   "built with: " + CLANG, "linked: statically"}},
-        {"clang-powerpc64-linux-gnu", {"ELF 64-bit MSB executable, PowerPC64, not stripped",
+        {"elf/clang-powerpc64-linux-gnu", {"ELF 64-bit MSB executable, PowerPC64, not stripped",
                                        "built with: " + CLANG, "linked: statically"}},
-        {"clang-i386-linux-gnu", {"ELF 32-bit LSB executable, x86, not stripped", "built with: " + CLANG}},
-        {"go-linux-amd64", {"ELF 64-bit LSB executable, x86-64, stripped", "built with: " + GO,
+        {"elf/clang-i386-linux-gnu", {"ELF 32-bit LSB executable, x86, not stripped", "built with: " + CLANG}},
+        {"elf/go-linux-amd64", {"ELF 64-bit LSB executable, x86-64, stripped", "built with: " + GO,
                             "linked: statically"}},
-        {"go-windows-386.exe", {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
-        {"go-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
-        {"rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem",
-                                    "built with: " + RUST + ", MinGW-w64..."}},
-        {"gccgo-linux", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+        {"elf/gccgo-linux", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
                          "built with: Go (gccgo), " + GCC + "..."}},
-        {"gccgo-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+        {"elf/gccgo-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                             "built with: Go (gccgo), " + GCC + "..."}},
-        {"rust-linux", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+        {"elf/rust-linux", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
                         "built with: " + RUST + ", " + GCC + "...", interpreter + "..."}},
     };
     for (const Case& c : cases) {
@@ -84,9 +78,10 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
 }
 
 TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
-    const Bytes good = RequiredFixture("gcc-hardened");
-    ASSERT_GT(good.size(), 4096u);
-    std::map<std::string, Bytes> copies = damage::ByName(damage::ElfCopies(good));
+    ASSERT_GT(RequiredFixture("elf/gcc-hardened").size(), 4096u);
+    std::map<std::string, Bytes> copies;
+    for (const fixtures::Fixture& f : LaidOutStartingWith("elf", "elf-damaged-"))
+        copies[f.name.substr(std::string("elf-damaged-").size())] = f.bytes;
     const std::string pie = "ELF 64-bit LSB position-independent executable, x86-64, not stripped";
     const std::string cut = "ELF 64-bit LSB shared object or position-independent executable, x86-64";
     struct Case {
@@ -119,12 +114,12 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
 // Machines by the names of the published list, never as a number.
 TEST(ElfToolchainTest, MachinesOfEveryKindByName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"clang-avr.o", "ELF 32-bit LSB relocatable, AVR"},
-        {"clang-msp430.o", "ELF 32-bit LSB relocatable, MSP430"},
-        {"clang-hexagon.o", "ELF 32-bit LSB relocatable, Hexagon"},
-        {"clang-m68k.o", "ELF 32-bit MSB relocatable, m68k"},
-        {"clang-lanai.o", "ELF 32-bit MSB relocatable, Lanai"},
-        {"clang-ve.o", "ELF 64-bit LSB relocatable, NEC VE"},
+        {"elf/clang-avr.o", "ELF 32-bit LSB relocatable, AVR"},
+        {"elf/clang-msp430.o", "ELF 32-bit LSB relocatable, MSP430"},
+        {"elf/clang-hexagon.o", "ELF 32-bit LSB relocatable, Hexagon"},
+        {"elf/clang-m68k.o", "ELF 32-bit MSB relocatable, m68k"},
+        {"elf/clang-lanai.o", "ELF 32-bit MSB relocatable, Lanai"},
+        {"elf/clang-ve.o", "ELF 64-bit LSB relocatable, NEC VE"},
     };
     for (const auto& [fixture, line] : cases) {
         SCOPED_TRACE(fixture);
@@ -135,7 +130,7 @@ TEST(ElfToolchainTest, MachinesOfEveryKindByName) {
 // The C library defines the stack guard's failure routine instead of
 // importing it; its own code calls it.
 TEST(ElfToolchainTest, TheCLibraryHasTheStackProtectorItProvides) {
-    ExpectLines(RequiredFixture("debian-libc.so.6"),
+    ExpectLines(RequiredFixture("elf/debian-libc.so.6"),
                 {"ELF 64-bit LSB shared object, x86-64, stripped", "hardening: ..., stack protector, ..."});
 }
 
@@ -144,11 +139,11 @@ TEST(ElfToolchainTest, TheCLibraryHasTheStackProtectorItProvides) {
 // the version comes from the runtime's version string and the function
 // table's header. The offsets are the build information's published ones.
 TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
-    for (const char* fixture : {"go-linux-amd64", "go-linux-pie"}) {
+    for (const char* fixture : {"elf/go-linux-amd64", "elf/go-linux-pie"}) {
         SCOPED_TRACE(fixture);
         const Bytes good = RequiredFixture(fixture);
         Bytes stripped = good, old = good;
-        size_t info = damage::EraseGoBuildInfo(stripped);
+        size_t info = fixtures::EraseGoBuildInfo(stripped);
         ASSERT_LT(info, good.size());
         old[info + 15] = 0;  // flags: version and module not inline
         ExpectLines(stripped, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
@@ -156,45 +151,24 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
     }
 }
 
-// The function table's header picks the releases; the newest version
-// string among them is the runtime's (release tags name older ones).
-TEST(GoMarksTest, VersionMustAgreeWithTheTableGeneration) {
-    const Bytes go118{0xF0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 8};
-    const Bytes go116BigEndian{0xFF, 0xFF, 0xFF, 0xFA, 0, 0, 4, 8};
-    const Bytes notATable{0xF0, 0xFF, 0xFF, 0xFF, 0, 1, 1, 8};
-    struct Case {
-        Bytes header;
-        std::string strings, name;
-    };
-    const Case cases[] = {
-        {go118, std::string("go1.17\0go1.18\0go1.19.8\0go1.20.1\0", 32), "Go 1.19.8"},
-        {go118, "xgo1.19.8 and go1.18.2x", "Go (1.18 or 1.19)"},
-        {go118, "", "Go (1.18 or 1.19)"},
-        {go116BigEndian, std::string("go1.16.15\0go1.17rc1\0", 21), "Go 1.17rc1"},
-        {notATable, "go1.19.8", ""},
-        {Bytes{0xF1, 0xFF, 0xFF, 0xFF, 0, 0, 1, 8}, "go1.26.5 go1.2 go1.99999", "Go 1.26.5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.strings);
-        EXPECT_EQ(qvrc::GoFromTable(c.header, Bytes(c.strings.begin(), c.strings.end())), c.name);
-    }
+TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {
+    expect::ExpectWholeOutputs({
+        {"elf/elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
+        {"elf/elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},
+    }, true);
 }
 
-TEST(RustMarkerTest, VersionFromTheSourcePathOrItsCommit) {
-    struct Case {
-        std::string data, marker;
-    };
-    const Case cases[] = {
-        {"x/usr/src/rustc-1.63.0/library/core/src/fmt/mod.rs", "Rust (rustc 1.63.0)"},
-        {"/rustc/4b91a6ea7258a947e59c6522cd5898e7c0a6a88f/library/std/src/io.rs", "Rust (rustc 1.63.0)"},
-        {"/rustc/0123456789abcdef0123456789abcdef01234567\\library\\core", "Rust (rustc commit 012345678)"},
-        {"/rustc/0123456789abcdef/library/ /usr/src/rustc-x/", ""},
-        {"no marker at all", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.data);
-        EXPECT_EQ(qvrc::RustMarker(Bytes(c.data.begin(), c.data.end())), c.marker);
-    }
+TEST(ElfTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
+    expect::ExpectProblemsOnlyWhenAsked({
+        {"elf/elf-truncated", "ELF 64-bit LSB\r\nproblem: ELF header truncated\r\n"},
+    });
+}
+
+TEST(ElfTest, RealFilesAreNamedOnTheFirstLine) {
+    expect::ExpectNamedOnTheFirstLine({
+        {"elf/boot.oat", "ELF 64-bit LSB shared object, x86-64, not stripped",
+         "Android OAT file (compiled DEX code), version 183"},
+    });
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "damaged_copies.h"
-#include "toolchain_fixtures.h"
+#include "damage.h"
+#include "expect_lines.h"
 
 namespace {
 
-using toolchain::Bytes;
-using toolchain::ExpectLines;
+using expect::Bytes;
+using expect::ExpectLines;
 
 TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     const std::string arm64 = "64-bit executable, macOS 11.0+ (SDK 12.0)";
@@ -24,21 +24,21 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
         std::vector<std::string> lines;  // the first is the first line
     };
     const Case cases[] = {
-        {"macho-arm64", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)", "built with: ld ...",
+        {"macho/macho-arm64", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)", "built with: ld ...",
                          "signature: code signature, ...", "uuid: ...",
                          "linked: dynamically, needs /usr/local/lib/libanswer.dylib"}},
-        {"macho-x86_64", {"Mach-O 64-bit executable, x86_64, macOS 10.15+ (SDK 11.0)", "signature: none"}},
-        {"macho-x86_64.o", {"Mach-O 64-bit object, x86_64, macOS 10.13+"}},
-        {"macho-ios.o", {"Mach-O 64-bit object, ARM64, iOS 14.0+"}},
-        {"macho-libanswer.dylib", {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
+        {"macho/macho-x86_64", {"Mach-O 64-bit executable, x86_64, macOS 10.15+ (SDK 11.0)", "signature: none"}},
+        {"macho/macho-x86_64.o", {"Mach-O 64-bit object, x86_64, macOS 10.13+"}},
+        {"macho/macho-ios.o", {"Mach-O 64-bit object, ARM64, iOS 14.0+"}},
+        {"macho/macho-libanswer.dylib", {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
                                    "linked: dynamically as /usr/local/lib/libanswer.dylib"}},
-        {"macho-weak", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+        {"macho/macho-weak", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
                         "linked: dynamically, needs /usr/local/lib/libanswer.dylib (weak)"}},
-        {"macho-rust", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+        {"macho/macho-rust", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
                         "built with: Rust (rustc 1.63.0), ld ..."}},
-        {"go-darwin-arm64", {"Mach-O 64-bit executable, ARM64, macOS ...",
+        {"macho/go-darwin-arm64", {"Mach-O 64-bit executable, ARM64, macOS ...",
                              "built with: Go " QVR_GO_VERSION " (module example.com/hello)"}},
-        {"macho-universal", {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
+        {"macho/macho-universal", {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
                              "slice x86_64: " + x86 + ", signature: none",
                              "slice ARM64: " + arm64 + ", signature: code signature, ..."}},
     };
@@ -51,15 +51,16 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
 // Go's build information overwritten: the version from the function
 // table's header and the runtime's version string.
 TEST(MachOToolchainTest, GoWithoutBuildInformation) {
-    Bytes go = RequiredFixture("go-darwin-arm64");
-    ASSERT_LT(damage::EraseGoBuildInfo(go), go.size());
+    Bytes go = RequiredFixture("macho/go-darwin-arm64");
+    ASSERT_LT(fixtures::EraseGoBuildInfo(go), go.size());
     ExpectLines(go, {"Mach-O 64-bit executable, ARM64, ...", "built with: Go " QVR_GO_VERSION});
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
-    const Bytes good = RequiredFixture("macho-arm64");
-    ASSERT_GT(good.size(), 1024u);
-    std::map<std::string, Bytes> copies = damage::ByName(damage::MachOCopies(good));
+    ASSERT_GT(RequiredFixture("macho/macho-arm64").size(), 1024u);
+    std::map<std::string, Bytes> copies;
+    for (const fixtures::Fixture& f : LaidOutStartingWith("macho", "macho-damaged-"))
+        copies[f.name.substr(std::string("macho-damaged-").size())] = f.bytes;
     const std::string format = "Mach-O 64-bit executable, ARM64...";
     struct Case {
         const char* damage;
@@ -80,6 +81,24 @@ TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
         ASSERT_TRUE(copies.count(c.damage));
         ExpectLines(copies[c.damage], {c.first, c.problem});
     }
+}
+
+TEST(MachOTest, IdentifiesLaidOutFormatsWithTheirDetails) {
+    expect::ExpectWholeOutputs({
+        {"macho/macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
+        {"macho/macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
+        {"macho/macho-fat-cut", "Mach-O universal binary with 1 architecture readable: x86_64\r\n"
+                          "problem: architecture x86_64 lies past the end of the file\r\n"
+                          "problem: universal header truncated: 5 architectures claimed, 1 entry "
+                          "in the file\r\n"},
+    }, true);
+}
+
+TEST(MachOTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
+    expect::ExpectProblemsOnlyWhenAsked({
+        {"macho/macho-universal-short", "Mach-O universal binary with 2 architectures: x86_64, ARM64\r\n"
+                                        "problem: architecture x86_64 lies past the end of the file\r\n"},
+    });
 }
 
 }  // namespace

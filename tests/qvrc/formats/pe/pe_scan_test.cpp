@@ -1,5 +1,6 @@
 // The scanner on PE images that real toolchains made at build time (in the
-// build's fixtures folder), and on variants of them patched in code.
+// build's fixtures folder), and on variants of them laid out of them
+// (laid_out.cpp) or patched in the test.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 #include <string>
 
 #include "windows/windows_layer.h"
-#include "built_fixtures.h"
-#include "fixtures.h"
+#include "expect_lines.h"
+#include "pe_file.h"
 #include "fields/text.h"
 #include "report/report.h"
 #include "scan_text.h"
@@ -21,14 +22,8 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-Bytes Variant(const std::string& name) {
-    static const std::vector<fixtures::Fixture> all =
-        fixtures::PeVariants(BuiltFixturePath(""));
-    for (const fixtures::Fixture& f : all)
-        if (f.name == name) return f.bytes;
-    ADD_FAILURE() << "variant " << name << " missing";
-    return {};
-}
+// A variant laid out of the toolchains' programs (laid_out.cpp).
+Bytes Variant(const std::string& name) { return LaidOut("pe/" + name); }
 
 size_t LineCount(const std::string& text) {
     size_t lines = 0;
@@ -38,7 +33,7 @@ size_t LineCount(const std::string& text) {
 
 // "2.40": what the build's binutils say of themselves.
 std::string BinutilsVersion() {
-    std::string text = Scan(RequiredFixture("mingw32.exe"));
+    std::string text = Scan(RequiredFixture("pe/mingw32.exe"));
     size_t at = text.find(", GNU ld ");
     return at == std::string::npos ? "?" : text.substr(at + 9, 4);
 }
@@ -99,7 +94,7 @@ TEST(PeScanTest, RealToolchainsOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        std::string text = Scan(RequiredFixture(c.fixture));
+        std::string text = Scan(RequiredFixture(std::string("pe/") + c.fixture));
         EXPECT_THAT(text, StartsWith(c.lines[0] + "\r\n"));
         for (const std::string& line : c.lines) EXPECT_THAT(text, HasSubstr(line + "\r\n"));
         EXPECT_THAT(text, Not(HasSubstr("problem:")));
@@ -112,14 +107,14 @@ TEST(PeScanTest, RealToolchainsOutput) {
 // and Clang output, and real programs patched to carry what other
 // toolchains and bundlers leave (their published markers).
 TEST(PeScanTest, ToolchainsWithoutRichHeader) {
-    std::string gcc = Scan(RequiredFixture("mingw32.exe"));
+    std::string gcc = Scan(RequiredFixture("pe/mingw32.exe"));
     EXPECT_THAT(gcc, HasSubstr("\r\nbuilt with: MinGW-w64 GCC "));
     EXPECT_THAT(gcc, testing::ContainsRegex(", GNU ld 2\\.\\d\\d\r\n"));
     // Delphi's resources make its linker version no GNU ld's.
-    EXPECT_THAT(Scan(RequiredFixture("delphires32.exe")),
+    EXPECT_THAT(Scan(RequiredFixture("pe/delphires32.exe")),
                 testing::ContainsRegex("\r\nbuilt with: Delphi, MinGW-w64 GCC 12, "
                                        "linker 2\\.\\d\\d\r\n"));
-    std::string clang = Scan(RequiredFixture("clang64.exe"));
+    std::string clang = Scan(RequiredFixture("pe/clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
 
@@ -161,7 +156,7 @@ TEST(PeScanTest, GoWithoutBuildInformation) {
 }
 
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
-    std::string text = Scan(RequiredFixture("mingw64-debug.exe"));
+    std::string text = Scan(RequiredFixture("pe/mingw64-debug.exe"));
     EXPECT_THAT(text, HasSubstr("sections: .text .data .rdata "));
     EXPECT_THAT(text, HasSubstr(" .debug_aranges "));
     EXPECT_THAT(text, Not(HasSubstr(" /4")));
@@ -187,7 +182,7 @@ TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
     for (const Case& c : {Case{"clang64.exe", "clang64.pdb"}, Case{"tool32.exe", "(no name)"},
                           Case{"notifu.exe", "\\notifu_build\\notifu\\Release\\notifu.pdb"}}) {
         SCOPED_TRACE(c.fixture);
-        std::string text = Scan(RequiredFixture(c.fixture));
+        std::string text = Scan(RequiredFixture(std::string("pe/") + c.fixture));
         size_t start = text.find("\r\ndebug file: "), end = text.find("\r\n", start + 2);
         ASSERT_NE(start, std::string::npos) << text;
         std::string line = text.substr(start + 2, end - start - 2);
@@ -200,14 +195,14 @@ TEST(PeScanTest, CodeViewRecordNamesTheDebugFile) {
 }
 
 TEST(PeScanTest, CertificateTableIsNotOverlay) {
-    Bytes signedFile = RequiredFixture("signed32.exe");
+    Bytes signedFile = RequiredFixture("pe/signed32.exe");
     EXPECT_THAT(Scan(signedFile), Not(HasSubstr("overlay:")));
     signedFile.insert(signedFile.end(), 100, 0x55);  // appended after signing: not covered
     EXPECT_THAT(Scan(signedFile), HasSubstr("\r\noverlay: 100 bytes after the last section\r\n"));
 }
 
 std::string FixtureText(const std::string& name) {
-    Bytes bytes = RequiredFixture(name);
+    Bytes bytes = RequiredFixture("pe/" + name);
     std::string text(bytes.begin(), bytes.end());
     return text.substr(0, text.find_first_of("\r\n"));
 }
@@ -217,16 +212,16 @@ std::string FixtureText(const std::string& name) {
 // checked from the bytes the entropy is counted from when that is asked,
 // else in a pass of its own; the large ones are read on several threads.
 TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
-    Bytes signedFile = RequiredFixture("signed32.exe"), altered = RequiredFixture("altered32.exe");
+    Bytes signedFile = RequiredFixture("pe/signed32.exe"), altered = RequiredFixture("pe/altered32.exe");
     ASSERT_EQ(signedFile.size(), altered.size());
     ASSERT_NE(signedFile, altered);
-    ASSERT_GT(RequiredFixture("signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
+    ASSERT_GT(RequiredFixture("pe/signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
     for (const char* name :
          {"signed32.exe", "altered32.exe", "signedlarge32.exe", "alteredlarge32.exe"}) {
         std::string verdict = FixtureText(std::string(name) + ".verify");
         for (bool showEntropy : {false, true}) {
             SCOPED_TRACE(std::string(name) + (showEntropy ? " with entropy" : ""));
-            EXPECT_THAT(Scan(RequiredFixture(name), true, showEntropy),
+            EXPECT_THAT(Scan(RequiredFixture(std::string("pe/") + name), true, showEntropy),
                         HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
                                   "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
         }
@@ -240,15 +235,15 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
 // osslsigncode's -nest puts a second signature among the first's unsigned
 // attributes, as dual-signed programs carry one.
 TEST(PeScanTest, NestedSecondSignatureIsNamed) {
-    EXPECT_THAT(Scan(RequiredFixture("nested32.exe")),
+    EXPECT_THAT(Scan(RequiredFixture("pe/nested32.exe")),
                 HasSubstr(", chain not checked, nested signature\r\n"));
-    EXPECT_THAT(Scan(RequiredFixture("signed32.exe")), Not(HasSubstr("nested")));
+    EXPECT_THAT(Scan(RequiredFixture("pe/signed32.exe")), Not(HasSubstr("nested")));
 }
 
 // A digest the time budget cut short is no verdict, whether the entropy
 // is asked or not; the names give way to the longer verdict.
 TEST(PeScanTest, DigestNotCheckedWhenTimeRunsOut) {
-    Bytes signedFile = RequiredFixture("signed32.exe");
+    Bytes signedFile = RequiredFixture("pe/signed32.exe");
     for (bool showEntropy : {false, true}) {
         SCOPED_TRACE(showEntropy ? "with entropy" : "without entropy");
         qvrc::MemorySource source(signedFile);
@@ -301,7 +296,7 @@ TEST(PeScanTest, DirectoryEntriesAtGarbageAreProblemsNotClaims) {
 }
 
 TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
-    PeFile pe(RequiredFixture("mingw32.exe"));
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
     Bytes bytes = pe.bytes();
     for (uint32_t i = 0; i < pe.SectionRawSize(0); ++i)
         bytes[pe.SectionRawOffset(0) + i] = static_cast<uint8_t>(i);  // 8 bits per byte
@@ -313,7 +308,7 @@ TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
 }
 
 TEST(PeScanTest, PackerSectionNamesAndOverlay) {
-    ASSERT_THAT(Scan(RequiredFixture("mingw32.exe")), Not(HasSubstr("overlay:")));
+    ASSERT_THAT(Scan(RequiredFixture("pe/mingw32.exe")), Not(HasSubstr("overlay:")));
     std::string text = Scan(Variant("pe-packer-names-overlay"));
     EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
     EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
@@ -323,7 +318,7 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
 // A Rich header laid out from its published format in a MinGW program
 // (marked synthetic: no Microsoft toolchain is at hand here).
 TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
-    PeFile pe(RequiredFixture("mingw32.exe"));
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
     ASSERT_TRUE(pe.InsertRichHeader(fixtures::SYNTHETIC_RICH_ENTRIES, true)) << "no room";
     const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
                              "resources 14.29, linker 14.29";
@@ -360,7 +355,7 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        PeFile pe(RequiredFixture("mingw32.exe"));
+        PeFile pe(RequiredFixture("pe/mingw32.exe"));
         ASSERT_TRUE(pe.InsertRichHeader({{c.productId, c.build, 3}}, true));
         pe.SetLinkerVersion(c.linkerMajor, c.linkerMinor);
         EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
@@ -374,8 +369,8 @@ TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
     const std::string line =
         "built with: MSVC 12.00 C (Visual C++ 6.0), MASM 6.13, resources 5.00, linker 6.00; "
         "also MSVC 13.10 C";
-    EXPECT_THAT(Scan(RequiredFixture("wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
-    PeFile pe(RequiredFixture("mingw32.exe"));
+    EXPECT_THAT(Scan(RequiredFixture("pe/wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
     ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},   // Visual C++ 6.0 C
                                      {0x005F, 6030, 6},    // Visual Studio .NET 2003 SP1 C
                                      {0x000E, 7299, 2},    // MASM 6.13
@@ -388,7 +383,7 @@ TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
-    PeFile base(RequiredFixture("mingw32.exe"));
+    PeFile base(RequiredFixture("pe/mingw32.exe"));
     uint32_t size = static_cast<uint32_t>(base.bytes().size());
     size_t last = base.SectionCount() - 1;
 
@@ -488,7 +483,7 @@ TEST(PeScanTest, VariantsThatWindowsAccepts) {
 // The loader reads a section's raw data from its offset rounded down to
 // 0x200 (the file alignment being 0x200): so do the scanner's checks.
 TEST(PeScanTest, RawOffsetsRoundDownAsTheLoaderRoundsThem) {
-    PeFile pe(RequiredFixture("mingw32.exe"));
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
     size_t last = pe.SectionCount() - 1;
     ASSERT_EQ(pe.SectionRawOffset(last) % 0x200, 0u);
     ASSERT_EQ(pe.SectionRawOffset(last) + pe.SectionRawSize(last), pe.bytes().size());
@@ -536,12 +531,12 @@ TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
 // Whatever a PE file holds, the output keeps its shape: at most ten CR LF
 // lines of at most 120 characters, no control characters.
 TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
-    std::vector<fixtures::Fixture> all = fixtures::PeVariants(BuiltFixturePath(""));
+    std::vector<fixtures::Fixture> all = LaidOutStartingWith("pe", "");
     for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
                              "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
                              "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe",
                              "lldlink32.exe", "efi-hello.efi", "long32.exe"})
-        all.push_back({name, RequiredFixture(name)});
+        all.push_back({name, RequiredFixture(std::string("pe/") + name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);
         std::string text = Scan(f.bytes, true, true);
@@ -569,6 +564,46 @@ TEST(PeScanTest, VersionTextInTheAnsiCodePageWithQuestionMarks) {
     EXPECT_EQ(qvrc::AnsiText(qvrc::TextPolicy::Cut, u"a\tb\x7F", 32), "a?b?");
     EXPECT_EQ(qvrc::AnsiText(qvrc::TextPolicy::Cut, u"abcdef", 4), "abcd...");
     qvrc::UseUtf16ToAnsi(qvrc::WindowsUtf16ToAnsi);
+}
+
+// Go's and Rust's programs for Windows: what built them.
+TEST(PeScanTest, GoAndRustProgramsShowWhatBuiltThem) {
+    const std::string GO = "Go " QVR_GO_VERSION " (module example.com/hello)";
+    const std::string RUST = "Rust (rustc " QVR_RUSTC_VERSION ")";
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> lines;  // the first is the first line
+    };
+    const Case cases[] = {
+        {"pe/go-windows-386.exe", {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
+        {"pe/go-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
+        {"pe/rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem",
+                                    "built with: " + RUST + ", MinGW-w64..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        expect::ExpectLines(RequiredFixture(c.fixture), c.lines);
+    }
+}
+
+TEST(PeScanTest, RealFilesAreNamedOnTheFirstLine) {
+    expect::ExpectNamedOnTheFirstLine({
+        {"pe/sfx-zip.exe", "DOS self-extracting ZIP archive", "archive at 0x80, behind an MS-DOS program of 128 bytes"},
+        {"pe/sfx-arj.exe", "DOS self-extracting ARJ archive", "archive at 0x80"},
+    });
+}
+
+TEST(PeScanTest, IdentifiesLaidOutFormatsWithTheirDetails) {
+    expect::ExpectWholeOutputs({
+        {"pe/mz-dos", "MS-DOS MZ executable, not PE\r\n"},
+        {"pe/mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
+    }, true);
+}
+
+TEST(PeScanTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
+    expect::ExpectProblemsOnlyWhenAsked({
+        {"pe/mz-short", "MS-DOS MZ executable\r\nproblem: MZ header truncated\r\n"},
+    });
 }
 
 }  // namespace

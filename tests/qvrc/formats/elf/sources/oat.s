@@ -1,0 +1,4 @@
+	.section .rodata
+	.globl oatdata
+oatdata:
+	.ascii "oat\n183\0"

@@ -1,0 +1,6 @@
+	.text
+	.globl three
+three:
+	ret
+	.data
+	.long 3

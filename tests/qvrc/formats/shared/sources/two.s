@@ -1,0 +1,6 @@
+	.text
+	.globl _two
+_two:
+	ret
+	.section .debug_info,"dr"
+	.long 0

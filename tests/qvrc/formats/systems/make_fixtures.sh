@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Objects of other systems, by the tools that write them: OMF by NASM,
+# XCOFF and ECOFF by binutils' own writers, a Free Pascal unit, LLVM
+# bitcode plain and wrapped.
+#
+#   make_fixtures.sh OUT_FOLDER
+source "$(dirname "$0")/../../fixtures/fixture_script.sh"
+cp "$shared"/one.c .
+
+printf 'section .text use32\nglobal one\none: ret\n' >omf.asm
+nasm -f obj omf.asm -o "$out/module.obj"
+# XCOFF and ECOFF objects holding a data file, by binutils' own writers.
+printf 'qvr object data\n' >payload.bin
+objcopy -I binary -O aixcoff-rs6000 -B rs6000:6000 payload.bin "$out/xcoff32.o"
+objcopy -I binary -O aix5coff64-rs6000 -B rs6000:6000 payload.bin "$out/xcoff64.o"
+objcopy -I binary -O ecoff-littlealpha -B alpha payload.bin "$out/alpha-ecoff.o"
+objcopy -I binary -O ecoff-bigmips -B mips payload.bin "$out/mips-ecoff.o"
+mkdir -p pascal
+printf 'unit qvrunit;\ninterface\nfunction One: Integer;\nimplementation\n' >pascal/qvrunit.pas
+printf 'function One: Integer; begin One := 1; end;\nend.\n' >>pascal/qvrunit.pas
+fpc -Cn -FUpascal pascal/qvrunit.pas >/dev/null && cp pascal/qvrunit.ppu "$out/qvrunit.ppu"
+clang -c -emit-llvm one.c -o "$out/one.bc"
+clang --target=x86_64-apple-darwin -c -emit-llvm one.c -o "$out/one-wrapped.bc"  # Darwin wraps it
