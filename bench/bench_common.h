@@ -21,6 +21,6 @@ inline bool StartHidden(char* commandLine, HANDLE output, PROCESS_INFORMATION& p
     startup.wShowWindow = SW_HIDE;
     startup.hStdOutput = startup.hStdError = output;
     process = {};
-    return CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
-                          nullptr, nullptr, &startup, &process);
+    return CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                          nullptr, &startup, &process);
 }

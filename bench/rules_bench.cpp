@@ -26,15 +26,16 @@ constexpr int ROUNDS = 200;  // best of
 
 // Rules of every place, none of which matches a real program.
 std::string ManyRules(int count) {
-    static const char* places[] = {"ep", "ep~256", "overlay~4K", "section:.text~64K", "head:16K",
-                                   "tail:4K", "at:0x40", "section:.rdata~16K", "resource:RCDATA",
-                                   "import:nosuch.dll"};
+    static const char* places[] = {
+        "ep",      "ep~256",  "overlay~4K",         "section:.text~64K", "head:16K",
+        "tail:4K", "at:0x40", "section:.rdata~16K", "resource:RCDATA",   "import:nosuch.dll"};
     constexpr int PLACES = sizeof places / sizeof places[0];
     std::string rules;
     for (int i = 0; i < count; ++i) {
         char pattern[40] = "";
         if (i % PLACES != PLACES - 1)  // an import matches by presence alone
-            std::snprintf(pattern, sizeof pattern, "\"QVRBENCH\" %02X ?? %02X", i & 0xFF, (i * 7) & 0xFF);
+            std::snprintf(pattern, sizeof pattern, "\"QVRBENCH\" %02X ?? %02X", i & 0xFF,
+                          (i * 7) & 0xFF);
         rules += "packer | Bench " + std::to_string(i) + " | " + places[i % PLACES] + " | " +
                  pattern + "\n";
     }
@@ -77,11 +78,11 @@ int Worst(std::vector<uint8_t> bytes, int count, uint64_t mib) {
     double alone = BestScan(bytes, "", 5);
     double many = BestScan(bytes, WorstRules(count, mib), 5, &text);
     bool unchecked = text.find("not checked") != std::string::npos;
-    std::printf("%zu bytes, mostly zeros: built-in rules %.1f ms, with %d worst-case rules %.1f ms "
-                "(budget %u ms: %.3f of it)%s\n",
-                bytes.size(), alone, count, many, qvrc::RULES_BUDGET_MS,
-                many / qvrc::RULES_BUDGET_MS,
-                unchecked ? ", some rules not checked" : ", all checked");
+    std::printf(
+        "%zu bytes, mostly zeros: built-in rules %.1f ms, with %d worst-case rules %.1f ms "
+        "(budget %u ms: %.3f of it)%s\n",
+        bytes.size(), alone, count, many, qvrc::RULES_BUDGET_MS, many / qvrc::RULES_BUDGET_MS,
+        unchecked ? ", some rules not checked" : ", all checked");
     return unchecked ? 1 : 0;
 }
 

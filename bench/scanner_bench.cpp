@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "measure/entropy.h"
-#include "windows/file_source.h"
 #include "core/scan.h"
+#include "measure/entropy.h"
 #include "test_paths.h"
+#include "windows/file_source.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ bool MakeFile(const std::string& path, uint64_t mib) {
 
 double PlainRead(const std::string& path) {
     double start = Now();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     std::vector<char> block(qvrc::READ_BLOCK);
     DWORD got;
     while (ReadFile(file, block.data(), qvrc::READ_BLOCK, &got, nullptr) && got > 0) {
@@ -111,8 +111,8 @@ double RunQvrc(const std::string& path, std::string& text) {
         CloseHandle(process.hProcess);
     }
     CloseHandle(out);
-    HANDLE in = CreateFileA(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in = CreateFileA(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
     char buffer[4096];
     DWORD got = 0;
     ReadFile(in, buffer, sizeof buffer, &got, nullptr);
@@ -138,7 +138,8 @@ bool TimeTheProgram(const std::string& folder) {
         for (int round = 0; round < ROUNDS; ++round) best = std::min(best, RunQvrc(path, text));
         DeleteFileA(path.c_str());
         size_t at = text.find("entropy: ");
-        std::string line = at == std::string::npos ? "(none)" : text.substr(at, text.find('\r', at) - at);
+        std::string line =
+            at == std::string::npos ? "(none)" : text.substr(at, text.find('\r', at) - at);
         std::printf("%8llu %12.3f  %s\n", static_cast<unsigned long long>(gib), best, line.c_str());
         allInTime &= best >= 0 && best < ANSWER_GOAL_S && at != std::string::npos;
     }

@@ -45,21 +45,13 @@ int32_t GateKind20Sub2(uint64_t value64, uint32_t value) {
 int32_t GateKind20Sub2Bit1(uint64_t value64, uint32_t value) {
     return SendControl({2, FLAG_BIT0 | FLAG_BIT1, value64, value, 0});
 }
-int32_t GateKind20Sub3(uint64_t value64) {
-    return SendControl({3, FLAG_BIT0, value64, 0, 0});
-}
+int32_t GateKind20Sub3(uint64_t value64) { return SendControl({3, FLAG_BIT0, value64, 0, 0}); }
 int32_t GateKind20Sub3Bit1(uint64_t value64) {
     return SendControl({3, FLAG_BIT0 | FLAG_BIT1, value64, 0, 0});
 }
-int32_t GateKind20Sub4(uint64_t value64) {
-    return SendControl({4, 0, value64, 0, 0});
-}
-int32_t GateKind20Sub4Bit1(uint64_t value64) {
-    return SendControl({4, FLAG_BIT1, value64, 0, 0});
-}
-int32_t GateKind20Sub5(uint32_t value) {
-    return SendControl({5, 0, 0, value, 0});
-}
+int32_t GateKind20Sub4(uint64_t value64) { return SendControl({4, 0, value64, 0, 0}); }
+int32_t GateKind20Sub4Bit1(uint64_t value64) { return SendControl({4, FLAG_BIT1, value64, 0, 0}); }
+int32_t GateKind20Sub5(uint32_t value) { return SendControl({5, 0, 0, value, 0}); }
 int32_t GateKind20Sub32() { return SendControl({32, 0, 0, 0, 0}); }
 int32_t GateKind20Sub33() { return SendControl({33, 0, 0, 0, 0}); }
 int32_t GateKind20Sub34() { return SendControl({34, 0, 0, 0, 0}); }

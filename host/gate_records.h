@@ -22,21 +22,21 @@
 
 #pragma pack(push, 1)
 
-struct GateRequest {          // header of every request record
-    uint32_t size;            // whole record, header included
-    uint32_t kind;            // 0 to 24
-    uint32_t cookie;          // the host's cookie, set by GateCall
+struct GateRequest {  // header of every request record
+    uint32_t size;    // whole record, header included
+    uint32_t kind;    // 0 to 24
+    uint32_t cookie;  // the host's cookie, set by GateCall
 };
 
-struct GateDataRecord {       // kind 1, supplied by the caller
+struct GateDataRecord {  // kind 1, supplied by the caller
     GateRequest header;
     char payload[GATE_DATA_PAYLOAD];  // host: the current file's path first
 };
 
-struct GateKind2Record {      // kind 2, supplied by the caller
+struct GateKind2Record {  // kind 2, supplied by the caller
     GateRequest header;
-    char text[16];            // the text itself, not its address
-    uint8_t callerBytes[4];   // never written by the wrapper
+    char text[16];           // the text itself, not its address
+    uint8_t callerBytes[4];  // never written by the wrapper
 };
 
 struct GateKind3Record {
@@ -45,7 +45,7 @@ struct GateKind3Record {
     uint32_t answer;
 };
 
-struct GateWordRecord {       // kinds 4, 15
+struct GateWordRecord {  // kinds 4, 15
     GateRequest header;
     uint32_t arg1;
 };
@@ -53,25 +53,25 @@ struct GateWordRecord {       // kinds 4, 15
 struct GateWideWordsRecord {  // kinds 6, 7
     GateRequest header;
     uint64_t arg1;
-    uint32_t arg3;            // the third parameter comes first
+    uint32_t arg3;  // the third parameter comes first
     uint32_t arg2;
 };
 
-struct GateMessageRecord {    // kind 8
+struct GateMessageRecord {  // kind 8
     GateRequest header;
-    uint32_t title;           // address of the title text
-    uint32_t text;            // address of the message text
+    uint32_t title;  // address of the title text
+    uint32_t text;   // address of the message text
 };
 
-struct GateListRecord {       // kind 9
+struct GateListRecord {  // kind 9
     GateRequest header;
-    uint32_t title;           // address of the title text
-    uint32_t lines;           // address of the array of text addresses
+    uint32_t title;  // address of the title text
+    uint32_t lines;  // address of the array of text addresses
     uint32_t count;
     uint32_t value;
     uint32_t reserved;
-    uint32_t block[4];        // copied from the caller's block, or zeros
-    uint32_t answer;          // copied to the caller's result slot
+    uint32_t block[4];  // copied from the caller's block, or zeros
+    uint32_t answer;    // copied to the caller's result slot
 };
 
 struct GateKind10Record {
@@ -81,8 +81,8 @@ struct GateKind10Record {
     uint32_t arg3;
     uint32_t arg4;
     uint32_t arg5;
-    uint32_t block[4];        // the sixth parameter's block, or zeros
-    uint32_t answer;          // copied to the seventh parameter's slot
+    uint32_t block[4];  // the sixth parameter's block, or zeros
+    uint32_t answer;    // copied to the seventh parameter's slot
     uint32_t arg8;
     uint32_t arg9;
 };
@@ -94,9 +94,9 @@ struct GateKind11Record {
     uint32_t arg3;
 };
 
-struct GateWaitShowRecord {   // kind 12
+struct GateWaitShowRecord {  // kind 12
     GateRequest header;
-    uint32_t text;            // address of the notice's text
+    uint32_t text;  // address of the notice's text
 };
 
 struct GateKind16Record {
@@ -127,11 +127,11 @@ struct GateKind19Record {
     uint64_t arg2;
 };
 
-struct GateKind20Record {     // all sub-codes
+struct GateKind20Record {  // all sub-codes
     GateRequest header;
     uint32_t subCode;
-    uint64_t value64;         // host for sub-code 38, preset all ones
-    uint32_t flags;           // bits 0 and 1 only; host may set bit 0 (38)
+    uint64_t value64;  // host for sub-code 38, preset all ones
+    uint32_t flags;    // bits 0 and 1 only; host may set bit 0 (38)
     uint32_t value;
     uint32_t extra;
     uint8_t reserved[16];

@@ -16,12 +16,11 @@ int32_t SendWord(uint32_t kind, uint32_t arg1) {
     return GateSend(record);
 }
 
-int32_t SendWideWords(uint32_t kind, uint64_t arg1, uint32_t arg2,
-                      uint32_t arg3) {
+int32_t SendWideWords(uint32_t kind, uint64_t arg1, uint32_t arg2, uint32_t arg3) {
     GateWideWordsRecord record{};
     GateStart(record, kind);
     record.arg1 = arg1;
-    record.arg3 = arg3;    // the arg3 parameter comes arg1 in the record
+    record.arg3 = arg3;  // the arg3 parameter comes arg1 in the record
     record.arg2 = arg2;
     return GateSend(record);
 }
@@ -80,8 +79,8 @@ int32_t GateMessage(const char* title, const char* text) {
     return GateSend(record);
 }
 
-int32_t GateList(const char* title, const char* const* lines, uint32_t count,
-                 uint32_t value, const uint32_t* block, uint32_t* resultSlot) {
+int32_t GateList(const char* title, const char* const* lines, uint32_t count, uint32_t value,
+                 const uint32_t* block, uint32_t* resultSlot) {
     GateListRecord record{};
     GateStart(record, GATE_LIST);
     record.title = GateAddress(title);
@@ -94,9 +93,8 @@ int32_t GateList(const char* title, const char* const* lines, uint32_t count,
     return result;
 }
 
-int32_t GateKind10(uint32_t arg1, uint32_t arg2, uint32_t arg3,
-                   uint32_t arg4, uint32_t arg5, const uint32_t* block,
-                   uint32_t* resultSlot, uint32_t arg8, uint32_t arg9) {
+int32_t GateKind10(uint32_t arg1, uint32_t arg2, uint32_t arg3, uint32_t arg4, uint32_t arg5,
+                   const uint32_t* block, uint32_t* resultSlot, uint32_t arg8, uint32_t arg9) {
     GateKind10Record record{};
     GateStart(record, GATE_KIND_10);
     record.arg1 = arg1;
@@ -135,8 +133,8 @@ int32_t GateKind14() { return SendHeaderOnly(GATE_KIND_14); }
 int32_t GateKind15(uint32_t arg1) { return SendWord(GATE_KIND_15, arg1); }
 
 // `inOut` is required: it is read before and written after, whatever the result.
-int32_t GateKind16Exchange(uint32_t arg1, uint32_t arg2, uint32_t arg3,
-                           uint32_t arg4, uint32_t* inOut) {
+int32_t GateKind16Exchange(uint32_t arg1, uint32_t arg2, uint32_t arg3, uint32_t arg4,
+                           uint32_t* inOut) {
     GateKind16Record record{};
     GateStart(record, GATE_KIND_16);
     record.arg1 = arg1;
@@ -176,16 +174,12 @@ int32_t GateKind19Range(uint64_t arg1, uint64_t arg2) {
 
 int32_t GateKind19AllOnes() { return GateKind19Range(~0ull, ~0ull); }
 
-uint64_t GateKind21Query(uint64_t arg1) {
-    return SendWideQuery(GATE_KIND_21, arg1);
-}
+uint64_t GateKind21Query(uint64_t arg1) { return SendWideQuery(GATE_KIND_21, arg1); }
 
-uint64_t GateKind22Query(uint64_t arg1) {
-    return SendWideQuery(GATE_KIND_22, arg1);
-}
+uint64_t GateKind22Query(uint64_t arg1) { return SendWideQuery(GATE_KIND_22, arg1); }
 
-uint64_t GateKind23Query(uint32_t arg1, uint64_t arg2, uint32_t arg3,
-                         uint32_t arg4, uint32_t arg5) {
+uint64_t GateKind23Query(uint32_t arg1, uint64_t arg2, uint32_t arg3, uint32_t arg4,
+                         uint32_t arg5) {
     GateKind23Record record{};
     GateStart(record, GATE_KIND_23);
     record.arg1 = arg1;

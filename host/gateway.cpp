@@ -23,9 +23,7 @@ int32_t GateAttach(HemRequestFunction function, uint32_t cookie) {
     return 0;
 }
 
-int32_t GateLastResult() {
-    return g_lastResult;
-}
+int32_t GateLastResult() { return g_lastResult; }
 
 const char* GateCopyText(char* destination, const char* source, int32_t n) {
     if (n <= 0) return source;

@@ -22,8 +22,8 @@ const char* GateCopyText(char* destination, const char* source, int32_t n);
 // The scan command's requests.
 int32_t GateGetData(GateDataRecord* record);
 int32_t GateMessage(const char* title, const char* text);
-int32_t GateList(const char* title, const char* const* lines, uint32_t count,
-                 uint32_t value, const uint32_t* block, uint32_t* resultSlot);
+int32_t GateList(const char* title, const char* const* lines, uint32_t count, uint32_t value,
+                 const uint32_t* block, uint32_t* resultSlot);
 int32_t GateWaitShow(const char* text);
 int32_t GateWaitClose();
 
@@ -35,22 +35,20 @@ int32_t GateKind4(uint32_t arg1);
 int32_t GateKind5();
 int32_t GateKind6(uint64_t arg1, uint32_t arg2, uint32_t arg3);
 int32_t GateKind7(uint64_t arg1, uint32_t arg2, uint32_t arg3);
-int32_t GateKind10(uint32_t arg1, uint32_t arg2, uint32_t arg3,
-                   uint32_t arg4, uint32_t arg5, const uint32_t* block,
-                   uint32_t* resultSlot, uint32_t arg8, uint32_t arg9);
+int32_t GateKind10(uint32_t arg1, uint32_t arg2, uint32_t arg3, uint32_t arg4, uint32_t arg5,
+                   const uint32_t* block, uint32_t* resultSlot, uint32_t arg8, uint32_t arg9);
 int32_t GateKind11(uint32_t arg1, uint32_t arg2, uint32_t arg3);
 int32_t GateKind14();
 int32_t GateKind15(uint32_t arg1);
-int32_t GateKind16Exchange(uint32_t arg1, uint32_t arg2, uint32_t arg3,
-                           uint32_t arg4, uint32_t* inOut);
+int32_t GateKind16Exchange(uint32_t arg1, uint32_t arg2, uint32_t arg3, uint32_t arg4,
+                           uint32_t* inOut);
 int32_t GateKind17(uint32_t arg1, uint32_t arg2);
 uint32_t GateKind18Query(uint32_t arg1, uint32_t arg2);
 int32_t GateKind19Range(uint64_t arg1, uint64_t arg2);
 int32_t GateKind19AllOnes();
 uint64_t GateKind21Query(uint64_t arg1);
 uint64_t GateKind22Query(uint64_t arg1);
-uint64_t GateKind23Query(uint32_t arg1, uint64_t arg2, uint32_t arg3,
-                         uint32_t arg4, uint32_t arg5);
+uint64_t GateKind23Query(uint32_t arg1, uint64_t arg2, uint32_t arg3, uint32_t arg4, uint32_t arg5);
 uint64_t GateKind23Default();
 int32_t GateKind24(uint64_t arg1, uint32_t arg2, uint8_t arg3);
 

@@ -9,16 +9,16 @@
 
 #pragma pack(push, 1)
 
-struct HemLoadRecord {        // the host's; only three fields are the module's
+struct HemLoadRecord {  // the host's; only three fields are the module's
     uint8_t hostOwned0[8];
-    uint32_t requestFunction; // address of the host's request function
-    uint32_t hostCookie;      // copied into every request, never interpreted
+    uint32_t requestFunction;  // address of the host's request function
+    uint32_t hostCookie;       // copied into every request, never interpreted
     uint8_t hostOwned16[260];
-    uint32_t hemInfo;         // written by the module: address of HemInfo
+    uint32_t hemInfo;  // written by the module: address of HemInfo
 };
 
-struct EntryRecord {          // the host's, passed to the entry callback;
-    uint32_t size;            // only its size is read
+struct EntryRecord {  // the host's, passed to the entry callback;
+    uint32_t size;    // only its size is read
 };
 
 #pragma pack(pop)
@@ -35,10 +35,10 @@ typedef int32_t(__cdecl* HemLoadFunction)(HemLoadRecord* loadRecord);
 
 #pragma pack(push, 1)
 
-struct HemInfo {              // the module's registration record
-    uint32_t size;            // 268
-    uint32_t version[4];      // 4, 0x13000, 0x3FD7, 0: the host's meaning
-    HemEntryFunction entry;   // the record's only address
+struct HemInfo {             // the module's registration record
+    uint32_t size;           // 268
+    uint32_t version[4];     // 4, 0x13000, 0x3FD7, 0: the host's meaning
+    HemEntryFunction entry;  // the record's only address
     uint8_t reserved[24];
     char shortName[16];
     char displayName[108];

@@ -2,6 +2,4 @@
 // down, so every reason succeeds.
 #include <windows.h>
 
-extern "C" BOOL WINAPI ModuleEntry(HINSTANCE, DWORD, LPVOID) {
-    return TRUE;
-}
+extern "C" BOOL WINAPI ModuleEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }

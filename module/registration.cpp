@@ -18,8 +18,8 @@ constinit HemInfo g_hemInfo = {
 extern "C" int32_t __cdecl Hem_Load(HemLoadRecord* loadRecord) {
     // The record holds the function's address as a 32-bit field, and the
     // module is 32-bit, so it converts back without loss.
-    auto function = reinterpret_cast<HemRequestFunction>(
-        static_cast<uintptr_t>(loadRecord->requestFunction));
+    auto function =
+        reinterpret_cast<HemRequestFunction>(static_cast<uintptr_t>(loadRecord->requestFunction));
     GateAttach(function, loadRecord->hostCookie);
     loadRecord->hemInfo = GateAddress(&g_hemInfo);
     return 0;

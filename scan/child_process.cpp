@@ -3,7 +3,7 @@
 namespace {
 
 constexpr DWORD STARTUP_FLAGS = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-constexpr UINT ENDED_EXIT_CODE = 0xDEAD;   // of a child we ended; not an exception
+constexpr UINT ENDED_EXIT_CODE = 0xDEAD;  // of a child we ended; not an exception
 constexpr DWORD SEVERITY_SHIFT = 30;
 constexpr DWORD EXCEPTION_SEVERITY = 3;
 constexpr DWORD POLL_SLICE_MS = 10;
@@ -14,8 +14,7 @@ HANDLE CreateKillingJob() {
     if (!job) return nullptr;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                sizeof(limits)))
+    if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
         return job;
     CloseHandle(job);
     return nullptr;

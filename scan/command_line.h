@@ -28,12 +28,11 @@ constexpr uint32_t TextLength(const wchar_t (&)[N]) {
 // Quoting may double every character of the file path (a backslash before
 // a double quote or at the end, a double quote escaped).
 constexpr uint32_t SCAN_COMMAND_LONGEST =
-    1 + (MODULE_PATH_MAX - 1) + TextLength(SCAN_SCANNER_PATH) + 1 +
-    2 + 2 * GATE_DATA_PAYLOAD + 1 +  // a path of the whole payload, all doubled
+    1 + (MODULE_PATH_MAX - 1) + TextLength(SCAN_SCANNER_PATH) + 1 + 2 + 2 * GATE_DATA_PAYLOAD +
+    1 +  // a path of the whole payload, all doubled
     TextLength(SCAN_OPTION_ERRORS) + TextLength(SCAN_OPTION_ENTROPY) + 1;
 constexpr uint32_t COMMAND_LINE_MAX = 1024;  // characters
-static_assert(SCAN_COMMAND_LONGEST <= COMMAND_LINE_MAX,
-              "every append below needs no length test");
+static_assert(SCAN_COMMAND_LONGEST <= COMMAND_LINE_MAX, "every append below needs no length test");
 
 typedef wchar_t CommandLine[COMMAND_LINE_MAX];
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD POLL_SLICE_MS = 20;     // how late a full pipe may be noticed
+constexpr DWORD POLL_SLICE_MS = 20;              // how late a full pipe may be noticed
 constexpr DWORD READ_MAX = SCAN_OUTPUT_MAX - 1;  // room for the terminator
 
 // Both ends are created inheritable; the read end is then withheld from the
@@ -53,8 +53,8 @@ enum class Outcome { READY, TIMED_OUT, CRASHED };
 // it would outlive the call; so the pipe is polled between short waits on
 // the child, whose end is seen at once. A crashed child held by a debugger
 // would neither write nor end: it is seen as crashed at once.
-Outcome AwaitOutput(HANDLE readEnd, const ChildProcess& child, DWORD enough,
-                    const Clock& clock, DWORD limitMs, bool& childEnded) {
+Outcome AwaitOutput(HANDLE readEnd, const ChildProcess& child, DWORD enough, const Clock& clock,
+                    DWORD limitMs, bool& childEnded) {
     for (;;) {
         bool closed;
         if (HeldBytes(readEnd, closed) >= enough || closed || childEnded) return Outcome::READY;

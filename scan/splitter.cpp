@@ -6,9 +6,7 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char DEL = 0x7F;
 
-bool IsControl(char c) {
-    return (c > '\0' && c < ' ') || c == DEL;
-}
+bool IsControl(char c) { return (c > '\0' && c < ' ') || c == DEL; }
 
 }  // namespace
 

@@ -3,18 +3,18 @@
 // locale and name it in QVR_CODE_PAGE; elsewhere they are skipped.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "module_folder.h"
 
-#define REQUIRE_CODE_PAGE(codePage)                                                     \
-    do {                                                                                \
-        const char* named = std::getenv("QVR_CODE_PAGE");                               \
-        if (!named || std::strtoul(named, nullptr, 10) != (codePage))                   \
+#define REQUIRE_CODE_PAGE(codePage)                                                      \
+    do {                                                                                 \
+        const char* named = std::getenv("QVR_CODE_PAGE");                                \
+        if (!named || std::strtoul(named, nullptr, 10) != (codePage))                    \
             GTEST_SKIP() << "run under code page " << (codePage) << " by its own entry"; \
         ASSERT_EQ(GetACP(), static_cast<UINT>(codePage)) << "the locale did not take";   \
     } while (false)

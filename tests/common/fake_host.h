@@ -25,9 +25,9 @@ struct HostWrite {
 // A request as the scan command's host saw it.
 struct Request {
     uint32_t kind;
-    Bytes bytes;                      // as the module sent it
-    std::string title, text;          // texts the record points to
-    std::vector<std::string> lines;   // of a list request
+    Bytes bytes;                     // as the module sent it
+    std::string title, text;         // texts the record points to
+    std::vector<std::string> lines;  // of a list request
 };
 
 inline uint32_t Field(const Request& request, uint32_t offset) {

@@ -65,8 +65,7 @@ private:
 
 // Makes `folder` (and its parents below an existing one) and returns it.
 inline std::string MakeFolder(const std::string& folder) {
-    for (size_t at = folder.find('\\', 3); at != std::string::npos;
-         at = folder.find('\\', at + 1))
+    for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1))
         CreateDirectoryW(Long(folder.substr(0, at)).c_str(), nullptr);
     return folder;
 }
@@ -77,8 +76,9 @@ inline bool WriteTestFile(const std::string& path, const std::string& bytes) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                           nullptr) && written == bytes.size();
+    bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     CloseHandle(file);
     return whole;
 }

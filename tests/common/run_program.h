@@ -20,8 +20,8 @@ inline std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 inline HANDLE InheritableFile(const std::string& path) {
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The wide command line carries names in any script.
@@ -31,8 +31,8 @@ inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) 
     // A name per run: a grandchild that inherited the files may hold them
     // a moment longer than the program itself.
     static int runs = 0;
-    std::string base = std::string(temp) + "run-" + std::to_string(GetCurrentProcessId()) +
-                       "-" + std::to_string(++runs);
+    std::string base = std::string(temp) + "run-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(++runs);
     std::string outPath = base + ".out", errPath = base + ".err";
     HANDLE out = InheritableFile(outPath), err = InheritableFile(errPath);
 
@@ -43,8 +43,8 @@ inline ProgramRun RunProgram(std::wstring commandLine, DWORD timeoutMs = 30000) 
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
     ProgramRun run;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0)
             TerminateProcess(process.hProcess, 0xDEAD);
         GetExitCodeProcess(process.hProcess, &run.exitCode);

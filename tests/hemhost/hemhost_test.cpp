@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/interface_limits.h"
 #include "code_page.h"
+#include "host/interface_limits.h"
 #include "module_folder.h"
 #include "run_program.h"
 
@@ -41,7 +41,8 @@ TEST_F(HemhostTest, ShowsTheRegistrationAndTheResultLines) {
                                    "              Quivarro Authors: Tolvane, Oskerd\r\n"));
     EXPECT_THAT(run.out, HasSubstr("version fields 0x4 0x13000 0x3fd7 0x0"));
     EXPECT_THAT(run.out, HasSubstr("Result\r\n  cmdline:"));
-    EXPECT_THAT(run.out, HasSubstr("  arg1:" + BinaryFolder() + "hemhost.exe\r\n"
+    EXPECT_THAT(run.out, HasSubstr("  arg1:" + BinaryFolder() +
+                                   "hemhost.exe\r\n"
                                    "  arg2:-showerrors:no\r\n  arg3:-showentropy:yes\r\n"));
     EXPECT_THAT(run.err, HasSubstr("notice: Reading from QVR, please wait...\r\nnotice closed"));
 }
@@ -49,18 +50,20 @@ TEST_F(HemhostTest, ShowsTheRegistrationAndTheResultLines) {
 TEST_F(HemhostTest, TraceDecodesEveryRequest) {
     ProgramRun run = RunProgram(HostCommand("--trace " + Module() + " " + SomeFile()));
     EXPECT_EQ(run.exitCode, 0u) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("trace: kind 1 get-data size=312 cookie=0x48454d31 payload=\"\""));
+    EXPECT_THAT(run.err,
+                HasSubstr("trace: kind 1 get-data size=312 cookie=0x48454d31 payload=\"\""));
     EXPECT_THAT(run.err, HasSubstr("trace: kind 12 wait-show size=16 cookie=0x48454d31 "
                                    "text=\"Reading from QVR, please wait...\""));
     EXPECT_THAT(run.err, HasSubstr("trace: kind 13 wait-close size=12 cookie=0x48454d31\r\n"));
-    EXPECT_THAT(run.err, HasSubstr("trace: kind 9 list size=52 cookie=0x48454d31 title=\"Result\""));
+    EXPECT_THAT(run.err,
+                HasSubstr("trace: kind 9 list size=52 cookie=0x48454d31 title=\"Result\""));
     EXPECT_THAT(run.err, HasSubstr(" count=0x5 value=0x0 reserved=0x0 "
                                    "block=[0x0,0x0,0x0,0x0] answer=0x0\r\n"));
 }
 
 TEST_F(HemhostTest, RefusesUnknownKindsAndWrongSizes) {
-    ProgramRun run = RunProgram(
-        HostCommand(Quote(BinaryFolder() + "probe_requests.hem") + " " + SomeFile()));
+    ProgramRun run =
+        RunProgram(HostCommand(Quote(BinaryFolder() + "probe_requests.hem") + " " + SomeFile()));
     EXPECT_EQ(run.exitCode, 0u) << "the probe got -1, -1 and -2:\n" << run.err;
     EXPECT_THAT(run.err, HasSubstr("request of kind 31, size 12: unknown kind"));
     EXPECT_THAT(run.err, HasSubstr("request of kind 9, size 40: wrong size for its kind"));
@@ -118,8 +121,7 @@ TEST_F(HemhostTest, HandsOverPathsUpToWhatTheDataRecordHolds) {
     ProgramRun run = RunProgram(HostCommand(Module() + " " + Quote(tooLong)));
     EXPECT_NE(run.exitCode, 0u);
     EXPECT_EQ(run.err, "hemhost: the file's path is longer than " +
-                           std::to_string(GATE_FILE_PATH_MAX) + " characters: " + tooLong +
-                           "\r\n");
+                           std::to_string(GATE_FILE_PATH_MAX) + " characters: " + tooLong + "\r\n");
 }
 
 // The file is there, so the reason is never "no such file". A file held

@@ -2,9 +2,9 @@
 // display, found and read back through their own messages from this
 // program, never from the host's memory. The host runs in a desktop of its
 // own, which Wine draws whole, frames included.
+#include <windows.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <functional>
@@ -46,8 +46,8 @@ std::string Narrow(const std::wstring& text) {
 
 LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
-                             MESSAGE_LIMIT_MS, &answer))
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, MESSAGE_LIMIT_MS,
+                             &answer))
         return -1;
     return static_cast<LRESULT>(answer);
 }
@@ -118,14 +118,14 @@ Picture Capture(const RECT& area) {
     Picture picture;
     picture.width = area.right - area.left, picture.height = area.bottom - area.top;
     BITMAPINFO format = {};
-    format.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB,
-                        0, 0, 0, 0, 0};
+    format.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    if (bits && BitBlt(memory, 0, 0, picture.width, picture.height, screen, area.left, area.top,
-                       SRCCOPY)) {
+    if (bits &&
+        BitBlt(memory, 0, 0, picture.width, picture.height, screen, area.left, area.top, SRCCOPY)) {
         for (int i = 0; i < picture.width * picture.height; ++i) {
             const uint8_t* pixel = static_cast<const uint8_t*>(bits) + i * 4;  // B, G, R, unused
             picture.rgb.insert(picture.rgb.end(), {pixel[2], pixel[1], pixel[0]});
@@ -173,8 +173,8 @@ public:
         // whole in one X window and waits on no window manager. The size
         // stays in the prefix's registry under the test's desktop name.
         HKEY sizes;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr,
-                            0, KEY_SET_VALUE, nullptr, &sizes, nullptr) == ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &sizes, nullptr) == ERROR_SUCCESS) {
             RegSetValueExA(sizes, DESKTOP, 0, REG_SZ, reinterpret_cast<const BYTE*>(DESKTOP_SIZE),
                            sizeof DESKTOP_SIZE);
             RegCloseKey(sizes);
@@ -198,8 +198,8 @@ public:
     // Standard output and standard error go to the files Log(".out") and
     // Log(".err"), which outlast the host until this object ends.
     bool Start(const std::string& options, const std::string& module, const std::string& file) {
-        std::string command = Quote(BinaryFolder() + "hemhost.exe") + " --window " + options +
-                              " " + Quote(module) + " " + Quote(file);
+        std::string command = Quote(BinaryFolder() + "hemhost.exe") + " --window " + options + " " +
+                              Quote(module) + " " + Quote(file);
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string desktop = DESKTOP;
@@ -271,10 +271,10 @@ protected:
 
 TEST_F(WindowHostTest, ResultWindowListsTheScannerLinesUntilClosed) {
     ASSERT_NO_FATAL_FAILURE(Start(true));
-    std::vector<std::string> lines = {
-        "cmdline:\"" + temp.path() + "qvr\\qvrc.exe\" \"" + File() +
-            "\" -showerrors:no -showentropy:yes",
-        "argc:4", "arg1:" + File(), "arg2:-showerrors:no", "arg3:-showentropy:yes"};
+    std::vector<std::string> lines = {"cmdline:\"" + temp.path() + "qvr\\qvrc.exe\" \"" + File() +
+                                          "\" -showerrors:no -showentropy:yes",
+                                      "argc:4", "arg1:" + File(), "arg2:-showerrors:no",
+                                      "arg3:-showentropy:yes"};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run ? "run again by its button" : "run once at start");
         HWND result = WaitForResult();
@@ -302,8 +302,9 @@ TEST_F(WindowHostTest, ControlCCopiesTheSelectedLinesOrAll) {
         std::string copied;
     };
     const Case cases[] = {
-        {-1, -1, entries[0] + "\r\n" + entries[1] + "\r\n" + entries[2] + "\r\n" +
-                     entries[3] + "\r\n" + entries[4] + "\r\n"},
+        {-1, -1,
+         entries[0] + "\r\n" + entries[1] + "\r\n" + entries[2] + "\r\n" + entries[3] + "\r\n" +
+             entries[4] + "\r\n"},
         {2, 3, entries[2] + "\r\n" + entries[3] + "\r\n"},
     };
     for (const Case& c : cases) {
@@ -315,7 +316,8 @@ TEST_F(WindowHostTest, ControlCCopiesTheSelectedLinesOrAll) {
         // Opened only once the host has written, so as not to hold it off.
         EXPECT_TRUE(WaitUntil([&] {
             return GetClipboardSequenceNumber() != emptied && ClipboardText() == c.copied;
-        })) << "clipboard: " << ClipboardText();
+        })) << "clipboard: "
+            << ClipboardText();
     }
     Dismiss(result);
     EXPECT_EQ(host.Close(), 0u);

@@ -1,6 +1,6 @@
 // Loads the built module file as a host would and checks what the host sees.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -29,7 +29,9 @@ protected:
         return Headers()->OptionalHeader.DataDirectory[index];
     }
     template <typename T>
-    const T* At(DWORD rva) const { return reinterpret_cast<const T*>(Base() + rva); }
+    const T* At(DWORD rva) const {
+        return reinterpret_cast<const T*>(Base() + rva);
+    }
 
     HMODULE module = nullptr;
 };
@@ -39,8 +41,8 @@ TEST_F(ModuleLoadTest, ExportsHemLoadAloneByNameAndOrdinalOne) {
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), byName);
 
-    auto* exports = At<IMAGE_EXPORT_DIRECTORY>(
-        Directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
+    auto* exports =
+        At<IMAGE_EXPORT_DIRECTORY>(Directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
     EXPECT_STREQ(At<char>(exports->Name), "QVR_Hem.hem");
     EXPECT_EQ(exports->NumberOfFunctions, 1u);
     EXPECT_EQ(exports->NumberOfNames, 1u);
@@ -48,8 +50,8 @@ TEST_F(ModuleLoadTest, ExportsHemLoadAloneByNameAndOrdinalOne) {
 }
 
 TEST_F(ModuleLoadTest, ImportsKernel32OnlyAndHasNoThreadLocalData) {
-    auto* import = At<IMAGE_IMPORT_DESCRIPTOR>(
-        Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
+    auto* import =
+        At<IMAGE_IMPORT_DESCRIPTOR>(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
     for (; import->Name; ++import)
         EXPECT_EQ(lstrcmpiA(At<char>(import->Name), "KERNEL32.dll"), 0) << At<char>(import->Name);
     EXPECT_EQ(Directory(IMAGE_DIRECTORY_ENTRY_TLS).VirtualAddress, 0u);
@@ -74,9 +76,14 @@ TEST_F(ModuleLoadTest, HemLoadWritesTheInfoAddressAndTheInfoImageIsExact) {
     EXPECT_LT(entry, GateAddress(Base()) + imageSize) << "the entry lies in the module";
 
     Image expected(268, 0, 0);
-    expected.U32(4, 4).U32(8, 0x13000).U32(12, 0x3FD7).U32(20, entry)
-        .Text(48, "QVR").Text(64, "Quivarro")
-        .Text(172, "Hem Author: Brannix").Text(220, "Quivarro Authors: Tolvane, Oskerd");
+    expected.U32(4, 4)
+        .U32(8, 0x13000)
+        .U32(12, 0x3FD7)
+        .U32(20, entry)
+        .Text(48, "QVR")
+        .Text(64, "Quivarro")
+        .Text(172, "Hem Author: Brannix")
+        .Text(220, "Quivarro Authors: Tolvane, Oskerd");
     EXPECT_EQ(Bytes(info, info + 268), expected.bytes);
 }
 

@@ -1,9 +1,9 @@
 // The project's version as the shipped files show it: the version resources
 // of the module and the scanner, read back as the Properties dialog reads
 // them, and the scanner's --version and --help.
+#include <windows.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -120,8 +120,8 @@ TEST(VersionTest, ScannerHelpGivesTheUsageAndWhatTheLinesMean) {
                 HasSubstr("\r\nusage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
                           "       qvrc --help | -h | /? | --version\r\n"));
     for (const char* line : {"  first line", "  built with:", "  packer:", "  packed:",
-                             "  signature:", "  linked:", "  sections:", "  overlay:",
-                             "  entropy:", "  section entropy:", "  problem:", "  error:"})
+                             "  signature:", "  linked:", "  sections:", "  overlay:", "  entropy:",
+                             "  section entropy:", "  problem:", "  error:"})
         EXPECT_THAT(run.out, HasSubstr("\r\n" + std::string(line))) << line;
     EXPECT_THAT(run.out, testing::Not(HasSubstr("packer hint")));
     ExpectScannerLines(run.out);

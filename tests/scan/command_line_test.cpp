@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <cwchar>
@@ -97,8 +97,8 @@ TEST(BuildScannerCommandTest, LongestCaseFitsAndIsTheLongestThatCanBeBuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string expected = "\"" + folder + "qvr\\qvrc.exe\" \"" + c.quoted +
-                               "\" -showerrors:no -showentropy:yes";
+        std::string expected =
+            "\"" + folder + "qvr\\qvrc.exe\" \"" + c.quoted + "\" -showerrors:no -showentropy:yes";
         std::string commandLine = Build(folder, c.path);
         EXPECT_EQ(commandLine, expected);
         EXPECT_EQ(expected.size() + 1, SCAN_COMMAND_LONGEST) << "the bound is exact";

@@ -1,6 +1,6 @@
 // The runner against a real child process under Wine.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -20,8 +20,8 @@ std::string ChildCommand(const std::string& arguments) {
 
 struct ChildRun {
     bool started;
-    std::string text;     // up to the first NUL
-    std::string raw;      // every byte of the buffer
+    std::string text;  // up to the first NUL
+    std::string raw;   // every byte of the buffer
     DWORD milliseconds;
 };
 
@@ -131,9 +131,9 @@ TEST(RunScannerTest, FloodIsCutTerminatedAndTheChildIsNotLeftBlocked) {
 // child (CTest runs this on a virtual display too).
 TEST(RunScannerTest, ChildThatCrashesGivesFalse) {
     const char* modes[] = {
-        "crash",            // as our scanner would: its error mode set
-        "crash-report",     // the platform's crash report goes into the pipe
-        "crash-deep",       // a report that overfills it: the read comes early
+        "crash",         // as our scanner would: its error mode set
+        "crash-report",  // the platform's crash report goes into the pipe
+        "crash-deep",    // a report that overfills it: the read comes early
         "overflow",
         "crash-after one",  // a line, then the crash
     };
@@ -210,4 +210,3 @@ TEST(HandleCountTest, CatchesALeakedHandle) {
 }
 
 }  // namespace
-

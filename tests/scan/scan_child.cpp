@@ -23,8 +23,8 @@ constexpr size_t FULL_READ = SCAN_OUTPUT_MAX - 1;  // what the reader takes in i
 
 bool Write(HANDLE handle, const std::string& text) {
     DWORD written = 0;
-    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written,
-                     nullptr) && written == text.size();
+    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
 }
 
 // Writes `total` bytes, or until a write fails, then says it ended by
@@ -89,13 +89,17 @@ std::string Unescape(const std::string& text) {
             continue;
         }
         char kind = text[++i];
-        if (kind == 'r') bytes += '\r';
-        else if (kind == 'n') bytes += '\n';
-        else if (kind == '0') bytes += '\0';
+        if (kind == 'r')
+            bytes += '\r';
+        else if (kind == 'n')
+            bytes += '\n';
+        else if (kind == '0')
+            bytes += '\0';
         else if (kind == 'x' && i + 2 < text.size()) {
             bytes += static_cast<char>(std::strtoul(text.substr(i + 1, 2).c_str(), nullptr, 16));
             i += 2;
-        } else bytes += kind;
+        } else
+            bytes += kind;
     }
     return bytes;
 }

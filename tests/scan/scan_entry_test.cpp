@@ -1,18 +1,18 @@
 // The scan command end to end: the built module, copied into fresh folders,
 // loaded and invoked as a host would, with a stand-in scanner that reports
 // the command line and arguments it received.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "fake_host.h"
 #include "host/hem_records.h"
 #include "hung_child.h"
-#include "code_page.h"
 #include "module_folder.h"
 #include "scan/command_line.h"
 
@@ -221,8 +221,7 @@ TEST_F(ScanEntryTest, UnderCodePage1252RunsFromAFolderNamedOutsideIt) {
     EXPECT_EQ(Invoke(), 0);
     ASSERT_EQ(Last().kind, GATE_LIST);
     // The stand-in reports its command line through the 8-bit call.
-    EXPECT_EQ(Last().lines, ScannerLines(Ansi(folder), "\"" + host.filePath + "\"",
-                                         host.filePath));
+    EXPECT_EQ(Last().lines, ScannerLines(Ansi(folder), "\"" + host.filePath + "\"", host.filePath));
 }
 
 TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
@@ -234,8 +233,7 @@ TEST_F(ScanEntryTest, RecordSizeIsComparedUnsigned) {
         size_t requests;
     };
     for (const Case& c : {Case{0, -1, 0}, Case{ENTRY_RECORD_MIN - 1, -1, 0},
-                          Case{ENTRY_RECORD_MIN, 0, 4},
-                          Case{0xFFFFFFFF, 0, 4}}) {
+                          Case{ENTRY_RECORD_MIN, 0, 4}, Case{0xFFFFFFFF, 0, 4}}) {
         SCOPED_TRACE(c.size);
         host.requests.clear();
         EXPECT_EQ(Invoke(c.size), c.result);
@@ -287,7 +285,8 @@ TEST_F(ScanEntryTest, ScannerReceivesExactlyTheHostsPath) {
         {"C:\\a \"quoted\" name.bin", "\"C:\\a \\\"quoted\\\" name.bin\""},
         {"C:\\folder\\", "\"C:\\folder\\\\\""},
         {std::string(GATE_FILE_PATH_MAX, 'p'), "\"" + std::string(GATE_FILE_PATH_MAX, 'p') + "\""},
-        {std::string(GATE_DATA_PAYLOAD, 'q'), "\"" + std::string(GATE_DATA_PAYLOAD, 'q') + "\""},  // no NUL
+        {std::string(GATE_DATA_PAYLOAD, 'q'),
+         "\"" + std::string(GATE_DATA_PAYLOAD, 'q') + "\""},  // no NUL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -87,7 +87,10 @@ TEST(SplitLinesTest, LoneCrLoneLfAndAnUnendedLastLineEachMakeALine) {
 // the host's ANSI text.
 TEST(SplitLinesTest, ControlBytesBecomeThePlaceholderAndHighBytesStay) {
     const SplitCase cases[] = {
-        {"a\x01" "b\x1b[31mc\x7f" "d\te", {"a?b?[31mc?d?e"}},
+        {"a\x01"
+         "b\x1b[31mc\x7f"
+         "d\te",
+         {"a?b?[31mc?d?e"}},
         {"\x80\xe9\xff\x95\x5c\r\n\x1f", {"\x80\xe9\xff\x95\x5c", "?"}},
         {"x\x0cy\x0bz\x08", {"x?y?z?"}},
     };

@@ -65,27 +65,25 @@ Record& As(void* record) {
 
 int32_t Answer(uint32_t kind, void* record) {
     switch (kind) {
-    case GATE_GET_DATA:
-        return ServeGetData(As<GateDataRecord>(record));
-    case GATE_MESSAGE:
-        return ServeMessage(As<GateMessageRecord>(record));
-    case GATE_LIST:
-        return ServeList(As<GateListRecord>(record));
-    case GATE_WAIT_SHOW:
-        return ServeWaitShow(As<GateWaitShowRecord>(record));
-    case GATE_WAIT_CLOSE:
-        g_settings.display->CloseNotice();
-        return HOST_OK;
-    default:
-        return HOST_NOT_SERVED;
+        case GATE_GET_DATA:
+            return ServeGetData(As<GateDataRecord>(record));
+        case GATE_MESSAGE:
+            return ServeMessage(As<GateMessageRecord>(record));
+        case GATE_LIST:
+            return ServeList(As<GateListRecord>(record));
+        case GATE_WAIT_SHOW:
+            return ServeWaitShow(As<GateWaitShowRecord>(record));
+        case GATE_WAIT_CLOSE:
+            g_settings.display->CloseNotice();
+            return HOST_OK;
+        default:
+            return HOST_NOT_SERVED;
     }
 }
 
 }  // namespace
 
-void ConfigureHost(const HostSettings& settings) {
-    g_settings = settings;
-}
+void ConfigureHost(const HostSettings& settings) { g_settings = settings; }
 
 int32_t __cdecl ServeRequest(void* address) {
     if (!address) return Reject("null record", 0, 0);
@@ -93,7 +91,8 @@ int32_t __cdecl ServeRequest(void* address) {
     std::memcpy(&header, address, sizeof header);
     const RequestLayout* layout = FindLayout(header.kind);
     if (!layout) return Reject("unknown kind", header.kind, header.size);
-    if (header.size != layout->size) return Reject("wrong size for its kind", header.kind, header.size);
+    if (header.size != layout->size)
+        return Reject("wrong size for its kind", header.kind, header.size);
     if (g_settings.trace)
         std::fprintf(stderr, "trace: %s\n",
                      DecodeRequest(*layout, static_cast<const uint8_t*>(address)).c_str());

@@ -7,10 +7,10 @@
 
 #include "host_display.h"
 
-constexpr uint32_t HOST_COOKIE = 0x48454D31;   // handed to the module at load
+constexpr uint32_t HOST_COOKIE = 0x48454D31;  // handed to the module at load
 constexpr int32_t HOST_OK = 0;
-constexpr int32_t HOST_BAD_REQUEST = -1;       // unknown kind, wrong size or cookie
-constexpr int32_t HOST_NOT_SERVED = -2;        // a kind this host does not serve
+constexpr int32_t HOST_BAD_REQUEST = -1;  // unknown kind, wrong size or cookie
+constexpr int32_t HOST_NOT_SERVED = -2;   // a kind this host does not serve
 
 struct HostSettings {
     std::string filePath;  // full path of the "open" file, as the module gets it

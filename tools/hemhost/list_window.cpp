@@ -9,28 +9,29 @@ namespace {
 
 constexpr char LIST_CLASS[] = "HemhostList";
 constexpr int LIST_ID = 1;
-constexpr int CASCADE = 48;                          // pixels right and down of the owner
-constexpr int MIN_ROWS = 4, MAX_ROWS = 20;           // rows shown without scrolling
-constexpr LONG MIN_WIDTH = 360, MAX_WIDTH = 1000;     // pixels of the list
+constexpr int CASCADE = 48;                        // pixels right and down of the owner
+constexpr int MIN_ROWS = 4, MAX_ROWS = 20;         // rows shown without scrolling
+constexpr LONG MIN_WIDTH = 360, MAX_WIDTH = 1000;  // pixels of the list
 
 HWND ListOf(HWND window) { return GetDlgItem(window, LIST_ID); }
 
 LRESULT CALLBACK ListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_SIZE:
-        MoveWindow(ListOf(window), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
-    case WM_SETFOCUS:
-        SetFocus(ListOf(window));
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        case WM_SIZE:
+            MoveWindow(ListOf(window), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(ListOf(window));
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
 void RegisterListClass() {
     static bool registered = false;
-    if (!registered) registered = RegisterWindowClass(LIST_CLASS, ListProcedure, IDC_ARROW, COLOR_WINDOW);
+    if (!registered)
+        registered = RegisterWindowClass(LIST_CLASS, ListProcedure, IDC_ARROW, COLOR_WINDOW);
 }
 
 // Pixels of the widest line in the list's font.
@@ -55,8 +56,7 @@ void FitToLines(HWND window, HWND list, const std::vector<std::string>& lines) {
     int rows = std::clamp(static_cast<int>(lines.size()), MIN_ROWS, MAX_ROWS);
     LONG itemHeight = std::max<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 1);
     // Room for both scroll bars, which the list shows only when the lines need them.
-    RECT size = {0, 0,
-                 std::clamp(widest, MIN_WIDTH, MAX_WIDTH) + GetSystemMetrics(SM_CXVSCROLL),
+    RECT size = {0, 0, std::clamp(widest, MIN_WIDTH, MAX_WIDTH) + GetSystemMetrics(SM_CXVSCROLL),
                  rows * itemHeight + GetSystemMetrics(SM_CYHSCROLL)};
     AdjustWindowRectEx(&size, GetWindowLongA(list, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL), FALSE,
                        GetWindowLongA(list, GWL_EXSTYLE));
@@ -76,12 +76,12 @@ HWND OpenListWindow(HWND owner, const std::string& title, const std::vector<std:
     if (!window) return nullptr;
     HWND list = CreateWindowExA(
         WS_EX_CLIENTEDGE, "LISTBOX", nullptr,
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
-        0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LIST_ID)),
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 0,
+        0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(LIST_ID)),
         GetModuleHandleA(nullptr), nullptr);
     UseDialogFont(list);
-    for (const std::string& line : lines) SendMessageA(list, LB_ADDSTRING, 0,
-                                                       reinterpret_cast<LPARAM>(line.c_str()));
+    for (const std::string& line : lines)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     FitToLines(window, list, lines);
     RECT client;
     GetClientRect(window, &client);

@@ -77,12 +77,10 @@ int32_t CallEntry(HemEntryFunction entry) {
 }
 
 int RunInWindows(const Arguments& arguments, const std::string& filePath, const HemInfo& info) {
-    return RunWindowHost({Printable(arguments.module), filePath,
-                          Field(info.shortName, sizeof info.shortName),
-                          Field(info.displayName, sizeof info.displayName),
-                          Field(info.credit1, sizeof info.credit1),
-                          Field(info.credit2, sizeof info.credit2),
-                          [&info] { return CallEntry(info.entry); }});
+    return RunWindowHost(
+        {Printable(arguments.module), filePath, Field(info.shortName, sizeof info.shortName),
+         Field(info.displayName, sizeof info.displayName), Field(info.credit1, sizeof info.credit1),
+         Field(info.credit2, sizeof info.credit2), [&info] { return CallEntry(info.entry); }});
 }
 
 // Why the module did not load. A missing module file gives the same error
@@ -110,8 +108,8 @@ int main() {
         return Fail(EXIT_USAGE, "usage: hemhost [--trace] [--window] MODULE FILE");
     std::string filePath, problem;
     if (!ResolveFile(arguments.file, filePath, problem)) return Fail(EXIT_USAGE, problem);
-    ConfigureHost({filePath, arguments.trace,
-                   arguments.window ? &WindowDisplay() : &ConsoleDisplay()});
+    ConfigureHost(
+        {filePath, arguments.trace, arguments.window ? &WindowDisplay() : &ConsoleDisplay()});
 
     const std::string moduleName = Printable(arguments.module);
     HMODULE module = LoadLibraryW(arguments.module.c_str());
@@ -126,8 +124,8 @@ int main() {
     int32_t loaded = load(&loadRecord);
     auto* info = reinterpret_cast<const HemInfo*>(static_cast<uintptr_t>(loadRecord.hemInfo));
     if (!info)
-        return Fail(EXIT_BAD_MODULE, "Hem_Load returned " + std::to_string(loaded) +
-                                         " and gave no HemInfo");
+        return Fail(EXIT_BAD_MODULE,
+                    "Hem_Load returned " + std::to_string(loaded) + " and gave no HemInfo");
     PrintRegistration(moduleName, *info);
     if (!info->entry) return Fail(EXIT_BAD_MODULE, "HemInfo names no entry callback");
 

@@ -56,8 +56,7 @@ const std::vector<RequestLayout>& Layouts() {
     using K24 = GateKind24Record;
     const std::vector<FieldLayout> wideWords = {NUMBER(WideWords, arg1), NUMBER(WideWords, arg3),
                                                 NUMBER(WideWords, arg2)};
-    const std::vector<FieldLayout> wideQuery = {NUMBER(WideQuery, arg1),
-                                                NUMBER(WideQuery, answer)};
+    const std::vector<FieldLayout> wideQuery = {NUMBER(WideQuery, arg1), NUMBER(WideQuery, answer)};
     static const std::vector<RequestLayout> layouts = {
         Layout<Header>(GATE_KIND_0, "kind-0", {}),
         Layout<Data>(GATE_GET_DATA, "get-data", {FIELD(Data, payload, F::InlineText)}),
@@ -68,9 +67,9 @@ const std::vector<RequestLayout>& Layouts() {
         Layout<Header>(GATE_KIND_5, "kind-5", {}),
         Layout<WideWords>(GATE_KIND_6, "kind-6", wideWords),
         Layout<WideWords>(GATE_KIND_7, "kind-7", wideWords),
-        Layout<Message>(GATE_MESSAGE, "message",
-                        {FIELD(Message, title, F::TextAddress),
-                         FIELD(Message, text, F::TextAddress)}),
+        Layout<Message>(
+            GATE_MESSAGE, "message",
+            {FIELD(Message, title, F::TextAddress), FIELD(Message, text, F::TextAddress)}),
         Layout<List>(GATE_LIST, "list",
                      {FIELD(List, title, F::TextAddress), FIELD(List, lines, F::Address),
                       NUMBER(List, count), NUMBER(List, value), NUMBER(List, reserved),
@@ -159,15 +158,15 @@ std::string Words(const uint8_t* at, uint32_t width) {
 std::string DecodeField(const FieldLayout& field, const uint8_t* record) {
     const uint8_t* at = record + field.offset;
     switch (field.type) {
-    case F::Number:
-    case F::Address:
-        return LowerHex(ReadValue(at, field.width));
-    case F::TextAddress:
-        return TextAtAddress(static_cast<uint32_t>(ReadValue(at, field.width)));
-    case F::InlineText:
-        return Quoted(reinterpret_cast<const char*>(at), field.width);
-    case F::Words:
-        return Words(at, field.width);
+        case F::Number:
+        case F::Address:
+            return LowerHex(ReadValue(at, field.width));
+        case F::TextAddress:
+            return TextAtAddress(static_cast<uint32_t>(ReadValue(at, field.width)));
+        case F::InlineText:
+            return Quoted(reinterpret_cast<const char*>(at), field.width);
+        case F::Words:
+            return Words(at, field.width);
     }
     return "?";
 }
@@ -184,7 +183,8 @@ std::string DecodeRequest(const RequestLayout& layout, const uint8_t* record) {
     GateRequest header;
     std::memcpy(&header, record, sizeof header);
     std::string line = "kind " + std::to_string(layout.kind) + " " + layout.name +
-                       " size=" + std::to_string(layout.size) + " cookie=" + LowerHex(header.cookie);
+                       " size=" + std::to_string(layout.size) +
+                       " cookie=" + LowerHex(header.cookie);
     for (const FieldLayout& field : layout.fields)
         line += std::string(" ") + field.name + "=" + DecodeField(field, record);
     return line;

@@ -19,7 +19,8 @@ LRESULT CALLBACK NoticeProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 void RegisterNoticeClass() {
     static bool registered = false;
-    if (!registered) registered = RegisterWindowClass(NOTICE_CLASS, NoticeProcedure, IDC_WAIT, COLOR_BTNFACE);
+    if (!registered)
+        registered = RegisterWindowClass(NOTICE_CLASS, NoticeProcedure, IDC_WAIT, COLOR_BTNFACE);
 }
 
 // Centred on the owner, or on the screen without one.
@@ -35,16 +36,14 @@ HWND OpenNotice(const std::string& text) {
     RegisterNoticeClass();
     POINT at = NoticePosition();
     HWND notice = CreateWindowExA(WS_EX_DLGMODALFRAME, NOTICE_CLASS, "Please wait",
-                                  WS_POPUP | WS_CAPTION, at.x, at.y, NOTICE_WIDTH,
-                                  NOTICE_HEIGHT, g_owner, nullptr, GetModuleHandleA(nullptr),
-                                  nullptr);
+                                  WS_POPUP | WS_CAPTION, at.x, at.y, NOTICE_WIDTH, NOTICE_HEIGHT,
+                                  g_owner, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!notice) return nullptr;
     RECT client;
     GetClientRect(notice, &client);
-    HWND label = CreateWindowExA(0, "STATIC", text.c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
-                                 0, 0, client.right, client.bottom, notice, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+    HWND label = CreateWindowExA(
+        0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX,
+        0, 0, client.right, client.bottom, notice, nullptr, GetModuleHandleA(nullptr), nullptr);
     UseDialogFont(label);
     ShowWindow(notice, SW_SHOWNOACTIVATE);
     PaintNow(notice);

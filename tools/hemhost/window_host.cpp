@@ -21,12 +21,11 @@ struct HostState {
 };
 HostState g_state;
 
-HWND AddControl(HWND parent, const char* type, const std::string& text, DWORD style,
-                int x, int y, int width, int height, int id = 0) {
-    HWND control = CreateWindowExA(0, type, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                                   width, height, parent,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                   GetModuleHandleA(nullptr), nullptr);
+HWND AddControl(HWND parent, const char* type, const std::string& text, DWORD style, int x, int y,
+                int width, int height, int id = 0) {
+    HWND control = CreateWindowExA(
+        0, type, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     UseDialogFont(control);
     return control;
 }
@@ -50,8 +49,8 @@ void AddContents(HWND window) {
     y = AddRow(window, y, "", setup.credit2) + MARGIN;
     AddControl(window, "BUTTON", setup.displayName, BS_DEFPUSHBUTTON | WS_TABSTOP, MARGIN, y,
                BUTTON_WIDTH, BUTTON_HEIGHT, COMMAND_RUN);
-    AddControl(window, "STATIC", "", SS_NOPREFIX | SS_CENTERIMAGE,
-               MARGIN * 2 + BUTTON_WIDTH, y, VALUE_WIDTH, BUTTON_HEIGHT, STATUS_ID);
+    AddControl(window, "STATIC", "", SS_NOPREFIX | SS_CENTERIMAGE, MARGIN * 2 + BUTTON_WIDTH, y,
+               VALUE_WIDTH, BUTTON_HEIGHT, STATUS_ID);
 }
 
 HMENU MakeMenu() {
@@ -85,15 +84,15 @@ void RunCommand(HWND window) {
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == COMMAND_RUN) RunCommand(window);
-        if (LOWORD(wParam) == COMMAND_EXIT) DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(g_state.lastResult);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        case WM_COMMAND:
+            if (LOWORD(wParam) == COMMAND_RUN) RunCommand(window);
+            if (LOWORD(wParam) == COMMAND_EXIT) DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(g_state.lastResult);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -104,9 +103,9 @@ HWND OpenMainWindow() {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRect(&size, style, TRUE);
     std::string title = "hemhost - " + g_state.setup.displayName;
-    HWND window = CreateWindowExA(0, MAIN_CLASS, title.c_str(), style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, size.right - size.left, size.bottom - size.top,
-                                  nullptr, MakeMenu(), GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, MAIN_CLASS, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  size.right - size.left, size.bottom - size.top, nullptr,
+                                  MakeMenu(), GetModuleHandleA(nullptr), nullptr);
     if (window) AddContents(window);
     return window;
 }

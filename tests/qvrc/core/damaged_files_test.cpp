@@ -19,7 +19,8 @@ TEST(DamagedFilesTest, DamagedRealFilesGiveAProblemLineWithinTheLimits) {
         std::string text = Scan(variant.bytes);
         EXPECT_NE(text.find("\r\nproblem: "), std::string::npos) << text;
         size_t lines = 0, start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++lines)
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2, ++lines)
             EXPECT_LE(end - start, qvrc::MAX_LINE_LENGTH);
         EXPECT_LE(lines, qvrc::MAX_OUTPUT_LINES);
         EXPECT_EQ(start, text.size());

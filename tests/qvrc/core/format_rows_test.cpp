@@ -28,8 +28,17 @@ struct Laid {
 
 // An EBML header: its ID, a size, then DocType "webm" and DocTypeVersion 2.
 Bytes Webm() {
-    return Builder(0).At(0).U32BE(0x1A45DFA3).U8(0x8B).U16BE(0x4282).U8(0x84).Text("webm")
-        .U16BE(0x4287).U8(0x81).U8(2).Done();
+    return Builder(0)
+        .At(0)
+        .U32BE(0x1A45DFA3)
+        .U8(0x8B)
+        .U16BE(0x4282)
+        .U8(0x84)
+        .Text("webm")
+        .U16BE(0x4287)
+        .U8(0x81)
+        .U8(2)
+        .Done();
 }
 
 Bytes At(size_t offset, const Bytes& mark, size_t size) {
@@ -42,28 +51,46 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
     const Laid cases[] = {
         {"webm", Webm(), "WebM media, version 2"},
         {"swf", Padded(std::string("FWS\x0A", 4)), "Flash movie (SWF), version 10"},
-        {"swf-lzma", Padded(std::string("ZWS\x0D", 4)), "Flash movie (SWF, LZMA-compressed), version 13"},
+        {"swf-lzma", Padded(std::string("ZWS\x0D", 4)),
+         "Flash movie (SWF, LZMA-compressed), version 13"},
         {"flv", Padded(std::string("FLV\x01\x05", 5)), "Flash video (FLV)"},
         {"dicom", At(128, Builder(0).At(0).Text("DICM").Done(), 256), "DICOM medical image"},
         {"amr", Padded("#!AMR\n"), "AMR audio (narrowband)"},
         {"amr-wb", Padded("#!AMR-WB\n"), "AMR audio (wideband)"},
         {"dsf", Builder(64).At(0).Text("DSD ").U64(28).Done(), "DSD audio (DSF)"},
-        {"dsdiff", Builder(64).At(0).Text("FRM8").U64BE(50).Text("DSD ").Done(), "DSD audio (DSDIFF)"},
-        {"rifx", Builder(64).At(0).Text("RIFX").U32BE(56).Text("WAVEfmt ").Done(), "WAV audio, big-endian (RIFX)"},
+        {"dsdiff", Builder(64).At(0).Text("FRM8").U64BE(50).Text("DSD ").Done(),
+         "DSD audio (DSDIFF)"},
+        {"rifx", Builder(64).At(0).Text("RIFX").U32BE(56).Text("WAVEfmt ").Done(),
+         "WAV audio, big-endian (RIFX)"},
         {"bpg", Padded("BPG\xFB"), "BPG image"},
         {"flif", Padded("FLIF"), "FLIF image"},
-        {"psid", Builder(124).At(0).Text("PSID").U16BE(2).Done(), "Commodore 64 SID tune (PSID), version 2"},
+        {"psid", Builder(124).At(0).Text("PSID").U16BE(2).Done(),
+         "Commodore 64 SID tune (PSID), version 2"},
         {"spc", Padded("SNES-SPC700 Sound File Data v0.30"), "SNES SPC700 sound file"},
         {"nes", Builder(16).At(0).Text("NES\x1A").U8(2).U8(1).Done(), "NES ROM (iNES)"},
         {"n64", Builder(64).At(0).U32BE(0x80371240).Done(), "Nintendo 64 ROM (big-endian)"},
         {"uf2", Builder(512).At(0).U32(0x0A324655).U32(0x9E5D5157).At(508).U32(0x0AB16F30).Done(),
          "UF2 firmware image"},
         {"xclbin", Padded(std::string("xclbin2\0", 8)), "Xilinx FPGA container (xclbin)"},
-        {"fit", Builder(32).At(0).U8(14).U8(0x10).U16(2132).U32(100).Text(".FIT").Done(), "Garmin FIT activity data"},
+        {"fit", Builder(32).At(0).U8(14).U8(0x10).U16(2132).U32(100).Text(".FIT").Done(),
+         "Garmin FIT activity data"},
         {"bgcode", Builder(16).At(0).Text("GCDE").U32(1).Done(), "binary G-code, version 1"},
         // The EFI GUID for X.509 entries, as the firmware stores it.
-        {"efi-x509", Builder(64).At(0).U32(0xA5C059A1).U16(0x94E4).U16(0x4AA7)
-                         .U8(0x87).U8(0xB5).U8(0xAB).U8(0x15).U8(0x5C).U8(0x2B).U8(0xF0).U8(0x72).Done(),
+        {"efi-x509",
+         Builder(64)
+             .At(0)
+             .U32(0xA5C059A1)
+             .U16(0x94E4)
+             .U16(0x4AA7)
+             .U8(0x87)
+             .U8(0xB5)
+             .U8(0xAB)
+             .U8(0x15)
+             .U8(0x5C)
+             .U8(0x2B)
+             .U8(0xF0)
+             .U8(0x72)
+             .Done(),
          "EFI signature list (X.509 certificates)"},
     };
     for (const Laid& c : cases) {
@@ -89,24 +116,28 @@ Bytes Sample(const std::string& head) {
 }
 
 struct RowCase {
-    const char* rows;     // the user's rules file
-    std::string head;     // the file's first bytes
-    const char* first;    // the first line the scan starts with
+    const char* rows;   // the user's rules file
+    std::string head;   // the file's first bytes
+    const char* first;  // the first line the scan starts with
 };
 
 TEST(FormatRowsTest, UserFormatRowsNameWhatNothingStrongerNamed) {
     const RowCase cases[] = {
         {"format | Example data | at:0 | \"QVRX\"\n", "QVRX", "Example data\r\n"},
-        {"format | Example data | at:0 | \"QVRX\" | +6:8\n", "QVRX v2.10", "Example data, version 2.10\r\n"},
+        {"format | Example data | at:0 | \"QVRX\" | +6:8\n", "QVRX v2.10",
+         "Example data, version 2.10\r\n"},
         {"format | Example data | head:64 | \"QVRX\"\n", "....QVRX", "Example data\r\n"},
         // Numbers as the version: a byte each, or 16-bit words either way round.
-        {"format | Example data | at:0 | \"QVRX\" | +4:u8.u8\n", "QVRX\x02\x0A", "Example data, version 2.10\r\n"},
-        {"format | Example data | at:0 | \"QVRX\" | +4:le16.be16\n", std::string("QVRX\x03\x00\x00\x01", 8),
-         "Example data, version 3.1\r\n"},
-        {"format | Example data | at:0 | \"QVRX\" | +254:le32\n", "QVRX", "Example data\r\n"},  // past the end
+        {"format | Example data | at:0 | \"QVRX\" | +4:u8.u8\n", "QVRX\x02\x0A",
+         "Example data, version 2.10\r\n"},
+        {"format | Example data | at:0 | \"QVRX\" | +4:le16.be16\n",
+         std::string("QVRX\x03\x00\x00\x01", 8), "Example data, version 3.1\r\n"},
+        {"format | Example data | at:0 | \"QVRX\" | +254:le32\n", "QVRX",
+         "Example data\r\n"},  // past the end
         {"format | Example data | tail:16 | \"QVRX\"\n", "QVRX", "unknown binary data"},
         // The first row that matches wins.
-        {"format | First | at:0 | \"QV\"\nformat | Second | at:0 | \"QVRX\"\n", "QVRX", "First\r\n"},
+        {"format | First | at:0 | \"QV\"\nformat | Second | at:0 | \"QVRX\"\n", "QVRX",
+         "First\r\n"},
         // A strong mark outranks a row: the file stays a PDF.
         {"format | Not PDF | at:0 | \"%PDF-\"\n", "%PDF-1.7", "PDF document, version 1.7\r\n"},
     };
@@ -119,12 +150,13 @@ TEST(FormatRowsTest, UserFormatRowsNameWhatNothingStrongerNamed) {
 }
 
 TEST(FormatRowsTest, AFormatRowLooksAtTheFileOnly) {
-    qvrc::RuleSet set = qvrc::ParseRules("format | Code | ep | 60\nformat | Where | section:.x |\n",
-                                         "qvrc.rules");
+    qvrc::RuleSet set =
+        qvrc::ParseRules("format | Code | ep | 60\nformat | Where | section:.x |\n", "qvrc.rules");
     EXPECT_TRUE(set.formats.empty());
     ASSERT_EQ(set.problems.size(), 2u);
-    EXPECT_THAT(set.problems[0], HasSubstr("rule \"Code\" (qvrc.rules line 1) skipped: a format row "
-                                           "looks at the file only"));
+    EXPECT_THAT(set.problems[0],
+                HasSubstr("rule \"Code\" (qvrc.rules line 1) skipped: a format row "
+                          "looks at the file only"));
     // And a detection rule never names a format.
     qvrc::ScanOptions options;
     options.userRules = "packer | Example | head:64 | \"QVRX\"\n";

@@ -17,8 +17,10 @@ TEST(RecognisersTest, MarksComeBeforeGuessesAndTextIsLast) {
         const qvrc::Recogniser& r = qvrc::RECOGNISERS[i];
         SCOPED_TRACE(r.name);
         EXPECT_TRUE(names.insert(r.name).second) << "named twice";
-        if (r.strength == qvrc::Strength::Guess) guessing = true;
-        else EXPECT_FALSE(guessing) << "a strong mark after a guess is never tried before it";
+        if (r.strength == qvrc::Strength::Guess)
+            guessing = true;
+        else
+            EXPECT_FALSE(guessing) << "a strong mark after a guess is never tried before it";
     }
     EXPECT_EQ(std::string(qvrc::RECOGNISERS[qvrc::RECOGNISER_COUNT - 1].name), "text");
 }

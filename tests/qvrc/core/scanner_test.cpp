@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "expect_lines.h"
-#include "measure/entropy.h"
-#include "pe_file.h"
-#include "fields/entropy_text.h"
-#include "output/text_output.h"
 #include "core/scan.h"
+#include "expect_lines.h"
+#include "fields/entropy_text.h"
+#include "measure/entropy.h"
+#include "output/text_output.h"
+#include "pe_file.h"
 #include "scan_text.h"
 
 namespace {
@@ -20,14 +20,17 @@ namespace {
 using fixtures::Bytes;
 
 TEST(ScannerTest, IdentifiesEveryFormatWithItsDetails) {
-    expect::ExpectWholeOutputs({
-        {"core/unknown", "unknown binary data, 6 bytes\r\n"},
-        {"core/uniform", "unknown binary data, 4096 bytes\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"core/unknown", "unknown binary data, 6 bytes\r\n"},
+            {"core/uniform", "unknown binary data, 4096 bytes\r\n"},
+        },
+        true);
 }
 
 TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
-    EXPECT_NE(Scan(LaidOut("core/uniform"), true, true).find("entropy: 0.00 bits per byte, not packed\r\n"),
+    EXPECT_NE(Scan(LaidOut("core/uniform"), true, true)
+                  .find("entropy: 0.00 bits per byte, not packed\r\n"),
               std::string::npos);
     EXPECT_NE(Scan(LaidOut("core/every-byte"), true, true)
                   .find("entropy: 8.00 bits per byte, packed or encrypted\r\n"),
@@ -36,15 +39,16 @@ TEST(EntropyTest, KnownInputsAndTheVerdictsAtTheirThresholds) {
         double bits;
         const char* verdict;
     };
-    for (const Case& c : {Case{8.0, "packed or encrypted"}, Case{7.2, "packed or encrypted"},
-                          Case{7.196, "packed or encrypted"}, Case{7.194, "compressed"},
-                          Case{6.8, "compressed"}, Case{6.794, "not packed"}, Case{0, "not packed"}}) {
+    for (const Case& c :
+         {Case{8.0, "packed or encrypted"}, Case{7.2, "packed or encrypted"},
+          Case{7.196, "packed or encrypted"}, Case{7.194, "compressed"}, Case{6.8, "compressed"},
+          Case{6.794, "not packed"}, Case{0, "not packed"}}) {
         SCOPED_TRACE(c.bits);
         EXPECT_STREQ(qvrc::EntropyVerdict(c.bits), c.verdict);
     }
     // In a format that compresses by nature, high entropy is the format's.
-    for (const Case& c : {Case{8.0, "compressed, as JPEG data is"}, Case{6.8, "compressed, as JPEG data is"},
-                          Case{6.794, "not packed"}}) {
+    for (const Case& c : {Case{8.0, "compressed, as JPEG data is"},
+                          Case{6.8, "compressed, as JPEG data is"}, Case{6.794, "not packed"}}) {
         SCOPED_TRACE(c.bits);
         EXPECT_EQ(qvrc::EntropyVerdict(c.bits, "JPEG data"), c.verdict);
     }
@@ -63,11 +67,13 @@ public:
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
         auto* bytes = static_cast<uint8_t*>(buffer);
-        size_t n = offset >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+        size_t n =
+            offset >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
         for (size_t i = 0; i < n; ++i) {
             uint64_t at = offset + i;
-            bytes[i] = at < head_.size() ? head_[at]
-                       : at >= size_ - qvrc::READ_BLOCK ? static_cast<uint8_t>(at) : 0;
+            bytes[i] = at < head_.size()                ? head_[at]
+                       : at >= size_ - qvrc::READ_BLOCK ? static_cast<uint8_t>(at)
+                                                        : 0;
         }
         return n;
     }
@@ -92,7 +98,8 @@ fixtures::PeFile PeWithSections(const std::vector<std::pair<uint32_t, uint32_t>>
                                 size_t fileSize = 0) {
     fixtures::PeFile pe(BuiltFixture("pe/mingw32.exe"));
     if (fileSize) pe.Resize(fileSize);
-    for (size_t i = 0; i < placed.size(); ++i) pe.PlaceSection(i, placed[i].first, placed[i].second);
+    for (size_t i = 0; i < placed.size(); ++i)
+        pe.PlaceSection(i, placed[i].first, placed[i].second);
     Bytes bytes = pe.bytes();
     for (uint32_t k = 0; k < pe.SectionRawSize(0); ++k)
         bytes[pe.SectionRawOffset(0) + k] = static_cast<uint8_t>(k);
@@ -111,8 +118,8 @@ TEST(EntropyTest, AboveTheThresholdEvenlySpacedSamplesWithExactSections) {
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at + 11, 4 + note.size()).substr(4), note) << text;
     EXPECT_NE(text.substr(at + 11, 4), "0.00") << "the last block was not sampled";
-    EXPECT_NE(text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " + pe.SectionName(1) +
-                        " 0.00, "),
+    EXPECT_NE(text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " +
+                        pe.SectionName(1) + " 0.00, "),
               std::string::npos)
         << text;
     EXPECT_EQ(ScanEntropy(source), text) << "the same file gives the same output";
@@ -120,15 +127,16 @@ TEST(EntropyTest, AboveTheThresholdEvenlySpacedSamplesWithExactSections) {
 
 TEST(EntropyTest, SpentBudgetStopsCountingAndTheLinesSaySo) {
     const size_t mib = qvrc::READ_BLOCK;
-    fixtures::PeFile pe = PeWithSections({{0x400, 0x400}, {mib - 0x200, 0x400}, {2 * mib, 0x200}},
-                                         3 * mib);
+    fixtures::PeFile pe =
+        PeWithSections({{0x400, 0x400}, {mib - 0x200, 0x400}, {2 * mib, 0x200}}, 3 * mib);
     qvrc::MemorySource source(pe.bytes());
     std::string text = ScanEntropy(source, 0);
     EXPECT_NE(text.find(" bits per byte (read 1 of 3 MiB, time ran out), "), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " + pe.SectionName(1) +
-                        " 0.00 (partly read), " + pe.SectionName(2) + " unread"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " + pe.SectionName(1) +
+                  " 0.00 (partly read), " + pe.SectionName(2) + " unread"),
+        std::string::npos)
         << text;
     EXPECT_EQ(ScanEntropy(source).find("time ran out"), std::string::npos) << "in time, all of it";
 }
@@ -171,11 +179,10 @@ TEST(OutputTest, LinesComeOrderedByKindStableWithinAKind) {
 TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
     using qvrc::LineKind;
     qvrc::Report report;
-    for (const char* line : {"detail 9", "detail 8", "detail 7", "detail 6", "detail 5",
-                             "detail 4", "detail 3", "detail 2", "detail 1"})
+    for (const char* line : {"detail 9", "detail 8", "detail 7", "detail 6", "detail 5", "detail 4",
+                             "detail 3", "detail 2", "detail 1"})
         report.Add(LineKind::Detail, line);
-    for (const char* line : {"3", "2", "1"})
-        report.Add(LineKind::Sections, line);
+    for (const char* line : {"3", "2", "1"}) report.Add(LineKind::Sections, line);
     report.Add(LineKind::Format, "format");
     for (const char* problem : {"p1", "p2", "p3", "p4", "p5"}) report.Problem(problem);
 
@@ -188,7 +195,9 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
         {false, false, 10, {}},
         {true, false, 9, {"entropy: 0.00 bits per byte, not packed"}},
         {false, true, 7, {"problem: p1", "problem: p2", "problem: 3 more problems"}},
-        {true, true, 7,
+        {true,
+         true,
+         7,
          {"entropy: 0.00 bits per byte, not packed", "problem: p1", "problem: 4 more problems"}},
     };
     for (const Case& c : cases) {
@@ -197,8 +206,9 @@ TEST(OutputTest, LaterKindsGiveWayToEntropyAndProblems) {
         ASSERT_EQ(lines.size(), c.reportLines + c.rest.size());
         EXPECT_EQ(lines[0], "format");
         EXPECT_EQ(lines[1], "sections: 3");  // stable: in the order added
-        EXPECT_EQ(lines[c.reportLines - 1],
-                  c.reportLines == 10 ? "detail 4" : c.reportLines == 9 ? "detail 5" : "detail 7");
+        EXPECT_EQ(lines[c.reportLines - 1], c.reportLines == 10  ? "detail 4"
+                                            : c.reportLines == 9 ? "detail 5"
+                                                                 : "detail 7");
         EXPECT_EQ(std::vector<std::string>(lines.begin() + c.reportLines, lines.end()), c.rest);
     }
 }
@@ -229,9 +239,15 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         {{"f"}, true, true, false, ""},
         {{"f", "-showerrors:no", "-showentropy:yes"}, true, false, true, ""},
         {{"-showentropy:yes", "-showerrors:no", "f"}, true, false, true, ""},
-        {{"f", "-showerrors:yes", "-showerrors:no"}, false, false, false,
+        {{"f", "-showerrors:yes", "-showerrors:no"},
+         false,
+         false,
+         false,
          "option -showerrors given twice"},
-        {{"f", "-showentropy:maybe"}, false, false, false,
+        {{"f", "-showentropy:maybe"},
+         false,
+         false,
+         false,
          "-showentropy takes yes or no, not \"maybe\""},
         {{"f", "-ShowErrors:No"}, true, false, false, ""},
         {{"f", "-showerrors"}, false, false, false, "-showerrors needs :yes or :no"},
@@ -240,9 +256,11 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         {{""}, false, false, false, "the FILE name is empty"},
         {{"f", "--help"}, false, false, false, "--help stands alone, without FILE or options"},
         {{"/?", "f"}, false, false, false, "/? stands alone, without FILE or options"},
-        {{"-h", "-showerrors:no"}, false, false, false,
-         "-h stands alone, without FILE or options"},
-        {{"--version", "--help"}, false, false, false,
+        {{"-h", "-showerrors:no"}, false, false, false, "-h stands alone, without FILE or options"},
+        {{"--version", "--help"},
+         false,
+         false,
+         false,
          "--version stands alone, without FILE or options"},
         {{"-showerrors:no"}, false, false, false, "no FILE given"},
         {{}, false, false, false, "no FILE given"},
@@ -266,8 +284,8 @@ TEST(OptionsTest, HelpAndVersionAloneAreRequests) {
         qvrc::Request request;
     };
     const Case cases[] = {
-        {"--help", qvrc::Request::Help}, {"-h", qvrc::Request::Help},
-        {"/?", qvrc::Request::Help},     {"-?", qvrc::Request::Help},
+        {"--help", qvrc::Request::Help},       {"-h", qvrc::Request::Help},
+        {"/?", qvrc::Request::Help},           {"-?", qvrc::Request::Help},
         {"--version", qvrc::Request::Version},
     };
     for (const Case& c : cases) {

@@ -110,8 +110,13 @@ TEST(ByteSearchTest, ViewIsTheBlockItselfAsText) {
     const Bytes block = {'a', 0, 0xFF, 'b'};
     std::string_view text = qvrc::View(block);
     EXPECT_EQ(static_cast<const void*>(text.data()), static_cast<const void*>(block.data()));
-    EXPECT_EQ(text, std::string_view("a\0\xFF" "b", 4));
-    EXPECT_EQ(qvrc::Find(text, "\xFF" "b"), 2u);
+    EXPECT_EQ(text, std::string_view("a\0\xFF"
+                                     "b",
+                                     4));
+    EXPECT_EQ(qvrc::Find(text,
+                         "\xFF"
+                         "b"),
+              2u);
 }
 
 // Every occurrence of every literal, in the order the search reports them:
@@ -179,8 +184,9 @@ TEST(MultiSearchTest, FindsLiteralsFarApartAndAcrossTheChecks) {
         Bytes data(3 * chunk, 0);
         for (size_t at : places) data[at] = 'Q', data[at + 1] = 'V', data[at + 2] = 'R';
         std::vector<size_t> got;
-        search.Run(data.data(), data.size(), [&](size_t, size_t start) { return got.push_back(start), true; },
-                   [] { return true; });
+        search.Run(
+            data.data(), data.size(),
+            [&](size_t, size_t start) { return got.push_back(start), true; }, [] { return true; });
         EXPECT_EQ(got, places);
     }
 }

@@ -41,11 +41,8 @@ TEST(Layout, ARecordCutShortReadsWholeOrZeroFilled) {
         uint16_t little;  // what the zero-filled read holds
     };
     const Case cases[] = {
-        {0, true, 8, 0x0201},
-        {1, false, 7, 0x0102},  // the either field lacks its last byte
-        {7, false, 1, 0x000D},
-        {8, false, 0, 0},
-        {100, false, 0, 0},
+        {0, true, 8, 0x0201},  {1, false, 7, 0x0102},  // the either field lacks its last byte
+        {7, false, 1, 0x000D}, {8, false, 0, 0},      {100, false, 0, 0},
     };
     qvrc::MemorySource source(BYTES);
     Reader file(source);

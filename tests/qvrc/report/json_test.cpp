@@ -33,14 +33,16 @@ TEST(JsonTextTest, EscapesControlsAndReplacesWhatIsNotUtf8) {
         {"a \"b\" \\c", "\"a \\\"b\\\" \\\\c\"", true},
         {"\n\r\t", "\"\\n\\r\\t\"", true},
         {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\"", true},
-        {"\xD0\x9F\xD1\x80", "\"\xD0\x9F\xD1\x80\"", true},                  // Cyrillic
-        {"\xE6\x97\xA5", "\"\xE6\x97\xA5\"", true},                          // CJK
-        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", true},                  // past the BMP
-        {"a\xFF" "b", "\"a" + FFFD + "b\"", false},                          // never UTF-8
-        {"\xC0\xAF", "\"" + FFFD + FFFD + "\"", false},                      // overlong '/'
-        {"\xED\xA0\x80", "\"" + FFFD + FFFD + FFFD + "\"", false},           // a surrogate
+        {"\xD0\x9F\xD1\x80", "\"\xD0\x9F\xD1\x80\"", true},  // Cyrillic
+        {"\xE6\x97\xA5", "\"\xE6\x97\xA5\"", true},          // CJK
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\"", true},  // past the BMP
+        {"a\xFF"
+         "b",
+         "\"a" + FFFD + "b\"", false},                                         // never UTF-8
+        {"\xC0\xAF", "\"" + FFFD + FFFD + "\"", false},                        // overlong '/'
+        {"\xED\xA0\x80", "\"" + FFFD + FFFD + FFFD + "\"", false},             // a surrogate
         {"\xF4\x90\x80\x80", "\"" + FFFD + FFFD + FFFD + FFFD + "\"", false},  // past U+10FFFF
-        {"\xE6\x97", "\"" + FFFD + FFFD + "\"", false},                      // cut short
+        {"\xE6\x97", "\"" + FFFD + FFFD + "\"", false},                        // cut short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qvrc::HexText(c.bytes));
@@ -80,16 +82,53 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
     }
     // The schema in docs/json.md lists these (a kind added to the table goes there too,
     // and into tests/qvrc/report/json_lines_test.py); errors are objects of their own.
-    const std::set<std::string> documented = {
-        "format",    "built with", "packer",  "protector", "packed",   "installer",
-        "archive",   "product",    "signature", "debug file", "build id", "uuid",
-        "hardening", "linked",     "sections", "overlay",   "members",  "boxes",
-        "custom sections", "font version", "first font", "creator", "backing file",
-        "generator", "database format", "names", "rule after the last transition",
-        "block map", "lumps", "title", "source", "header", "arguments", "key",
-        "first certificate", "content", "encrypted safe", "written by", "system", "hardware",
-        "translator", "first module",
-        "detail",   "entropy", "section entropy", "problem", "error"};
+    const std::set<std::string> documented = {"format",
+                                              "built with",
+                                              "packer",
+                                              "protector",
+                                              "packed",
+                                              "installer",
+                                              "archive",
+                                              "product",
+                                              "signature",
+                                              "debug file",
+                                              "build id",
+                                              "uuid",
+                                              "hardening",
+                                              "linked",
+                                              "sections",
+                                              "overlay",
+                                              "members",
+                                              "boxes",
+                                              "custom sections",
+                                              "font version",
+                                              "first font",
+                                              "creator",
+                                              "backing file",
+                                              "generator",
+                                              "database format",
+                                              "names",
+                                              "rule after the last transition",
+                                              "block map",
+                                              "lumps",
+                                              "title",
+                                              "source",
+                                              "header",
+                                              "arguments",
+                                              "key",
+                                              "first certificate",
+                                              "content",
+                                              "encrypted safe",
+                                              "written by",
+                                              "system",
+                                              "hardware",
+                                              "translator",
+                                              "first module",
+                                              "detail",
+                                              "entropy",
+                                              "section entropy",
+                                              "problem",
+                                              "error"};
     EXPECT_EQ(names, documented);
 }
 
@@ -97,17 +136,19 @@ TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
     qvrc::Report report;
     std::string longValue(300, 'x');
     report.Add(qvrc::LineKind::Detail, longValue);
-    const std::vector<std::string> sections = {"s0", "s1", "s2", "s3", "s4", "s5",
+    const std::vector<std::string> sections = {"s0", "s1", "s2", "s3", "s4",  "s5",
                                                "s6", "s7", "s8", "s9", "s10", "s11"};
     for (const std::string& name : sections) report.Add(qvrc::LineKind::Sections, name);
     report.Add(qvrc::LineKind::Format, "Some \"format\"");
     report.Problem("cut short");
     std::string object = qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, true);
-    std::string expected = "{\"schema\":1,\"path\":\"d/f\",\"size\":42,\"findings\":["
-                           "{\"kind\":\"format\",\"value\":\"Some \\\"format\\\"\"},";
+    std::string expected =
+        "{\"schema\":1,\"path\":\"d/f\",\"size\":42,\"findings\":["
+        "{\"kind\":\"format\",\"value\":\"Some \\\"format\\\"\"},";
     for (const std::string& name : sections)
         expected += "{\"kind\":\"sections\",\"value\":\"" + name + "\"},";
-    expected += "{\"kind\":\"detail\",\"value\":\"" + longValue + "\"},"
+    expected += "{\"kind\":\"detail\",\"value\":\"" + longValue +
+                "\"},"
                 "{\"kind\":\"problem\",\"value\":\"cut short\"}]}\n";
     EXPECT_EQ(object, expected);
     EXPECT_EQ(qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, false).find("problem"),
@@ -194,9 +235,8 @@ TEST(RunInOrderTest, AFailedWriteBeginsNoMoreWork) {
 }
 
 TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {
-    qvrc::ScanResult thrown = qvrc::GuardedJson({"big", ""}, [](std::string&) -> qvrc::ScanResult {
-        throw std::bad_alloc();
-    });
+    qvrc::ScanResult thrown = qvrc::GuardedJson(
+        {"big", ""}, [](std::string&) -> qvrc::ScanResult { throw std::bad_alloc(); });
     EXPECT_EQ(thrown.exitCode, qvrc::EXIT_FILE_ERROR);
     EXPECT_EQ(thrown.text,
               "{\"schema\":1,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");

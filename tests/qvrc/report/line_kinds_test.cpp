@@ -14,9 +14,9 @@
 #include <windows.h>
 
 #include "built_fixtures.h"
-#include "file_bytes.h"
 #include "core/about.h"
 #include "core/identify.h"
+#include "file_bytes.h"
 #include "formats/format_rows.h"
 #include "output/legend.h"
 #include "report/line_kinds.h"
@@ -89,7 +89,8 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
         std::string text = SourceFile(c.file);
         ASSERT_FALSE(text.empty()) << c.file;
         EXPECT_NE(text.find(c.legend), std::string::npos)
-            << c.file << " should hold, as one block:\n" << c.legend;
+            << c.file << " should hold, as one block:\n"
+            << c.legend;
         EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
     }
 }

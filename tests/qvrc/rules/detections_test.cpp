@@ -10,13 +10,13 @@
 #include <string>
 
 #include "built_fixtures.h"
-#include "pe_file.h"
+#include "core/scan.h"
 #include "module_folder.h"
+#include "pe_file.h"
 #include "rules/detections.h"
 #include "rules/packing_verdict.h"
 #include "rules/rules.h"
 #include "run_program.h"
-#include "core/scan.h"
 #include "scan_text.h"
 #include "test_paths.h"
 
@@ -42,7 +42,9 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "packer | Where | nowhere | 60\n"
         "packer | Empty | ep |\n"
         "packer | Import | import:kernel32.dll | 60\n"
-        "packer | Huge | ep | " + std::string(65 * 3, 'A') + "\n"
+        "packer | Huge | ep | " +
+        std::string(65 * 3, 'A') +
+        "\n"
         "packer | Version | ep | 60 | 4:2\n"
         "packer | Numbers | ep | 60 | +4:u9\n"
         "installer | Also good | section:.wixburn |\n";
@@ -67,7 +69,8 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "rule \"Numbers\" (qvrc.rules line 15) skipped: bad version field +4:u9",
     };
     ASSERT_EQ(set.problems.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(set.problems[i], HasSubstr(expected[i]));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_THAT(set.problems[i], HasSubstr(expected[i]));
 }
 
 TEST(RulesTest, EveryBuiltInRuleParses) {
@@ -95,11 +98,11 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
 
     const MatchCase cases[] = {
         {"packer | X | ep | \"ABCD\" | +6:4", true, "1.25"},
-        {"packer | X | ep | \"ABCD\" | +1:3", true, ""},   // "BCD" is no version
+        {"packer | X | ep | \"ABCD\" | +1:3", true, ""},  // "BCD" is no version
         {"packer | X | ep | 41 ?? 43", true, ""},
-        {"packer | X | ep | 42", false, ""},            // anchored at the entry point
+        {"packer | X | ep | 42", false, ""},  // anchored at the entry point
         {"packer | X | ep~8 | \"v1\"", true, ""},
-        {"packer | X | ep~5 | \"v1\"", false, ""},      // lies past the span
+        {"packer | X | ep~5 | \"v1\"", false, ""},  // lies past the span
         {"packer | X | overlay | 11 22 33 44", true, ""},
         {"packer | X | overlay | 11 22 33 44 55", false, ""},  // longer than the file has
         {"packer | X | section:small | 11 22", true, ""},
@@ -224,8 +227,10 @@ TEST(RulesTest, OnePassFindsWhatEachRuleFindsAlone) {
         }
         std::string name = std::string("R").append(std::to_string(i));
         SCOPED_TRACE(name);
-        if (first < 0) EXPECT_EQ(found.count(name), 0u);
-        else EXPECT_EQ(found[name], static_cast<uint64_t>(first));
+        if (first < 0)
+            EXPECT_EQ(found.count(name), 0u);
+        else
+            EXPECT_EQ(found[name], static_cast<uint64_t>(first));
     }
 }
 
@@ -256,11 +261,12 @@ TEST(RulesTest, ThousandsOfRulesOfZerosAllFindTheirPlace) {
 // look at is checked, and the scan says how many in one line.
 TEST(RulesTest, RulesLeftWhenTheBudgetEndsAreCountedInOneLine) {
     Bytes bytes(256, 0x41);
-    qvrc::RuleSet set = qvrc::ParseRules("packer | A | head:64 | 41\n"
-                                         "packer | B | at:0x10 | 41 41\n"
-                                         "packer | C | tail:8 | 41\n"
-                                         "compiler | D | import:exrt.dll |\n",
-                                         "test");
+    qvrc::RuleSet set = qvrc::ParseRules(
+        "packer | A | head:64 | 41\n"
+        "packer | B | at:0x10 | 41 41\n"
+        "packer | C | tail:8 | 41\n"
+        "compiler | D | import:exrt.dll |\n",
+        "test");
     ASSERT_EQ(set.rules.size(), 4u);
     qvrc::MemorySource source(bytes);
     qvrc::Reader reader(source);
@@ -308,7 +314,8 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
     EXPECT_THAT(Scan(pe), Not(HasSubstr("packed:"))) << "an ordinary program";
 
     fixtures::PeFile file(pe);
-    for (size_t i = 0; i < file.SectionCount(); ++i) file.SetSectionCharacteristics(i, SCN_CODE_RWX);
+    for (size_t i = 0; i < file.SectionCount(); ++i)
+        file.SetSectionCharacteristics(i, SCN_CODE_RWX);
     file.FillWithNoise(0, 0x9E3779B9);  // .text: its code becomes noise
     pe = file.bytes();
     std::string text = Scan(pe);
@@ -320,9 +327,8 @@ TEST(DetectionsTest, WritableExecutableCodeOfRandomBytesIsLikelyPacked) {
 // The verdict rests on compressed-looking bytes where the program starts or
 // keeps its body; the other signs only support it, and no imports is no sign.
 TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
-    const std::vector<std::string> loader = {"kernel32.dll!LoadLibraryA",
-                                             "kernel32.dll!GetProcAddress",
-                                             "kernel32.dll!VirtualProtect"};
+    const std::vector<std::string> loader = {
+        "kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress", "kernel32.dll!VirtualProtect"};
     const std::vector<std::string> plain = {
         "kernel32.dll!LoadLibraryA", "kernel32.dll!GetProcAddress", "kernel32.dll!CreateFileW",
         "kernel32.dll!ReadFile",     "kernel32.dll!WriteFile",      "kernel32.dll!CloseHandle",
@@ -344,7 +350,13 @@ TEST(PackingVerdictTest, NeedsDenseBytesAndASecondSign) {
         {"dense code alone", true, false, false, plain, 7.9, 7.9, ""},
         {"plain code in a writable last section", true, true, true, plain, 5.9, 6.2, ""},
         {"no imports, tiny and plain", true, true, true, {}, 0.8, 0.8, ""},
-        {"no imports and dense code in the last section", true, true, false, {}, 7.5, 7.5,
+        {"no imports and dense code in the last section",
+         true,
+         true,
+         false,
+         {},
+         7.5,
+         7.5,
          "likely (UPX1 entropy 7.50, entry point in the last section)"},
         {"a loader's imports, nothing dense", true, false, false, loader, 6.1, 6.5, ""},
         {"an EFI program", false, true, true, {}, 7.9, 7.9, ""},
@@ -391,8 +403,12 @@ TEST(DetectionsTest, SyntheticUpxIsNamedWithItsVersion) {
     EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: UPX 3.96 (signature match)\r\n"));
 
     fixtures::Bytes elf(256, 0);  // an ELF whose loader carries UPX's notice
-    std::memcpy(elf.data(), "\x7F" "ELF\x02\x01\x01", 7);
-    const char notice[] = "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
+    std::memcpy(elf.data(),
+                "\x7F"
+                "ELF\x02\x01\x01",
+                7);
+    const char notice[] =
+        "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
     std::memcpy(elf.data() + 100, notice, sizeof notice - 1);
     EXPECT_THAT(Scan(elf), HasSubstr("\r\npacker: UPX 4.02 (signature match)\r\n"));
 }
@@ -436,14 +452,16 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
         "# our own installer\n"
         "installer | Example Setup | overlay~1K | \"EXAMPLE-SETUP-\" | +14:8\n"
         "installer | Broken | overlay | \"EXAMPLE\n"
-        "packer | Long | overlay | \"" + std::string(60, 'E') + "\"\n";
+        "packer | Long | overlay | \"" +
+        std::string(60, 'E') + "\"\n";
     qvrc::ScanOptions options;
     options.userRules = rules;
     std::string text = Scan(pe, options);
     EXPECT_THAT(text, HasSubstr("\r\ninstaller: Example Setup 2.5 (signature match)\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nproblem: rule \"Broken\" (qvrc.rules line 3) skipped: "
                                 "unterminated text in pattern\r\n"));
-    EXPECT_THAT(text, Not(HasSubstr("Long"))) << "a pattern longer than the overlay matches nothing";
+    EXPECT_THAT(text, Not(HasSubstr("Long")))
+        << "a pattern longer than the overlay matches nothing";
 }
 
 // Every program the tests' tools made, of any kind: none looks packed.
@@ -469,10 +487,12 @@ TEST(DetectionsTest, TheRulesFileBesideTheScannerIsRead) {
     std::ofstream(temp.path() + "qvrc.rules", std::ios::binary)
         << "# mine\r\ncompiler | Example Lang | head:64 | \"EXLANG/\" | +7:4\r\nbad line\r\n";
     std::ofstream(temp.path() + "sample.bin", std::ios::binary) << "\x01\x02 EXLANG/7.1 \x03\x04";
-    ProgramRun run = RunProgram(Quote(temp.path() + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
+    ProgramRun run =
+        RunProgram(Quote(temp.path() + "qvrc.exe") + " " + Quote(temp.path() + "sample.bin"));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, HasSubstr("\r\nbuilt with: Example Lang 7.1\r\n"));
-    EXPECT_THAT(run.out, HasSubstr("\r\nproblem: rule (qvrc.rules line 3) skipped: want 4 or 5 fields"));
+    EXPECT_THAT(run.out,
+                HasSubstr("\r\nproblem: rule (qvrc.rules line 3) skipped: want 4 or 5 fields"));
 }
 
 // A rules file that is there but cannot be read is a problem line that

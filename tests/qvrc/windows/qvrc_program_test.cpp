@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "windows/file_source.h"
 #include "built_fixtures.h"
 #include "module_folder.h"
 #include "run_program.h"
+#include "windows/file_source.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST_F(QvrcProgramTest, ErrorLinesGiveTheReasonBeforeThePathInTheSystemCodePage)
     // The prefix's code page (1252) has neither script: each character shows as '?'.
     ASSERT_EQ(GetACP(), 1252u);
     run = Qvrc(Wide(temp.path()) + L"\u0444\u0430\u0439\u043b-\u30d5\u30a1.bin");
-    EXPECT_EQ(run.out, "error: cannot open (no such file): " + temp.path() + std::string(4, '?') + "-" +
-                           std::string(2, '?') + ".bin\r\n");
+    EXPECT_EQ(run.out, "error: cannot open (no such file): " + temp.path() + std::string(4, '?') +
+                           "-" + std::string(2, '?') + ".bin\r\n");
 }
 
 TEST_F(QvrcProgramTest, AFileThatShrinksWhileReadSaysSo) {
@@ -180,8 +180,9 @@ TEST_F(QvrcProgramTest, FileFarAboveTheSamplingThresholdIsSampledTheSameEachTime
 
     ProgramRun first = Qvrc(Quote(path) + " -showentropy:yes");
     EXPECT_EQ(first.exitCode, 0u);
-    EXPECT_THAT(first.out,
-                HasSubstr("\r\nentropy: 0.00 bits per byte (sampled 256 of 65536 MiB), not packed\r\n"));
+    EXPECT_THAT(
+        first.out,
+        HasSubstr("\r\nentropy: 0.00 bits per byte (sampled 256 of 65536 MiB), not packed\r\n"));
     EXPECT_EQ(Qvrc(Quote(path) + " -showentropy:yes").out, first.out);
 }
 
@@ -212,7 +213,8 @@ TEST_F(QvrcProgramTest, ScansARealFileWithOptionsInEitherOrder) {
     ProgramRun other = Qvrc("-showentropy:yes " + self + " -showerrors:no");
     EXPECT_EQ(one.exitCode, 0u);
     EXPECT_EQ(one.out, other.out);
-    EXPECT_THAT(one.out, testing::StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
+    EXPECT_THAT(one.out,
+                testing::StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n"));
     EXPECT_THAT(one.out, HasSubstr("\r\nentropy: "));
     EXPECT_THAT(one.out, HasSubstr("\r\nsection entropy: .text "));
 }

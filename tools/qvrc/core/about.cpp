@@ -14,15 +14,18 @@ namespace {
 const char* const HELP_HEAD[] = {
     "       qvrc --help | -h | /? | --version",
     "       qvrc --json [--jobs=N] FILE|FOLDER|-...",
-    "Tells what FILE is, what built it and what was done to it, from its own bytes, never its name.",
+    "Tells what FILE is, what built it and what was done to it, from its own bytes, never its "
+    "name.",
     "  -showerrors:yes|no    add \"problem:\" lines (default yes)",
     "  -showentropy:yes|no   add \"entropy:\" lines (default no)",
-    "Output: at most 10 lines of at most 120 characters, in this order (later kinds give way first):",
+    "Output: at most 10 lines of at most 120 characters, in this order (later kinds give way "
+    "first):",
 };
 const char* const HELP_TAIL[] = {
     "--json: one JSON object a file (JSON Lines, UTF-8), every finding whole, FOLDERs walked,",
     "  files scanned on every core (--jobs=N: on N threads), - for paths on standard input.",
-    "Rules: qvrc.rules beside qvrc.exe adds detection rules; its problems show as \"problem:\" lines.",
+    "Rules: qvrc.rules beside qvrc.exe adds detection rules; its problems show as \"problem:\" "
+    "lines.",
     "Exit codes: 0 scanned, 1 error, 2 bad use.",
 };
 

@@ -10,8 +10,8 @@
 
 #include "core/scan.h"
 #include "output/json_output.h"
-#include "report/line_kinds.h"
 #include "output/text_output.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 

@@ -8,7 +8,8 @@ namespace {
 
 bool TryRecognisers(Strength strength, Reader& file, Report& report) {
     for (size_t i = 0; i < RECOGNISER_COUNT; ++i)
-        if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report)) return true;
+        if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report))
+            return true;
     return false;
 }
 

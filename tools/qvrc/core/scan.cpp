@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "read/byte_cache.h"
-#include "rules/detections.h"
+#include "core/identify.h"
+#include "fields/text.h"
+#include "formats/format_rows.h"
 #include "measure/digest_check.h"
 #include "measure/entropy.h"
-#include "core/identify.h"
-#include "formats/format_rows.h"
+#include "read/byte_cache.h"
+#include "rules/detections.h"
 #include "rules/rules.h"
-#include "fields/text.h"
 
 namespace qvrc {
 
@@ -23,8 +23,10 @@ bool ParseSwitch(const std::string& argument, const char* name, bool& value, boo
     std::string lower = Lower(argument), option = std::string("-") + name;
     if (lower != option && lower.rfind(option + ":", 0) != 0) return false;
     std::string setting = argument.substr(std::min(argument.size(), option.size() + 1));
-    if (seen) problem = "option " + option + " given twice";
-    else if (lower == option) problem = option + " needs :yes or :no";
+    if (seen)
+        problem = "option " + option + " given twice";
+    else if (lower == option)
+        problem = option + " needs :yes or :no";
     else if (Lower(setting) != "yes" && Lower(setting) != "no")
         problem = option + " takes yes or no, not \"" + setting + "\"";
     seen = true;
@@ -50,7 +52,8 @@ bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOption
     bool digits = !value.empty() && value.size() <= 4 &&
                   value.find_first_not_of("0123456789") == std::string::npos;
     if (digits) jobs = static_cast<unsigned>(std::stoul(value));
-    if (seen) problem = "option --jobs given twice";
+    if (seen)
+        problem = "option --jobs given twice";
     else if (jobs < 1 || jobs > JOBS_MAX)
         problem = "--jobs takes a number from 1 to " + std::to_string(JOBS_MAX);
     seen = true;
@@ -81,9 +84,8 @@ Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : userRules.problems) report.Problem(problem);
     size_t unchecked = 0;
-    ReportDetections(
-        MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
-        cache.Size(), report);
+    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
+                     cache.Size(), report);
     ReportUnchecked(unchecked, report);
     return report;
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/about.h"
-#include "read/byte_source.h"
 #include "measure/entropy.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
+#include "read/byte_source.h"
 #include "rules/rules.h"
 
 namespace qvrc {
@@ -37,7 +37,7 @@ struct ScanOptions {
     unsigned jobs = 0;
     bool showErrors = true;
     bool showEntropy = false;
-    Request request = Request::Scan;  // --help (-h, /?) and --version stand alone
+    Request request = Request::Scan;               // --help (-h, /?) and --version stand alone
     uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
     // The user's rules file, read beside the scanner; empty when there is none.
     std::string userRules;

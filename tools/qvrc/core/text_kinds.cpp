@@ -12,18 +12,13 @@ namespace qvrc {
 namespace {
 
 const TextKind TEXT_KINDS[] = {
-    {"Ansible Vault", AnsibleVaultName},
-    {"GEDCOM", GedcomName},
-    {"S-records and Intel HEX", HexRecordsName},
-    {"JSON", JsonTextName},
-    {"XML and its kinds, HTML", MarkupTextName},
-    {"PEM", PemTextName},
+    {"Ansible Vault", AnsibleVaultName},         {"GEDCOM", GedcomName},
+    {"S-records and Intel HEX", HexRecordsName}, {"JSON", JsonTextName},
+    {"XML and its kinds, HTML", MarkupTextName}, {"PEM", PemTextName},
 };
 
 }  // namespace
 
-bool RecogniseText(Reader& file, Report& report) {
-    return IdentifyText(file, report, TEXT_KINDS);
-}
+bool RecogniseText(Reader& file, Report& report) { return IdentifyText(file, report, TEXT_KINDS); }
 
 }  // namespace qvrc

@@ -22,7 +22,8 @@ std::string SizeText(uint64_t bytes) {
     while (value >= 1024 && unit < 5) value /= 1024, ++unit;
     char text[32];
     if (value == static_cast<double>(static_cast<uint64_t>(value)))
-        std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(value), units[unit]);
+        std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(value),
+                      units[unit]);
     else
         std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
     return text;
@@ -33,8 +34,7 @@ std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit) {
     return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
 }
 
-std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
-                      size_t limit) {
+std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width, size_t limit) {
     return Printable(texts, Trimmed(TextBeforeNul(file, offset, width)), limit);
 }
 
@@ -50,8 +50,8 @@ std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bi
     return Utf16Text(texts, reader, 0, bytes, bigEndian, limit);
 }
 
-std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes,
-                      bool bigEndian, size_t limit) {
+std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
+                      size_t limit) {
     std::string text;
     for (size_t i = 0; i + 1 < bytes && file.Has(offset + i, 2); i += 2) {
         uint16_t c = file.U16(offset + i, bigEndian);
@@ -89,10 +89,11 @@ namespace qvrc {
 
 std::string GuidText(Reader& file, uint64_t offset) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", file.U32(offset),
-                  file.U16(offset + 4), file.U16(offset + 6), file.U8(offset + 8), file.U8(offset + 9),
-                  file.U8(offset + 10), file.U8(offset + 11), file.U8(offset + 12), file.U8(offset + 13),
-                  file.U8(offset + 14), file.U8(offset + 15));
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  file.U32(offset), file.U16(offset + 4), file.U16(offset + 6), file.U8(offset + 8),
+                  file.U8(offset + 9), file.U8(offset + 10), file.U8(offset + 11),
+                  file.U8(offset + 12), file.U8(offset + 13), file.U8(offset + 14),
+                  file.U8(offset + 15));
     return text;
 }
 

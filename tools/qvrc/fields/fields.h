@@ -28,8 +28,8 @@ std::string FieldText(TextPolicy texts, const char (&field)[N], size_t limit = 4
     return FieldBytesText(texts, field, N, limit);
 }
 // UTF-16 of `bytes` bytes: ASCII as is, anything else as '?'; up to `limit`.
-std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes,
-                      bool bigEndian, size_t limit = 40);
+std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
+                      size_t limit = 40);
 std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bigEndian,
                       size_t limit = 40);
 // "YYYY-MM-DD HH:MM:SS UTC" for seconds since 1970.

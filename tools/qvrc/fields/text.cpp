@@ -7,7 +7,7 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t NAME_FRAME = 18;  // ' by ""' and ' (issuer "")'
+constexpr size_t NAME_FRAME = 18;                  // ' by ""' and ' (issuer "")'
 constexpr char HEX_DIGITS[] = "0123456789abcdef";  // byte dumps and JSON's escapes
 
 std::string Shortened(const std::string& name, size_t size) {
@@ -49,8 +49,10 @@ std::string Plural(uint64_t count, const char* noun) {
     std::string word = noun;
     if (count != 1) {
         // "entry", "entries"; but "key", "keys", "way", "ways"
-        bool vowelY = word.size() > 1 && std::string("aeiou").find(word[word.size() - 2]) != std::string::npos;
-        if (word.size() > 1 && word.back() == 'y' && !vowelY) word = word.substr(0, word.size() - 1) + "ie";
+        bool vowelY = word.size() > 1 &&
+                      std::string("aeiou").find(word[word.size() - 2]) != std::string::npos;
+        if (word.size() > 1 && word.back() == 'y' && !vowelY)
+            word = word.substr(0, word.size() - 1) + "ie";
         if (word.back() == 's') word += 'e';  // "alias", "aliases"
         word += 's';
     }
@@ -63,7 +65,8 @@ std::string JoinLimited(TextPolicy texts, const std::vector<std::string>& names,
     std::string joined;
     for (const std::string& name : names) {
         std::string next = joined.empty() ? name : joined + separator + name;
-        if (next.size() > limit) return joined + (joined.empty() ? "..." : std::string(separator) + "...");
+        if (next.size() > limit)
+            return joined + (joined.empty() ? "..." : std::string(separator) + "...");
         joined = next;
     }
     return joined;

@@ -15,7 +15,8 @@ const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
     // Media: images, audio, video and games.
-    "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D 0A 87 0A",
+    "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A",
     "format | JPEG 2000 codestream                              | at:0 | FF 4F FF 51",
     "format | Flash movie (SWF)                                 | at:0 | \"FWS\" | +3:u8",
     "format | Flash movie (SWF, zlib-compressed)                | at:0 | \"CWS\" | +3:u8",
@@ -24,27 +25,36 @@ const char* const FORMAT_ROWS[] = {
     "format | DICOM medical image                               | at:128 | \"DICM\"",
     "format | AMR audio (narrowband)                            | at:0 | \"#!AMR\" 0A",
     "format | AMR audio (wideband)                              | at:0 | \"#!AMR-WB\" 0A",
-    "format | DSD audio (DSF)                                   | at:0 | \"DSD \" 1C 00 00 00 00 00 00 00",
-    "format | DSD audio (DSDIFF)                                | at:0 | \"FRM8\" ?? ?? ?? ?? ?? ?? ?? ?? \"DSD \"",
-    "format | WAV audio, big-endian (RIFX)                      | at:0 | \"RIFX\" ?? ?? ?? ?? \"WAVE\"",
+    "format | DSD audio (DSF)                                   | at:0 | \"DSD \" 1C 00 00 00 00 "
+    "00 00 00",
+    "format | DSD audio (DSDIFF)                                | at:0 | \"FRM8\" ?? ?? ?? ?? ?? "
+    "?? ?? ?? \"DSD \"",
+    "format | WAV audio, big-endian (RIFX)                      | at:0 | \"RIFX\" ?? ?? ?? ?? "
+    "\"WAVE\"",
     "format | BPG image                                         | at:0 | \"BPG\" FB",
     "format | FLIF image                                        | at:0 | \"FLIF\"",
     "format | Commodore 64 SID tune (PSID)                      | at:0 | \"PSID\" | +4:be16",
     "format | Commodore 64 SID tune (RSID)                      | at:0 | \"RSID\" | +4:be16",
-    "format | SNES SPC700 sound file                            | at:0 | \"SNES-SPC700 Sound File Data\"",
+    "format | SNES SPC700 sound file                            | at:0 | \"SNES-SPC700 Sound File "
+    "Data\"",
     "format | NES ROM (iNES)                                    | at:0 | \"NES\" 1A",
     // Game Boy and Game Boy Advance cartridges carry the start of the maker's logo.
-    "format | Game Boy ROM                                      | at:0x104 | CE ED 66 66 CC 0D 00 0B 03 73 00 83 00 0C 00 0D",
-    "format | Game Boy Advance ROM                              | at:4 | 24 FF AE 51 69 9A A2 21 3D 84 82 0A 84 E4 09 AD",
+    "format | Game Boy ROM                                      | at:0x104 | CE ED 66 66 CC 0D 00 "
+    "0B 03 73 00 83 00 0C 00 0D",
+    "format | Game Boy Advance ROM                              | at:4 | 24 FF AE 51 69 9A A2 21 "
+    "3D 84 82 0A 84 E4 09 AD",
     "format | Nintendo 64 ROM (big-endian)                      | at:0 | 80 37 12 40",
     "format | Nintendo 64 ROM (byte-swapped)                    | at:0 | 37 80 40 12",
     "format | Nintendo 64 ROM (little-endian)                   | at:0 | 40 12 37 80",
     "format | UF2 firmware image                                | at:0 | \"UF2\" 0A 57 51 5D 9E",
-    "format | Xilinx FPGA bitstream                             | at:0 | 00 09 0F F0 0F F0 0F F0 0F F0 00 00 01 61",
+    "format | Xilinx FPGA bitstream                             | at:0 | 00 09 0F F0 0F F0 0F F0 "
+    "0F F0 00 00 01 61",
     "format | Xilinx FPGA container (xclbin)                    | at:0 | \"xclbin2\" 00",
     // EFI signature lists start with the GUID of their entries' type, as stored.
-    "format | EFI signature list (X.509 certificates)           | at:0 | A1 59 C0 A5 E4 94 A7 4A 87 B5 AB 15 5C 2B F0 72",
-    "format | EFI signature list (SHA-256 hashes)               | at:0 | 26 16 C4 C1 4C 50 92 40 AC A9 41 F9 36 93 43 28",
+    "format | EFI signature list (X.509 certificates)           | at:0 | A1 59 C0 A5 E4 94 A7 4A "
+    "87 B5 AB 15 5C 2B F0 72",
+    "format | EFI signature list (SHA-256 hashes)               | at:0 | 26 16 C4 C1 4C 50 92 40 "
+    "AC A9 41 F9 36 93 43 28",
     "format | Garmin FIT activity data                          | at:8 | \".FIT\"",
     "format | binary G-code                                     | at:0 | \"GCDE\" | +4:le32",
     // Archives and packages of older formats and tools.
@@ -87,7 +97,8 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_MEASUREMENT)                | at:0 | 1E 11 03 20",
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
     // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
-    "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 CA 82 65 F5 7F 48 BA 6D 81",
+    "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 "
+    "CA 82 65 F5 7F 48 BA 6D 81",
     // Objects and executables of other systems. bFLT's and NSO's version is
     // that of their headers.
     "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
@@ -97,12 +108,14 @@ const char* const FORMAT_ROWS[] = {
     "format | Android verified DEX container (vdex)             | at:0 | \"vdex\" | +4:3",
     "format | Android optimized DEX (odex)                      | at:0 | \"dey\" 0A | +4:3",
     "format | Android OAT file                                  | at:0 | \"oat\" 0A | +4:3",
-    "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | +8:le32",
+    "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | "
+    "+8:le32",
     "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
     // Windows data files. The old event log's header: its own size, "LfLe",
     // then version 1.1, the only one written.
-    "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 00 00 00 01 00 00 00",
+    "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 "
+    "00 00 00 01 00 00 00",
 };
 
 }  // namespace

@@ -16,9 +16,11 @@ void DigestSink::Take(uint64_t offset, const uint8_t* bytes, size_t count) {
 DigestOutcome DigestSink::Outcome(const EntropyResult& pass) {
     if (!hasher_) return DigestOutcome::NoHashFunctions;
     if (pass.sampled) return DigestOutcome::FileTooLarge;
-    if (taken_ < pass.sourceSize) return pass.complete ? DigestOutcome::TimeRanOut : DigestOutcome::Unread;
+    if (taken_ < pass.sourceSize)
+        return pass.complete ? DigestOutcome::TimeRanOut : DigestOutcome::Unread;
     std::vector<uint8_t> digest = hasher_->Finish();
-    return !digest.empty() && digest == check_.expected ? DigestOutcome::Matches : DigestOutcome::DoesNotMatch;
+    return !digest.empty() && digest == check_.expected ? DigestOutcome::Matches
+                                                        : DigestOutcome::DoesNotMatch;
 }
 
 }  // namespace qvrc

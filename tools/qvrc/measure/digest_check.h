@@ -17,7 +17,14 @@ struct ByteRange {
     uint64_t from, to;  // [from, to)
 };
 
-enum class DigestOutcome { Matches, DoesNotMatch, TimeRanOut, FileTooLarge, Unread, NoHashFunctions };
+enum class DigestOutcome {
+    Matches,
+    DoesNotMatch,
+    TimeRanOut,
+    FileTooLarge,
+    Unread,
+    NoHashFunctions
+};
 
 struct DigestCheck {
     DigestAlgorithm algorithm;

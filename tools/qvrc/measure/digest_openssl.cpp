@@ -36,11 +36,16 @@ private:
 
 const EVP_MD* Md(DigestAlgorithm algorithm) {
     switch (algorithm) {
-        case DigestAlgorithm::Md5: return EVP_md5();
-        case DigestAlgorithm::Sha1: return EVP_sha1();
-        case DigestAlgorithm::Sha256: return EVP_sha256();
-        case DigestAlgorithm::Sha384: return EVP_sha384();
-        case DigestAlgorithm::Sha512: return EVP_sha512();
+        case DigestAlgorithm::Md5:
+            return EVP_md5();
+        case DigestAlgorithm::Sha1:
+            return EVP_sha1();
+        case DigestAlgorithm::Sha256:
+            return EVP_sha256();
+        case DigestAlgorithm::Sha384:
+            return EVP_sha384();
+        case DigestAlgorithm::Sha512:
+            return EVP_sha512();
     }
     return nullptr;
 }

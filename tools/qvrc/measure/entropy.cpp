@@ -105,8 +105,8 @@ std::vector<Span> PlanSpans(uint64_t size, const std::vector<Region>& regions, b
     return spans;
 }
 
-void Count(const Span& span, const uint8_t* bytes, size_t got,
-           const std::vector<Region>& regions, EntropyResult& result) {
+void Count(const Span& span, const uint8_t* bytes, size_t got, const std::vector<Region>& regions,
+           EntropyResult& result) {
     if (span.target >= 0) {
         result.regions[span.target].Add(bytes, got);
         return;
@@ -129,13 +129,13 @@ struct Pass {
     const std::vector<Span>& spans;
     const std::vector<Region>& regions;
     Clock::time_point start, deadline;
-    ByteSink* sink;           // null: none, or the spans are samples
-    uint64_t largest;         // bytes of the largest span
+    ByteSink* sink;    // null: none, or the spans are samples
+    uint64_t largest;  // bytes of the largest span
     std::atomic<size_t> next{0};
     std::mutex turnLock{};
     std::condition_variable turnPassed{};
-    size_t turn = 0;          // the span the sink is handed next
-    bool sinkOpen = true;     // every span before `turn` was handed whole and in time
+    size_t turn = 0;       // the span the sink is handed next
+    bool sinkOpen = true;  // every span before `turn` was handed whole and in time
 };
 
 // Whether the sink, at its pace so far, takes the rest of the source
@@ -223,7 +223,8 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, largest};
     std::vector<EntropyResult> parts(threads);
     std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { parts[t] = CountSpans(pass); });
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] { parts[t] = CountSpans(pass); });
     parts[0] = CountSpans(pass);
     for (std::thread& worker : workers) worker.join();
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "output/text_output.h"
 #include "fields/entropy_text.h"
 #include "fields/text.h"
 #include "output/json_text.h"
+#include "output/text_output.h"
 
 namespace qvrc {
 namespace {

@@ -36,7 +36,8 @@ std::string RegionFigure(const Region& region, const Histogram& counted) {
     return counted.total < region.size ? figure + " (partly read)" : figure;
 }
 
-std::string RegionLine(TextPolicy texts, const std::vector<Region>& regions, const EntropyResult& entropy) {
+std::string RegionLine(TextPolicy texts, const std::vector<Region>& regions,
+                       const EntropyResult& entropy) {
     std::vector<std::string> parts;
     for (size_t i = 0; i < regions.size(); ++i)
         parts.push_back(RegionFigure(regions[i], entropy.regions[i]));
@@ -85,13 +86,15 @@ void AppendProblems(const std::vector<std::string>& problems, std::vector<std::s
 std::vector<Line> EntropyLines(const Report& report, const EntropyResult& entropy) {
     std::vector<Line> lines = {{LineKind::Entropy, EntropyLine(entropy, report.compressedAs)}};
     if (!report.regions.empty())
-        lines.push_back({LineKind::SectionEntropy, RegionLine(report.texts, report.regions, entropy)});
+        lines.push_back(
+            {LineKind::SectionEntropy, RegionLine(report.texts, report.regions, entropy)});
     return lines;
 }
 
 std::vector<Line> OrderedLines(const Report& report) {
     std::vector<Line> ordered = report.lines;
-    if (report.digest) ordered.push_back({LineKind::Signature, DigestLine(report.texts, *report.digest)});
+    if (report.digest)
+        ordered.push_back({LineKind::Signature, DigestLine(report.texts, *report.digest)});
     std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
         return KindRow(a.kind).place < KindRow(b.kind).place;
     });
@@ -99,7 +102,8 @@ std::vector<Line> OrderedLines(const Report& report) {
 }
 
 std::string OutputLine(const std::string& line) {
-    std::string shown = line.size() > MAX_LINE_LENGTH ? line.substr(0, MAX_LINE_LENGTH - 3) + "..." : line;
+    std::string shown =
+        line.size() > MAX_LINE_LENGTH ? line.substr(0, MAX_LINE_LENGTH - 3) + "..." : line;
     return shown + "\r\n";
 }
 

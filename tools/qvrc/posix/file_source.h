@@ -22,13 +22,13 @@ inline std::string FileErrorReason(int error) {
         int error;
         const char* reason;
     } KNOWN[] = {
-        {ENOENT, "no such file"},          {ENOTDIR, "no such file"},
-        {EACCES, "access denied"},         {EPERM, "access denied"},
-        {ENAMETOOLONG, "path too long"},   {ELOOP, "too many links"},
+        {ENOENT, "no such file"},           {ENOTDIR, "no such file"},
+        {EACCES, "access denied"},          {EPERM, "access denied"},
+        {ENAMETOOLONG, "path too long"},    {ELOOP, "too many links"},
         {EIO, "the device could not read"}, {EISDIR, "a directory"},
-        {ENOMEM, "not enough memory"},     {EMFILE, "too many open files"},
-        {ENFILE, "too many open files"},   {ENXIO, "no such device"},
-        {ENODEV, "no such device"},        {ESTALE, "the network file is gone"},
+        {ENOMEM, "not enough memory"},      {EMFILE, "too many open files"},
+        {ENFILE, "too many open files"},    {ENXIO, "no such device"},
+        {ENODEV, "no such device"},         {ESTALE, "the network file is gone"},
     };
     for (const auto& known : KNOWN)
         if (known.error == error) return known.reason;

@@ -24,8 +24,7 @@ inline std::string ReadUserRules(std::string& problem) {
     std::streamoff size = file.tellg();
     if (size > USER_RULES_MAX) {
         problem = std::string(USER_RULES_FILE) + " not read: larger than " +
-                  std::to_string(USER_RULES_MAX >> 10) +
-                  " KiB";
+                  std::to_string(USER_RULES_MAX >> 10) + " KiB";
         return "";
     }
     std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');

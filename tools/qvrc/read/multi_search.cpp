@@ -58,7 +58,8 @@ void MultiSearch::Finish() {
         states_[s].edgeCount = static_cast<uint32_t>(edges.size());
         edges_.insert(edges_.end(), edges.begin(), edges.end());
     }
-    for (const Edge& edge : building_[ROOT]) rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
+    for (const Edge& edge : building_[ROOT])
+        rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
     for (size_t head = 0; head < queue.size(); ++head) {

@@ -62,7 +62,8 @@ private:
         const uint8_t* data_;
         size_t count_;
         static constexpr size_t NOT_SOUGHT = SIZE_MAX;
-        size_t next_[SKIP_BYTES_MAX];  // each start byte's next place, or where it is not yet sought
+        size_t
+            next_[SKIP_BYTES_MAX];  // each start byte's next place, or where it is not yet sought
     };
 
     struct Edge {

@@ -37,7 +37,9 @@ public:
     // Whether the bytes at `offset` are the signature `magic`, a literal
     // whose every character counts (embedded NULs too, the final one not).
     template <size_t N>
-    bool Matches(uint64_t offset, const char (&magic)[N]) { return Matches(offset, magic, N - 1); }
+    bool Matches(uint64_t offset, const char (&magic)[N]) {
+        return Matches(offset, magic, N - 1);
+    }
     // The whole record (a layout of layout.h's fields) at `offset`; false,
     // and the record zeroed, when it does not lie wholly inside the file.
     template <typename Record>
@@ -54,7 +56,8 @@ public:
         static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
         record = Record{};
         if (offset >= size_) return 0;
-        size_t count = size_ - offset < sizeof record ? static_cast<size_t>(size_ - offset) : sizeof record;
+        size_t count =
+            size_ - offset < sizeof record ? static_cast<size_t>(size_ - offset) : sizeof record;
         return Bytes(offset, &record, count) ? count : (record = Record{}, 0);
     }
     // Up to `limit` bytes at `offset`, fewer at the end of the file.

@@ -5,7 +5,7 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t LABEL_FRAME = 2;          // ": " after a label
+constexpr size_t LABEL_FRAME = 2;  // ": " after a label
 
 // Meanings stay within MAX_LINE_LENGTH - LEGEND_NAME_WIDTH characters, so
 // that each is one line of --help.
@@ -32,8 +32,7 @@ const std::vector<LineKindRow> ROWS = {
      "where the program's debug symbols were written when it was built"},
     {LineKind::BuildId, 6, "build id", "",
      "the ELF build id that ties the program to its debug symbols"},
-    {LineKind::Uuid, 6, "uuid", "",
-     "the Mach-O UUID that ties the program to its debug symbols"},
+    {LineKind::Uuid, 6, "uuid", "", "the Mach-O UUID that ties the program to its debug symbols"},
     {LineKind::Hardening, 7, "hardening", "",
      "the exploit mitigations the program asks for (ASLR, DEP, CFG, PIE, RELRO, ...)"},
     {LineKind::Linked, 8, "linked", "",
@@ -60,28 +59,24 @@ const std::vector<LineKindRow> ROWS = {
      "the program that wrote the document (RTF, HTML, OSM), as the document states it"},
     {LineKind::DatabaseFormat, 10, "format", "",
      "an SQLite database's schema format, journal mode and the SQLite that last wrote it"},
-    {LineKind::Names, 10, "names", "",
-     "the names a compiled terminfo entry answers to"},
+    {LineKind::Names, 10, "names", "", "the names a compiled terminfo entry answers to"},
     {LineKind::ZoneRule, 10, "rule after the last transition", "",
      "the rule a time zone file gives for the times after its table"},
     {LineKind::BlockMap, 10, "block map", "",
      "where an Apple disk image keeps the property list that maps its blocks"},
     {LineKind::Lumps, 10, "lumps", "",
      "the names of a game data file's (WAD's) first lumps, in the file's order"},
-    {LineKind::Title, 10, "title", "",
-     "the document's title, as the document states it"},
+    {LineKind::Title, 10, "title", "", "the document's title, as the document states it"},
     {LineKind::Source, 10, "source", "",
      "the program or system a GEDCOM family file says it came from"},
-    {LineKind::Header, 10, "header", "",
-     "the text of a hex record file's header record"},
+    {LineKind::Header, 10, "header", "", "the text of a hex record file's header record"},
     {LineKind::Arguments, 10, "arguments", "",
      "the command-line arguments a Windows shortcut passes to its target"},
     {LineKind::Key, 10, "key", "",
      "a certificate's or request's public key, and what it is signed with"},
     {LineKind::FirstCertificate, 10, "first certificate", "",
      "the subject and issuer of the first certificate a PKCS #7 or #12 file holds"},
-    {LineKind::Content, 10, "content", "",
-     "what a PKCS #7 message holds besides its certificates"},
+    {LineKind::Content, 10, "content", "", "what a PKCS #7 message holds besides its certificates"},
     {LineKind::EncryptedSafe, 10, "encrypted safe", "",
      "how a PKCS #12 file's encrypted part is encrypted"},
     {LineKind::WrittenBy, 10, "written by", "",
@@ -92,8 +87,7 @@ const std::vector<LineKindRow> ROWS = {
      "the hardware a packet capture was written on, as it states it"},
     {LineKind::Translator, 10, "translator", "",
      "the assembler or compiler that wrote an OMF object file, as the file states it"},
-    {LineKind::FirstModule, 10, "first module", "",
-     "the name of an OMF library's first module"},
+    {LineKind::FirstModule, 10, "first module", "", "the name of an OMF library's first module"},
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
     {LineKind::Entropy, 11, "entropy", "",

@@ -24,12 +24,12 @@ struct Line {
 // What a format parser knows of where things are, for the detection rules.
 struct Places {
     bool hasEntryPoint = false;
-    uint64_t entryPoint = 0;            // file offset
+    uint64_t entryPoint = 0;  // file offset
     bool hasOverlay = false;
-    uint64_t overlay = 0;               // file offset of the data behind the image
-    std::vector<Region> sections;       // raw data, by name
-    std::vector<std::string> imports;   // "dll!function"
-    std::vector<Region> resources;      // "TYPE/NAME", the type by its name or number
+    uint64_t overlay = 0;              // file offset of the data behind the image
+    std::vector<Region> sections;      // raw data, by name
+    std::vector<std::string> imports;  // "dll!function"
+    std::vector<Region> resources;     // "TYPE/NAME", the type by its name or number
 };
 
 struct Report {

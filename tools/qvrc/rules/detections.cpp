@@ -14,7 +14,7 @@ struct KindLine {
 };
 
 constexpr KindLine KIND_LINES[] = {
-    {RuleKind::Compiler, LineKind::BuiltWith},   {RuleKind::Packer, LineKind::Packer},
+    {RuleKind::Compiler, LineKind::BuiltWith},  {RuleKind::Packer, LineKind::Packer},
     {RuleKind::Protector, LineKind::Protector}, {RuleKind::Installer, LineKind::Installer},
     {RuleKind::Archive, LineKind::Archive},
 };
@@ -34,7 +34,8 @@ std::string NameText(const RuleMatch& match, uint64_t fileSize) {
 }
 
 // The first match of each name, preferring one that read a version.
-std::vector<const RuleMatch*> FirstOfEachName(const std::vector<RuleMatch>& matches, RuleKind kind) {
+std::vector<const RuleMatch*> FirstOfEachName(const std::vector<RuleMatch>& matches,
+                                              RuleKind kind) {
     std::vector<const RuleMatch*> chosen;
     for (const RuleMatch& match : matches) {
         if (match.rule->kind != kind) continue;

@@ -6,12 +6,10 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t FEW_IMPORTS = 6;         // a loader needs little more than these
+constexpr size_t FEW_IMPORTS = 6;  // a loader needs little more than these
 constexpr size_t REASONS_LIMIT = 100;
 
-std::string FunctionOf(const std::string& import) {
-    return import.substr(import.find('!') + 1);
-}
+std::string FunctionOf(const std::string& import) { return import.substr(import.find('!') + 1); }
 
 // Imports that load libraries and resolve their functions, and little
 // else: what a packer's stub needs to rebuild the real import table. No
@@ -46,18 +44,23 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     if (e.entryInLastSection && e.sectionCount > 1)
         support.push_back("entry point in the last section");
     if (!e.writableExecutable.empty())
-        support.push_back(e.writableExecutable.size() == 1
-                              ? "a writable and executable section (" + e.writableExecutable[0] + ")"
-                              : Plural(e.writableExecutable.size(), "writable and executable section"));
+        support.push_back(
+            e.writableExecutable.size() == 1
+                ? "a writable and executable section (" + e.writableExecutable[0] + ")"
+                : Plural(e.writableExecutable.size(), "writable and executable section"));
     std::string loader;
     bool loaderOnly = ImportsOnlyALoader(report.texts, e, loader);
     if (loaderOnly) support.push_back(loader);
     std::vector<std::string> reasons;
-    if (denseCode && !support.empty()) reasons.push_back(EntropyReason(e.code));
-    else if (loaderOnly && denseBody) reasons.push_back(EntropyReason(e.densest));
-    else return;
+    if (denseCode && !support.empty())
+        reasons.push_back(EntropyReason(e.code));
+    else if (loaderOnly && denseBody)
+        reasons.push_back(EntropyReason(e.densest));
+    else
+        return;
     reasons.insert(reasons.end(), support.begin(), support.end());
-    report.Add(LineKind::Packed, "likely (" + JoinLimited(report.texts, reasons, REASONS_LIMIT, ", ") + ")");
+    report.Add(LineKind::Packed,
+               "likely (" + JoinLimited(report.texts, reasons, REASONS_LIMIT, ", ") + ")");
 }
 
 }  // namespace qvrc

@@ -19,15 +19,15 @@ struct SectionEntropy {
 };
 
 struct PackingEvidence {
-    bool judged = true;                            // false for EFI programs and drivers
+    bool judged = true;  // false for EFI programs and drivers
     size_t sectionCount = 0;
     bool entryInLastSection = false;
     std::vector<std::string> writableExecutable;  // names of such sections
     bool importsKnown = false;                    // false for .NET and damaged tables
     std::vector<std::string> imports;             // "dll!function"
     bool codeEntropyKnown = false;
-    SectionEntropy code;                          // where the entry point lies
-    SectionEntropy densest;                       // the section of the highest entropy
+    SectionEntropy code;     // where the entry point lies
+    SectionEntropy densest;  // the section of the highest entropy
 };
 
 // "packed: likely (.text entropy 7.91, entry point in the last section)"

@@ -12,9 +12,9 @@
 #include <optional>
 #include <tuple>
 
+#include "fields/text.h"
 #include "read/multi_search.h"
 #include "rules/rules.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -30,54 +30,54 @@ struct Window {
 using PlaceKey = std::tuple<int, std::string, uint64_t>;
 
 // Rules of the same place share its window.
-PlaceKey KeyOf(const RulePlace& place) { return {static_cast<int>(place.kind), place.name, place.offset}; }
+PlaceKey KeyOf(const RulePlace& place) {
+    return {static_cast<int>(place.kind), place.name, place.offset};
+}
 
 // The windows a rule's place stands for: none when the file has no such place.
 std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint64_t fileSize) {
     std::vector<Window> windows;
     switch (place.kind) {
-    case PlaceKind::EntryPoint:
-        if (places.hasEntryPoint) windows.push_back({places.entryPoint, fileSize});
-        break;
-    case PlaceKind::Overlay:
-        if (places.hasOverlay) windows.push_back({places.overlay, fileSize});
-        break;
-    case PlaceKind::Head:
-        windows.push_back({0, fileSize});
-        break;
-    case PlaceKind::Tail:
-        windows.push_back({fileSize > place.span ? fileSize - place.span : 0, fileSize});
-        break;
-    case PlaceKind::FileOffset:
-        windows.push_back({place.offset, fileSize});
-        break;
-    case PlaceKind::Section:
-        for (const Region& section : places.sections)
-            if (section.name == place.name) {
-                windows.push_back({section.offset, section.size});
-                break;
+        case PlaceKind::EntryPoint:
+            if (places.hasEntryPoint) windows.push_back({places.entryPoint, fileSize});
+            break;
+        case PlaceKind::Overlay:
+            if (places.hasOverlay) windows.push_back({places.overlay, fileSize});
+            break;
+        case PlaceKind::Head:
+            windows.push_back({0, fileSize});
+            break;
+        case PlaceKind::Tail:
+            windows.push_back({fileSize > place.span ? fileSize - place.span : 0, fileSize});
+            break;
+        case PlaceKind::FileOffset:
+            windows.push_back({place.offset, fileSize});
+            break;
+        case PlaceKind::Section:
+            for (const Region& section : places.sections)
+                if (section.name == place.name) {
+                    windows.push_back({section.offset, section.size});
+                    break;
+                }
+            break;
+        case PlaceKind::Resource: {
+            std::string wanted = Lower(place.name);
+            for (const Region& resource : places.resources) {
+                std::string name = Lower(resource.name);
+                if (name == wanted || name.rfind(wanted + "/", 0) == 0)
+                    windows.push_back({resource.offset, resource.size});
             }
-        break;
-    case PlaceKind::Resource: {
-        std::string wanted = Lower(place.name);
-        for (const Region& resource : places.resources) {
-            std::string name = Lower(resource.name);
-            if (name == wanted || name.rfind(wanted + "/", 0) == 0)
-                windows.push_back({resource.offset, resource.size});
+            break;
         }
-        break;
-    }
-    case PlaceKind::Import:
-        break;
+        case PlaceKind::Import:
+            break;
     }
     return windows;
 }
 
 // Bytes a rule looks at from its place's start: its whole search span, or
 // just its pattern when it is anchored.
-uint64_t Reach(const Rule& rule) {
-    return rule.place.span ? rule.place.span : rule.pattern.size();
-}
+uint64_t Reach(const Rule& rule) { return rule.place.span ? rule.place.span : rule.pattern.size(); }
 
 bool ImportPresent(const std::string& wanted, const Places& places) {
     bool wholeDll = wanted.find('!') == std::string::npos;
@@ -119,9 +119,7 @@ Anchor AnchorOf(const Pattern& pattern) {
     return best;
 }
 
-bool IsVersionCharacter(uint8_t c) {
-    return std::isalnum(c) || c == '.';
-}
+bool IsVersionCharacter(uint8_t c) { return std::isalnum(c) || c == '.'; }
 
 // Numbers one after another, joined by dots; none past the file's end.
 std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberType>& numbers) {
@@ -132,7 +130,9 @@ std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberTy
                          : type == NumberType::Le16 || type == NumberType::Be16 ? 2
                                                                                 : 4;
         if (!file.Has(start, width)) return "";
-        uint64_t value = width == 1 ? file.U8(start) : width == 2 ? file.U16(start, big) : file.U32(start, big);
+        uint64_t value = width == 1   ? file.U8(start)
+                         : width == 2 ? file.U16(start, big)
+                                      : file.U32(start, big);
         text += (text.empty() ? "" : ".") + std::to_string(value);
         start += width;
     }
@@ -143,7 +143,8 @@ std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field)
     if (field.length == 0 && field.numbers.empty()) return "";
     int64_t start = static_cast<int64_t>(match) + field.from;
     if (start < 0) return "";
-    if (!field.numbers.empty()) return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
+    if (!field.numbers.empty())
+        return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
     std::vector<uint8_t> bytes = file.Block(static_cast<uint64_t>(start), field.length);
     std::string version;
     for (uint8_t c : bytes) {
@@ -289,8 +290,8 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
     std::vector<RuleMatch> matches;
     for (const std::optional<RuleMatch>& match : m.found)
         if (match) matches.push_back(*match);
-    if (unchecked) *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(),
-                                                               false));
+    if (unchecked)
+        *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(), false));
     return matches;
 }
 

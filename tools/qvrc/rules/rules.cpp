@@ -2,7 +2,6 @@
 #include "fields/text.h"
 #include "fields/unicode.h"
 
-
 #include <cctype>
 
 namespace qvrc {
@@ -62,7 +61,8 @@ bool ParseSize(const std::string& text, uint64_t& value) {
     uint64_t number = 0;
     for (char c : digits) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        int digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
         if (digit >= base || number > (UINT64_MAX - digit) / base) return false;
         number = number * base + digit;
     }
@@ -79,17 +79,17 @@ bool ParsePlace(const std::string& text, RulePlace& place, std::string& problem)
         where = where.substr(0, tilde);
     }
     std::string head = Lower(where.substr(0, where.find(':')));
-    std::string argument = where.find(':') == std::string::npos ? "" : where.substr(where.find(':') + 1);
+    std::string argument =
+        where.find(':') == std::string::npos ? "" : where.substr(where.find(':') + 1);
     static const struct {
         const char* name;
         PlaceKind kind;
         bool needsArgument;
     } places[] = {
-        {"ep", PlaceKind::EntryPoint, false},  {"overlay", PlaceKind::Overlay, false},
-        {"section", PlaceKind::Section, true}, {"import", PlaceKind::Import, true},
+        {"ep", PlaceKind::EntryPoint, false},    {"overlay", PlaceKind::Overlay, false},
+        {"section", PlaceKind::Section, true},   {"import", PlaceKind::Import, true},
         {"resource", PlaceKind::Resource, true}, {"head", PlaceKind::Head, true},
-        {"tail", PlaceKind::Tail, true},
-        {"at", PlaceKind::FileOffset, true},
+        {"tail", PlaceKind::Tail, true},         {"at", PlaceKind::FileOffset, true},
     };
     for (const auto& p : places) {
         if (head != p.name) continue;
@@ -161,8 +161,11 @@ bool ParseNumbers(const std::string& text, std::vector<NumberType>& numbers) {
     static const struct {
         const char* name;
         NumberType type;
-    } types[] = {{"u8", NumberType::U8},     {"le16", NumberType::Le16}, {"be16", NumberType::Be16},
-                 {"le32", NumberType::Le32}, {"be32", NumberType::Be32}};
+    } types[] = {{"u8", NumberType::U8},
+                 {"le16", NumberType::Le16},
+                 {"be16", NumberType::Be16},
+                 {"le32", NumberType::Le32},
+                 {"be32", NumberType::Be32}};
     for (size_t start = 0; start <= text.size();) {
         size_t dot = std::min(text.find('.', start), text.size());
         std::string name = Lower(text.substr(start, dot - start));
@@ -187,10 +190,11 @@ bool ParseVersion(const std::string& text, VersionField& version, std::string& p
         !ParseSize(text.substr(1, colon - 1), from) ||
         !(numbers ? ParseNumbers(text.substr(colon + 1), version.numbers)
                   : ParseSize(text.substr(colon + 1), length)))
-        return problem = "bad version field " + text +
-                         " (want +N:LENGTH, -N:LENGTH or +N:u8.le16...)",
+        return problem =
+                   "bad version field " + text + " (want +N:LENGTH, -N:LENGTH or +N:u8.le16...)",
                false;
-    if (from > uint64_t(VERSION_REACH) || (!numbers && (length == 0 || length > VERSION_LENGTH_MAX)))
+    if (from > uint64_t(VERSION_REACH) ||
+        (!numbers && (length == 0 || length > VERSION_LENGTH_MAX)))
         return problem = "version field out of range: " + text, false;
     version.from = text[0] == '-' ? -static_cast<int64_t>(from) : static_cast<int64_t>(from);
     version.length = static_cast<uint32_t>(length);
@@ -203,9 +207,7 @@ constexpr char UTF16_LITTLE_MARK[] = "\xFF\xFE";
 constexpr char UTF16_BIG_MARK[] = "\xFE\xFF";
 constexpr char16_t REPLACEMENT = 0xFFFD;  // for a unit that is no character
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // UTF-16 after its mark, as UTF-8; an unpaired surrogate or an odd last
 // byte becomes U+FFFD.
@@ -224,12 +226,16 @@ std::string Utf16FileToUtf8(const std::string& bytes, bool bigEndian) {
 // NUL, or a NUL and a character, is UTF-16 without the mark that would say
 // its byte order: refused rather than guessed.
 bool RulesText(const std::string& bytes, std::string& text, std::string& problem) {
-    if (StartsWith(bytes, UTF8_MARK)) text = bytes.substr(sizeof UTF8_MARK - 1);
-    else if (StartsWith(bytes, UTF16_LITTLE_MARK)) text = Utf16FileToUtf8(bytes, false);
-    else if (StartsWith(bytes, UTF16_BIG_MARK)) text = Utf16FileToUtf8(bytes, true);
+    if (StartsWith(bytes, UTF8_MARK))
+        text = bytes.substr(sizeof UTF8_MARK - 1);
+    else if (StartsWith(bytes, UTF16_LITTLE_MARK))
+        text = Utf16FileToUtf8(bytes, false);
+    else if (StartsWith(bytes, UTF16_BIG_MARK))
+        text = Utf16FileToUtf8(bytes, true);
     else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'))
         return problem = "UTF-16 without a byte-order mark (save it as UTF-8)", false;
-    else text = bytes;
+    else
+        text = bytes;
     return true;
 }
 
@@ -237,7 +243,8 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
     if (line.size() > RULE_LINE_MAX) return problem = "line too long", false;
     std::vector<std::string> fields = SplitFields(line);
     if (fields.size() < FIELD_COUNT - 1 || fields.size() > FIELD_COUNT)
-        return problem = "want 4 or 5 fields separated by |: kind | name | where | pattern | version",
+        return problem =
+                   "want 4 or 5 fields separated by |: kind | name | where | pattern | version",
                false;
     if (!ParseKind(fields[0], rule.kind)) return problem = "unknown kind " + fields[0], false;
     rule.name = fields[1];

@@ -43,17 +43,17 @@ constexpr char USER_RULES_FILE[] = "qvrc.rules";
 constexpr size_t RULE_PATTERN_MAX = 64;         // bytes of one pattern
 constexpr uint64_t RULE_SPAN_MAX = 1ull << 20;  // bytes one rule may search
 constexpr size_t RULE_NAME_MAX = 40;
-constexpr size_t FORMAT_NAME_MAX = 80;        // a format row's name is its whole line
-constexpr size_t RULE_LINE_MAX = 1024;          // longer lines are refused
+constexpr size_t FORMAT_NAME_MAX = 80;  // a format row's name is its whole line
+constexpr size_t RULE_LINE_MAX = 1024;  // longer lines are refused
 // Matching stops here, well inside the time the module gives a scan; what
 // it had no time for is said, not guessed.
 constexpr uint32_t RULES_BUDGET_MS = 1000;
 
 struct RulePlace {
     PlaceKind kind = PlaceKind::Head;
-    std::string name;      // section, import or resource named
-    uint64_t offset = 0;   // FileOffset
-    uint64_t span = 0;     // bytes searched from the place's start; 0: anchored
+    std::string name;     // section, import or resource named
+    uint64_t offset = 0;  // FileOffset
+    uint64_t span = 0;    // bytes searched from the place's start; 0: anchored
 };
 
 struct Pattern {
@@ -118,8 +118,7 @@ struct RuleMatch {
 // `unchecked`.
 std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
                                   const std::vector<const RuleSet*>& sets,
-                                  size_t* unchecked = nullptr,
-                                  uint32_t budgetMs = RULES_BUDGET_MS);
+                                  size_t* unchecked = nullptr, uint32_t budgetMs = RULES_BUDGET_MS);
 
 // The first format row of `sets` that matches the file, in the order of the
 // sets and rows; false when none does.

@@ -20,7 +20,8 @@ inline std::string WindowsUtf16ToAnsi(const std::u16string& text) {
     const char* unknown = utf8 ? nullptr : "?";
     int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, unknown, nullptr);
     std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0) WideCharToMultiByte(CP_ACP, flags, wide, length, out.data(), size, unknown, nullptr);
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, flags, wide, length, out.data(), size, unknown, nullptr);
     return out;
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fields/unicode.h"
 #include "output/json_output.h"
 #include "windows/file_source.h"
-#include "fields/unicode.h"
 
 namespace qvrc {
 
@@ -40,9 +40,9 @@ inline std::wstring Joined(const std::wstring& folder, const wchar_t* name) {
 
 inline void WalkFolder(const std::wstring& folder, std::vector<WalkEntry>& found) {
     WIN32_FIND_DATAW entry;
-    HANDLE listing = FindFirstFileExW(OpenablePath(Joined(folder, L"*")).c_str(),
-                                      FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                      FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE listing =
+        FindFirstFileExW(OpenablePath(Joined(folder, L"*")).c_str(), FindExInfoBasic, &entry,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (listing == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         std::string problem = "cannot list (" + SystemErrorText(error) + ")";
@@ -56,8 +56,10 @@ inline void WalkFolder(const std::wstring& folder, std::vector<WalkEntry>& found
         if (name == L"." || name == L"..") continue;
         std::wstring path = Joined(folder, entry.cFileName);
         DWORD attributes = entry.dwFileAttributes;
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back({path, Shown(path), ""});
-        else if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(path);
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.push_back({path, Shown(path), ""});
+        else if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            folders.push_back(path);
     } while (FindNextFileW(listing, &entry));
     FindClose(listing);
     for (const std::wstring& path : folders) WalkFolder(path, found);

@@ -22,8 +22,8 @@ inline std::string Narrow(UINT codePage, const std::wstring& text) {
     bool ansi = codePage == CP_ACP;
     DWORD flags = ansi ? WC_NO_BEST_FIT_CHARS : 0;
     const char* unmappable = ansi ? "?" : nullptr;
-    int size = WideCharToMultiByte(codePage, flags, text.c_str(), -1, nullptr, 0, unmappable,
-                                   nullptr);
+    int size =
+        WideCharToMultiByte(codePage, flags, text.c_str(), -1, nullptr, 0, unmappable, nullptr);
     std::string narrow(size > 0 ? size : 1, '\0');
     WideCharToMultiByte(codePage, flags, text.c_str(), -1, narrow.data(), size, unmappable,
                         nullptr);

@@ -14,52 +14,62 @@ using expect::Bytes;
 
 TEST(ArchivesTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"archives/static.a", "static library of COFF objects (ar archive), 2 members, 2 symbols", "members: two.o three.o"},
+        {"archives/static.a", "static library of COFF objects (ar archive), 2 members, 2 symbols",
+         "members: two.o three.o"},
         {"archives/thin.a", "thin ar archive (members stored elsewhere)", ""},  // a format row
-        {"archives/import.lib", "Windows import library for i386 (ar archive), 4 members, 6 symbols", "imports from qvrdemo.dll"},
+        {"archives/import.lib",
+         "Windows import library for i386 (ar archive), 4 members, 6 symbols",
+         "imports from qvrdemo.dll"},
         {"archives/package.deb", "Debian binary package (ar archive), 3 members",
          "members: debian-binary control.tar.xz data.tar.xz"},
-        {"archives/import-short.lib", "Windows import library for AMD64 (ar archive), 5 members, 7 symbols",
+        {"archives/import-short.lib",
+         "Windows import library for AMD64 (ar archive), 5 members, 7 symbols",
          "imports from qvrshort.dll"},
         {"archives/ustar.tar", "POSIX tar archive (ustar), 2 members", "members: one.c two.s"},
         {"archives/gnu.tar", "GNU tar archive, 3 members", "members: one.c two.s three.s"},
-        {"archives/numbers.zst", "Zstandard compressed data, original size 8893 bytes, with checksum", ""},
+        {"archives/numbers.zst",
+         "Zstandard compressed data, original size 8893 bytes, with checksum", ""},
         {"archives/numbers.lz4", "LZ4 compressed data, 64 KiB blocks, with checksum", ""},
         {"archives/legacy.lz4", "LZ4 compressed data (legacy format)", ""},  // a format row
-        {"archives/numbers.lzma", "LZMA compressed data (.lzma), dictionary 8 MiB, original size not stored", ""},
+        {"archives/numbers.lzma",
+         "LZMA compressed data (.lzma), dictionary 8 MiB, original size not stored", ""},
         {"archives/letter.odt", "OpenDocument text, ZIP archive, 3 entries", ""},
         {"archives/sheet.ods", "OpenDocument spreadsheet, ZIP archive, 3 entries", ""},
         {"archives/book.epub", "EPUB e-book, ZIP archive, 3 entries", ""},
         {"archives/report.docx", "Word document (Office Open XML), ZIP archive, 3 entries", ""},
         {"archives/sample.arj", "ARJ archive \"sample.arj\", 2 files", ""},
-        {"archives/sample-newc.cpio", "cpio archive (SVR4 new ASCII), 2 members", "members: one.c two.s"},
+        {"archives/sample-newc.cpio", "cpio archive (SVR4 new ASCII), 2 members",
+         "members: one.c two.s"},
         {"archives/sample-crc.cpio", "cpio archive (SVR4 new ASCII with checksums), 2 members", ""},
         {"archives/sample-odc.cpio", "cpio archive (portable ASCII), 2 members", ""},
         {"archives/sample-bin.cpio", "cpio archive (old binary, little-endian), 2 members", ""},
         {"archives/qvrdemo.rpm", "RPM binary package, lead version 3.0, \"qvrdemo-1.2-3\"", ""},
-        {"archives/qvrdemo-1.2.gpkg.tar", "Gentoo binary package (GPKG, POSIX tar archive (ustar)), 1 member", ""},
+        {"archives/qvrdemo-1.2.gpkg.tar",
+         "Gentoo binary package (GPKG, POSIX tar archive (ustar)), 1 member", ""},
     });
 }
 
 // The real tools' output, made by the build: a wrong offset in a parser's
 // layout shows here, where the bytes are not laid out by the same offsets.
 TEST(ArchivesTest, NamesWhatRealToolsWrite) {
-    expect::ExpectWholeOutputs({
-        {"archives/real.zip", "ZIP archive, 2 entries\r\n"},
-        {"archives/real-comment.zip", "ZIP archive, 1 entry\r\n"},
-        {"archives/real-zip64.zip", "ZIP64 archive, 2 entries\r\n"},
-        {"archives/real.jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
-        {"archives/real.docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
-        {"archives/real.gz", "gzip compressed data, original name \"notes.txt\"\r\n"},
-        {"archives/real-no-name.gz", "gzip compressed data\r\n"},
-        {"archives/real-1.bz2", "bzip2 compressed data, 100k blocks\r\n"},
-        {"archives/real-9.bz2", "bzip2 compressed data, 900k blocks\r\n"},
-        {"archives/real-crc32.xz", "xz compressed data, CRC32\r\n"},
-        {"archives/real-sha256.xz", "xz compressed data, SHA-256\r\n"},
-        {"archives/real.7z", "7-Zip archive, format version 0.4\r\n"},
-        {"archives/real.cab", "Microsoft Cabinet archive, 2 files\r\n"},
-        {"archives/real-compressed.cab", "Microsoft Cabinet archive, 1 file\r\n"},
-    }, false);
+    expect::ExpectWholeOutputs(
+        {
+            {"archives/real.zip", "ZIP archive, 2 entries\r\n"},
+            {"archives/real-comment.zip", "ZIP archive, 1 entry\r\n"},
+            {"archives/real-zip64.zip", "ZIP64 archive, 2 entries\r\n"},
+            {"archives/real.jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
+            {"archives/real.docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
+            {"archives/real.gz", "gzip compressed data, original name \"notes.txt\"\r\n"},
+            {"archives/real-no-name.gz", "gzip compressed data\r\n"},
+            {"archives/real-1.bz2", "bzip2 compressed data, 100k blocks\r\n"},
+            {"archives/real-9.bz2", "bzip2 compressed data, 900k blocks\r\n"},
+            {"archives/real-crc32.xz", "xz compressed data, CRC32\r\n"},
+            {"archives/real-sha256.xz", "xz compressed data, SHA-256\r\n"},
+            {"archives/real.7z", "7-Zip archive, format version 0.4\r\n"},
+            {"archives/real.cab", "Microsoft Cabinet archive, 2 files\r\n"},
+            {"archives/real-compressed.cab", "Microsoft Cabinet archive, 1 file\r\n"},
+        },
+        false);
 }
 
 TEST(ArchivesTest, RealArchivesCutShortSayWhatIsMissing) {
@@ -71,9 +81,12 @@ TEST(ArchivesTest, RealArchivesCutShortSayWhatIsMissing) {
     const Case cases[] = {
         {"archives/real.zip", 200,
          "ZIP archive, entry count unknown\r\nproblem: ZIP central directory not found\r\n"},
-        {"archives/real.gz", 15, "gzip compressed data\r\nproblem: gzip file name not terminated\r\n"},
-        {"archives/real.cab", 100, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet truncated\r\n"},
-        {"archives/real.cab", 30, "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet header truncated\r\n"},
+        {"archives/real.gz", 15,
+         "gzip compressed data\r\nproblem: gzip file name not terminated\r\n"},
+        {"archives/real.cab", 100,
+         "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet truncated\r\n"},
+        {"archives/real.cab", 30,
+         "Microsoft Cabinet archive, 2 files\r\nproblem: cabinet header truncated\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " cut to " << c.size);
@@ -86,41 +99,50 @@ TEST(ArchivesTest, RealArchivesCutShortSayWhatIsMissing) {
 
 TEST(ArchivesTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     expect::ExpectProblemsOnlyWhenAsked({
-        {"archives/zip-no-directory", "Java archive (JAR), ZIP archive, entry count unknown\r\n"
-                                      "problem: ZIP central directory not found\r\n"},
+        {"archives/zip-no-directory",
+         "Java archive (JAR), ZIP archive, entry count unknown\r\n"
+         "problem: ZIP central directory not found\r\n"},
         {"archives/gzip-unterminated-name",
          "gzip compressed data\r\nproblem: gzip file name not terminated\r\n"},
     });
 }
 
 TEST(ArchivesTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"archives/rar1", "RAR archive, version 1.4 (old format)\r\n"},
-        {"archives/zstd-v07", "Zstandard compressed data (v0.7 format)\r\n"},
-        {"archives/zip", "ZIP archive, 2 entries\r\n"},
-        {"archives/jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
-        {"archives/apk", "Android package (APK), ZIP archive, 3 entries\r\n"},
-        {"archives/docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
-        {"archives/xlsx", "Excel workbook (Office Open XML), ZIP archive, 2 entries\r\n"},
-        {"archives/pptx", "PowerPoint presentation (Office Open XML), ZIP archive, 2 entries\r\n"},
-        {"archives/gzip", "gzip compressed data, original name \"notes.txt\"\r\n"},
-        {"archives/bzip2", "bzip2 compressed data, 900k blocks\r\n"},
-        {"archives/xz", "xz compressed data, CRC64\r\n"},
-        {"archives/7z", "7-Zip archive, format version 0.4\r\n"},
-        {"archives/rar4", "RAR archive, version 4\r\n"},
-        {"archives/rar5", "RAR archive, version 5\r\n"},
-        {"archives/cab", "Microsoft Cabinet archive, 3 files\r\n"},
-        // Counts and versions the file cannot hold are problems, not facts.
-        {"archives/cab-overfull", "Microsoft Cabinet archive\r\n"
-                         "problem: cabinet file count 3 does not fit its stated 40 bytes\r\n"},
-        {"archives/zip-huge-count", "ZIP archive, entry count unknown\r\n"
-                           "problem: ZIP entry count 60000 does not fit its central directory of "
-                           "104 bytes\r\n"},
-        {"archives/ar-hpux", "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
-        {"archives/ar-huge-index", "ar archive, 1 member\r\nmembers: a.o\r\n"
-                          "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},
-        {"archives/7z-6-bytes", "7-Zip archive\r\nproblem: 7-Zip start header truncated at 6 bytes\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"archives/rar1", "RAR archive, version 1.4 (old format)\r\n"},
+            {"archives/zstd-v07", "Zstandard compressed data (v0.7 format)\r\n"},
+            {"archives/zip", "ZIP archive, 2 entries\r\n"},
+            {"archives/jar", "Java archive (JAR), ZIP archive, 2 entries\r\n"},
+            {"archives/apk", "Android package (APK), ZIP archive, 3 entries\r\n"},
+            {"archives/docx", "Word document (Office Open XML), ZIP archive, 2 entries\r\n"},
+            {"archives/xlsx", "Excel workbook (Office Open XML), ZIP archive, 2 entries\r\n"},
+            {"archives/pptx",
+             "PowerPoint presentation (Office Open XML), ZIP archive, 2 entries\r\n"},
+            {"archives/gzip", "gzip compressed data, original name \"notes.txt\"\r\n"},
+            {"archives/bzip2", "bzip2 compressed data, 900k blocks\r\n"},
+            {"archives/xz", "xz compressed data, CRC64\r\n"},
+            {"archives/7z", "7-Zip archive, format version 0.4\r\n"},
+            {"archives/rar4", "RAR archive, version 4\r\n"},
+            {"archives/rar5", "RAR archive, version 5\r\n"},
+            {"archives/cab", "Microsoft Cabinet archive, 3 files\r\n"},
+            // Counts and versions the file cannot hold are problems, not facts.
+            {"archives/cab-overfull",
+             "Microsoft Cabinet archive\r\n"
+             "problem: cabinet file count 3 does not fit its stated 40 bytes\r\n"},
+            {"archives/zip-huge-count",
+             "ZIP archive, entry count unknown\r\n"
+             "problem: ZIP entry count 60000 does not fit its central directory of "
+             "104 bytes\r\n"},
+            {"archives/ar-hpux",
+             "HP-UX library of SOM objects (ar archive), 1 member\r\nmembers: a.o\r\n"},
+            {"archives/ar-huge-index",
+             "ar archive, 1 member\r\nmembers: a.o\r\n"
+             "problem: ar symbol count 34866720 does not fit the index's 16 bytes\r\n"},
+            {"archives/7z-6-bytes",
+             "7-Zip archive\r\nproblem: 7-Zip start header truncated at 6 bytes\r\n"},
+        },
+        true);
 }
 
 }  // namespace

@@ -14,18 +14,32 @@ namespace {
 // gzip's member header (RFC 1952), then what its flags announce.
 Bytes Gzip(const std::string& name, size_t dataSize) {
     constexpr uint8_t ID1 = 0x1F, ID2 = 0x8B, DEFLATE = 8, FLAG_NAME = 0x08, OS_UNIX = 3;
-    return Builder().U8(ID1).U8(ID2).U8(DEFLATE).U8(FLAG_NAME)
-        .U32(0).U8(0).U8(OS_UNIX)  // modification time, extra flags, system
-        .Text(name).Fill(0x55, dataSize).Done();
+    return Builder()
+        .U8(ID1)
+        .U8(ID2)
+        .U8(DEFLATE)
+        .U8(FLAG_NAME)
+        .U32(0)
+        .U8(0)
+        .U8(OS_UNIX)  // modification time, extra flags, system
+        .Text(name)
+        .Fill(0x55, dataSize)
+        .Done();
 }
 
 // The cabinet header (CFHEADER), padded to `size` bytes.
 Bytes Cab(uint32_t size, uint16_t files) {
-    return Builder(size).Text("MSCF").U32(0)  // signature, reserved
-        .U32(size).U32(0)                     // the cabinet's size, reserved
-        .U32(0).U32(0)                        // first file entry's offset, reserved
-        .U8(0).U8(0)                          // format version minor and major
-        .U16(0).U16(files)                    // folder and file counts
+    return Builder(size)
+        .Text("MSCF")
+        .U32(0)  // signature, reserved
+        .U32(size)
+        .U32(0)  // the cabinet's size, reserved
+        .U32(0)
+        .U32(0)  // first file entry's offset, reserved
+        .U8(0)
+        .U8(0)  // format version minor and major
+        .U16(0)
+        .U16(files)  // folder and file counts
         .Done();
 }
 
@@ -39,7 +53,8 @@ std::string ArMember(const std::string& name, size_t size) {
 
 // An ar archive whose index is `index`, followed by one two-byte member.
 Bytes ArWithIndex(const std::string& index) {
-    return Builder().Text("!<arch>\n" + ArMember("/", index.size()) + index + ArMember("a.o/", 2) + "xx")
+    return Builder()
+        .Text("!<arch>\n" + ArMember("/", index.size()) + index + ArMember("a.o/", 2) + "xx")
         .Done();
 }
 
@@ -64,7 +79,8 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"rar1", Builder(64).At(0).Text("RE~^").U16(7).Done()},
         {"zstd-v07", Builder(32).At(0).U32(0xFD2FB527).Done()},
         // An end record counting 60000 entries for a directory of two.
-        {"zip-huge-count", [] {
+        {"zip-huge-count",
+         [] {
              Bytes b = Zip({"a.txt", "b/c.bin"});
              b[b.size() - 22 + 10] = 0x60, b[b.size() - 22 + 11] = 0xEA;
              return b;
@@ -84,7 +100,12 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"gzip", Gzip(std::string("notes.txt\0", 10), 20)},
         {"gzip-unterminated-name", Gzip("abc", 0)},
         {"bzip2", Text("BZh91AY&SY")},
-        {"xz", Builder().At(0).Text(std::string("\xFD" "7zXZ\0\0\x04", 8)).Done()},
+        {"xz", Builder()
+                   .At(0)
+                   .Text(std::string("\xFD"
+                                     "7zXZ\0\0\x04",
+                                     8))
+                   .Done()},
         // The 32-byte start header: signature, version, then CRC and an empty next header.
         {"7z", Builder(32).Text(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)).Done()},
         {"7z-6-bytes", Text(std::string("7z\xBC\xAF\x27\x1C", 6))},

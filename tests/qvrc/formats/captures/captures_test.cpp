@@ -16,8 +16,8 @@ using expect::Bytes;
 // pcap: magic, version 2.4, zone, accuracy, snapshot length, link type;
 // then each packet: seconds, microseconds, captured and original lengths.
 Bytes BigEndianPcap(uint32_t capturedLength) {
-    Bytes b = {0xA1, 0xB2, 0xC3, 0xD4, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0,
-               0, 0, 0xFF, 0xFF, 0, 0, 0, 1};
+    Bytes b = {0xA1, 0xB2, 0xC3, 0xD4, 0, 2, 0,    4,    0, 0, 0, 0,
+               0,    0,    0,    0,    0, 0, 0xFF, 0xFF, 0, 0, 0, 1};
     Bytes packet = {0x5F, 0x5E, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4};
     packet[11] = static_cast<uint8_t>(capturedLength);
     packet[10] = static_cast<uint8_t>(capturedLength >> 8);
@@ -28,10 +28,16 @@ Bytes BigEndianPcap(uint32_t capturedLength) {
 
 TEST(CapturesTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"captures/capture.pcap", "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets", "first packet at "},
-        {"captures/capture-ns.pcap", "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets, nanosecond times",
+        {"captures/capture.pcap",
+         "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets",
+         "first packet at "},
+        {"captures/capture-ns.pcap",
+         "pcap network capture, version 2.4, Ethernet, snapshot length 262144, 2 packets, "
+         "nanosecond times",
          ""},
-        {"captures/capture.pcapng", "pcapng network capture, version 1.0, Ethernet, snapshot length 262144, 1 interface, 2 packets",
+        {"captures/capture.pcapng",
+         "pcapng network capture, version 1.0, Ethernet, snapshot length 262144, 1 interface, 2 "
+         "packets",
          "written by: \"Text2pcap"},
     });
 }
@@ -40,7 +46,8 @@ TEST(CapturesTest, RealFilesAreNamedOnTheFirstLine) {
 TEST(CapturesTest, BigEndianPcapAndAPacketPastTheEnd) {
     expect::ExpectOutputs({
         {"big-endian pcap", BigEndianPcap(4),
-         "pcap network capture, version 2.4, Ethernet, snapshot length 65535, 1 packet, big-endian\r\n"
+         "pcap network capture, version 2.4, Ethernet, snapshot length 65535, 1 packet, "
+         "big-endian\r\n"
          "first packet at 2020-09-13 12:26:40 UTC\r\n"},
         {"pcap packet past the end", BigEndianPcap(1000),
          "pcap network capture, version 2.4, Ethernet, snapshot length 65535, big-endian\r\n"

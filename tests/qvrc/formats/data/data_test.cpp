@@ -15,8 +15,10 @@ using expect::Bytes;
 
 TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"data/sample.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, rollback journal"},
-        {"data/wal.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8", "format: schema 4, write-ahead log"},
+        {"data/sample.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8",
+         "format: schema 4, rollback journal"},
+        {"data/wal.sqlite", "SQLite 3 database, page size 4096, 2 pages, UTF-8",
+         "format: schema 4, write-ahead log"},
         {"data/catalog.mo", "GNU gettext message catalog, little-endian, revision 0, 3 messages",
          "project \"qvrdemo 1.0\", language de"},
         {"data/hello.pyc", "compiled Python bytecode (.pyc), Python 3.11", ""},
@@ -27,7 +29,8 @@ TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
         {"data/font.woff2", "WOFF2 web font (TrueType), 19 tables, 348.3 KiB unpacked", ""},
         {"data/font.pfb", "Type 1 font (PFB, binary), family \"Qvr Tiny\", weight \"Bold\"", ""},
         {"data/font.pfa", "Type 1 font (PFA, text), family \"Qvr Tiny\", weight \"Bold\"", ""},
-        {"data/module.wasm", "WebAssembly binary module, version 1, 6 sections", "1 function, 1 import, 0 exports"},
+        {"data/module.wasm", "WebAssembly binary module, version 1, 6 sections",
+         "1 function, 1 import, 0 exports"},
         {"data/hello51.luac", "Lua 5.1 bytecode", ""},
         {"data/hello53.luac", "Lua 5.3 bytecode", ""},
         {"data/hello54.luac", "Lua 5.4 bytecode", ""},
@@ -35,7 +38,8 @@ TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
         {"data/sample.bplist", "Apple binary property list, 6 objects", ""},
         {"data/zone.tzif", "time zone data (TZif version 2), 84 transitions, 4 local time types",
          "rule after the last transition: \"CET-1CEST,M3.5.0,M10.5.0/3\""},
-        {"data/qvrterm.terminfo", "compiled terminfo entry \"qvrterm\", 1 flag, 2 numbers, 2 strings",
+        {"data/qvrterm.terminfo",
+         "compiled terminfo entry \"qvrterm\", 1 flag, 2 numbers, 2 strings",
          "names: qvrterm|qvr test terminal"},
         {"data/mime.cache", "shared MIME-info database cache, version 1.2, 1 alias", ""},
         {"data/gconv-modules.cache", "glibc gconv module cache", ""},
@@ -47,7 +51,8 @@ TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
 
 TEST(DataTest, CountsThatDoNotFitAreProblemsNotFacts) {
     expect::ExpectCountProblem(
-        LaidOut("data/damaged-mo-huge-count"), "GNU gettext message catalog, little-endian, revision 0",
+        LaidOut("data/damaged-mo-huge-count"),
+        "GNU gettext message catalog, little-endian, revision 0",
         "problem: message count 268435455: its tables extend past the end of the file");
     // The WOFF header's table count, a big-endian word 12 bytes in, at its largest.
     Bytes woff = BuiltFixture("data/font.woff");
@@ -63,7 +68,8 @@ TEST(DataTest, EntropyOfFormatsCompressedByNatureSaysSo) {
     Bytes font = BuiltFixture("data/font.woff2");
     ASSERT_FALSE(font.empty());
     std::string text = Scan(font, true, true);
-    EXPECT_NE(text.find(" bits per byte, compressed, as WOFF2 data is\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" bits per byte, compressed, as WOFF2 data is\r\n"), std::string::npos)
+        << text;
     font[0] = 'x';  // no longer a WOFF2 font
     text = Scan(font, true, true);
     EXPECT_NE(text.find(" bits per byte, packed or encrypted\r\n"), std::string::npos) << text;
@@ -71,23 +77,31 @@ TEST(DataTest, EntropyOfFormatsCompressedByNatureSaysSo) {
 
 TEST(DataTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     expect::ExpectProblemsOnlyWhenAsked({
-        {"data/java-class-cut", "Java class file, version 65.0 (Java 21)\r\nproblem: class file truncated after its header\r\n"},
-        {"data/dex-cut", "Dalvik executable (DEX), version 035\r\nproblem: DEX header truncated\r\n"},
+        {"data/java-class-cut",
+         "Java class file, version 65.0 (Java 21)\r\nproblem: class file truncated after its "
+         "header\r\n"},
+        {"data/dex-cut",
+         "Dalvik executable (DEX), version 035\r\nproblem: DEX header truncated\r\n"},
     });
 }
 
 TEST(DataTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"data/java-class", "Java class file, version 52.0 (Java 8)\r\n"},
-        {"data/dex", "Dalvik executable (DEX), version 035, 1 class, 2 methods, 5 strings\r\n"},
-        {"data/dex-huge-methods", "Dalvik executable (DEX), version 035, 1 class, 5 strings\r\n"
-                             "problem: DEX method count 504627208 does not fit the file (8 bytes each from "
-                             "offset 132)\r\n"},
-        {"data/java-magic-junk", "unknown binary data, 27 bytes\r\n"
-                            "problem: Java class magic without a class file header (major version 15718)\r\n"},
-        {"data/java-class-bad-pool", "unknown binary data, 16 bytes\r\n"
-                                "problem: Java class magic without a class file header (constant tag 2)\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"data/java-class", "Java class file, version 52.0 (Java 8)\r\n"},
+            {"data/dex", "Dalvik executable (DEX), version 035, 1 class, 2 methods, 5 strings\r\n"},
+            {"data/dex-huge-methods",
+             "Dalvik executable (DEX), version 035, 1 class, 5 strings\r\n"
+             "problem: DEX method count 504627208 does not fit the file (8 bytes each from "
+             "offset 132)\r\n"},
+            {"data/java-magic-junk",
+             "unknown binary data, 27 bytes\r\n"
+             "problem: Java class magic without a class file header (major version 15718)\r\n"},
+            {"data/java-class-bad-pool",
+             "unknown binary data, 16 bytes\r\n"
+             "problem: Java class magic without a class file header (constant tag 2)\r\n"},
+        },
+        true);
 }
 
 }  // namespace

@@ -42,15 +42,30 @@ const std::vector<Damage> DAMAGES = {
 std::vector<Fixture> LaidOut(const Made& made) {
     std::vector<Fixture> all = {
         // A constant pool of two entries, the first a UTF-8 name.
-        {"java-class", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(1).Done()},
-        {"java-magic-junk", Builder(24).At(0).U32BE(0xCAFEBABE).Text("Zq=f!wB@nm,.Ax#1t0~kQr9").Done()},
-        {"java-class-bad-pool", Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3)
-                                    .U8(2).Done()},
+        {"java-class",
+         Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(1).Done()},
+        {"java-magic-junk",
+         Builder(24).At(0).U32BE(0xCAFEBABE).Text("Zq=f!wB@nm,.Ax#1t0~kQr9").Done()},
+        {"java-class-bad-pool",
+         Builder(16).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(52).U16BE(3).U8(2).Done()},
         {"java-class-cut", Builder(8).At(0).U32BE(0xCAFEBABE).U16BE(0).U16BE(65).Done()},
         {"dex", Dex()},
-        {"dex-cut", [] { Bytes b = Dex(); b.resize(40); return b; }()},
+        {"dex-cut",
+         [] {
+             Bytes b = Dex();
+             b.resize(40);
+             return b;
+         }()},
         // A method count whose ids would need 4 GB.
-        {"dex-huge-methods", [] { Bytes b = Dex(); b[88] = 0x08; b[89] = 0x00; b[90] = 0x14; b[91] = 0x1E; return b; }()},
+        {"dex-huge-methods",
+         [] {
+             Bytes b = Dex();
+             b[88] = 0x08;
+             b[89] = 0x00;
+             b[90] = 0x14;
+             b[91] = 0x1E;
+             return b;
+         }()},
     };
     for (Fixture& f : Damaged(made, DAMAGES)) all.push_back(std::move(f));
     return all;

@@ -15,28 +15,43 @@ using expect::Bytes;
 
 TEST(DisksTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"disks/fat12.img", "FAT12 file system, label \"QVRFAT\", 2 MiB, clusters of 2 KiB", "volume serial 1234-5678"},
+        {"disks/fat12.img", "FAT12 file system, label \"QVRFAT\", 2 MiB, clusters of 2 KiB",
+         "volume serial 1234-5678"},
         {"disks/fat16.img", "FAT16 file system, label \"QVRFAT16\", 8 MiB, clusters of 1 KiB", ""},
-        {"disks/fat32.img", "FAT32 file system, label \"QVRFAT32\", 33 MiB, clusters of 512 bytes", ""},
+        {"disks/fat32.img", "FAT32 file system, label \"QVRFAT32\", 33 MiB, clusters of 512 bytes",
+         ""},
         {"disks/ext4.img", "ext4 file system, label \"qvrext\", 4 MiB, blocks of 1 KiB",
          "UUID 0b2d8c40-5f1e-4a44-9d2c-2f8b1d1a0e01"},
         {"disks/ext2.img", "ext2 file system, label \"old\", 2 MiB, blocks of 1 KiB", ""},
-        {"disks/ntfs.img", "NTFS file system, label \"QVRNTFS\", 4.0 MiB, clusters of 4 KiB, version 3.1", ""},
-        {"disks/exfat.img", "exFAT file system, label \"QVREXFAT\", 4 MiB, clusters of 4 KiB, revision 1.0", ""},
-        {"disks/mbr.img", "DOS/MBR partition table, 2 partitions", "partition 1: FAT32 (LBA), 2 MiB at sector 2048, active"},
+        {"disks/ntfs.img",
+         "NTFS file system, label \"QVRNTFS\", 4.0 MiB, clusters of 4 KiB, version 3.1", ""},
+        {"disks/exfat.img",
+         "exFAT file system, label \"QVREXFAT\", 4 MiB, clusters of 4 KiB, revision 1.0", ""},
+        {"disks/mbr.img", "DOS/MBR partition table, 2 partitions",
+         "partition 1: FAT32 (LBA), 2 MiB at sector 2048, active"},
         {"disks/gpt.img", "GPT partition table, 2 partitions, 512-byte sectors, disk 8 MiB",
          "partition 1: EFI system, 1 MiB at sector 2048, \"boot\""},
         {"disks/disc.iso", "ISO 9660 CD-ROM file system, label \"QVRDISC\", 362 KiB, Joliet", ""},
         {"disks/bridge.iso", "ISO 9660 CD-ROM file system, label \"QVRBRIDGE\", 838 KiB, UDF", ""},
-        {"disks/udf.img", "UDF 2.01 file system, label \"QVRUDF\", 1.7 MiB partition, blocks of 512 bytes", ""},
-        {"disks/disk.vpc", "VHD virtual disk (dynamic), virtual size 64.0 MiB, created by \"qemu\"", ""},
-        {"disks/disk.vhdx", "VHDX virtual disk (dynamic), virtual size 64 MiB, blocks of 8 MiB", "creator: \"QEMU v7.2."},
-        {"disks/disk.vmdk", "VMDK virtual disk (monolithicSparse), virtual size 64 MiB, grains of 64 KiB", ""},
-        {"disks/disk.qcow2", "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB", ""},
-        {"disks/overlay.qcow2", "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB",
+        {"disks/udf.img",
+         "UDF 2.01 file system, label \"QVRUDF\", 1.7 MiB partition, blocks of 512 bytes", ""},
+        {"disks/disk.vpc", "VHD virtual disk (dynamic), virtual size 64.0 MiB, created by \"qemu\"",
+         ""},
+        {"disks/disk.vhdx", "VHDX virtual disk (dynamic), virtual size 64 MiB, blocks of 8 MiB",
+         "creator: \"QEMU v7.2."},
+        {"disks/disk.vmdk",
+         "VMDK virtual disk (monolithicSparse), virtual size 64 MiB, grains of 64 KiB", ""},
+        {"disks/disk.qcow2",
+         "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB", ""},
+        {"disks/overlay.qcow2",
+         "QCOW2 virtual disk, version 3, virtual size 64 MiB, clusters of 64 KiB",
          "backing file: \"disk.qcow2\""},
-        {"disks/disk.vdi", "VDI virtual disk (dynamic), version 1.1, virtual size 64 MiB, blocks of 1 MiB", ""},
-        {"disks/classic.hfs", "HFS file system, label \"QvrDisk\", 800 KiB, blocks of 512 bytes, 0 files in the root folder", ""},
+        {"disks/disk.vdi",
+         "VDI virtual disk (dynamic), version 1.1, virtual size 64 MiB, blocks of 1 MiB", ""},
+        {"disks/classic.hfs",
+         "HFS file system, label \"QvrDisk\", 800 KiB, blocks of 512 bytes, 0 files in the root "
+         "folder",
+         ""},
     });
 }
 
@@ -65,13 +80,19 @@ TEST(DisksTest, PartitionLinesNameTheFileSystemInside) {
 }
 
 TEST(DisksTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"disks/bcachefs", "bcachefs file system\r\n"},
-        {"disks/hfsplus", "HFS+ file system, 4 KiB, blocks of 4 KiB, 12 files, 3 folders\r\nlast mounted by \"10.0\"\r\n"},
-        {"disks/dmg", "Apple disk image (UDIF), 10 MiB disk\r\nblock map: property list of 300 bytes at 0x258\r\n"},
-        {"disks/weak-boot-signature", "unknown binary data, 512 bytes\r\n"},
-        {"disks/weak-ext-magic", "unknown binary data, 2048 bytes\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"disks/bcachefs", "bcachefs file system\r\n"},
+            {"disks/hfsplus",
+             "HFS+ file system, 4 KiB, blocks of 4 KiB, 12 files, 3 folders\r\nlast mounted by "
+             "\"10.0\"\r\n"},
+            {"disks/dmg",
+             "Apple disk image (UDIF), 10 MiB disk\r\nblock map: property list of 300 bytes at "
+             "0x258\r\n"},
+            {"disks/weak-boot-signature", "unknown binary data, 512 bytes\r\n"},
+            {"disks/weak-ext-magic", "unknown binary data, 2048 bytes\r\n"},
+        },
+        true);
 }
 
 }  // namespace

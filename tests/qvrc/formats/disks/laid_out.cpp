@@ -24,8 +24,16 @@ Bytes Bcachefs() {
 // An HFS+ volume header 1 KiB in, as published; no tool here makes HFS+.
 Bytes HfsPlus() {
     Builder b(4096);
-    b.At(1024).Text("H+").U16BE(4).U32BE(0x100).Text("10.0").At(1024 + 32).U32BE(12).U32BE(3)
-        .U32BE(4096).U32BE(1);  // one block: the image holds the whole volume
+    b.At(1024)
+        .Text("H+")
+        .U16BE(4)
+        .U32BE(0x100)
+        .Text("10.0")
+        .At(1024 + 32)
+        .U32BE(12)
+        .U32BE(3)
+        .U32BE(4096)
+        .U32BE(1);  // one block: the image holds the whole volume
     return b.Done();
 }
 
@@ -33,8 +41,15 @@ Bytes HfsPlus() {
 // property list and sector count; no tool here writes disk images.
 Bytes Dmg() {
     Builder b(1024 + 512);
-    b.At(1024).Text("koly").U32BE(4).U32BE(512).At(1024 + 216).U64BE(600).U64BE(300)
-        .At(1024 + 492).U64BE(20480);
+    b.At(1024)
+        .Text("koly")
+        .U32BE(4)
+        .U32BE(512)
+        .At(1024 + 216)
+        .U64BE(600)
+        .U64BE(300)
+        .At(1024 + 492)
+        .U64BE(20480);
     return b.Done();
 }
 
@@ -49,17 +64,21 @@ const std::vector<Damage> DAMAGES = {
     {"disks/gpt.img", "gpt-huge-entry-count", KEEP, 512 + 80, std::string("\xFF\xFF\xFF\xFF", 4)},
     {"disks/gpt-fs.img", "gpt-cut-in-second-boot-sector", 10240 * 512 + 100, 0, ""},
     {"disks/mbr-fs.img", "mbr-cut-in-superblock", 10240 * 512 + 1024 + 60, 0, ""},
-    {"disks/mbr-fs.img", "mbr-partition-smaller-than-its-file-system", KEEP, 446 + 12, std::string("\x00\x10", 2)},
+    {"disks/mbr-fs.img", "mbr-partition-smaller-than-its-file-system", KEEP, 446 + 12,
+     std::string("\x00\x10", 2)},
     {"disks/udf.img", "udf-cut-in-anchor", 256 * 512 + 10, 0, ""},
-    {"disks/udf.img", "udf-huge-sequence-location", KEEP, 256 * 512 + 20, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"disks/udf.img", "udf-huge-sequence-location", KEEP, 256 * 512 + 20,
+     std::string("\xFF\xFF\xFF\x7F", 4)},
     {"disks/udf.img", "udf-cut-in-partition", 1024 * 1024, 0, ""},
     {"disks/disc.iso", "iso-cut-after-descriptor", 0x8000 + 2048 + 10, 0, ""},
     {"disks/disc.iso", "iso-cut-in-descriptor", 0x8000 + 100, 0, ""},
     {"disks/disk.vpc", "vhd-cut-before-footer", 2048, 0, ""},
     {"disks/disk.vhdx", "vhdx-cut-before-regions", 0x30000, 0, ""},
-    {"disks/disk.vmdk", "vmdk-huge-descriptor-offset", KEEP, 28, std::string("\xFF\xFF\xFF\x0F", 4)},
+    {"disks/disk.vmdk", "vmdk-huge-descriptor-offset", KEEP, 28,
+     std::string("\xFF\xFF\xFF\x0F", 4)},
     {"disks/disk.qcow2", "qcow2-cut-in-header", 40, 0, ""},
-    {"disks/overlay.qcow2", "qcow2-huge-backing-offset", KEEP, 8, std::string("\x0F\xFF\xFF\xFF", 4)},
+    {"disks/overlay.qcow2", "qcow2-huge-backing-offset", KEEP, 8,
+     std::string("\x0F\xFF\xFF\xFF", 4)},
     {"disks/disk.vdi", "vdi-cut-in-header", 100, 0, ""},
 };
 

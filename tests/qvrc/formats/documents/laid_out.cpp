@@ -19,21 +19,30 @@ constexpr uint8_t STORAGE_ROOT = 5, STREAM = 2;
 
 Bytes Ole(const Guid* rootClass, const std::vector<std::string>& streams) {
     Builder b(cfb::SECTOR * 3);
-    b.At(0).Text(std::string(cfb::SIGNATURE, 8)).Fill(0, 16)  // signature, class
-        .U16(0).U16(cfb::VERSION_3)                        // minor and major version
-        .U16(cfb::LITTLE_ENDIAN_MARK).U16(cfb::SECTOR_SHIFT_512)
-        .U16(0).Fill(0, 6)                                 // mini sector shift, reserved
-        .U32(0).U32(0)                                     // directory and FAT sector counts
-        .U32(0);                                           // directory: sector 0, after the header
+    b.At(0)
+        .Text(std::string(cfb::SIGNATURE, 8))
+        .Fill(0, 16)  // signature, class
+        .U16(0)
+        .U16(cfb::VERSION_3)  // minor and major version
+        .U16(cfb::LITTLE_ENDIAN_MARK)
+        .U16(cfb::SECTOR_SHIFT_512)
+        .U16(0)
+        .Fill(0, 6)  // mini sector shift, reserved
+        .U32(0)
+        .U32(0)   // directory and FAT sector counts
+        .U32(0);  // directory: sector 0, after the header
     std::vector<std::string> names = {"Root Entry"};
     names.insert(names.end(), streams.begin(), streams.end());
     for (size_t i = 0; i < names.size() && i < cfb::SECTOR / cfb::ENTRY; ++i) {
         b.At(cfb::SECTOR + cfb::ENTRY * i);
         for (char c : names[i]) b.U16(static_cast<uint8_t>(c));
         b.Fill(0, cfb::NAME_BYTES - 2 * names[i].size())
-            .U16(2 * (names[i].size() + 1))               // name length, its NUL included
+            .U16(2 * (names[i].size() + 1))  // name length, its NUL included
             .U8(i == 0 ? cfb::STORAGE_ROOT : cfb::STREAM)
-            .U8(0).U32(0).U32(0).U32(0);                  // colour, siblings, child
+            .U8(0)
+            .U32(0)
+            .U32(0)
+            .U32(0);  // colour, siblings, child
         if (i == 0 && rootClass) b.ClassId(*rootClass);
     }
     return b.Done();
@@ -56,14 +65,16 @@ std::vector<Fixture> LaidOut(const Made&) {
         {"pdf", Text("%PDF-1.7\n1 0 obj\n<<>>\nendobj\ntrailer\n%%EOF\n")},
         {"pdf-truncated", Text("%PDF-1.4\n1 0 obj\n")},
         {"ascii", Text("plain words\nand lines\n")},
-        {"utf8", Text("gr\xC3\xBC\xC3\x9F" "e\r\n")},
+        {"utf8", Text("gr\xC3\xBC\xC3\x9F"
+                      "e\r\n")},
         {"utf8-bom", Text("\xEF\xBB\xBFhello")},
         {"utf16le-bom", Text(std::string("\xFF\xFEh\0i\0", 6))},
         {"utf16le", Text(std::string("h\0e\0l\0l\0o\0", 10))},
         {"latin1", Text("caf\xE9 au lait\n")},
         // Big-endian words whose first bytes fit an LZMA header (a
         // dictionary of 1 MiB, an original size of 0).
-        {"big-endian-words", [] {
+        {"big-endian-words",
+         [] {
              Builder b;
              for (uint32_t word : {0x10u, 0u, 0u, 0u, 0x20u, 0x30u, 0x40u, 0x50u, 0x60u, 0x70u,
                                    0x80u, 0x90u, 0xA0u, 0xB0u, 0xC0u, 0xD0u})
@@ -72,7 +83,8 @@ std::vector<Fixture> LaidOut(const Made&) {
          }()},
         {"latin1-last-letter", Text("un caf\xE9")},
         // A long rule of one character is no sign of data (message files have them).
-        {"latin1-with-rule", Text(std::string(70, '=') + "\nd\xE9j\xE0 vu, \xE0 la fin du message\n")},
+        {"latin1-with-rule",
+         Text(std::string(70, '=') + "\nd\xE9j\xE0 vu, \xE0 la fin du message\n")},
         {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},

@@ -28,48 +28,66 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
         std::vector<std::string> lines;  // the first is the first line
     };
     const Case cases[] = {
-        {"elf/gcc-hardened", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                          "built with: " + GCC + "...", "build id: ...",
-                          "hardening: PIE, NX stack, full RELRO, stack protector, fortified (2 functions)",
-                          interpreter + ", needs libc.so.6"}},
-        {"elf/gcc-plain", {"ELF 64-bit LSB executable, x86-64, not stripped",
-                       "hardening: no PIE, executable stack, no RELRO, no stack protector, no fortified calls"}},
-        {"elf/gcc-default", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                         "hardening: PIE, NX stack, partial RELRO, no stack protector, no fortified calls"}},
-        {"elf/gcc-static", {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
-        {"elf/gcc-static-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                            "linked: statically (static PIE)",
-                            // Its dynamic symbols serve its own relocation; the C library in it
-                            // brings the guard.
-                            "hardening: PIE, NX stack, partial RELRO, stack protector, ..."}},
-        {"elf/gcc-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
-                          "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
-        {"elf/gcc-debuglink", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                           "build id: ..., debug file gcc-debuglink.debug"}},
-        {"elf/gcc-shared", {"ELF 64-bit LSB shared object, x86-64, not stripped",
-                        "hardening: NX stack, partial RELRO, no stack protector, no fortified calls",
-                        "linked: dynamically as libgreet.so.1, needs libc.so.6"}},
+        {"elf/gcc-hardened",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "built with: " + GCC + "...", "build id: ...",
+          "hardening: PIE, NX stack, full RELRO, stack protector, fortified (2 functions)",
+          interpreter + ", needs libc.so.6"}},
+        {"elf/gcc-plain",
+         {"ELF 64-bit LSB executable, x86-64, not stripped",
+          "hardening: no PIE, executable stack, no RELRO, no stack protector, no fortified calls"}},
+        {"elf/gcc-default",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "hardening: PIE, NX stack, partial RELRO, no stack protector, no fortified calls"}},
+        {"elf/gcc-static",
+         {"ELF 64-bit LSB executable, x86-64, not stripped", "linked: statically"}},
+        {"elf/gcc-static-pie",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "linked: statically (static PIE)",
+          // Its dynamic symbols serve its own relocation; the C library in it
+          // brings the guard.
+          "hardening: PIE, NX stack, partial RELRO, stack protector, ..."}},
+        {"elf/gcc-stripped",
+         {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+          "hardening: PIE, NX stack, partial RELRO, stack protector, fortified (2 functions)"}},
+        {"elf/gcc-debuglink",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "build id: ..., debug file gcc-debuglink.debug"}},
+        {"elf/gcc-shared",
+         {"ELF 64-bit LSB shared object, x86-64, not stripped",
+          "hardening: NX stack, partial RELRO, no stack protector, no fortified calls",
+          "linked: dynamically as libgreet.so.1, needs libc.so.6"}},
         // An interpreter but no debugger's entry: a module that can be run, not a program.
-        {"elf/gcc-runnable-module", {"ELF 64-bit LSB shared object, x86-64, not stripped",
-                                 "linked: dynamically, interpreter /lib64/ld-linux-x86-64.so.2, ..."}},
+        {"elf/gcc-runnable-module",
+         {"ELF 64-bit LSB shared object, x86-64, not stripped",
+          "linked: dynamically, interpreter /lib64/ld-linux-x86-64.so.2, ..."}},
         // A library that needs no others is loaded dynamically all the same.
-        {"elf/gcc-module-alone", {"ELF 64-bit LSB shared object, x86-64, not stripped", "linked: dynamically"}},
+        {"elf/gcc-module-alone",
+         {"ELF 64-bit LSB shared object, x86-64, not stripped", "linked: dynamically"}},
         {"elf/gcc-object", {"ELF 64-bit LSB relocatable, x86-64", "built with: " + GCC + "..."}},
-        {"elf/clang-pie", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                       "built with: " + CLANG + ", " + GCC + "..."}},
-        {"elf/clang-mips-linux-gnu", {"ELF 32-bit MSB executable, MIPS, not stripped",
-                                  "built with: " + CLANG, "linked: statically"}},
-        {"elf/clang-powerpc64-linux-gnu", {"ELF 64-bit MSB executable, PowerPC64, not stripped",
-                                       "built with: " + CLANG, "linked: statically"}},
-        {"elf/clang-i386-linux-gnu", {"ELF 32-bit LSB executable, x86, not stripped", "built with: " + CLANG}},
-        {"elf/go-linux-amd64", {"ELF 64-bit LSB executable, x86-64, stripped", "built with: " + GO,
-                            "linked: statically"}},
-        {"elf/gccgo-linux", {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
-                         "built with: Go (gccgo), " + GCC + "..."}},
-        {"elf/gccgo-stripped", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
-                            "built with: Go (gccgo), " + GCC + "..."}},
-        {"elf/rust-linux", {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
-                        "built with: " + RUST + ", " + GCC + "...", interpreter + "..."}},
+        {"elf/clang-pie",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "built with: " + CLANG + ", " + GCC + "..."}},
+        {"elf/clang-mips-linux-gnu",
+         {"ELF 32-bit MSB executable, MIPS, not stripped", "built with: " + CLANG,
+          "linked: statically"}},
+        {"elf/clang-powerpc64-linux-gnu",
+         {"ELF 64-bit MSB executable, PowerPC64, not stripped", "built with: " + CLANG,
+          "linked: statically"}},
+        {"elf/clang-i386-linux-gnu",
+         {"ELF 32-bit LSB executable, x86, not stripped", "built with: " + CLANG}},
+        {"elf/go-linux-amd64",
+         {"ELF 64-bit LSB executable, x86-64, stripped", "built with: " + GO,
+          "linked: statically"}},
+        {"elf/gccgo-linux",
+         {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+          "built with: Go (gccgo), " + GCC + "..."}},
+        {"elf/gccgo-stripped",
+         {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+          "built with: Go (gccgo), " + GCC + "..."}},
+        {"elf/rust-linux",
+         {"ELF 64-bit LSB position-independent executable, x86-64, stripped",
+          "built with: " + RUST + ", " + GCC + "...", interpreter + "..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -83,7 +101,8 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
     for (const fixtures::Fixture& f : LaidOutStartingWith("elf", "elf-damaged-"))
         copies[f.name.substr(std::string("elf-damaged-").size())] = f.bytes;
     const std::string pie = "ELF 64-bit LSB position-independent executable, x86-64, not stripped";
-    const std::string cut = "ELF 64-bit LSB shared object or position-independent executable, x86-64";
+    const std::string cut =
+        "ELF 64-bit LSB shared object or position-independent executable, x86-64";
     struct Case {
         const char* damage;
         std::string first, problem;
@@ -92,12 +111,16 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
         {"cut-19", "ELF 64-bit LSB", "problem: ELF header truncated"},
         {"cut-20", cut, "problem: ELF header truncated"},
         {"cut-63", cut, "problem: ELF header truncated"},
-        {"unknown-class", "ELF unknown class LSB shared object or position-independent executable, x86-64",
+        {"unknown-class",
+         "ELF unknown class LSB shared object or position-independent executable, x86-64",
          "problem: unknown ELF class 3"},
-        {"huge-segment-count", "ELF 64-bit LSB ...", "problem: program header count 32767 exceeds 256"},
-        {"wrong-segment-size", "ELF 64-bit LSB ...", "problem: program header entry size 32, expected 56"},
+        {"huge-segment-count", "ELF 64-bit LSB ...",
+         "problem: program header count 32767 exceeds 256"},
+        {"wrong-segment-size", "ELF 64-bit LSB ...",
+         "problem: program header entry size 32, expected 56"},
         {"sections-past-end", "ELF 64-bit LSB ...", "problem: section header table truncated"},
-        {"wrong-section-size", "ELF 64-bit LSB ...", "problem: section header entry size 40, expected 64"},
+        {"wrong-section-size", "ELF 64-bit LSB ...",
+         "problem: section header entry size 40, expected 64"},
         {"names-out-of-range", pie, "problem: section name table index 999 out of range"},
         {"dynamic-without-end", pie, "problem: dynamic table not terminated by DT_NULL"},
         {"note-too-large", pie, "problem: note at offset ..."},
@@ -130,8 +153,9 @@ TEST(ElfToolchainTest, MachinesOfEveryKindByName) {
 // The C library defines the stack guard's failure routine instead of
 // importing it; its own code calls it.
 TEST(ElfToolchainTest, TheCLibraryHasTheStackProtectorItProvides) {
-    ExpectLines(RequiredFixture("elf/debian-libc.so.6"),
-                {"ELF 64-bit LSB shared object, x86-64, stripped", "hardening: ..., stack protector, ..."});
+    ExpectLines(
+        RequiredFixture("elf/debian-libc.so.6"),
+        {"ELF 64-bit LSB shared object, x86-64, stripped", "hardening: ..., stack protector, ..."});
 }
 
 // Go's build information gone (its magic overwritten, as stripping tools
@@ -152,10 +176,12 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
 }
 
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"elf/elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
-        {"elf/elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"elf/elf64-so", "ELF 64-bit LSB shared object, x86-64\r\n"},
+            {"elf/elf32-be-exec", "ELF 32-bit MSB executable, MIPS\r\n"},
+        },
+        true);
 }
 
 TEST(ElfTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {

@@ -25,7 +25,8 @@ std::pair<size_t, size_t> SegmentOf(const Bytes& b, uint32_t type) {
     size_t table = Get(b, E_PHOFF, 8), entry = Get(b, E_PHENTSIZE, 2);
     for (size_t i = 0; i < Get(b, E_PHNUM, 2); ++i) {
         size_t at = table + i * entry;
-        if (Get(b, at + P_TYPE, 4) == type) return {Get(b, at + P_OFFSET, 8), Get(b, at + P_FILESZ, 8)};
+        if (Get(b, at + P_TYPE, 4) == type)
+            return {Get(b, at + P_OFFSET, 8), Get(b, at + P_FILESZ, 8)};
     }
     return {0, 0};
 }
@@ -44,28 +45,42 @@ std::vector<Fixture> ElfCopies(const Bytes& good) {
         {"sections-past-end", With(good, [](Bytes& b) { Put(b, E_SHOFF, 8, ~0ull - 100); })},
         {"wrong-section-size", With(good, [](Bytes& b) { Put(b, E_SHENTSIZE, 2, 40); })},
         {"names-out-of-range", With(good, [](Bytes& b) { Put(b, E_SHSTRNDX, 2, 999); })},
-        {"dynamic-without-end", With(good, [](Bytes& b) {
-             auto [offset, size] = SegmentOf(b, PT_DYNAMIC);
-             for (size_t at = offset; size && at + DYNAMIC_ENTRY <= offset + size; at += DYNAMIC_ENTRY)
-                 if (Get(b, at, 8) == 0) Put(b, at, 8, DT_DEBUG);
-         })},
-        {"note-too-large", With(good, [](Bytes& b) {
-             auto [offset, size] = SegmentOf(b, PT_NOTE);
-             if (size) Put(b, offset + NOTE_DESCSZ, 4, 0xFFFFFFF0);
-         })},
-        {"interpreter-without-end", With(good, [](Bytes& b) {
-             auto [offset, size] = SegmentOf(b, PT_INTERP);
-             if (offset + size <= b.size()) std::memset(b.data() + offset, 'A', size);
-         })},
+        {"dynamic-without-end", With(good,
+                                     [](Bytes& b) {
+                                         auto [offset, size] = SegmentOf(b, PT_DYNAMIC);
+                                         for (size_t at = offset;
+                                              size && at + DYNAMIC_ENTRY <= offset + size;
+                                              at += DYNAMIC_ENTRY)
+                                             if (Get(b, at, 8) == 0) Put(b, at, 8, DT_DEBUG);
+                                     })},
+        {"note-too-large", With(good,
+                                [](Bytes& b) {
+                                    auto [offset, size] = SegmentOf(b, PT_NOTE);
+                                    if (size) Put(b, offset + NOTE_DESCSZ, 4, 0xFFFFFFF0);
+                                })},
+        {"interpreter-without-end", With(good,
+                                         [](Bytes& b) {
+                                             auto [offset, size] = SegmentOf(b, PT_INTERP);
+                                             if (offset + size <= b.size())
+                                                 std::memset(b.data() + offset, 'A', size);
+                                         })},
     };
 }
 
 Bytes Elf(bool wide, bool big, uint16_t type, uint16_t machine) {
     Builder b(wide ? 64 : 52);
-    b.At(0).Text("\x7F" "ELF").U8(wide ? 2 : 1).U8(big ? 2 : 1).U8(1);
+    b.At(0)
+        .Text(
+            "\x7F"
+            "ELF")
+        .U8(wide ? 2 : 1)
+        .U8(big ? 2 : 1)
+        .U8(1);
     b.At(16);
-    if (big) b.U16BE(type).U16BE(machine);
-    else b.U16(type).U16(machine);
+    if (big)
+        b.U16BE(type).U16BE(machine);
+    else
+        b.U16(type).U16(machine);
     return b.Done();
 }
 
@@ -75,12 +90,14 @@ std::vector<Fixture> LaidOut(const Made& made) {
     std::vector<Fixture> all = {
         {"elf64-so", Elf(true, false, 3, 62)},
         {"elf32-be-exec", Elf(false, true, 2, 8)},
-        {"elf-truncated", Text("\x7F" "ELF\x02\x01")},
+        {"elf-truncated", Text("\x7F"
+                               "ELF\x02\x01")},
     };
     // Each damage done to a real program, named as the fuzzer's seeds were.
     Bytes good = made("elf/gcc-hardened");
     if (!good.empty())
-        for (Fixture& f : ElfCopies(good)) all.push_back({"elf-damaged-" + f.name, std::move(f.bytes)});
+        for (Fixture& f : ElfCopies(good))
+            all.push_back({"elf-damaged-" + f.name, std::move(f.bytes)});
     return all;
 }
 

@@ -33,13 +33,19 @@ std::vector<Fixture> MachOCopies(const Bytes& good) {
         {"cut-20", Cut(good, 20)},
         {"huge-command-count", With(good, [](Bytes& b) { Put(b, NCMDS, 4, 0xFFFFFFFF); })},
         {"commands-past-end", With(good, [](Bytes& b) { Put(b, SIZEOFCMDS, 4, 0xFFFFFF00); })},
-        {"command-of-size-zero", With(good, [](Bytes& b) { Put(b, FIRST_COMMAND + CMDSIZE, 4, 0); })},
-        {"version-command-with-dyld-bit", With(good, [](Bytes& b) {
-             if (size_t at = CommandOf(b, LC_BUILD_VERSION)) Put(b, at, 4, LC_REQ_DYLD | LC_VERSION_MIN_MACOSX);
-         })},
-        {"signature-past-end", With(good, [](Bytes& b) {
-             if (size_t at = CommandOf(b, LC_CODE_SIGNATURE)) Put(b, at + DATAOFF, 4, 0xFFFFFF00);
-         })},
+        {"command-of-size-zero",
+         With(good, [](Bytes& b) { Put(b, FIRST_COMMAND + CMDSIZE, 4, 0); })},
+        {"version-command-with-dyld-bit", With(good,
+                                               [](Bytes& b) {
+                                                   if (size_t at = CommandOf(b, LC_BUILD_VERSION))
+                                                       Put(b, at, 4,
+                                                           LC_REQ_DYLD | LC_VERSION_MIN_MACOSX);
+                                               })},
+        {"signature-past-end", With(good,
+                                    [](Bytes& b) {
+                                        if (size_t at = CommandOf(b, LC_CODE_SIGNATURE))
+                                            Put(b, at + DATAOFF, 4, 0xFFFFFF00);
+                                    })},
     };
 }
 
@@ -49,18 +55,37 @@ std::vector<Fixture> LaidOut(const Made& made) {
     std::vector<Fixture> all = {
         {"macho64-arm64", Builder(32).At(0).U32BE(0xCFFAEDFE).U32(0x0100000C).U32(0).U32(2).Done()},
         {"macho32-ppc", Builder(28).At(0).U32BE(0xFEEDFACE).U32BE(18).U32BE(0).U32BE(6).Done()},
-        {"macho-universal-short", Builder(64).At(0).U32BE(0xCAFEBABE).U32BE(2)
-                                .U32BE(0x01000007).U32BE(3).U32BE(0x1000).U32BE(0x100).U32BE(12)
-                                .U32BE(0x0100000C).U32BE(0).U32BE(0x2000).U32BE(0x100).U32BE(14)
-                                .Done()},
+        {"macho-universal-short", Builder(64)
+                                      .At(0)
+                                      .U32BE(0xCAFEBABE)
+                                      .U32BE(2)
+                                      .U32BE(0x01000007)
+                                      .U32BE(3)
+                                      .U32BE(0x1000)
+                                      .U32BE(0x100)
+                                      .U32BE(12)
+                                      .U32BE(0x0100000C)
+                                      .U32BE(0)
+                                      .U32BE(0x2000)
+                                      .U32BE(0x100)
+                                      .U32BE(14)
+                                      .Done()},
         // A universal header claiming five architectures, with one entry.
-        {"macho-fat-cut", Builder().U32BE(0xCAFEBABE).U32BE(5).U32BE(0x01000007).U32BE(3)
-                              .U32BE(0x1000).U32BE(0x100).U32BE(12).Done()},
+        {"macho-fat-cut", Builder()
+                              .U32BE(0xCAFEBABE)
+                              .U32BE(5)
+                              .U32BE(0x01000007)
+                              .U32BE(3)
+                              .U32BE(0x1000)
+                              .U32BE(0x100)
+                              .U32BE(12)
+                              .Done()},
     };
     // Each damage done to a real program, named as the fuzzer's seeds were.
     Bytes good = made("macho/macho-arm64");
     if (!good.empty())
-        for (Fixture& f : MachOCopies(good)) all.push_back({"macho-damaged-" + f.name, std::move(f.bytes)});
+        for (Fixture& f : MachOCopies(good))
+            all.push_back({"macho-damaged-" + f.name, std::move(f.bytes)});
     return all;
 }
 

@@ -24,23 +24,30 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
         std::vector<std::string> lines;  // the first is the first line
     };
     const Case cases[] = {
-        {"macho/macho-arm64", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)", "built with: ld ...",
-                         "signature: code signature, ...", "uuid: ...",
-                         "linked: dynamically, needs /usr/local/lib/libanswer.dylib"}},
-        {"macho/macho-x86_64", {"Mach-O 64-bit executable, x86_64, macOS 10.15+ (SDK 11.0)", "signature: none"}},
+        {"macho/macho-arm64",
+         {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)", "built with: ld ...",
+          "signature: code signature, ...", "uuid: ...",
+          "linked: dynamically, needs /usr/local/lib/libanswer.dylib"}},
+        {"macho/macho-x86_64",
+         {"Mach-O 64-bit executable, x86_64, macOS 10.15+ (SDK 11.0)", "signature: none"}},
         {"macho/macho-x86_64.o", {"Mach-O 64-bit object, x86_64, macOS 10.13+"}},
         {"macho/macho-ios.o", {"Mach-O 64-bit object, ARM64, iOS 14.0+"}},
-        {"macho/macho-libanswer.dylib", {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
-                                   "linked: dynamically as /usr/local/lib/libanswer.dylib"}},
-        {"macho/macho-weak", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
-                        "linked: dynamically, needs /usr/local/lib/libanswer.dylib (weak)"}},
-        {"macho/macho-rust", {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
-                        "built with: Rust (rustc 1.63.0), ld ..."}},
-        {"macho/go-darwin-arm64", {"Mach-O 64-bit executable, ARM64, macOS ...",
-                             "built with: Go " QVR_GO_VERSION " (module example.com/hello)"}},
-        {"macho/macho-universal", {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
-                             "slice x86_64: " + x86 + ", signature: none",
-                             "slice ARM64: " + arm64 + ", signature: code signature, ..."}},
+        {"macho/macho-libanswer.dylib",
+         {"Mach-O 64-bit dynamic library, ARM64, macOS 11.0+ (SDK 12.0)",
+          "linked: dynamically as /usr/local/lib/libanswer.dylib"}},
+        {"macho/macho-weak",
+         {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+          "linked: dynamically, needs /usr/local/lib/libanswer.dylib (weak)"}},
+        {"macho/macho-rust",
+         {"Mach-O 64-bit executable, ARM64, macOS 11.0+ (SDK 12.0)",
+          "built with: Rust (rustc 1.63.0), ld ..."}},
+        {"macho/go-darwin-arm64",
+         {"Mach-O 64-bit executable, ARM64, macOS ...",
+          "built with: Go " QVR_GO_VERSION " (module example.com/hello)"}},
+        {"macho/macho-universal",
+         {"Mach-O universal binary with 2 architectures: x86_64, ARM64",
+          "slice x86_64: " + x86 + ", signature: none",
+          "slice ARM64: " + arm64 + ", signature: code signature, ..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -84,20 +91,24 @@ TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
 }
 
 TEST(MachOTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"macho/macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
-        {"macho/macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
-        {"macho/macho-fat-cut", "Mach-O universal binary with 1 architecture readable: x86_64\r\n"
-                          "problem: architecture x86_64 lies past the end of the file\r\n"
-                          "problem: universal header truncated: 5 architectures claimed, 1 entry "
-                          "in the file\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"macho/macho64-arm64", "Mach-O 64-bit executable, ARM64\r\n"},
+            {"macho/macho32-ppc", "Mach-O 32-bit dynamic library, PowerPC\r\n"},
+            {"macho/macho-fat-cut",
+             "Mach-O universal binary with 1 architecture readable: x86_64\r\n"
+             "problem: architecture x86_64 lies past the end of the file\r\n"
+             "problem: universal header truncated: 5 architectures claimed, 1 entry "
+             "in the file\r\n"},
+        },
+        true);
 }
 
 TEST(MachOTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
     expect::ExpectProblemsOnlyWhenAsked({
-        {"macho/macho-universal-short", "Mach-O universal binary with 2 architectures: x86_64, ARM64\r\n"
-                                        "problem: architecture x86_64 lies past the end of the file\r\n"},
+        {"macho/macho-universal-short",
+         "Mach-O universal binary with 2 architectures: x86_64, ARM64\r\n"
+         "problem: architecture x86_64 lies past the end of the file\r\n"},
     });
 }
 

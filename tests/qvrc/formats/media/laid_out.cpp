@@ -13,8 +13,15 @@ namespace {
 // The signature and the image header chunk up to its colour type.
 Bytes Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
     constexpr uint32_t IHDR_LENGTH = 13;
-    return Builder().Text("\x89PNG\r\n\x1A\n").U32BE(IHDR_LENGTH).Text("IHDR")
-        .U32BE(width).U32BE(height).U8(depth).U8(colourType).Done();
+    return Builder()
+        .Text("\x89PNG\r\n\x1A\n")
+        .U32BE(IHDR_LENGTH)
+        .Text("IHDR")
+        .U32BE(width)
+        .U32BE(height)
+        .U8(depth)
+        .U8(colourType)
+        .Done();
 }
 
 // JPEG markers; each segment's big-endian length counts itself.
@@ -25,30 +32,51 @@ constexpr uint8_t PREFIX = 0xFF, START = 0xD8, APP0 = 0xE0, BASELINE_FRAME = 0xC
 // A JFIF segment, then a baseline frame header for one component.
 Bytes Jpeg(uint16_t width, uint16_t height) {
     constexpr uint16_t JFIF_LENGTH = 2 + 14, FRAME_LENGTH = 2 + 6 + 3;
-    return Builder().U8(jpeg::PREFIX).U8(jpeg::START)
-        .U8(jpeg::PREFIX).U8(jpeg::APP0).U16BE(JFIF_LENGTH)
-        .Text(std::string("JFIF\0", 5)).Fill(0, 9)  // version, units, density, thumbnail
-        .U8(jpeg::PREFIX).U8(jpeg::BASELINE_FRAME).U16BE(FRAME_LENGTH)
-        .U8(8).U16BE(height).U16BE(width).U8(1)    // precision, size, components
-        .Fill(0, 3)                                // the component's id, sampling, table
+    return Builder()
+        .U8(jpeg::PREFIX)
+        .U8(jpeg::START)
+        .U8(jpeg::PREFIX)
+        .U8(jpeg::APP0)
+        .U16BE(JFIF_LENGTH)
+        .Text(std::string("JFIF\0", 5))
+        .Fill(0, 9)  // version, units, density, thumbnail
+        .U8(jpeg::PREFIX)
+        .U8(jpeg::BASELINE_FRAME)
+        .U16BE(FRAME_LENGTH)
+        .U8(8)
+        .U16BE(height)
+        .U16BE(width)
+        .U8(1)       // precision, size, components
+        .Fill(0, 3)  // the component's id, sampling, table
         .Done();
 }
 
 // The header and the logical screen descriptor.
 Bytes Gif(uint16_t width, uint16_t height) {
-    return Builder().Text("GIF89a").U16(width).U16(height)
-        .U8(0).U8(0).U8(0)  // flags, background colour, aspect ratio
+    return Builder()
+        .Text("GIF89a")
+        .U16(width)
+        .U16(height)
+        .U8(0)
+        .U8(0)
+        .U8(0)  // flags, background colour, aspect ratio
         .Done();
 }
 
 // The file header and a BITMAPINFOHEADER's first fields.
 Bytes Bmp(int32_t width, int32_t height, uint16_t bitsPerPixel) {
     constexpr uint32_t FILE_HEADER = 14, INFO_HEADER = 40;
-    return Builder(FILE_HEADER + INFO_HEADER).Text("BM")
-        .U32(FILE_HEADER + INFO_HEADER).U16(0).U16(0)  // file size, reserved
-        .U32(0)                                        // pixel data offset: none here
-        .U32(INFO_HEADER).U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height))
-        .U16(1).U16(bitsPerPixel)                      // planes, bits per pixel
+    return Builder(FILE_HEADER + INFO_HEADER)
+        .Text("BM")
+        .U32(FILE_HEADER + INFO_HEADER)
+        .U16(0)
+        .U16(0)  // file size, reserved
+        .U32(0)  // pixel data offset: none here
+        .U32(INFO_HEADER)
+        .U32(static_cast<uint32_t>(width))
+        .U32(static_cast<uint32_t>(height))
+        .U16(1)
+        .U16(bitsPerPixel)  // planes, bits per pixel
         .Done();
 }
 
@@ -61,8 +89,17 @@ Bytes Mp4(bool typed) {
         b.At(0).U32BE(24).Text("ftypisom").U32BE(512).Text("isommp41");
         at = 24;
     }
-    b.At(at).U32BE(8 + 108).Text("moov").U32BE(108).Text("mvhd").U32BE(0).U32BE(0).U32BE(0)
-        .U32BE(1000).U32BE(5000).Fill(0, 108 - 28);
+    b.At(at)
+        .U32BE(8 + 108)
+        .Text("moov")
+        .U32BE(108)
+        .Text("mvhd")
+        .U32BE(0)
+        .U32BE(0)
+        .U32BE(0)
+        .U32BE(1000)
+        .U32BE(5000)
+        .Fill(0, 108 - 28);
     b.At(at + 116).U32BE(16).Text("mdat").Fill(0x42, 8);
     return b.Done();
 }
@@ -70,8 +107,22 @@ Bytes Mp4(bool typed) {
 Bytes Avi() {
     Builder b;
     b.At(0).Text("RIFF").U32(4 + 12 + 64 + 12 + 64).Text("AVI ");
-    b.Text("LIST").U32(4 + 64 + 12 + 64).Text("hdrl").Text("avih").U32(56)
-        .U32(40000).U32(0).U32(0).U32(0).U32(10).U32(0).U32(1).U32(0).U32(320).U32(240).Fill(0, 16);
+    b.Text("LIST")
+        .U32(4 + 64 + 12 + 64)
+        .Text("hdrl")
+        .Text("avih")
+        .U32(56)
+        .U32(40000)
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .U32(10)
+        .U32(0)
+        .U32(1)
+        .U32(0)
+        .U32(320)
+        .U32(240)
+        .Fill(0, 16);
     b.Text("LIST").U32(4 + 64).Text("strl").Text("strh").U32(56).Text("vidsMJPG").Fill(0, 48);
     return b.Done();
 }
@@ -79,7 +130,8 @@ Bytes Avi() {
 const std::vector<Damage> DAMAGES = {
     {"media/icon.ico", "ico-cut-in-image", 100, 0, ""},
     {"media/pointer.cur", "cur-huge-image-size", KEEP, 6 + 8, std::string("\xFF\xFF\xFF\x7F", 4)},
-    {"media/picture.tif", "tiff-huge-directory-offset", KEEP, 4, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"media/picture.tif", "tiff-huge-directory-offset", KEEP, 4,
+     std::string("\xFF\xFF\xFF\x7F", 4)},
     {"media/picture.tif", "tiff-cut-in-directory", 800, 0, ""},
     {"media/tone.wav", "wav-cut-in-format", 30, 0, ""},
     {"media/tone.flac", "flac-cut-in-streaminfo", 20, 0, ""},
@@ -95,13 +147,28 @@ std::vector<Fixture> LaidOut(const Made& made) {
     std::vector<Fixture> all = {
         {"mp4", Mp4(true)},
         {"mov-bare", Mp4(false)},
-        {"mp4-cut", [] { Bytes b = Mp4(true); b.resize(60); return b; }()},
+        {"mp4-cut",
+         [] {
+             Bytes b = Mp4(true);
+             b.resize(60);
+             return b;
+         }()},
         {"avi", Avi()},
-        {"avi-cut", [] { Bytes b = Avi(); b.resize(40); return b; }()},
+        {"avi-cut",
+         [] {
+             Bytes b = Avi();
+             b.resize(40);
+             return b;
+         }()},
         {"png", Png(640, 480, 8, 6)},  // colour type 6: RGB with alpha
         {"jpeg", Jpeg(1024, 768)},
-        {"jpeg-bad-segment", Builder().U8(jpeg::PREFIX).U8(jpeg::START).U8(jpeg::PREFIX)
-                                 .U8(jpeg::APP0).U16BE(0).Done()},
+        {"jpeg-bad-segment", Builder()
+                                 .U8(jpeg::PREFIX)
+                                 .U8(jpeg::START)
+                                 .U8(jpeg::PREFIX)
+                                 .U8(jpeg::APP0)
+                                 .U16BE(0)
+                                 .Done()},
         {"gif", Gif(320, 200)},
         {"bmp", Bmp(16, -8, 24)},  // a negative height: rows stored top-down
         {"weak-icon-header", Builder(22).At(0).U16(0).U16(1).U16(1).Done()},

@@ -26,7 +26,18 @@ Bytes Midi() {
 
 Bytes Wad() {
     Builder b(12 + 4 + 32);
-    b.At(0).Text("PWAD").U32(2).U32(16).At(16).U32(12).U32(4).Text("MAP01").At(32).U32(12).U32(0).Text("THINGS");
+    b.At(0)
+        .Text("PWAD")
+        .U32(2)
+        .U32(16)
+        .At(16)
+        .U32(12)
+        .U32(4)
+        .Text("MAP01")
+        .At(32)
+        .U32(12)
+        .U32(0)
+        .Text("THINGS");
     return b.Done();
 }
 
@@ -34,8 +45,17 @@ Bytes Wad() {
 // complement and the checksum, which add up to 0xFFFF.
 Bytes Snes() {
     Builder b(0x8000);
-    b.At(0x7FC0).Text("QVR TEST CART        ").U8(0x20).U8(0).U8(8).U8(0).U8(1).U8(0).U8(0)
-        .U16(0x1234 ^ 0xFFFF).U16(0x1234);
+    b.At(0x7FC0)
+        .Text("QVR TEST CART        ")
+        .U8(0x20)
+        .U8(0)
+        .U8(8)
+        .U8(0)
+        .U8(1)
+        .U8(0)
+        .U8(0)
+        .U16(0x1234 ^ 0xFFFF)
+        .U16(0x1234);
     return b.Done();
 }
 
@@ -45,11 +65,14 @@ TEST(MediaTest, RealFilesAreNamedOnTheFirstLine) {
         {"media/pointer.cur", "Windows cursor, 1 image: 16x16 8-bit (hotspot 3,5)", ""},
         {"media/picture.tif", "TIFF image, little-endian, 16 x 16, RGB, PackBits", ""},
         {"media/tone.wav", "WAV audio, PCM, 16-bit, stereo, 44100 Hz, 1.0 s", ""},
-        {"media/tone.flac", "FLAC audio, 44100 Hz, 16-bit, stereo, 1.0 s", "title \"Tone\" by \"Quivarro\""},
-        {"media/tone.ogg", "Ogg Vorbis audio, 44100 Hz, stereo", "title \"Tone\" by \"Quivarro\""},
-        {"media/tone.mp3", "MP3 audio with an ID3v2.3 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+        {"media/tone.flac", "FLAC audio, 44100 Hz, 16-bit, stereo, 1.0 s",
          "title \"Tone\" by \"Quivarro\""},
-        {"media/tone-id3v1.mp3", "MP3 audio with an ID3v1 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+        {"media/tone.ogg", "Ogg Vorbis audio, 44100 Hz, stereo", "title \"Tone\" by \"Quivarro\""},
+        {"media/tone.mp3",
+         "MP3 audio with an ID3v2.3 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
+         "title \"Tone\" by \"Quivarro\""},
+        {"media/tone-id3v1.mp3",
+         "MP3 audio with an ID3v1 tag, MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo",
          "title \"Tone\" by \"Quivarro\""},
         {"media/lossless.webp", "WebP image, 16 x 16, lossless", ""},
         {"media/lossy.webp", "WebP image, 16 x 16, lossy", ""},
@@ -66,15 +89,17 @@ TEST(MediaTest, RealFilesAreNamedOnTheFirstLine) {
 }
 
 TEST(MediaTest, NamesWhatRealToolsWrite) {
-    expect::ExpectWholeOutputs({
-        {"media/real-palette.png", "PNG image, 64 x 48, 1-bit palette\r\n"},
-        {"media/real-rgb.png", "PNG image, 64 x 48, 8-bit RGB\r\n"},
-        {"media/real.jpg", "JPEG image, 64 x 48, baseline\r\n"},
-        {"media/real-progressive.jpg", "JPEG image, 64 x 48, progressive\r\n"},
-        {"media/real.gif", "GIF image, version 87a, 64 x 48\r\n"},
-        {"media/real.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
-        {"media/real-os2.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
-    }, false);
+    expect::ExpectWholeOutputs(
+        {
+            {"media/real-palette.png", "PNG image, 64 x 48, 1-bit palette\r\n"},
+            {"media/real-rgb.png", "PNG image, 64 x 48, 8-bit RGB\r\n"},
+            {"media/real.jpg", "JPEG image, 64 x 48, baseline\r\n"},
+            {"media/real-progressive.jpg", "JPEG image, 64 x 48, progressive\r\n"},
+            {"media/real.gif", "GIF image, version 87a, 64 x 48\r\n"},
+            {"media/real.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
+            {"media/real-os2.bmp", "BMP image, 64 x 48, 24 bits per pixel\r\n"},
+        },
+        false);
 }
 
 TEST(MediaTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
@@ -105,11 +130,20 @@ TEST(MediaTest, LaidOutMusicGamesAndRomsAreNamed) {
 TEST(MediaTest, NearMissesAreNotNamed) {
     const expect::Output cases[] = {
         // A MIDI header without its first track; a WAD whose directory lies past the end.
-        {"midi-no-track", Builder(22).At(0).Text("MThd").U32BE(6).U16BE(1).U16BE(3).U16BE(480).Done(), ""},
+        {"midi-no-track",
+         Builder(22).At(0).Text("MThd").U32BE(6).U16BE(1).U16BE(3).U16BE(480).Done(), ""},
         {"wad-outside", Builder(16).At(0).Text("IWAD").U32(100).U32(8).Done(), ""},
         // A ROM-sized file whose checksum and complement do not add up.
-        {"snes-bad-sum", Builder(0x8000).At(0x7FC0).Text("QVR TEST CART        ").At(0x7FD7).U8(8)
-                             .U16(0x1111).U16(0x1234).Done(), ""},
+        {"snes-bad-sum",
+         Builder(0x8000)
+             .At(0x7FC0)
+             .Text("QVR TEST CART        ")
+             .At(0x7FD7)
+             .U8(8)
+             .U16(0x1111)
+             .U16(0x1234)
+             .Done(),
+         ""},
         {"netpbm-word", Padded("P6 is a name, not an image"), ""},
     };
     for (const expect::Output& c : cases) {
@@ -122,17 +156,22 @@ TEST(MediaTest, NearMissesAreNotNamed) {
 }
 
 TEST(MediaTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"media/weak-icon-header", "unknown binary data, 22 bytes\r\n"},
-        {"media/mp4", "MP4 media (ISO base media), brand \"isom\" version 512, compatible isom mp41\r\n"
-                "duration 5.0 s\r\nboxes: ftyp moov mdat\r\n"},
-        {"media/mov-bare", "QuickTime movie\r\nduration 5.0 s\r\nboxes: moov mdat\r\n"},
-        {"media/avi", "AVI video, 320 x 240, 25.00 frames per second, 10 frames, 1 stream, codec \"MJPG\"\r\n"},
-        {"media/png", "PNG image, 640 x 480, 8-bit RGBA\r\n"},
-        {"media/jpeg", "JPEG image, 1024 x 768, baseline\r\n"},
-        {"media/gif", "GIF image, version 89a, 320 x 200\r\n"},
-        {"media/bmp", "BMP image, 16 x 8, 24 bits per pixel\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"media/weak-icon-header", "unknown binary data, 22 bytes\r\n"},
+            {"media/mp4",
+             "MP4 media (ISO base media), brand \"isom\" version 512, compatible isom mp41\r\n"
+             "duration 5.0 s\r\nboxes: ftyp moov mdat\r\n"},
+            {"media/mov-bare", "QuickTime movie\r\nduration 5.0 s\r\nboxes: moov mdat\r\n"},
+            {"media/avi",
+             "AVI video, 320 x 240, 25.00 frames per second, 10 frames, 1 stream, codec "
+             "\"MJPG\"\r\n"},
+            {"media/png", "PNG image, 640 x 480, 8-bit RGBA\r\n"},
+            {"media/jpeg", "JPEG image, 1024 x 768, baseline\r\n"},
+            {"media/gif", "GIF image, version 89a, 320 x 200\r\n"},
+            {"media/bmp", "BMP image, 16 x 8, 24 bits per pixel\r\n"},
+        },
+        true);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ const std::vector<Damage> DAMAGES = {
     {"objects/coff-i386.obj", "coff-huge-symbols", KEEP, 12, std::string("\xFF\xFF\xFF\x0F", 4)},
     {"objects/coff-i386.obj", "coff-huge-sections", KEEP, 2, std::string("\xFF\x7F", 2)},
     {"objects/import-object.obj", "import-object-cut", 24, 0, ""},
-    {"objects/coff-bigobj.obj", "bigobj-huge-sections", KEEP, 44, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"objects/coff-bigobj.obj", "bigobj-huge-sections", KEEP, 44,
+     std::string("\xFF\xFF\xFF\x7F", 4)},
 };
 
 }  // namespace

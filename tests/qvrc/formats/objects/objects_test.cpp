@@ -16,9 +16,12 @@ TEST(ObjectsTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
         {"objects/coff-i386.obj", "COFF object file for i386, 5 sections, 13 symbols",
          "sections: .text .data .bss .debug_info .debug_line"},
-        {"objects/coff-amd64.obj", "COFF object file for AMD64, 3 sections, 9 symbols", "sections: .text .data .bss"},
-        {"objects/coff-arm64.obj", "COFF object file for ARM64, 4 sections, 12 symbols", "sections: .text .data .bss .llvm_addrsig"},
-        {"objects/import-object.obj", "Windows import object for AMD64: \"gamma\" from \"qvrshort.dll\"", ""},
+        {"objects/coff-amd64.obj", "COFF object file for AMD64, 3 sections, 9 symbols",
+         "sections: .text .data .bss"},
+        {"objects/coff-arm64.obj", "COFF object file for ARM64, 4 sections, 12 symbols",
+         "sections: .text .data .bss .llvm_addrsig"},
+        {"objects/import-object.obj",
+         "Windows import object for AMD64: \"gamma\" from \"qvrshort.dll\"", ""},
         {"objects/coff-bigobj.obj", "COFF big object file for i386, 5 sections, 13 symbols", ""},
     });
 }
@@ -40,9 +43,11 @@ TEST(ObjectsTest, LongSectionNamesAreNotGuessedBehindAnImpossibleSymbolCount) {
 }
 
 TEST(ObjectsTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"objects/weak-coff-machine", "unknown binary data, 64 bytes\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"objects/weak-coff-machine", "unknown binary data, 64 bytes\r\n"},
+        },
+        true);
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ const Variant VARIANTS[] = {
      [](PeFile& pe) {
          pe.Replace("  VirtualQuery failed for %d bytes",
                     std::string("Borland C++ - Copyright\0Mingw runtime failure:\0"
-                                "-LIBGCCW32-EH-\0GCC: (\0FPC \0", 74));
+                                "-LIBGCCW32-EH-\0GCC: (\0FPC \0",
+                                74));
      }},
     {"pe-fpc-string", "mingw32.exe",
      [](PeFile& pe) {
@@ -126,7 +127,9 @@ const Variant VARIANTS[] = {
      }},
     {"pe-autoit", "mingw32.exe",
      [](PeFile& pe) {
-         pe.Append("\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D" "AU3!EA06");
+         pe.Append(
+             "\xA3\x48\x4B\xBE\x98\x6C\x4A\xA9\x99\x4C\x53\x0A\x86\xD6\x48\x7D"
+             "AU3!EA06");
      }},
     // The resource root's first entry (behind its 16-byte header) made to
     // point back at the root.
@@ -203,7 +206,6 @@ const Variant VARIANTS[] = {
     {"net-rows-overflow", "net.exe",
      [](PeFile& pe) { pe.Put32(TablesStream(pe.bytes()) + TABLES_HEADER, 200); }},
 };
-
 
 }  // namespace
 

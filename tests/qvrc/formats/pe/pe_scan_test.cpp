@@ -7,12 +7,12 @@
 #include <cctype>
 #include <string>
 
-#include "windows/windows_layer.h"
 #include "expect_lines.h"
-#include "pe_file.h"
 #include "fields/text.h"
+#include "pe_file.h"
 #include "report/report.h"
 #include "scan_text.h"
+#include "windows/windows_layer.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST(PeScanTest, RealToolchainsOutput) {
           "hardening: ASLR, DEP, no CFG, no SEH"}},
         {"net32.dll",
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
-          "built with: .NET runtime v4.0.30319 (IL only, 32-bit required), assembly net32 3.4.5.6"}},
+          "built with: .NET runtime v4.0.30319 (IL only, 32-bit required), assembly net32 "
+          "3.4.5.6"}},
         {"netany.dll",
          {"PE32 executable (DLL) for i386, console subsystem, .NET assembly",
           "built with: .NET runtime v4.0.30319 (IL only, any CPU), assembly netany 3.4.5.6"}},
@@ -125,13 +126,13 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     const Case cases[] = {
         {"pe-vb6-import", "built with: Visual Basic 6.0, "},
         {"pe-delphi-sections", "built with: Delphi (Borland), "},
-        {"pe-itext-section", "built with: Delphi or C++Builder (Embarcadero), MinGW-w64 GCC 12, "
-                             "linker 2."},
+        {"pe-itext-section",
+         "built with: Delphi or C++Builder (Embarcadero), MinGW-w64 GCC 12, "
+         "linker 2."},
         {"pe-delphi-linker", "built with: Delphi (Borland), MinGW-w64 GCC 12, linker 2.25\r\n"},
         {"pe-borland-cpp", "built with: Borland C++, GCC 12, linker 5.00\r\n"},
-        {"pe-mingw-org-sjlj",
-         "built with: MinGW (mingw.org), SJLJ exceptions, GCC 12, GNU ld " + BinutilsVersion() +
-             "\r\n"},
+        {"pe-mingw-org-sjlj", "built with: MinGW (mingw.org), SJLJ exceptions, GCC 12, GNU ld " +
+                                  BinutilsVersion() + "\r\n"},
         {"pe-bare-marks", "built with: MinGW-w64 GCC 12, GNU ld " + BinutilsVersion() + "\r\n"},
         {"pe-fpc-string", "built with: Free Pascal 3.2.2, "},
         {"pe-pyinstaller", "built with: PyInstaller bundle, Python 3.11\r\n"},
@@ -167,8 +168,9 @@ bool IsGuid(const std::string& text) {
     if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
     for (size_t i = 1; i + 1 < text.size(); ++i) {
         bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])) ||
-                                        std::islower(static_cast<unsigned char>(text[i])))
+        if (dash ? text[i] != '-'
+                 : !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+                       std::islower(static_cast<unsigned char>(text[i])))
             return false;
     }
     return true;
@@ -212,7 +214,8 @@ std::string FixtureText(const std::string& name) {
 // checked from the bytes the entropy is counted from when that is asked,
 // else in a pass of its own; the large ones are read on several threads.
 TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
-    Bytes signedFile = RequiredFixture("pe/signed32.exe"), altered = RequiredFixture("pe/altered32.exe");
+    Bytes signedFile = RequiredFixture("pe/signed32.exe"),
+          altered = RequiredFixture("pe/altered32.exe");
     ASSERT_EQ(signedFile.size(), altered.size());
     ASSERT_NE(signedFile, altered);
     ASSERT_GT(RequiredFixture("pe/signedlarge32.exe").size(), 8 * qvrc::READ_BLOCK);
@@ -223,7 +226,8 @@ TEST(PeScanTest, AuthenticodeSignerIssuerAndDigest) {
             SCOPED_TRACE(std::string(name) + (showEntropy ? " with entropy" : ""));
             EXPECT_THAT(Scan(RequiredFixture(std::string("pe/") + name), true, showEntropy),
                         HasSubstr("\r\nsignature: Authenticode SHA-256 by \"Example Corp\" (issuer "
-                                  "\"Example CA\"), " + verdict + ", chain not checked\r\n"));
+                                  "\"Example CA\"), " +
+                                  verdict + ", chain not checked\r\n"));
         }
     }
     EXPECT_EQ(FixtureText("signed32.exe.verify"), "digest matches");
@@ -302,9 +306,8 @@ TEST(PeScanTest, SectionsAreMeasuredOnTheirOwn) {
         bytes[pe.SectionRawOffset(0) + i] = static_cast<uint8_t>(i);  // 8 bits per byte
     for (uint32_t i = 0; i < pe.SectionRawSize(1); ++i) bytes[pe.SectionRawOffset(1) + i] = 0;
     ASSERT_EQ(pe.SectionRawSize(0) % 256, 0u);
-    EXPECT_THAT(Scan(bytes, true, true),
-                HasSubstr("\r\nsection entropy: " + pe.SectionName(0) + " 8.00, " +
-                          pe.SectionName(1) + " 0.00, "));
+    EXPECT_THAT(Scan(bytes, true, true), HasSubstr("\r\nsection entropy: " + pe.SectionName(0) +
+                                                   " 8.00, " + pe.SectionName(1) + " 0.00, "));
 }
 
 TEST(PeScanTest, PackerSectionNamesAndOverlay) {
@@ -320,11 +323,12 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
 TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
     PeFile pe(RequiredFixture("pe/mingw32.exe"));
     ASSERT_TRUE(pe.InsertRichHeader(fixtures::SYNTHETIC_RICH_ENTRIES, true)) << "no room";
-    const std::string line = "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
-                             "resources 14.29, linker 14.29";
+    const std::string line =
+        "built with: MSVC 19.29 C/C++ (Visual Studio 2019 16.10), MASM 14.29, "
+        "resources 14.29, linker 14.29";
     std::string text = Scan(Variant("pe-rich-synthetic"));
-    EXPECT_THAT(text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n" + line +
-                                 "\r\n"));
+    EXPECT_THAT(
+        text, StartsWith("PE32 executable (EXE) for i386, console subsystem\r\n" + line + "\r\n"));
     EXPECT_THAT(text, Not(HasSubstr("problem:")));
     text = Scan(Variant("pe-rich-altered"));
     EXPECT_THAT(text, HasSubstr("\r\n" + line + "; Rich header altered\r\n"));
@@ -371,12 +375,12 @@ TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
         "also MSVC 13.10 C";
     EXPECT_THAT(Scan(RequiredFixture("pe/wininst-6.0.exe")), HasSubstr("\r\n" + line + "\r\n"));
     PeFile pe(RequiredFixture("pe/mingw32.exe"));
-    ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},   // Visual C++ 6.0 C
-                                     {0x005F, 6030, 6},    // Visual Studio .NET 2003 SP1 C
-                                     {0x000E, 7299, 2},    // MASM 6.13
-                                     {0x0004, 8047, 2},    // linker 6.00
-                                     {0x0013, 8034, 13},   // linker 5.12
-                                     {0x0006, 1735, 1}},   // resources 5.00
+    ASSERT_TRUE(pe.InsertRichHeader({{0x000A, 8047, 11},  // Visual C++ 6.0 C
+                                     {0x005F, 6030, 6},   // Visual Studio .NET 2003 SP1 C
+                                     {0x000E, 7299, 2},   // MASM 6.13
+                                     {0x0004, 8047, 2},   // linker 6.00
+                                     {0x0013, 8034, 13},  // linker 5.12
+                                     {0x0006, 1735, 1}},  // resources 5.00
                                     true));
     pe.SetLinkerVersion(6, 0);
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + line + "\r\n"));
@@ -393,12 +397,14 @@ TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
         std::string first, problem;
     };
     const Case cases[] = {
-        {"new header past the end", Variant("pe-new-header-past-end"), "MS-DOS MZ executable, not PE",
+        {"new header past the end", Variant("pe-new-header-past-end"),
+         "MS-DOS MZ executable, not PE",
          "problem: new header offset " + std::string(qvrc::Hex(size + 0x1000)) +
              " lies past the end of the file"},
-        {"section table cut", Variant("pe-section-table-cut"), "PE32 executable (EXE) for i386, console subsystem",
-         "problem: section table truncated"},
-        {"last section cut", Variant("pe-last-section-cut"), "PE32 executable (EXE) for i386, console subsystem",
+        {"section table cut", Variant("pe-section-table-cut"),
+         "PE32 executable (EXE) for i386, console subsystem", "problem: section table truncated"},
+        {"last section cut", Variant("pe-last-section-cut"),
+         "PE32 executable (EXE) for i386, console subsystem",
          "problem: section " + base.SectionName(last) + " extends past the end of the file"},
     };
     for (const Case& c : cases) {
@@ -418,12 +424,12 @@ fixtures::Bytes TinyPe(uint16_t sizeOfOptionalHeader, size_t fileSize, uint16_t 
     fixtures::Builder b(fileSize);
     b.At(0).Text("MZ").At(0x3C).U32(peHeader);
     b.At(peHeader).Text(std::string("PE\0\0", 4)).U16(0x014C).U16(0);  // i386, no sections
-    b.At(peHeader + 4 + 16).U16(sizeOfOptionalHeader).U16(0x0102);  // EXE, 32-bit
-    b.At(optional).U16(0x010B).U8(2).U8(40);                        // PE32, linker 2.40
-    b.At(optional + 16).U32(0x100);                                 // the entry point's RVA
-    b.At(optional + 28).U32(0x400000).U32(4).U32(4);                // base, alignments
-    b.At(optional + 40).U16(4).U16(0).U16(0).U16(0).U16(4).U16(0);  // versions
-    b.At(optional + 56).U32(0x1000).U32(0x200);                     // image and headers
+    b.At(peHeader + 4 + 16).U16(sizeOfOptionalHeader).U16(0x0102);     // EXE, 32-bit
+    b.At(optional).U16(0x010B).U8(2).U8(40);                           // PE32, linker 2.40
+    b.At(optional + 16).U32(0x100);                                    // the entry point's RVA
+    b.At(optional + 28).U32(0x400000).U32(4).U32(4);                   // base, alignments
+    b.At(optional + 40).U16(4).U16(0).U16(0).U16(0).U16(4).U16(0);     // versions
+    b.At(optional + 56).U32(0x1000).U32(0x200);                        // image and headers
     b.At(optional + 68).U16(subsystem).U16(0x0140);  // console by default; ASLR, DEP
     fixtures::Bytes bytes = b.Done();
     bytes.resize(fileSize);  // the end of the file cuts the header short
@@ -518,12 +524,15 @@ TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
     };
     const Case cases[] = {
         {"net-rows-huge", "problem: .NET metadata table 0x0 claims 2147483647 rows"},
-        {"net-rows-overflow", "problem: .NET metadata tables claim more rows than their stream holds"},
+        {"net-rows-overflow",
+         "problem: .NET metadata tables claim more rows than their stream holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         std::string text = Scan(Variant(c.variant));
-        EXPECT_THAT(text, HasSubstr("\r\nbuilt with: .NET runtime v4.0.30319 (IL only, 32-bit preferred)\r\n"));
+        EXPECT_THAT(
+            text,
+            HasSubstr("\r\nbuilt with: .NET runtime v4.0.30319 (IL only, 32-bit preferred)\r\n"));
         EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.problem) + "\r\n"));
     }
 }
@@ -532,10 +541,10 @@ TEST(PeScanTest, ImpossibleMetadataRowCountsAreProblems) {
 // lines of at most 120 characters, no control characters.
 TEST(PeScanTest, EveryFixtureAndVariantKeepsTheOutputShape) {
     std::vector<fixtures::Fixture> all = LaidOutStartingWith("pe", "");
-    for (const char* name : {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll",
-                             "clang64.exe", "net.exe", "net32.dll", "netany.dll", "signed32.exe",
-                             "altered32.exe", "signedlarge32.exe", "notifu.exe", "wininst-6.0.exe",
-                             "lldlink32.exe", "efi-hello.efi", "long32.exe"})
+    for (const char* name :
+         {"mingw32.exe", "tool32.exe", "mingw64-debug.exe", "mingw64.dll", "clang64.exe", "net.exe",
+          "net32.dll", "netany.dll", "signed32.exe", "altered32.exe", "signedlarge32.exe",
+          "notifu.exe", "wininst-6.0.exe", "lldlink32.exe", "efi-hello.efi", "long32.exe"})
         all.push_back({name, RequiredFixture(std::string("pe/") + name)});
     for (const fixtures::Fixture& f : all) {
         SCOPED_TRACE(f.name);
@@ -575,10 +584,13 @@ TEST(PeScanTest, GoAndRustProgramsShowWhatBuiltThem) {
         std::vector<std::string> lines;  // the first is the first line
     };
     const Case cases[] = {
-        {"pe/go-windows-386.exe", {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
-        {"pe/go-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
-        {"pe/rust-windows-amd64.exe", {"PE32+ executable (EXE) for AMD64, console subsystem",
-                                    "built with: " + RUST + ", MinGW-w64..."}},
+        {"pe/go-windows-386.exe",
+         {"PE32 executable (EXE) for i386, console subsystem", "built with: " + GO}},
+        {"pe/go-windows-amd64.exe",
+         {"PE32+ executable (EXE) for AMD64, console subsystem", "built with: " + GO}},
+        {"pe/rust-windows-amd64.exe",
+         {"PE32+ executable (EXE) for AMD64, console subsystem",
+          "built with: " + RUST + ", MinGW-w64..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -588,16 +600,19 @@ TEST(PeScanTest, GoAndRustProgramsShowWhatBuiltThem) {
 
 TEST(PeScanTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"pe/sfx-zip.exe", "DOS self-extracting ZIP archive", "archive at 0x80, behind an MS-DOS program of 128 bytes"},
+        {"pe/sfx-zip.exe", "DOS self-extracting ZIP archive",
+         "archive at 0x80, behind an MS-DOS program of 128 bytes"},
         {"pe/sfx-arj.exe", "DOS self-extracting ARJ archive", "archive at 0x80"},
     });
 }
 
 TEST(PeScanTest, IdentifiesLaidOutFormatsWithTheirDetails) {
-    expect::ExpectWholeOutputs({
-        {"pe/mz-dos", "MS-DOS MZ executable, not PE\r\n"},
-        {"pe/mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
-    }, true);
+    expect::ExpectWholeOutputs(
+        {
+            {"pe/mz-dos", "MS-DOS MZ executable, not PE\r\n"},
+            {"pe/mz-ne", "NE executable (16-bit Windows or OS/2)\r\n"},
+        },
+        true);
 }
 
 TEST(PeScanTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {

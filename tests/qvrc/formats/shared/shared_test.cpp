@@ -42,8 +42,10 @@ TEST(RustMarkerTest, VersionFromTheSourcePathOrItsCommit) {
     };
     const Case cases[] = {
         {"elf/x/usr/src/rustc-1.63.0/library/core/src/fmt/mod.rs", "Rust (rustc 1.63.0)"},
-        {"/rustc/4b91a6ea7258a947e59c6522cd5898e7c0a6a88f/library/std/src/io.rs", "Rust (rustc 1.63.0)"},
-        {"/rustc/0123456789abcdef0123456789abcdef01234567\\library\\core", "Rust (rustc commit 012345678)"},
+        {"/rustc/4b91a6ea7258a947e59c6522cd5898e7c0a6a88f/library/std/src/io.rs",
+         "Rust (rustc 1.63.0)"},
+        {"/rustc/0123456789abcdef0123456789abcdef01234567\\library\\core",
+         "Rust (rustc commit 012345678)"},
         {"/rustc/0123456789abcdef/library/ /usr/src/rustc-x/", ""},
         {"elf/no marker at all", ""},
     };

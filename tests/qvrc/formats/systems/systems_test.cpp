@@ -13,8 +13,8 @@
 namespace {
 
 using fixtures::Builder;
-using fixtures::Padded;
 using fixtures::Bytes;
+using fixtures::Padded;
 using namespace fixtures::systems;
 
 struct Laid {
@@ -133,12 +133,17 @@ TEST(SystemsTest, AmigaHunkPastTheEndIsAProblem) {
 // Objects of other systems that real tools wrote.
 TEST(SystemsTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
-        {"systems/module.obj", "OMF object module \"omf.asm\", 8 records, 32-bit", "translator: The Netwide Assembler"},
-        {"systems/xcoff32.o", "XCOFF (AIX, 32-bit) object file, 1 section, 3 symbols", "sections: .data"},
-        {"systems/xcoff64.o", "XCOFF (AIX, 64-bit) object file, 1 section, 3 symbols", "sections: .data"},
+        {"systems/module.obj", "OMF object module \"omf.asm\", 8 records, 32-bit",
+         "translator: The Netwide Assembler"},
+        {"systems/xcoff32.o", "XCOFF (AIX, 32-bit) object file, 1 section, 3 symbols",
+         "sections: .data"},
+        {"systems/xcoff64.o", "XCOFF (AIX, 64-bit) object file, 1 section, 3 symbols",
+         "sections: .data"},
         {"systems/alpha-ecoff.o", "Alpha ECOFF object file, 1 section", "sections: .data"},
-        {"systems/mips-ecoff.o", "MIPS ECOFF (big-endian) object file, 1 section", "sections: .data"},
-        {"systems/qvrunit.ppu", "Free Pascal unit (.ppu), format 207, compiler 3.2.2, for x86-64", ""},
+        {"systems/mips-ecoff.o", "MIPS ECOFF (big-endian) object file, 1 section",
+         "sections: .data"},
+        {"systems/qvrunit.ppu", "Free Pascal unit (.ppu), format 207, compiler 3.2.2, for x86-64",
+         ""},
         {"systems/one.bc", "LLVM bitcode", ""},
         {"systems/one-wrapped.bc", "LLVM bitcode (wrapper)", ""},
     });

@@ -19,8 +19,7 @@ constexpr uint64_t FILE_TIME = (UNIX_TIME + 11644473600ull) * 10000000ull;
 
 // UTF-16LE of ASCII text, with a NUL after it when asked.
 Builder& Wide(Builder& b, const std::string& text, bool nul = false) {
-    for (char c : text)
-        b.U16(static_cast<uint8_t>(c));
+    for (char c : text) b.U16(static_cast<uint8_t>(c));
     if (nul) b.U16(0);
     return b;
 }
@@ -72,8 +71,7 @@ Bytes RegistryHive() {
     uint32_t sum = 0;
     for (size_t i = 0; i < 508; i += 4)
         sum ^= bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | uint32_t(bytes[i + 3]) << 24;
-    for (size_t i = 0; i < 4; ++i)
-        bytes[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) bytes[508 + i] = static_cast<uint8_t>(sum >> (8 * i));
     return bytes;
 }
 
@@ -88,8 +86,7 @@ void PolicySetting(Builder& b, const std::string& key, const std::string& value,
     Wide(b, ";").U32(type);
     Wide(b, ";").U32(static_cast<uint32_t>(data.size()));
     Wide(b, ";");
-    for (uint8_t byte : data)
-        b.U8(byte);
+    for (uint8_t byte : data) b.U8(byte);
     Wide(b, "]");
 }
 
@@ -107,8 +104,7 @@ Bytes Shortcut() {
     constexpr uint32_t LINK_INFO = 0x2, RELATIVE_PATH = 0x8, ARGUMENTS = 0x20, UNICODE = 0x80;
     Builder b(8);
     b.At(0).U32(76).U32(0x00021401).U16(0).U16(0);
-    for (uint8_t byte : {0xC0, 0, 0, 0, 0, 0, 0, 0x46})
-        b.U8(byte);
+    for (uint8_t byte : {0xC0, 0, 0, 0, 0, 0, 0, 0x46}) b.U8(byte);
     b.U32(LINK_INFO | RELATIVE_PATH | ARGUMENTS | UNICODE).U32(0x20);
     b.U64(FILE_TIME).U64(FILE_TIME).U64(FILE_TIME).U32(12345).U32(0).U32(1).U16(0).U16(0);
     b.U32(0).U32(0);
@@ -133,8 +129,7 @@ Bytes ListedShortcut() {
     constexpr uint32_t ID_LIST = 0x1, ARGUMENTS = 0x20, UNICODE = 0x80;
     Builder b(8);
     b.At(0).U32(76).U32(0x00021401).U16(0).U16(0);
-    for (uint8_t byte : {0xC0, 0, 0, 0, 0, 0, 0, 0x46})
-        b.U8(byte);
+    for (uint8_t byte : {0xC0, 0, 0, 0, 0, 0, 0, 0x46}) b.U8(byte);
     b.U32(ID_LIST | ARGUMENTS | UNICODE).U32(0x20).At(60).U32(7).At(76);
     b.U16(20 + 25 + 18 + 24 + 2);  // the list's size, its terminator included
     b.U16(20).U8(0x1F).U8(0x50).ClassId(
@@ -159,8 +154,7 @@ Bytes Evtx() {
     b.At(4096).Text(std::string("ElfChnk\0", 8));
     Bytes bytes = b.Done();
     uint32_t crc = png::Crc(bytes.data(), 120);
-    for (size_t i = 0; i < 4; ++i)
-        bytes[124 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) bytes[124 + i] = static_cast<uint8_t>(crc >> (8 * i));
     return bytes;
 }
 
@@ -186,8 +180,7 @@ Bytes Prefetch() {
 Bytes CompressedPrefetch() {
     Builder b(8);
     b.At(0).Text("MAM").U8(4).U32(8192);
-    for (int i = 0; i < 56; ++i)
-        b.U8(static_cast<uint8_t>(i * 37));
+    for (int i = 0; i < 56; ++i) b.U8(static_cast<uint8_t>(i * 37));
     return b.Done();
 }
 

@@ -27,9 +27,11 @@ TEST(WindowsDataTest, RealFilesAreNamedOnTheFirstLine) {
     expect::ExpectNamedOnTheFirstLine({
         {"windows_data/msvc32.pdb", "MSVC program database (PDB, MSF 7.00), 19 pages of 4096 bytes",
          "GUID {"},
-        {"windows_data/help.chm", "Windows compiled HTML help (CHM, ITSF version 3), language 0x0407 (de-DE)", ""},
+        {"windows_data/help.chm",
+         "Windows compiled HTML help (CHM, ITSF version 3), language 0x0407 (de-DE)", ""},
         {"windows_data/security.cat",
-         "Windows security catalog (.cat, signed certificate trust list), 2 members, made 2020-09-13 12:26:40 UTC",
+         "Windows security catalog (.cat, signed certificate trust list), 2 members, made "
+         "2020-09-13 12:26:40 UTC",
          "signature: PKCS#7 by \"qvr-catalog\" (issuer \"qvr-catalog\"), not checked"},
     });
 }
@@ -129,7 +131,8 @@ TEST(WindowsDataTest, DamagedFilesGiveAProblemLine) {
     std::map<std::string, Bytes> all = LaidOutFiles();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.problem);
-        Bytes bytes = all.count(c.file) ? all[c.file] : RequiredFixture(std::string("windows_data/") + c.file);
+        Bytes bytes = all.count(c.file) ? all[c.file]
+                                        : RequiredFixture(std::string("windows_data/") + c.file);
         ASSERT_FALSE(bytes.empty());
         if (c.length) bytes.resize(c.length);
         for (size_t i = 0; c.at != NONE && i < 4; ++i)

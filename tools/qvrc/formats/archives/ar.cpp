@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
+#include "formats/archives/archives.h"
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "fields/fields.h"
-#include "formats/archives/archives.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -29,8 +29,8 @@ static_assert(offsetof(ArHeader, end) == 58);
 constexpr uint32_t AR_MEMBER_LIMIT = 100000;
 constexpr size_t AR_SCAN_LIMIT = 64 * 1024;  // how much of a member is searched for names
 constexpr size_t NAMES_LIMIT = 64;           // more do not fit on the line anyway
-constexpr uint64_t BSD_SYMBOL_ENTRY = 8;      // a name's offset and its member's
-constexpr uint64_t SHORTEST_NAME = 2;         // one letter and its NUL
+constexpr uint64_t BSD_SYMBOL_ENTRY = 8;     // a name's offset and its member's
+constexpr uint64_t SHORTEST_NAME = 2;        // one letter and its NUL
 // HP-UX's SOM library symbol table starts with a system id and this magic.
 struct SomLibraryHead {
     Be16 systemId, magic;
@@ -49,10 +49,11 @@ struct ArchiveContents {
     uint16_t machine = 0;
 };
 
-std::string LongName(TextPolicy texts, Reader& file, const ArchiveContents& contents, uint64_t offset) {
+std::string LongName(TextPolicy texts, Reader& file, const ArchiveContents& contents,
+                     uint64_t offset) {
     if (offset >= contents.longNamesSize) return "";
-    std::vector<uint8_t> bytes = file.Block(contents.longNames + offset,
-                                            std::min<uint64_t>(contents.longNamesSize - offset, 256));
+    std::vector<uint8_t> bytes = file.Block(
+        contents.longNames + offset, std::min<uint64_t>(contents.longNamesSize - offset, 256));
     std::string name;
     for (uint8_t c : bytes) {
         if (c == 0 || c == '\n') break;
@@ -68,7 +69,8 @@ std::string DllNameIn(const std::vector<uint8_t>& bytes) {
     for (size_t at = 0; (at = Find(text, ".dll", at)) != std::string_view::npos; at += 4) {
         if (at + 4 < text.size() && text[at + 4] != 0) continue;
         size_t start = at;
-        while (start > 0 && text[start - 1] >= 0x21 && text[start - 1] < 0x7F && at - start < 60) --start;
+        while (start > 0 && text[start - 1] >= 0x21 && text[start - 1] < 0x7F && at - start < 60)
+            --start;
         if (start < at) return std::string(text.substr(start, at + 4 - start));
     }
     return "";
@@ -108,7 +110,11 @@ void SeeSymbolTable(Reader& file, const std::string& name, uint64_t data, uint64
 }
 
 void SeeMember(Reader& file, uint64_t data, uint64_t size, ArchiveContents& contents) {
-    if (file.Matches(data, "\x7F" "ELF", 4)) contents.elf = true;
+    if (file.Matches(data,
+                     "\x7F"
+                     "ELF",
+                     4))
+        contents.elf = true;
     coff::AnonymousHeader head;
     file.ReadZeroFilled(data, head);
     uint16_t machine = head.sig1.Value();
@@ -145,7 +151,8 @@ bool NameMember(Reader& file, const ArHeader& header, uint64_t& data, uint64_t& 
     } else if (name.rfind("#1/", 0) == 0 &&
                NumberFieldBytes(header.name + 3, sizeof header.name - 3, 10, number) &&
                number <= size) {
-        name = FieldText(report.texts, file, data, static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
+        name = FieldText(report.texts, file, data,
+                         static_cast<size_t>(std::min<uint64_t>(number, 256)), 60);
         data += number, size -= number;
     } else if (!name.empty() && name.back() == '/') {
         name.pop_back();
@@ -173,13 +180,15 @@ void WalkArchive(Reader& file, ArchiveContents& contents, Report& report) {
             ++contents.members;
             if (name.empty()) name = "(unnamed)";
             // An import library names every member after its DLL: list each name once.
-            if (std::find(contents.names.begin(), contents.names.end(), name) == contents.names.end() &&
+            if (std::find(contents.names.begin(), contents.names.end(), name) ==
+                    contents.names.end() &&
                 contents.names.size() < ListLimit(report.texts, NAMES_LIMIT))
                 contents.names.push_back(name);
             SeeMember(file, data, memberSize, contents);
         }
         if (past) {
-            report.Problem("ar member " + Printable(report.texts, name, 40) + " extends past the end of the file");
+            report.Problem("ar member " + Printable(report.texts, name, 40) +
+                           " extends past the end of the file");
             return;
         }
         at += sizeof header + size + (size & 1);  // members start on even offsets
@@ -190,10 +199,13 @@ std::string ArchiveKind(const ArchiveContents& contents) {
     if (!contents.names.empty() && contents.names[0] == "debian-binary")
         return "Debian binary package (ar archive)";
     if (contents.som) return "HP-UX library of SOM objects (ar archive)";
-    std::string machine = contents.machine && !contents.mixed ? std::string(" for ") + CoffMachineName(contents.machine) : "";
+    std::string machine = contents.machine && !contents.mixed
+                              ? std::string(" for ") + CoffMachineName(contents.machine)
+                              : "";
     if (contents.importSymbols || contents.shortImports)
         return "Windows import library" + machine + " (ar archive)";
-    if (contents.coff && !contents.elf) return "static library of COFF objects" + machine + " (ar archive)";
+    if (contents.coff && !contents.elf)
+        return "static library of COFF objects" + machine + " (ar archive)";
     if (contents.elf && !contents.coff) return "static library of ELF objects (ar archive)";
     return "ar archive";
 }
@@ -207,7 +219,8 @@ bool IdentifyAr(Reader& file, Report& report) {
     std::string line = ArchiveKind(contents) + ", " + Plural(contents.members, "member");
     if (contents.symbols) line += ", " + Plural(contents.symbols, "symbol");
     report.Add(LineKind::Format, line);
-    if (!contents.dll.empty()) report.Add(LineKind::Detail, "imports from " + Printable(report.texts, contents.dll, 60));
+    if (!contents.dll.empty())
+        report.Add(LineKind::Detail, "imports from " + Printable(report.texts, contents.dll, 60));
     if (!contents.names.empty())
         report.Add(LineKind::Members, JoinLimited(report.texts, contents.names, 100));
     return true;

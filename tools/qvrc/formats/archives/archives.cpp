@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "fields/text.h"
 #include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -269,7 +269,9 @@ struct Bzip2Header {
 };
 static_assert(sizeof(Bzip2Header) == 4);
 
-constexpr char XZ_SIGNATURE[] = "\xFD" "7zXZ\0";
+constexpr char XZ_SIGNATURE[] =
+    "\xFD"
+    "7zXZ\0";
 constexpr uint8_t XZ_CHECK_MASK = 0x0F;
 struct XzStreamHeader {
     char signature[6];
@@ -353,8 +355,10 @@ void IdentifyCab(Reader& file, Report& report) {
     if (counted && !fits)
         report.Problem("cabinet file count " + std::to_string(files) + " does not fit its stated " +
                        Plural(stated, "byte"));
-    if (!whole) report.Problem("cabinet header truncated");
-    else if (stated > file.Size()) report.Problem("cabinet truncated");
+    if (!whole)
+        report.Problem("cabinet header truncated");
+    else if (stated > file.Size())
+        report.Problem("cabinet truncated");
 }
 
 // The signature formats hold compressed data throughout.

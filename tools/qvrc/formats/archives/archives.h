@@ -12,9 +12,9 @@ bool IdentifyArchive(Reader& file, Report& report);     // ZIP and the compresso
 bool IdentifyAr(Reader& file, Report& report);          // ar archives
 bool IdentifyCompressed(Reader& file, Report& report);  // Zstandard, LZ4
 bool IdentifyTar(Reader& file, Report& report);
-bool IdentifyLzma(Reader& file, Report& report);        // weak: no magic at all
+bool IdentifyLzma(Reader& file, Report& report);  // weak: no magic at all
 bool IdentifyRpm(Reader& file, Report& report);
-bool IdentifyArj(Reader& file, Report& report);         // two bytes of mark, a CRC-checked header
+bool IdentifyArj(Reader& file, Report& report);  // two bytes of mark, a CRC-checked header
 bool IdentifyCpio(Reader& file, Report& report);
 
 }  // namespace qvrc

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/archives/archives.h"
 #include "formats/shared/crc32.h"
 #include "read/layout.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -79,7 +79,9 @@ bool IdentifyArj(Reader& file, Report& report) {
     if (!main.name.empty()) line += " " + Quoted(Printable(report.texts, main.name, 60));
     report.Add(LineKind::Format, line + ", " + Plural(files, "file"));
     report.compressedAs = "ARJ data";
-    if (!ended) report.Problem("ARJ file header damaged, or the archive's end missing, at offset " + std::to_string(at));
+    if (!ended)
+        report.Problem("ARJ file header damaged, or the archive's end missing, at offset " +
+                       std::to_string(at));
     return true;
 }
 

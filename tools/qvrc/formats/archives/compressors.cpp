@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -32,11 +32,12 @@ constexpr uint32_t LZ4_MAGIC = 0x184D2204;  // the legacy format is a row
 struct Lz4FrameHead {
     Le32 magic;
     uint8_t flags, blockDescriptor;  // FLG and BD
-    Le64 contentSize;  // present only when FLG says so
+    Le64 contentSize;                // present only when FLG says so
 };
 static_assert(sizeof(Lz4FrameHead) == 14 && offsetof(Lz4FrameHead, contentSize) == 6);
 constexpr uint8_t LZ4_VERSION_MASK = 0xC0, LZ4_VERSION_1 = 0x40;
-constexpr uint8_t LZ4_BLOCK_CHECKSUM = 0x10, LZ4_HAS_CONTENT_SIZE = 0x08, LZ4_CONTENT_CHECKSUM = 0x04;
+constexpr uint8_t LZ4_BLOCK_CHECKSUM = 0x10, LZ4_HAS_CONTENT_SIZE = 0x08,
+                  LZ4_CONTENT_CHECKSUM = 0x04;
 
 // LZMA alone: properties byte, dictionary size, uncompressed size; the range
 // coder's first byte is always zero.
@@ -62,7 +63,7 @@ constexpr uint64_t LZMA_GROWTH_DIVISOR = 8, LZMA_GROWTH_SLACK = 64;
 // stream is a literal, whose "match" bit (probability one half) decodes
 // as 0 only while the first code word lies below half of it.
 constexpr uint32_t LZMA_FIRST_LITERAL_BELOW = (0xFFFFFFFFu >> 11) * 1024;
-constexpr uint64_t LZMA_CODE = offsetof(LzmaStart, code);  // after the coder's zero byte
+constexpr uint64_t LZMA_CODE = offsetof(LzmaStart, code);    // after the coder's zero byte
 constexpr size_t LZMA_SAMPLE = 64, LZMA_SAMPLE_JUDGED = 16;  // range-coded bytes looked at
 constexpr uint64_t LZMA_FLUSH = 4;  // the coder's last bytes, often runs of 0xFF or zeros
 
@@ -79,7 +80,8 @@ std::string ZstdFrame(Reader& file, Report& report) {
     ZstdFrameHead head;
     file.ReadZeroFilled(0, head);
     uint8_t descriptor = head.descriptor;
-    if (descriptor & ZSTD_RESERVED) report.Problem("Zstandard frame header has its reserved bit set");
+    if (descriptor & ZSTD_RESERVED)
+        report.Problem("Zstandard frame header has its reserved bit set");
     int sizeFlag = descriptor >> 6, dictionaryFlag = descriptor & 3;
     bool single = descriptor & ZSTD_SINGLE_SEGMENT;
     static const int dictionaryBytes[4] = {0, 1, 2, 4};
@@ -88,7 +90,9 @@ std::string ZstdFrame(Reader& file, Report& report) {
     uint64_t at = sizeof head + (single ? 0 : 1);  // the window descriptor
     std::string line = "Zstandard compressed data";
     if (dictionaryFlag) {
-        uint32_t id = dictionaryFlag == 1 ? file.U8(at) : dictionaryFlag == 2 ? file.U16(at) : file.U32(at);
+        uint32_t id = dictionaryFlag == 1   ? file.U8(at)
+                      : dictionaryFlag == 2 ? file.U16(at)
+                                            : file.U32(at);
         line += ", dictionary " + std::to_string(id);
     }
     at += dictionaryBytes[dictionaryFlag];
@@ -97,8 +101,10 @@ std::string ZstdFrame(Reader& file, Report& report) {
         return line;
     }
     if (contentBytes) {
-        uint64_t size = contentBytes == 1 ? file.U8(at) : contentBytes == 2 ? file.U16(at) + 256ull
-                        : contentBytes == 4 ? file.U32(at) : file.U64(at);
+        uint64_t size = contentBytes == 1   ? file.U8(at)
+                        : contentBytes == 2 ? file.U16(at) + 256ull
+                        : contentBytes == 4 ? file.U32(at)
+                                            : file.U64(at);
         if (Expands(file.Size(), size, ZSTD_MOST_GROWTH))
             line += ", original size " + Plural(size, "byte");
         else
@@ -138,11 +144,14 @@ bool IdentifyLz4(Reader& file, Report& report) {
     uint8_t flags = head.flags, block = (head.blockDescriptor >> 4) & 7;
     if ((flags & LZ4_VERSION_MASK) != LZ4_VERSION_1) report.Problem("unknown LZ4 frame version");
     static const char* blockSizes[8] = {"", "", "", "", "64 KiB", "256 KiB", "1 MiB", "4 MiB"};
-    if (*blockSizes[block]) line += std::string(", ") + blockSizes[block] + " blocks";
-    else report.Problem("unknown LZ4 block size code " + std::to_string(block));
+    if (*blockSizes[block])
+        line += std::string(", ") + blockSizes[block] + " blocks";
+    else
+        report.Problem("unknown LZ4 block size code " + std::to_string(block));
     if (flags & LZ4_HAS_CONTENT_SIZE) {
         uint64_t size = head.contentSize.Value();
-        if (held < sizeof head) report.Problem("LZ4 frame header truncated");
+        if (held < sizeof head)
+            report.Problem("LZ4 frame header truncated");
         else if (Expands(file.Size(), size, LZ4_MOST_GROWTH))
             line += ", original size " + Plural(size, "byte");
         else
@@ -203,7 +212,8 @@ bool IdentifyLzma(Reader& file, Report& report) {
     if (size != LZMA_UNKNOWN_SIZE && size > LZMA_SIZE_LIMIT) return false;
     if (!LooksRangeCoded(file, start, held == sizeof start, size)) return false;
     std::string line = "LZMA compressed data (.lzma), dictionary " + SizeText(dictionary);
-    line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored" : ", original size " + Plural(size, "byte");
+    line += size == LZMA_UNKNOWN_SIZE ? ", original size not stored"
+                                      : ", original size " + Plural(size, "byte");
     report.Add(LineKind::Format, line);
     report.compressedAs = "LZMA data";
     return true;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/archives/archives.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/archives/archives.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -48,8 +48,10 @@ struct Member {
 bool HexField(const char (&field)[8], uint64_t& value) {
     value = 0;
     for (char c : field) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) return false;
         value = value << 4 | digit;
     }
@@ -60,18 +62,21 @@ bool ReadMember(Reader& file, uint64_t at, Variant variant, bool big, Member& m)
     if (variant == Variant::Binary) {
         BinaryHeader h;
         if (!file.Read(at, h) || h.magic.Value(big) != BINARY_MAGIC) return false;
-        m = {h.nameSize.Value(big), uint64_t(h.fileSize[0].Value(big)) << 16 | h.fileSize[1].Value(big), sizeof h};
+        m = {h.nameSize.Value(big),
+             uint64_t(h.fileSize[0].Value(big)) << 16 | h.fileSize[1].Value(big), sizeof h};
         return true;
     }
     if (variant == Variant::Odc) {
         OdcHeader h;
-        return file.Read(at, h) && HasSignature(h.magic, "070707") && NumberField(h.nameSize, 8, m.nameSize) &&
-               NumberField(h.fileSize, 8, m.fileSize) && (m.header = sizeof h, true);
+        return file.Read(at, h) && HasSignature(h.magic, "070707") &&
+               NumberField(h.nameSize, 8, m.nameSize) && NumberField(h.fileSize, 8, m.fileSize) &&
+               (m.header = sizeof h, true);
     }
     NewcHeader h;
     return file.Read(at, h) &&
-           HasSignature(h.magic, variant == Variant::Newc ? "070701" : "070702") && HexField(h.nameSize, m.nameSize) &&
-           HexField(h.fileSize, m.fileSize) && (m.header = sizeof h, true);
+           HasSignature(h.magic, variant == Variant::Newc ? "070701" : "070702") &&
+           HexField(h.nameSize, m.nameSize) && HexField(h.fileSize, m.fileSize) &&
+           (m.header = sizeof h, true);
 }
 
 // Where the next header starts: names and data are padded to even offsets
@@ -84,10 +89,14 @@ uint64_t Next(uint64_t at, const Member& m, Variant variant) {
 
 const char* VariantName(Variant variant, bool big) {
     switch (variant) {
-    case Variant::Binary: return big ? "old binary, big-endian" : "old binary, little-endian";
-    case Variant::Odc: return "portable ASCII";
-    case Variant::Newc: return "SVR4 new ASCII";
-    case Variant::Crc: return "SVR4 new ASCII with checksums";
+        case Variant::Binary:
+            return big ? "old binary, big-endian" : "old binary, little-endian";
+        case Variant::Odc:
+            return "portable ASCII";
+        case Variant::Newc:
+            return "SVR4 new ASCII";
+        case Variant::Crc:
+            return "SVR4 new ASCII with checksums";
     }
     return "";
 }
@@ -121,18 +130,22 @@ bool IdentifyCpio(Reader& file, Report& report) {
     uint64_t members = 0, at = 0;
     bool ended = false;
     for (; members < MEMBER_LIMIT && ReadMember(file, at, variant, big, m); ++members) {
-        std::string name = TextBeforeNul(file, at + m.header, static_cast<size_t>(std::min(m.nameSize, NAME_LIMIT)));
+        std::string name = TextBeforeNul(file, at + m.header,
+                                         static_cast<size_t>(std::min(m.nameSize, NAME_LIMIT)));
         if (name == TRAILER) {
             ended = true;
             break;
         }
-        if (names.size() < ListLimit(report.texts, LISTED_NAMES)) names.push_back(Printable(report.texts, name, 40));
+        if (names.size() < ListLimit(report.texts, LISTED_NAMES))
+            names.push_back(Printable(report.texts, name, 40));
         at = Next(at, m, variant);
     }
     report.Add(LineKind::Format, std::string("cpio archive (") + VariantName(variant, big) + "), " +
                                      Plural(members, "member"));
     if (!names.empty()) report.Add(LineKind::Members, JoinLimited(report.texts, names, 100));
-    if (!ended) report.Problem("cpio member header damaged, or the trailer missing, at offset " + std::to_string(at));
+    if (!ended)
+        report.Problem("cpio member header damaged, or the trailer missing, at offset " +
+                       std::to_string(at));
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -34,8 +34,9 @@ bool IdentifyRpm(Reader& file, Report& report) {
     size_t read = file.ReadZeroFilled(0, lead);
     uint16_t type = lead.type.Value();
     std::string kind = type == RPM_BINARY ? "binary" : type == RPM_SOURCE ? "source" : "";
-    std::string line = "RPM " + (kind.empty() ? std::string("") : kind + " ") + "package, lead version " +
-                       std::to_string(lead.major) + "." + std::to_string(lead.minor);
+    std::string line = "RPM " + (kind.empty() ? std::string("") : kind + " ") +
+                       "package, lead version " + std::to_string(lead.major) + "." +
+                       std::to_string(lead.minor);
     std::string name = FieldText(report.texts, lead.name, 60);
     if (!name.empty()) line += ", " + Quoted(name);
     report.Add(LineKind::Format, line);
@@ -44,7 +45,8 @@ bool IdentifyRpm(Reader& file, Report& report) {
         report.Problem("RPM lead truncated");
         return true;
     }
-    if (kind.empty()) report.Problem("RPM lead names an unknown package type " + std::to_string(type));
+    if (kind.empty())
+        report.Problem("RPM lead names an unknown package type " + std::to_string(type));
     if (lead.signatureType.Value() == RPM_HEADER_SIGNATURE &&
         !file.Matches(sizeof lead, HEADER_MAGIC))
         report.Problem("RPM signature header missing after the lead");

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/archives/archives.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -29,8 +29,10 @@ static_assert(offsetof(TarHeader, size) == 124 && offsetof(TarHeader, checksum) 
 static_assert(offsetof(TarHeader, type) == 156 && offsetof(TarHeader, magic) == 257);
 static_assert(offsetof(TarHeader, prefix) == 345 && sizeof(TarHeader) == 512);
 constexpr uint64_t TAR_BLOCK = sizeof(TarHeader);
-constexpr char USTAR_MAGIC[] = "ustar\0" "00";  // POSIX
-constexpr char GNU_MAGIC[] = "ustar  \0";       // GNU
+constexpr char USTAR_MAGIC[] =
+    "ustar\0"
+    "00";                                  // POSIX
+constexpr char GNU_MAGIC[] = "ustar  \0";  // GNU
 constexpr char TYPE_GNU_LONG_NAME = 'L', TYPE_PAX = 'x', TYPE_PAX_GLOBAL = 'g';
 constexpr uint32_t TAR_MEMBER_LIMIT = 10000;  // a count past this is shown as "more than"
 
@@ -41,7 +43,8 @@ bool ChecksumHolds(const TarHeader& header) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&header);
     constexpr size_t FIELD = offsetof(TarHeader, checksum), WIDTH = sizeof header.checksum;
     uint64_t sum = 0;
-    for (size_t i = 0; i < sizeof header; ++i) sum += (i >= FIELD && i < FIELD + WIDTH) ? ' ' : bytes[i];
+    for (size_t i = 0; i < sizeof header; ++i)
+        sum += (i >= FIELD && i < FIELD + WIDTH) ? ' ' : bytes[i];
     return sum == stored;
 }
 
@@ -70,8 +73,10 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
     std::string longName;
     for (uint64_t at = 0; walk.members < TAR_MEMBER_LIMIT;) {
         if (!file.Has(at, TAR_BLOCK)) {
-            if (at < file.Size()) report.Problem("tar header truncated at offset " + std::to_string(at));
-            else report.Problem("tar archive ends without its end-of-archive blocks");
+            if (at < file.Size())
+                report.Problem("tar header truncated at offset " + std::to_string(at));
+            else
+                report.Problem("tar archive ends without its end-of-archive blocks");
             return;
         }
         TarHeader header;
@@ -85,7 +90,8 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
         char type = header.type;
         uint64_t data = at + TAR_BLOCK;
         if (type == TYPE_GNU_LONG_NAME) {
-            longName = FieldText(report.texts, file, data, static_cast<size_t>(size < 256 ? size : 256), 60);
+            longName = FieldText(report.texts, file, data,
+                                 static_cast<size_t>(size < 256 ? size : 256), 60);
         } else if (type != TYPE_PAX && type != TYPE_PAX_GLOBAL) {
             std::string name = FieldText(report.texts, header.name, 60);
             std::string prefix = FieldText(report.texts, header.prefix, 60);
@@ -97,7 +103,8 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
         }
         uint64_t blocks = size / TAR_BLOCK + (size % TAR_BLOCK != 0);
         if (!file.Has(data, blocks * TAR_BLOCK)) {
-            report.Problem("tar member " + (walk.names.empty() ? std::string("header") : walk.names.back()) +
+            report.Problem("tar member " +
+                           (walk.names.empty() ? std::string("header") : walk.names.back()) +
                            " extends past the end of the file");
             return;
         }
@@ -115,17 +122,20 @@ bool IdentifyTar(Reader& file, Report& report) {
     if ((!posix && !gnu) || !ChecksumHolds(first)) return false;
     Walk walk;
     WalkMembers(file, walk, report);
-    std::string count = walk.members >= TAR_MEMBER_LIMIT ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
-                                                     : Plural(walk.members, "member");
+    std::string count = walk.members >= TAR_MEMBER_LIMIT
+                            ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
+                            : Plural(walk.members, "member");
     std::string kind = posix ? "POSIX tar archive (ustar)" : "GNU tar archive";
     // A Gentoo binary package is a tar archive whose first member is its format's mark.
     const std::string mark = "gpkg-1";
     std::string name = walk.names.empty() ? "" : walk.names.front();
-    if (name == mark || (name.size() > mark.size() &&
-                         name.compare(name.size() - mark.size() - 1, std::string::npos, "/" + mark) == 0))
+    if (name == mark ||
+        (name.size() > mark.size() &&
+         name.compare(name.size() - mark.size() - 1, std::string::npos, "/" + mark) == 0))
         kind = "Gentoo binary package (GPKG, " + kind + ")";
     report.Add(LineKind::Format, kind + ", " + count);
-    if (!walk.names.empty()) report.Add(LineKind::Members, JoinLimited(report.texts, walk.names, 100));
+    if (!walk.names.empty())
+        report.Add(LineKind::Members, JoinLimited(report.texts, walk.names, 100));
     return true;
 }
 

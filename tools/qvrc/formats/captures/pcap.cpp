@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/captures/link_types.h"
-#include "formats/captures/captures.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/captures/captures.h"
+#include "formats/captures/link_types.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -81,8 +81,9 @@ bool Describe(Reader& file, bool nanoseconds, Report& report) {
     FileHeader<Big> header;
     if (!file.Read(0, header) || header.versionMajor.Value() != KNOWN_MAJOR) return false;
     uint32_t snapLength = header.snapLength.Value();
-    std::string line = "pcap network capture, version " + std::to_string(header.versionMajor.Value()) +
-                       "." + std::to_string(header.versionMinor.Value()) + ", " +
+    std::string line = "pcap network capture, version " +
+                       std::to_string(header.versionMajor.Value()) + "." +
+                       std::to_string(header.versionMinor.Value()) + ", " +
                        LinkTypeName(header.linkType.Value() & LINK_TYPE_MASK) +
                        ", snapshot length " + std::to_string(snapLength);
     Walk walk = WalkPackets<Big>(file, snapLength, report);

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/captures/link_types.h"
-#include "formats/captures/captures.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/captures/captures.h"
+#include "formats/captures/link_types.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -84,7 +84,8 @@ void SectionOptions(Reader& file, uint64_t end, Report& report) {
         if (at + sizeof option + length > end) break;
         for (size_t i = 0; i < 3; ++i)
             if (code == SHOWN[i] && texts[i].empty())
-                texts[i] = FieldText(report.texts, file, at + sizeof option, length, OPTION_TEXT_LIMIT);
+                texts[i] =
+                    FieldText(report.texts, file, at + sizeof option, length, OPTION_TEXT_LIMIT);
         at += sizeof option + Padded(length);
     }
     for (size_t i = 0; i < 3; ++i)
@@ -138,8 +139,9 @@ Capture WalkBlocks(Reader& file, Report& report) {
 template <bool Big>
 void Describe(Reader& file, const SectionHeader<Big>& section, Report& report) {
     Capture capture = WalkBlocks<Big>(file, report);
-    std::string line = "pcapng network capture, version " + std::to_string(section.versionMajor.Value()) +
-                       "." + std::to_string(section.versionMinor.Value());
+    std::string line = "pcapng network capture, version " +
+                       std::to_string(section.versionMajor.Value()) + "." +
+                       std::to_string(section.versionMinor.Value());
     if (capture.hasInterface)
         line += ", " + LinkTypeName(capture.linkType) + ", snapshot length " +
                 std::to_string(capture.snapLength);

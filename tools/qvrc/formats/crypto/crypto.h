@@ -11,8 +11,8 @@
 
 namespace qvrc {
 
-bool IdentifyDerObject(Reader& file, Report& report);   // X.509, PKCS#7, PKCS#8, PKCS#12
-bool IdentifyOpenPgp(Reader& file, Report& report);     // weak: packets walked to the end
+bool IdentifyDerObject(Reader& file, Report& report);  // X.509, PKCS#7, PKCS#8, PKCS#12
+bool IdentifyOpenPgp(Reader& file, Report& report);    // weak: packets walked to the end
 // The namer of PEM text (formats/shared/text_sample.h): the blocks by their
 // labels, and what the first holds ("PEM block "CERTIFICATE": X.509
 // certificate, ..."); counted only when the sample is the whole text.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/shared/der.h"
 #include "fields/text_policy.h"
+#include "formats/shared/der.h"
 
 namespace qvrc {
 

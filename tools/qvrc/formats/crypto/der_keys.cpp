@@ -69,7 +69,8 @@ std::string SizedKey(const std::string& name, Der parameters, const uint8_t* key
 std::string NamesOf(TextPolicy texts, const Certificate& c) {
     std::string subject = NameText(texts, c.subject, DER_NAME_LIMIT);
     if (c.issuer.SameBytes(c.subject)) return "subject \"" + subject + "\" (self-signed)";
-    return "subject \"" + subject + "\" (issuer \"" + NameText(texts, c.issuer, DER_NAME_LIMIT) + "\")";
+    return "subject \"" + subject + "\" (issuer \"" + NameText(texts, c.issuer, DER_NAME_LIMIT) +
+           "\")";
 }
 
 }  // namespace
@@ -106,8 +107,8 @@ std::string DescribeCertificate(Der element, Report& report) {
         report.Problem("certificate's validity holds a time that is none");
     else if (to < from)
         report.Problem("certificate's validity ends (" + to + ") before it starts");
-    report.Add(LineKind::Key, PublicKeyText(c.publicKeyInfo) + ", signed with " +
-                                     Algorithm(c.signatureAlgorithm));
+    report.Add(LineKind::Key,
+               PublicKeyText(c.publicKeyInfo) + ", signed with " + Algorithm(c.signatureAlgorithm));
     return "X.509 certificate, version " + c.version + ", " + NamesOf(report.texts, c);
 }
 
@@ -125,7 +126,8 @@ std::string DescribeCertificateRequest(Der element, Report& report) {
     std::string keyText = PublicKeyText(key);
     if (keyText.empty()) return "";
     report.Add(LineKind::Key, keyText + ", signed with " + Algorithm(algorithm));
-    return "certificate request (PKCS#10), subject \"" + NameText(report.texts, subject, DER_NAME_LIMIT) + "\"";
+    return "certificate request (PKCS#10), subject \"" +
+           NameText(report.texts, subject, DER_NAME_LIMIT) + "\"";
 }
 
 std::string DescribePublicKey(Der element, Report&) {

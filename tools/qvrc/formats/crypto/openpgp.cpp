@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/crypto/crypto.h"
 #include "formats/shared/der.h"
 #include "read/layout.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -92,9 +92,7 @@ struct Message {
     uint64_t firstRecipient = 0;  // the body of the first public-key session packet
 };
 
-bool KnownTag(uint8_t tag) {
-    return (tag >= 1 && tag <= 14) || (tag >= 17 && tag <= 21);
-}
+bool KnownTag(uint8_t tag) { return (tag >= 1 && tag <= 14) || (tag >= 17 && tag <= 21); }
 
 // A new-format length at `at`; false on a length that does not fit.
 bool NewLength(Reader& file, uint64_t& at, uint64_t& length, bool& partial) {
@@ -168,32 +166,53 @@ const char* KeyAlgorithm(uint8_t algorithm) {
     switch (algorithm) {
         case 1:
         case 2:
-        case 3: return "RSA";
-        case 16: return "Elgamal";
-        case 17: return "DSA";
-        case 18: return "ECDH";
-        case 19: return "ECDSA";
-        case 22: return "EdDSA";
-        case 25: return "X25519";
-        case 26: return "X448";
-        case 27: return "Ed25519";
-        case 28: return "Ed448";
-        default: return nullptr;
+        case 3:
+            return "RSA";
+        case 16:
+            return "Elgamal";
+        case 17:
+            return "DSA";
+        case 18:
+            return "ECDH";
+        case 19:
+            return "ECDSA";
+        case 22:
+            return "EdDSA";
+        case 25:
+            return "X25519";
+        case 26:
+            return "X448";
+        case 27:
+            return "Ed25519";
+        case 28:
+            return "Ed448";
+        default:
+            return nullptr;
     }
 }
 
 const char* HashAlgorithm(uint8_t algorithm) {
     switch (algorithm) {
-        case 1: return "MD5";
-        case 2: return "SHA-1";
-        case 3: return "RIPEMD-160";
-        case 8: return "SHA-256";
-        case 9: return "SHA-384";
-        case 10: return "SHA-512";
-        case 11: return "SHA-224";
-        case 12: return "SHA3-256";
-        case 14: return "SHA3-512";
-        default: return nullptr;
+        case 1:
+            return "MD5";
+        case 2:
+            return "SHA-1";
+        case 3:
+            return "RIPEMD-160";
+        case 8:
+            return "SHA-256";
+        case 9:
+            return "SHA-384";
+        case 10:
+            return "SHA-512";
+        case 11:
+            return "SHA-224";
+        case 12:
+            return "SHA3-256";
+        case 14:
+            return "SHA3-512";
+        default:
+            return nullptr;
     }
 }
 
@@ -242,25 +261,33 @@ std::string DescribeKey(Reader& file, const Message& m, Report& report) {
         Plural(m.userIds, "user ID") + ", " + Plural(m.subkeys, "subkey");
     if (m.userIds)
         report.Add(LineKind::Detail,
-                   "user ID: " +
-                       Quoted(FieldText(report.texts, file, m.firstUserId, m.firstUserIdLength, USER_ID_LIMIT)));
+                   "user ID: " + Quoted(FieldText(report.texts, file, m.firstUserId,
+                                                  m.firstUserIdLength, USER_ID_LIMIT)));
     report.Add(LineKind::Detail, "created " + UtcTime(key.created.Value()));
     return line;
 }
 
 std::string SignatureKind(uint8_t type) {
     switch (type) {
-        case 0x00: return "of a binary document";
-        case 0x01: return "of a text document";
-        case 0x02: return "standalone";
+        case 0x00:
+            return "of a binary document";
+        case 0x01:
+            return "of a text document";
+        case 0x02:
+            return "standalone";
         case 0x10:
         case 0x11:
         case 0x12:
-        case 0x13: return "certifying a user ID";
-        case 0x18: return "binding a subkey";
-        case 0x20: return "revoking a key";
-        case 0x28: return "revoking a subkey";
-        default: return "of type " + Hex(type);
+        case 0x13:
+            return "certifying a user ID";
+        case 0x18:
+            return "binding a subkey";
+        case 0x20:
+            return "revoking a key";
+        case 0x28:
+            return "revoking a subkey";
+        default:
+            return "of type " + Hex(type);
     }
 }
 
@@ -288,11 +315,16 @@ bool CompressedStreamStarts(Reader& file, uint64_t body, uint8_t method) {
     constexpr uint8_t DEFLATE_RESERVED_BLOCK = 3, ZLIB_DEFLATE = 8, ZLIB_CHECK = 31;
     uint8_t first = file.U8(body + 1), second = file.U8(body + 2);
     switch (method) {
-        case 0: return (first & PACKET_BIT) != 0;
-        case 1: return ((first >> 1) & 3) != DEFLATE_RESERVED_BLOCK;
-        case 2: return (first & 0x0F) == ZLIB_DEFLATE && (first << 8 | second) % ZLIB_CHECK == 0;
-        case 3: return file.Matches(body + 1, "BZh");
-        default: return false;
+        case 0:
+            return (first & PACKET_BIT) != 0;
+        case 1:
+            return ((first >> 1) & 3) != DEFLATE_RESERVED_BLOCK;
+        case 2:
+            return (first & 0x0F) == ZLIB_DEFLATE && (first << 8 | second) % ZLIB_CHECK == 0;
+        case 3:
+            return file.Matches(body + 1, "BZh");
+        default:
+            return false;
     }
 }
 
@@ -319,16 +351,19 @@ std::string DescribeMessage(Reader& file, const Message& m) {
     uint8_t first = file.U8(m.first.body);
     switch (m.first.tag) {
         case PUBLIC_KEY_SESSION:
-        case PASSPHRASE_SESSION: return DescribeEncrypted(file, m);
+        case PASSPHRASE_SESSION:
+            return DescribeEncrypted(file, m);
         case COMPRESSED:
             if (first > 3 || !CompressedStreamStarts(file, m.first.body, first)) return "";
             return std::string("OpenPGP compressed data, ") + METHODS[first];
-        case ONE_PASS_SIGNATURE: return first == 3 || first == 6 ? "OpenPGP signed message" : "";
+        case ONE_PASS_SIGNATURE:
+            return first == 3 || first == 6 ? "OpenPGP signed message" : "";
         case LITERAL:
             return std::string("btu1ml").find(static_cast<char>(first)) != std::string::npos
                        ? "OpenPGP literal data"
                        : "";
-        default: return "";
+        default:
+            return "";
     }
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/crypto/der_objects.h"
-#include "formats/crypto/crypto.h"
-#include "read/byte_source.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/crypto/crypto.h"
+#include "formats/crypto/der_objects.h"
+#include "read/byte_source.h"
 
 namespace qvrc {
 namespace {

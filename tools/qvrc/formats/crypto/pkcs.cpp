@@ -1,9 +1,9 @@
 // PKCS#7 (signed, enveloped and encrypted data), PKCS#8 private keys, plain
 // and encrypted, and PKCS#12 key stores: what they hold, counted, and the
 // algorithms that protect them.
+#include "fields/text.h"
 #include "formats/crypto/crypto_names.h"
 #include "formats/crypto/der_objects.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -65,7 +65,8 @@ std::string SignedData(Der box, Report& report) {
     size_t certificateCount = 0;
     if (signedData.Take(DER_CONTEXT_0, certificates)) {
         for (Der walk = certificates; walk.Next(tag, inner, &element); ++certificateCount) {
-            std::string names = certificateCount == 0 ? CertificateNames(report.texts, element) : "";
+            std::string names =
+                certificateCount == 0 ? CertificateNames(report.texts, element) : "";
             if (!names.empty()) report.Add(LineKind::FirstCertificate, names);
         }
     }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/data/data.h"
 #include "read/layout.h"
 #include "read/varint.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -39,10 +39,10 @@ struct PythonRelease {
 constexpr PythonRelease PYTHON_RELEASES[] = {
     {20121, 20121, "1.5"}, {50428, 50428, "1.6"}, {50823, 50823, "2.0"}, {60202, 60202, "2.1"},
     {60717, 60717, "2.2"}, {62011, 62021, "2.3"}, {62041, 62061, "2.4"}, {62071, 62131, "2.5"},
-    {62151, 62161, "2.6"}, {62171, 62211, "2.7"}, {3000, 3131, "3.0"},  {3141, 3151, "3.1"},
-    {3160, 3180, "3.2"},   {3190, 3230, "3.3"},   {3250, 3310, "3.4"},  {3320, 3351, "3.5"},
-    {3360, 3379, "3.6"},   {3390, 3394, "3.7"},   {3400, 3413, "3.8"},  {3420, 3425, "3.9"},
-    {3430, 3439, "3.10"},  {3450, 3495, "3.11"},  {3500, 3531, "3.12"}, {3550, 3571, "3.13"},
+    {62151, 62161, "2.6"}, {62171, 62211, "2.7"}, {3000, 3131, "3.0"},   {3141, 3151, "3.1"},
+    {3160, 3180, "3.2"},   {3190, 3230, "3.3"},   {3250, 3310, "3.4"},   {3320, 3351, "3.5"},
+    {3360, 3379, "3.6"},   {3390, 3394, "3.7"},   {3400, 3413, "3.8"},   {3420, 3425, "3.9"},
+    {3430, 3439, "3.10"},  {3450, 3495, "3.11"},  {3500, 3531, "3.12"},  {3550, 3571, "3.13"},
     {3600, 3627, "3.14"},
 };
 constexpr uint16_t PYC_FLAGS_FROM = 3390;  // 3.7 added the flags word
@@ -83,7 +83,8 @@ constexpr uint32_t WASM_SECTION_LIMIT = 10000;
 // An import: two names of a length byte each, a kind and an index at least;
 // an export: one name, a kind and an index.
 constexpr uint64_t WASM_SHORTEST_IMPORT = 4, WASM_SHORTEST_EXPORT = 3;
-constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7, WASM_LAST_ID = 13;
+constexpr uint8_t WASM_CUSTOM = 0, WASM_IMPORT = 2, WASM_FUNCTION = 3, WASM_EXPORT = 7,
+                  WASM_LAST_ID = 13;
 
 // DEX: "dex\n" and a three-digit version, then the header's counts, in the
 // byte order its endian tag gives.
@@ -143,8 +144,9 @@ bool IdentifyPyc(Reader& file, Report& report) {
     report.Add(LineKind::Format, std::string("compiled Python bytecode (.pyc), Python ") + version);
     uint32_t flags = flagged ? flaggedHeader.flags.Value() : 0;
     if (flags & PYC_HASH_BASED) {
-        report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE ? "checked against its source by hash"
-                                                              : "hash-based, not checked against its source");
+        report.Add(LineKind::Detail, flags & PYC_CHECK_SOURCE
+                                         ? "checked against its source by hash"
+                                         : "hash-based, not checked against its source");
         return true;
     }
     uint64_t time = flagged ? flaggedHeader.sourceTime.Value() : plain.sourceTime.Value();
@@ -191,8 +193,8 @@ bool IdentifyClass(Reader& file, Report& report) {
         report.Problem("Java class magic without a class file header (" + fault + ")");
         return true;
     }
-    std::string line = "Java class file, version " + std::to_string(major) + "." + std::to_string(minor) +
-                       " (Java " + JavaRelease(major) + ")";
+    std::string line = "Java class file, version " + std::to_string(major) + "." +
+                       std::to_string(minor) + " (Java " + JavaRelease(major) + ")";
     if (minor == CLASS_PREVIEW_MINOR) line += ", uses preview features";
     report.Add(LineKind::Format, line);
     if (held < offsetof(ClassStart, firstTag))
@@ -232,18 +234,21 @@ void WalkWasm(Reader& file, WasmCounts& counts, Report& report) {
         uint32_t size = 0;
         uint64_t body = at;
         if (id > WASM_LAST_ID || !Leb128(file, body, size)) {
-            report.Problem("WebAssembly section header damaged at offset " + std::to_string(at - 1));
+            report.Problem("WebAssembly section header damaged at offset " +
+                           std::to_string(at - 1));
             return;
         }
         if (!file.Has(body, size)) {
-            report.Problem("WebAssembly section " + std::to_string(id) + " extends past the end of the file");
+            report.Problem("WebAssembly section " + std::to_string(id) +
+                           " extends past the end of the file");
             return;
         }
         uint64_t inner = body;
         uint32_t value = 0;
         ++counts.sections;
         if (id == WASM_CUSTOM && Leb128(file, inner, value) && inner + value <= body + size)
-            counts.custom.push_back(FieldText(report.texts, file, inner, value < 40 ? value : 40, 40));
+            counts.custom.push_back(
+                FieldText(report.texts, file, inner, value < 40 ? value : 40, 40));
         else if (id == WASM_IMPORT && Leb128(file, inner, value))
             counts.imports =
                 VectorCount(value, WASM_SHORTEST_IMPORT, body + size - inner, "import", report);
@@ -262,11 +267,13 @@ bool IdentifyWasm(Reader& file, Report& report) {
     uint32_t version = header.version.Value();
     WasmCounts counts;
     WalkWasm(file, counts, report);
-    report.Add(LineKind::Format, "WebAssembly binary module, version " + std::to_string(version) + ", " +
-                                     Plural(counts.sections, "section"));
-    report.Add(LineKind::Detail, Plural(counts.functions, "function") + ", " + Plural(counts.imports, "import") +
-                                     ", " + Plural(counts.exports, "export"));
-    if (!counts.custom.empty()) report.Add(LineKind::CustomSections, JoinLimited(report.texts, counts.custom, 90));
+    report.Add(LineKind::Format, "WebAssembly binary module, version " + std::to_string(version) +
+                                     ", " + Plural(counts.sections, "section"));
+    report.Add(LineKind::Detail, Plural(counts.functions, "function") + ", " +
+                                     Plural(counts.imports, "import") + ", " +
+                                     Plural(counts.exports, "export"));
+    if (!counts.custom.empty())
+        report.Add(LineKind::CustomSections, JoinLimited(report.texts, counts.custom, 90));
     return true;
 }
 
@@ -299,8 +306,10 @@ bool IdentifyDex(Reader& file, Report& report) {
     size_t held = file.ReadZeroFilled(0, header);
     if (!file.Matches(0, "dex\n") || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
         return false;
-    std::string version = FieldBytesText(report.texts, header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
-    if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::string version =
+        FieldBytesText(report.texts, header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
+    if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     std::string line = "Dalvik executable (DEX), version " + version;
     if (held < sizeof header) {
         report.Add(LineKind::Format, line);
@@ -316,7 +325,8 @@ bool IdentifyDex(Reader& file, Report& report) {
     report.Add(LineKind::Format, line);
     if (header.headerSize.Value(big) != sizeof header) report.Problem("unusual DEX header size");
     uint32_t size = header.fileSize.Value(big);
-    if (size > file.Size()) report.Problem("DEX file is shorter than its stated " + Plural(size, "byte"));
+    if (size > file.Size())
+        report.Problem("DEX file is shorter than its stated " + Plural(size, "byte"));
     return true;
 }
 

@@ -9,12 +9,12 @@
 
 namespace qvrc {
 
-bool IdentifyDatabase(Reader& file, Report& report);    // SQLite, gettext catalogs
-bool IdentifyBytecode(Reader& file, Report& report);    // .pyc, class, WebAssembly, DEX
-bool IdentifyFont(Reader& file, Report& report);        // sfnt, collections, WOFF, Type 1
+bool IdentifyDatabase(Reader& file, Report& report);  // SQLite, gettext catalogs
+bool IdentifyBytecode(Reader& file, Report& report);  // .pyc, class, WebAssembly, DEX
+bool IdentifyFont(Reader& file, Report& report);      // sfnt, collections, WOFF, Type 1
 bool IdentifyBinaryPlist(Reader& file, Report& report);
 bool IdentifyTzif(Reader& file, Report& report);
-bool IdentifyTerminfo(Reader& file, Report& report);    // weak: two bytes of magic
-bool IdentifyMimeCache(Reader& file, Report& report);   // weak: its version alone
+bool IdentifyTerminfo(Reader& file, Report& report);   // weak: two bytes of magic
+bool IdentifyMimeCache(Reader& file, Report& report);  // weak: its version alone
 
 }  // namespace qvrc

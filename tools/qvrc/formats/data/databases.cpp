@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/data/data.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -22,7 +22,8 @@ struct SqliteHeader {
     uint8_t reserved[20];
     Be32 validFor, libraryVersion;
 };
-static_assert(offsetof(SqliteHeader, writeVersion) == 18 && offsetof(SqliteHeader, changeCounter) == 24);
+static_assert(offsetof(SqliteHeader, writeVersion) == 18 &&
+              offsetof(SqliteHeader, changeCounter) == 24);
 static_assert(offsetof(SqliteHeader, pages) == 28 && offsetof(SqliteHeader, schemaFormat) == 44);
 static_assert(offsetof(SqliteHeader, textEncoding) == 56 && offsetof(SqliteHeader, validFor) == 92);
 static_assert(sizeof(SqliteHeader) == 100);
@@ -37,7 +38,8 @@ struct MoHeader {  // in the byte order its magic shows
 struct MoEntry {
     Either32 length, offset;
 };
-static_assert(sizeof(MoHeader) == 28 && offsetof(MoHeader, originals) == 12 && sizeof(MoEntry) == 8);
+static_assert(sizeof(MoHeader) == 28 && offsetof(MoHeader, originals) == 12 &&
+              sizeof(MoEntry) == 8);
 constexpr size_t MO_HEADER_TEXT_LIMIT = 4096;
 
 std::string SqliteVersion(uint32_t number) {
@@ -57,8 +59,10 @@ bool IdentifySqlite(Reader& file, Report& report) {
     uint32_t pageSize = stored == SQLITE_PAGE_65536 ? 65536 : stored;
     bool validSize = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
     std::string line = "SQLite 3 database";
-    if (validSize) line += ", page size " + std::to_string(pageSize);
-    else report.Problem("invalid page size " + std::to_string(stored));
+    if (validSize)
+        line += ", page size " + std::to_string(pageSize);
+    else
+        report.Problem("invalid page size " + std::to_string(stored));
     uint32_t pages = h.pages.Value();
     bool pagesValid = pages != 0 && h.changeCounter.Value() == h.validFor.Value();
     if (pagesValid) line += ", " + Plural(pages, "page");
@@ -69,8 +73,9 @@ bool IdentifySqlite(Reader& file, Report& report) {
 
     uint8_t write = h.writeVersion, read = h.readVersion;
     std::string journal = write == SQLITE_WAL && read == SQLITE_WAL ? "write-ahead log"
-                          : write == SQLITE_ROLLBACK_JOURNAL ? "rollback journal"
-                          : "file format " + std::to_string(write) + "/" + std::to_string(read);
+                          : write == SQLITE_ROLLBACK_JOURNAL
+                              ? "rollback journal"
+                              : "file format " + std::to_string(write) + "/" + std::to_string(read);
     std::string detail = "schema " + std::to_string(h.schemaFormat.Value()) + ", " + journal;
     if (uint32_t library = h.libraryVersion.Value())
         detail += ", last written by SQLite " + SqliteVersion(library);
@@ -85,7 +90,9 @@ std::string HeaderField(TextPolicy texts, const std::string& header, const std::
     size_t at = header.find(key + ": ");
     if (at == std::string::npos) return "";
     size_t start = at + key.size() + 2, end = header.find('\n', start);
-    return Printable(texts, header.substr(start, end == std::string::npos ? std::string::npos : end - start), 40);
+    return Printable(
+        texts, header.substr(start, end == std::string::npos ? std::string::npos : end - start),
+        40);
 }
 
 bool IdentifyCatalog(Reader& file, Report& report) {
@@ -93,10 +100,14 @@ bool IdentifyCatalog(Reader& file, Report& report) {
     size_t read = file.ReadZeroFilled(0, h);
     if (read < sizeof h.magic) return false;
     bool big;
-    if (h.magic.Value(false) == MO_MAGIC) big = false;
-    else if (h.magic.Value(true) == MO_MAGIC) big = true;
-    else return false;
-    std::string line = std::string("GNU gettext message catalog, ") + (big ? "big" : "little") + "-endian";
+    if (h.magic.Value(false) == MO_MAGIC)
+        big = false;
+    else if (h.magic.Value(true) == MO_MAGIC)
+        big = true;
+    else
+        return false;
+    std::string line =
+        std::string("GNU gettext message catalog, ") + (big ? "big" : "little") + "-endian";
     if (read < sizeof h) {
         report.Add(LineKind::Format, line);
         report.Problem("catalog header truncated");
@@ -123,12 +134,15 @@ bool IdentifyCatalog(Reader& file, Report& report) {
         report.Problem("catalog header entry extends past the end of the file");
         return true;
     }
-    std::vector<uint8_t> text = file.Block(offset, length < MO_HEADER_TEXT_LIMIT ? length : MO_HEADER_TEXT_LIMIT);
+    std::vector<uint8_t> text =
+        file.Block(offset, length < MO_HEADER_TEXT_LIMIT ? length : MO_HEADER_TEXT_LIMIT);
     std::string header(text.begin(), text.end());
-    std::string project = HeaderField(report.texts, header, "Project-Id-Version"), language = HeaderField(report.texts, header, "Language");
+    std::string project = HeaderField(report.texts, header, "Project-Id-Version"),
+                language = HeaderField(report.texts, header, "Language");
     std::string detail;
     if (!project.empty()) detail = "project " + Quoted(project);
-    if (!language.empty()) detail += (detail.empty() ? "" : ", ") + std::string("language ") + language;
+    if (!language.empty())
+        detail += (detail.empty() ? "" : ", ") + std::string("language ") + language;
     if (!detail.empty()) report.Add(LineKind::Detail, detail);
     return true;
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/data/data.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -95,20 +95,24 @@ TableRecord FindTable(Reader& file, uint64_t font, uint16_t tables, const char* 
 
 // The best-suited string of one name id: Windows US English first, any
 // Unicode next, Macintosh Roman last.
-std::string NameString(TextPolicy texts, Reader& file, uint64_t table, uint64_t length, uint16_t id) {
+std::string NameString(TextPolicy texts, Reader& file, uint64_t table, uint64_t length,
+                       uint16_t id) {
     NameHeader header;
     file.ReadZeroFilled(table, header);
     uint16_t count = header.count.Value();
     uint64_t storage = table + header.storage.Value();
     std::string best;
     int bestScore = 0;
-    for (uint16_t i = 0; i < count && sizeof header + uint64_t(i + 1) * sizeof(NameRecord) <= length; ++i) {
+    for (uint16_t i = 0;
+         i < count && sizeof header + uint64_t(i + 1) * sizeof(NameRecord) <= length; ++i) {
         NameRecord record;
         file.ReadZeroFilled(table + sizeof header + uint64_t(i) * sizeof record, record);
         if (record.id.Value() != id) continue;
         uint16_t platform = record.platform.Value(), language = record.language.Value();
-        int score = platform == PLATFORM_WINDOWS ? (language == LANGUAGE_ENGLISH_US ? 4 : 3)
-                    : platform == PLATFORM_UNICODE ? 2 : platform == PLATFORM_MACINTOSH ? 1 : 0;
+        int score = platform == PLATFORM_WINDOWS     ? (language == LANGUAGE_ENGLISH_US ? 4 : 3)
+                    : platform == PLATFORM_UNICODE   ? 2
+                    : platform == PLATFORM_MACINTOSH ? 1
+                                                     : 0;
         if (score <= bestScore) continue;
         uint64_t text = storage + record.offset.Value();
         uint16_t bytes = record.length.Value();
@@ -143,13 +147,15 @@ bool PlausibleSfnt(Reader& file, uint64_t font, uint16_t& tables) {
     SfntTableRecord first;
     file.ReadZeroFilled(font, offsets);
     tables = offsets.tables.Value();
-    if (tables == 0 || tables > SFNT_TABLE_LIMIT || !file.Read(font + sizeof offsets, first)) return false;
+    if (tables == 0 || tables > SFNT_TABLE_LIMIT || !file.Read(font + sizeof offsets, first))
+        return false;
     for (char c : first.tag)
         if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) >= 0x7F) return false;
     uint32_t power = 1;
     while (power * 2 <= tables) power *= 2;
     return offsets.searchRange.Value() == power * sizeof first ||
-           FindTable(file, font, tables, "head").found || FindTable(file, font, tables, "name").found;
+           FindTable(file, font, tables, "head").found ||
+           FindTable(file, font, tables, "name").found;
 }
 
 bool IdentifySfnt(Reader& file, Report& report) {
@@ -185,8 +191,10 @@ bool IdentifyCollection(Reader& file, Report& report) {
     uint16_t tables = 0;
     Report names(report.texts);
     std::string firstLine;
-    if (PlausibleSfnt(file, first, tables)) ReportNames(file, first, tables, firstLine, names);
-    else report.Problem("first font of the collection is missing or damaged");
+    if (PlausibleSfnt(file, first, tables))
+        ReportNames(file, first, tables, firstLine, names);
+    else
+        report.Problem("first font of the collection is missing or damaged");
     report.Add(LineKind::Format, line);
     if (!firstLine.empty()) report.Add(LineKind::FirstFont, firstLine.substr(2));  // after ", "
     for (const std::string& problem : names.problems) report.Problem(problem);
@@ -238,7 +246,8 @@ bool IdentifyWoff(Reader& file, Report& report) {
     }
     line += ", " + SizeText(header.sfntSize.Value()) + " unpacked";
     report.Add(LineKind::Format, line);
-    if (header.length.Value() > file.Size()) report.Problem("font is shorter than its stated length (truncated?)");
+    if (header.length.Value() > file.Size())
+        report.Problem("font is shorter than its stated length (truncated?)");
     return true;
 }
 
@@ -247,7 +256,8 @@ std::string Type1Entry(TextPolicy texts, const std::string& text, const std::str
     size_t at = text.find("/" + key);
     if (at == std::string::npos) return "";
     size_t open = text.find('(', at), close = text.find(')', open);
-    if (open == std::string::npos || close == std::string::npos || open > at + key.size() + 3) return "";
+    if (open == std::string::npos || close == std::string::npos || open > at + key.size() + 3)
+        return "";
     return Printable(texts, text.substr(open + 1, close - open - 1), 50);
 }
 
@@ -256,15 +266,18 @@ bool IdentifyType1(Reader& file, Report& report) {
     file.ReadZeroFilled(0, segment);
     bool pfb = segment.marker == PFB_MARKER && segment.type == PFB_TEXT;
     uint64_t start = pfb ? sizeof segment : 0;
-    if (!file.Matches(start, "%!PS-AdobeFont-1") && !file.Matches(start, "%!FontType1")) return false;
+    if (!file.Matches(start, "%!PS-AdobeFont-1") && !file.Matches(start, "%!FontType1"))
+        return false;
     std::vector<uint8_t> bytes = file.Block(start, TYPE1_TEXT_LIMIT);
     std::string text(bytes.begin(), bytes.end());
     std::string line = std::string("Type 1 font (") + (pfb ? "PFB, binary" : "PFA, text") + ")";
-    std::string family = Type1Entry(report.texts, text, "FamilyName"), weight = Type1Entry(report.texts, text, "Weight");
+    std::string family = Type1Entry(report.texts, text, "FamilyName"),
+                weight = Type1Entry(report.texts, text, "Weight");
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!weight.empty()) line += ", weight " + Quoted(weight);
     report.Add(LineKind::Format, line);
-    if (pfb && segment.length.Value() > file.Size()) report.Problem("PFB segment extends past the end of the file");
+    if (pfb && segment.length.Value() > file.Size())
+        report.Problem("PFB segment extends past the end of the file");
     // Beyond the text read, the encrypted part may still follow.
     bool wholeTextRead = file.Size() <= TYPE1_TEXT_LIMIT + start;
     if (wholeTextRead && text.find("eexec") == std::string::npos)
@@ -275,8 +288,8 @@ bool IdentifyType1(Reader& file, Report& report) {
 }  // namespace
 
 bool IdentifyFont(Reader& file, Report& report) {
-    return IdentifyCollection(file, report) || IdentifyWoff(file, report) || IdentifyType1(file, report) ||
-           IdentifySfnt(file, report);
+    return IdentifyCollection(file, report) || IdentifyWoff(file, report) ||
+           IdentifyType1(file, report) || IdentifySfnt(file, report);
 }
 
 }  // namespace qvrc

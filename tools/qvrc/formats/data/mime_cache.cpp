@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "fields/text.h"
 #include "formats/data/data.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -33,16 +33,17 @@ bool ListCount(Reader& file, uint64_t at, uint64_t entry, uint64_t& count) {
 bool IdentifyMimeCache(Reader& file, Report& report) {
     MimeCacheHeader h;
     if (!file.Read(0, h) || h.major.Value() != MIME_CACHE_MAJOR) return false;
-    const Be32* lists[] = {&h.aliases, &h.parents, &h.literals, &h.suffixTree, &h.globs,
-                           &h.magic, &h.namespaces, &h.icons, &h.genericIcons};
+    const Be32* lists[] = {&h.aliases, &h.parents,    &h.literals, &h.suffixTree,  &h.globs,
+                           &h.magic,   &h.namespaces, &h.icons,    &h.genericIcons};
     for (const Be32* list : lists)
         if (list->Value() < sizeof h || list->Value() >= file.Size()) return false;
     uint64_t aliases = 0, globs = 0;  // the glob list holds only globs no suffix rule covers
     if (!ListCount(file, h.aliases.Value(), ALIAS_ENTRY, aliases) ||
         !ListCount(file, h.globs.Value(), GLOB_ENTRY, globs))
         return false;
-    report.Add(LineKind::Format, "shared MIME-info database cache, version " + std::to_string(h.major.Value()) +
-                                     "." + std::to_string(h.minor.Value()) + ", " + Plural(aliases, "alias"));
+    report.Add(LineKind::Format,
+               "shared MIME-info database cache, version " + std::to_string(h.major.Value()) + "." +
+                   std::to_string(h.minor.Value()) + ", " + Plural(aliases, "alias"));
     return true;
 }
 

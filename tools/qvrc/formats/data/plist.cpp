@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "fields/text.h"
 #include "formats/data/data.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -33,11 +33,12 @@ bool IdentifyBinaryPlist(Reader& file, Report& report) {
     }
     uint64_t objects = t.objects.Value(), table = t.offsetTable.Value();
     bool fits = Sized(t.offsetSize) && Sized(t.referenceSize) && table < file.Size() - sizeof t &&
-                objects <= (file.Size() - sizeof t - table) / t.offsetSize && t.topObject.Value() < objects;
+                objects <= (file.Size() - sizeof t - table) / t.offsetSize &&
+                t.topObject.Value() < objects;
     if (!fits) {
         report.Add(LineKind::Format, "Apple binary property list");
-        report.Problem("property list trailer implausible (" + std::to_string(objects) + " objects, offset table at " +
-                       std::to_string(table) + ")");
+        report.Problem("property list trailer implausible (" + std::to_string(objects) +
+                       " objects, offset table at " + std::to_string(table) + ")");
         return true;
     }
     report.Add(LineKind::Format, "Apple binary property list, " + Plural(objects, "object"));

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/data/data.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/data/data.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -67,7 +67,8 @@ bool IdentifyTzif(Reader& file, Report& report) {
     TzifHeader wide;
     if (version != 0) {
         if (!file.Read(second, wide) || !HasSignature(wide.magic, "TZif")) {
-            report.Problem("TZif version " + std::string(1, version) + " without its 64-bit block (truncated?)");
+            report.Problem("TZif version " + std::string(1, version) +
+                           " without its 64-bit block (truncated?)");
         } else {
             Counts wideCounts = ReadCounts(wide, 8, file.Size() - second - sizeof wide);
             if (wideCounts.plausible) {
@@ -78,8 +79,9 @@ bool IdentifyTzif(Reader& file, Report& report) {
             }
         }
     }
-    std::string line = "time zone data (TZif version " + std::string(version ? std::string(1, version) : "1") +
-                       "), " + Plural(counts.transitions, "transition") + ", " +
+    std::string line = "time zone data (TZif version " +
+                       std::string(version ? std::string(1, version) : "1") + "), " +
+                       Plural(counts.transitions, "transition") + ", " +
                        Plural(counts.types, "local time type");
     report.Add(LineKind::Format, line);
     if (!rule.empty()) report.Add(LineKind::ZoneRule, Quoted(rule));

@@ -9,10 +9,10 @@
 
 namespace qvrc {
 
-bool IdentifyVirtualDisk(Reader& file, Report& report); // VHD, VHDX, VMDK, QCOW, VDI
-bool IdentifyFileSystem(Reader& file, Report& report);  // ISO 9660, NTFS, exFAT, FAT, ext
-bool IdentifyPartitionTable(Reader& file, Report& report);// GPT, MBR
-bool IdentifyDmg(Reader& file, Report& report);         // its trailer
-bool IdentifyHfs(Reader& file, Report& report);         // weak: two bytes of signature
+bool IdentifyVirtualDisk(Reader& file, Report& report);     // VHD, VHDX, VMDK, QCOW, VDI
+bool IdentifyFileSystem(Reader& file, Report& report);      // ISO 9660, NTFS, exFAT, FAT, ext
+bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
+bool IdentifyDmg(Reader& file, Report& report);             // its trailer
+bool IdentifyHfs(Reader& file, Report& report);             // weak: two bytes of signature
 
 }  // namespace qvrc

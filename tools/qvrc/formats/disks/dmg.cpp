@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/disks/disks.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/disks/disks.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 struct KolyTrailer {
     char signature[4];  // "koly"
     Be32 version, headerSize, flags;
-    Be64 runningDataForkOffset, dataForkOffset, dataForkLength, resourceForkOffset, resourceForkLength;
+    Be64 runningDataForkOffset, dataForkOffset, dataForkLength, resourceForkOffset,
+        resourceForkLength;
     Be32 segment, segments;
     uint8_t segmentId[16];
     Be32 dataChecksumType, dataChecksumSize;
@@ -36,19 +37,22 @@ constexpr uint64_t DMG_SECTOR = 512;
 
 bool IdentifyDmg(Reader& file, Report& report) {
     KolyTrailer k;
-    if (file.Size() < sizeof k || !file.Read(file.Size() - sizeof k, k) || !HasSignature(k.signature, "koly") ||
-        k.version.Value() != KOLY_VERSION || k.headerSize.Value() != sizeof k)
+    if (file.Size() < sizeof k || !file.Read(file.Size() - sizeof k, k) ||
+        !HasSignature(k.signature, "koly") || k.version.Value() != KOLY_VERSION ||
+        k.headerSize.Value() != sizeof k)
         return false;
-    uint64_t sectors = k.sectors.Value(), xml = k.xmlOffset.Value(), xmlLength = k.xmlLength.Value();
+    uint64_t sectors = k.sectors.Value(), xml = k.xmlOffset.Value(),
+             xmlLength = k.xmlLength.Value();
     std::string line = "Apple disk image (UDIF)";
     if (sectors <= UINT64_MAX / DMG_SECTOR) line += ", " + SizeText(sectors * DMG_SECTOR) + " disk";
     report.Add(LineKind::Format, line);
     uint64_t end = file.Size() - sizeof k;
     if (xmlLength && (xml > end || xmlLength > end - xml))
-        report.Problem("disk image's property list lies past its trailer (" + std::to_string(xml) + ", " +
-                       std::to_string(xmlLength) + " bytes)");
+        report.Problem("disk image's property list lies past its trailer (" + std::to_string(xml) +
+                       ", " + std::to_string(xmlLength) + " bytes)");
     else if (xmlLength)
-        report.Add(LineKind::BlockMap, "property list of " + SizeText(xmlLength) + " at " + Hex(xml));
+        report.Add(LineKind::BlockMap,
+                   "property list of " + SizeText(xmlLength) + " at " + Hex(xml));
     return true;
 }
 

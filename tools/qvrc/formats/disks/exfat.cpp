@@ -2,10 +2,10 @@
 // label from the root directory's label entry.
 #include <string>
 
-#include "formats/disks/volume_layouts.h"
-#include "formats/disks/volumes.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/disks/volume_layouts.h"
+#include "formats/disks/volumes.h"
 
 namespace qvrc {
 namespace {
@@ -21,7 +21,8 @@ std::string ExfatLabel(TextPolicy texts, Reader& file, uint64_t directory) {
         if (!file.Read(directory + uint64_t(i) * sizeof entry, entry)) return "";
         if (entry.type == EXFAT_END_OF_DIRECTORY) return "";
         if (entry.type == EXFAT_LABEL_ENTRY) {
-            size_t bytes = entry.characters > EXFAT_LABEL_CHARACTERS ? sizeof entry.label : entry.characters * 2u;
+            size_t bytes = entry.characters > EXFAT_LABEL_CHARACTERS ? sizeof entry.label
+                                                                     : entry.characters * 2u;
             return Utf16Text(texts, entry.label, bytes, false, EXFAT_LABEL_CHARACTERS);
         }
     }
@@ -50,12 +51,14 @@ bool IdentifyExfat(Reader& file, Report& report) {
     uint64_t root = sector.rootCluster.Value();
     std::string label;
     if (root >= EXFAT_FIRST_CLUSTER)
-        label = ExfatLabel(report.texts, file, uint64_t(sector.heapOffset.Value()) * boot.sector +
-                                     (root - EXFAT_FIRST_CLUSTER) * boot.cluster);
+        label = ExfatLabel(report.texts, file,
+                           uint64_t(sector.heapOffset.Value()) * boot.sector +
+                               (root - EXFAT_FIRST_CLUSTER) * boot.cluster);
     uint16_t revision = sector.revision.Value();
-    report.Add(LineKind::Format, "exFAT file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) + ", " +
-                                     "clusters of " + SizeText(boot.cluster) + ", revision " +
-                                     std::to_string(revision >> 8) + "." + std::to_string(revision & 0xFF));
+    report.Add(LineKind::Format,
+               "exFAT file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) + ", " +
+                   "clusters of " + SizeText(boot.cluster) + ", revision " +
+                   std::to_string(revision >> 8) + "." + std::to_string(revision & 0xFF));
     report.Add(LineKind::Detail, "volume serial " + Hex(sector.serial.Value()));
     CheckVolumeSize(file, boot.size, report);
     return true;

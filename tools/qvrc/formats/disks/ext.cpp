@@ -2,9 +2,9 @@
 // features, label, size and block size, and the UUID.
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -13,7 +13,8 @@ constexpr uint32_t EXT_LOG_BLOCK_LIMIT = 6;  // blocks of at most 64 KiB
 constexpr uint32_t EXT_REVISION_LAST = 1;
 
 const char* ExtKind(uint32_t compat, uint32_t incompat) {
-    if (incompat & (EXT_INCOMPAT_EXTENTS | EXT_INCOMPAT_64BIT | EXT_INCOMPAT_FLEX_BG)) return "ext4";
+    if (incompat & (EXT_INCOMPAT_EXTENTS | EXT_INCOMPAT_64BIT | EXT_INCOMPAT_FLEX_BG))
+        return "ext4";
     return compat & EXT_COMPAT_HAS_JOURNAL ? "ext3" : "ext2";
 }
 
@@ -26,8 +27,8 @@ bool ReadExtSuperblock(TextPolicy texts, Reader& file, ExtVolume& ext) {
         sb.magic.Value() != EXT_MAGIC)
         return false;
     uint32_t logBlock = sb.logBlockSize.Value();
-    if (logBlock > EXT_LOG_BLOCK_LIMIT || sb.inodes.Value() == 0 || sb.blocksPerGroup.Value() == 0 ||
-        sb.revision.Value() > EXT_REVISION_LAST)
+    if (logBlock > EXT_LOG_BLOCK_LIMIT || sb.inodes.Value() == 0 ||
+        sb.blocksPerGroup.Value() == 0 || sb.revision.Value() > EXT_REVISION_LAST)
         return false;
     uint64_t block = 1024ull << logBlock;
     uint32_t incompat = sb.incompat.Value();
@@ -43,8 +44,9 @@ bool ReadExtSuperblock(TextPolicy texts, Reader& file, ExtVolume& ext) {
 bool IdentifyExt(Reader& file, Report& report) {
     ExtVolume ext;
     if (!ReadExtSuperblock(report.texts, file, ext)) return false;
-    report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + VolumeLabel(ext.label) + ", " +
-                                     SizeText(ext.size) + ", blocks of " + SizeText(ext.block));
+    report.Add(LineKind::Format, std::string(ext.kind) + " file system, " + VolumeLabel(ext.label) +
+                                     ", " + SizeText(ext.size) + ", blocks of " +
+                                     SizeText(ext.block));
     report.Add(LineKind::Detail, "UUID " + UuidText(ext.record.uuid, HexCase::Lower));
     CheckVolumeSize(file, ext.size, report);
     return true;

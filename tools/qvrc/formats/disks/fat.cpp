@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -21,8 +21,8 @@ bool PlausibleFat(const BiosParameterBlock& bpb) {
     if ((jump != JUMP_SHORT || bpb.jump[2] != JUMP_NOP) && jump != JUMP_NEAR) return false;
     uint16_t sector = bpb.bytesPerSector.Value();
     uint8_t perCluster = bpb.sectorsPerCluster, fats = bpb.fats, media = bpb.media;
-    return (sector == 512 || sector == 1024 || sector == 2048 || sector == 4096) && PowerOfTwo(perCluster) &&
-           bpb.reservedSectors.Value() != 0 && (fats == 1 || fats == 2) &&
+    return (sector == 512 || sector == 1024 || sector == 2048 || sector == 4096) &&
+           PowerOfTwo(perCluster) && bpb.reservedSectors.Value() != 0 && (fats == 1 || fats == 2) &&
            (media == MEDIA_REMOVABLE || media >= MEDIA_FIRST_FIXED) &&
            (bpb.sectors16.Value() != 0 || bpb.sectors32.Value() != 0);
 }
@@ -31,7 +31,8 @@ bool PlausibleFat(const BiosParameterBlock& bpb) {
 
 bool ReadFatBoot(TextPolicy texts, Reader& file, FatBoot& boot) {
     FatBootSector sector;
-    if (!file.Has(0, FAT_BOOT_SECTOR) || !file.Read(0, sector) || !PlausibleFat(sector.bpb)) return false;
+    if (!file.Has(0, FAT_BOOT_SECTOR) || !file.Read(0, sector) || !PlausibleFat(sector.bpb))
+        return false;
     const BiosParameterBlock& bpb = sector.bpb;
     uint64_t bytes = bpb.bytesPerSector.Value(), perCluster = bpb.sectorsPerCluster;
     uint64_t sectors = bpb.sectors16.Value() ? bpb.sectors16.Value() : bpb.sectors32.Value();
@@ -58,8 +59,9 @@ bool ReadFatBoot(TextPolicy texts, Reader& file, FatBoot& boot) {
 bool IdentifyFat(Reader& file, Report& report) {
     FatBoot boot;
     if (!ReadFatBoot(report.texts, file, boot)) return false;
-    report.Add(LineKind::Format, std::string(boot.kind) + " file system, " + VolumeLabel(boot.label) + ", " +
-                                     SizeText(boot.size) + ", " + "clusters of " + SizeText(boot.cluster));
+    report.Add(LineKind::Format, std::string(boot.kind) + " file system, " +
+                                     VolumeLabel(boot.label) + ", " + SizeText(boot.size) + ", " +
+                                     "clusters of " + SizeText(boot.cluster));
     if (boot.extended) {
         char text[16];
         std::snprintf(text, sizeof text, "%04X-%04X", boot.serial >> 16, boot.serial & 0xFFFF);

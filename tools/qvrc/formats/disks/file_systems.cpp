@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "formats/disks/volumes.h"
-#include "formats/disks/disks.h"
 #include "fields/fields.h"
+#include "formats/disks/disks.h"
+#include "formats/disks/volumes.h"
 
 namespace qvrc {
 namespace {
@@ -21,10 +21,13 @@ std::string Brief(const char* kind, const std::string& label) {
 
 bool PowerOfTwo(uint64_t value) { return value && !(value & (value - 1)); }
 
-std::string VolumeLabel(const std::string& label) { return label.empty() ? "no label" : "label " + Quoted(label); }
+std::string VolumeLabel(const std::string& label) {
+    return label.empty() ? "no label" : "label " + Quoted(label);
+}
 
 void CheckVolumeSize(Reader& file, uint64_t size, Report& report) {
-    if (size > file.Size()) report.Problem("image is shorter than its " + SizeText(size) + " file system (truncated?)");
+    if (size > file.Size())
+        report.Problem("image is shorter than its " + SizeText(size) + " file system (truncated?)");
 }
 
 VolumeBrief FileSystemBrief(TextPolicy texts, Reader& volume) {
@@ -40,8 +43,8 @@ VolumeBrief FileSystemBrief(TextPolicy texts, Reader& volume) {
 }
 
 bool IdentifyFileSystem(Reader& file, Report& report) {
-    return IdentifyIso9660(file, report) || IdentifyNtfs(file, report) || IdentifyExfat(file, report) ||
-           IdentifyFat(file, report) || IdentifyExt(file, report);
+    return IdentifyIso9660(file, report) || IdentifyNtfs(file, report) ||
+           IdentifyExfat(file, report) || IdentifyFat(file, report) || IdentifyExt(file, report);
 }
 
 }  // namespace qvrc

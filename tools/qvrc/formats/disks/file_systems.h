@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "read/reader.h"
 #include "fields/text_policy.h"
+#include "read/reader.h"
 
 namespace qvrc {
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/disks/volumes.h"
-#include "formats/disks/disks.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/disks/disks.h"
+#include "formats/disks/volumes.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -27,7 +27,8 @@ struct HfsMasterDirectory {
     uint8_t nameLength;
     char name[27];
 };
-static_assert(offsetof(HfsMasterDirectory, blocks) == 18 && offsetof(HfsMasterDirectory, blockSize) == 20);
+static_assert(offsetof(HfsMasterDirectory, blocks) == 18 &&
+              offsetof(HfsMasterDirectory, blockSize) == 20);
 static_assert(offsetof(HfsMasterDirectory, nameLength) == 36 && sizeof(HfsMasterDirectory) == 64);
 
 // The HFS+ volume header.
@@ -52,10 +53,11 @@ bool IdentifyClassic(Reader& file, const HfsMasterDirectory& mdb, Report& report
     // The allocation blocks start at a sector of their own; the alternate
     // directory block and a spare sector end the volume.
     constexpr uint64_t SECTOR = 512, VOLUME_END = 2 * SECTOR;
-    uint64_t size = mdb.firstBlock.Value() * SECTOR + uint64_t(mdb.blocks.Value()) * block + VOLUME_END;
+    uint64_t size =
+        mdb.firstBlock.Value() * SECTOR + uint64_t(mdb.blocks.Value()) * block + VOLUME_END;
     report.Add(LineKind::Format, "HFS file system, " + VolumeLabel(label) + ", " + SizeText(size) +
-                                     ", blocks of " + SizeText(block) + ", " + Plural(mdb.files.Value(), "file") +
-                                     " in the root folder");
+                                     ", blocks of " + SizeText(block) + ", " +
+                                     Plural(mdb.files.Value(), "file") + " in the root folder");
     CheckVolumeSize(file, size, report);
     return true;
 }
@@ -71,14 +73,17 @@ bool IdentifyHfs(Reader& file, Report& report) {
     std::string signature(plus.signature, 2);
     uint16_t version = plus.version.Value();
     uint32_t block = plus.blockSize.Value();
-    bool wanted = (signature == "H+" && version == HFS_PLUS_VERSION) || (signature == "HX" && version == HFSX_VERSION);
+    bool wanted = (signature == "H+" && version == HFS_PLUS_VERSION) ||
+                  (signature == "HX" && version == HFSX_VERSION);
     if (!wanted) return IdentifyClassic(file, mdb, report);
     if (!PowerOfTwo(block) || block < HFS_BLOCK_MIN) return false;
     uint64_t size = uint64_t(plus.totalBlocks.Value()) * block;
-    report.Add(LineKind::Format, std::string(signature == "HX" ? "HFSX" : "HFS+") + " file system, " +
-                                     SizeText(size) + ", blocks of " + SizeText(block) + ", " +
-                                     Plural(plus.files.Value(), "file") + ", " + Plural(plus.folders.Value(), "folder"));
-    report.Add(LineKind::Detail, "last mounted by " + Quoted(FieldText(report.texts, plus.lastMountedBy, 4)));
+    report.Add(LineKind::Format, std::string(signature == "HX" ? "HFSX" : "HFS+") +
+                                     " file system, " + SizeText(size) + ", blocks of " +
+                                     SizeText(block) + ", " + Plural(plus.files.Value(), "file") +
+                                     ", " + Plural(plus.folders.Value(), "folder"));
+    report.Add(LineKind::Detail,
+               "last mounted by " + Quoted(FieldText(report.texts, plus.lastMountedBy, 4)));
     CheckVolumeSize(file, size, report);
     return true;
 }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -27,8 +27,8 @@ bool Starts(const char* field, const char* text) {
 std::string IsoDate(const char (&field)[17]) {
     std::string d(field, 14);
     if (d.find_first_not_of("0123456789") != std::string::npos || d == "00000000000000") return "";
-    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + d.substr(8, 2) + ":" +
-           d.substr(10, 2) + ":" + d.substr(12, 2);
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + d.substr(8, 2) +
+           ":" + d.substr(10, 2) + ":" + d.substr(12, 2);
 }
 
 struct IsoFeatures {
@@ -54,7 +54,8 @@ void AddDetail(const IsoDescriptor& primary, Report& report) {
     std::string created = IsoDate(primary.created);
     std::string application = FieldText(report.texts, primary.application, 60);
     std::string detail = created.empty() ? "" : "created " + created;
-    if (!application.empty()) detail += (detail.empty() ? "" : ", ") + std::string("by ") + Quoted(application);
+    if (!application.empty())
+        detail += (detail.empty() ? "" : ", ") + std::string("by ") + Quoted(application);
     if (!detail.empty()) report.Add(LineKind::Detail, detail);
 }
 
@@ -70,8 +71,9 @@ bool IdentifyIso9660(Reader& file, Report& report) {
     }
     const IsoDescriptor& primary = features.primary;
     uint64_t size = uint64_t(primary.volumeBlocks.Value()) * primary.blockSize.Value();
-    std::string line = "ISO 9660 CD-ROM file system, " + VolumeLabel(FieldText(report.texts, primary.volumeId)) +
-                       ", " + SizeText(size);
+    std::string line = "ISO 9660 CD-ROM file system, " +
+                       VolumeLabel(FieldText(report.texts, primary.volumeId)) + ", " +
+                       SizeText(size);
     if (features.joliet) line += ", Joliet";
     if (HasUdf(file)) line += ", UDF";
     if (features.bootable) line += ", bootable (El Torito)";

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/disks/volume_layouts.h"
-#include "formats/disks/volumes.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/disks/volume_layouts.h"
+#include "formats/disks/volumes.h"
 
 namespace qvrc {
 namespace {
@@ -43,15 +43,18 @@ void ReadVolumeAttributes(TextPolicy texts, Reader& r, std::string& label, std::
         if (attribute.nonResident == 0) {
             uint64_t value = a + attribute.valueOffset.Value();
             NtfsVolumeInformation information;
-            if (type == NTFS_VOLUME_NAME) label = Utf16Text(texts, r, value, attribute.valueLength.Value(), false, 40);
+            if (type == NTFS_VOLUME_NAME)
+                label = Utf16Text(texts, r, value, attribute.valueLength.Value(), false, 40);
             if (type == NTFS_VOLUME_INFORMATION && r.Read(value, information))
-                version = std::to_string(information.major) + "." + std::to_string(information.minor);
+                version =
+                    std::to_string(information.major) + "." + std::to_string(information.minor);
         }
         a += length;
     }
 }
 
-void NtfsVolumeFile(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, std::string& label, std::string& version) {
+void NtfsVolumeFile(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, std::string& label,
+                    std::string& version) {
     std::vector<uint8_t> record;
     if (!ReadMftRecord(file, at, size, record)) return;
     MemorySource source(record);
@@ -68,13 +71,16 @@ bool ReadNtfsBoot(Reader& file, NtfsBoot& boot) {
     uint32_t sectorSize = sector.bpb.bytesPerSector.Value();
     uint8_t perCluster = sector.bpb.sectorsPerCluster;
     if (perCluster > 0x80 && 256 - perCluster > MAX_CLUSTER_SHIFT) return false;
-    uint64_t cluster = perCluster > 0x80 ? 1ull << (256 - perCluster) : uint64_t(perCluster) * sectorSize;
-    if (!PowerOfTwo(sectorSize) || sectorSize < 256 || !PowerOfTwo(cluster) || cluster > (1u << MAX_CLUSTER_SHIFT))
+    uint64_t cluster =
+        perCluster > 0x80 ? 1ull << (256 - perCluster) : uint64_t(perCluster) * sectorSize;
+    if (!PowerOfTwo(sectorSize) || sectorSize < 256 || !PowerOfTwo(cluster) ||
+        cluster > (1u << MAX_CLUSTER_SHIFT))
         return false;
     boot.cluster = cluster;
     boot.size = sector.sectors.Value() * sectorSize;
     int8_t recordCode = static_cast<int8_t>(sector.recordSize);
-    boot.recordSize = recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
+    boot.recordSize =
+        recordCode < 0 ? (-recordCode < 32 ? 1ull << -recordCode : 0) : recordCode * cluster;
     boot.mft = sector.mftCluster.Value();
     boot.serial = sector.serial.Value();
     return true;
@@ -86,10 +92,10 @@ bool IdentifyNtfs(Reader& file, Report& report) {
     uint64_t cluster = boot.cluster, recordSize = boot.recordSize;
     std::string label, version;
     if (recordSize >= 512 && recordSize <= MFT_RECORD_LIMIT && boot.mft < UINT64_MAX / cluster / 2)
-        NtfsVolumeFile(report.texts, file, boot.mft * cluster + NTFS_VOLUME_FILE * recordSize, static_cast<uint32_t>(recordSize),
-                       label, version);
-    std::string line = "NTFS file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) + ", clusters of " +
-                       SizeText(cluster);
+        NtfsVolumeFile(report.texts, file, boot.mft * cluster + NTFS_VOLUME_FILE * recordSize,
+                       static_cast<uint32_t>(recordSize), label, version);
+    std::string line = "NTFS file system, " + VolumeLabel(label) + ", " + SizeText(boot.size) +
+                       ", clusters of " + SizeText(cluster);
     if (!version.empty()) line += ", version " + version;
     report.Add(LineKind::Format, line);
     report.Add(LineKind::Detail, "volume serial " + Hex(boot.serial));

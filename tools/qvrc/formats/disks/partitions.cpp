@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/disks/file_systems.h"
+#include "fields/text.h"
 #include "formats/disks/disks.h"
+#include "formats/disks/file_systems.h"
 #include "read/layout.h"
 #include "report/line_kinds.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -31,7 +31,8 @@ struct Mbr {
     MbrEntry entries[4];
     uint8_t signature[2];
 };
-static_assert(sizeof(MbrEntry) == 16 && offsetof(MbrEntry, type) == 4 && offsetof(MbrEntry, sectors) == 12);
+static_assert(sizeof(MbrEntry) == 16 && offsetof(MbrEntry, type) == 4 &&
+              offsetof(MbrEntry, sectors) == 12);
 static_assert(offsetof(Mbr, entries) == 446 && sizeof(Mbr) == SECTOR);
 constexpr uint8_t MBR_INACTIVE = 0x00, MBR_ACTIVE = 0x80, MBR_GPT_PROTECTIVE = 0xEE;
 constexpr uint8_t BOOT_SIGNATURE[2] = {0x55, 0xAA};
@@ -54,20 +55,40 @@ struct GptEntry {
     Le64 first, last, attributes;
     uint8_t name[72];  // UTF-16
 };
-static_assert(offsetof(GptEntry, first) == 32 && offsetof(GptEntry, name) == 56 && sizeof(GptEntry) == 128);
+static_assert(offsetof(GptEntry, first) == 32 && offsetof(GptEntry, name) == 56 &&
+              sizeof(GptEntry) == 128);
 constexpr uint32_t GPT_ENTRY_LIMIT = 1024, GPT_MIN_ENTRY = 128, GPT_MAX_ENTRY = 4096;
 constexpr size_t LISTED_PARTITIONS = 5, NAME_LIMIT = 36;
 static_assert(GPT_ENTRY_LIMIT <= WHOLE_LIST_LIMIT);  // so JSON lists every partition
 
 std::string MbrType(uint8_t type) {
     static const std::map<uint8_t, const char*> names = {
-        {0x01, "FAT12"}, {0x04, "FAT16 (small)"}, {0x05, "extended"}, {0x06, "FAT16"},
-        {0x07, "NTFS, exFAT or HPFS"}, {0x0B, "FAT32"}, {0x0C, "FAT32 (LBA)"}, {0x0E, "FAT16 (LBA)"},
-        {0x0F, "extended (LBA)"}, {0x11, "hidden FAT12"}, {0x17, "hidden NTFS"}, {0x1B, "hidden FAT32"},
-        {0x1C, "hidden FAT32 (LBA)"}, {0x27, "Windows recovery"}, {0x42, "Windows dynamic"},
-        {0x82, "Linux swap"}, {0x83, "Linux"}, {0x85, "Linux extended"}, {0x8E, "Linux LVM"},
-        {0xA5, "FreeBSD"}, {0xA6, "OpenBSD"}, {0xA9, "NetBSD"}, {0xAF, "HFS"},
-        {0xEE, "GPT protective"}, {0xEF, "EFI system"}, {0xFD, "Linux RAID"},
+        {0x01, "FAT12"},
+        {0x04, "FAT16 (small)"},
+        {0x05, "extended"},
+        {0x06, "FAT16"},
+        {0x07, "NTFS, exFAT or HPFS"},
+        {0x0B, "FAT32"},
+        {0x0C, "FAT32 (LBA)"},
+        {0x0E, "FAT16 (LBA)"},
+        {0x0F, "extended (LBA)"},
+        {0x11, "hidden FAT12"},
+        {0x17, "hidden NTFS"},
+        {0x1B, "hidden FAT32"},
+        {0x1C, "hidden FAT32 (LBA)"},
+        {0x27, "Windows recovery"},
+        {0x42, "Windows dynamic"},
+        {0x82, "Linux swap"},
+        {0x83, "Linux"},
+        {0x85, "Linux extended"},
+        {0x8E, "Linux LVM"},
+        {0xA5, "FreeBSD"},
+        {0xA6, "OpenBSD"},
+        {0xA9, "NetBSD"},
+        {0xAF, "HFS"},
+        {0xEE, "GPT protective"},
+        {0xEF, "EFI system"},
+        {0xFD, "Linux RAID"},
     };
     auto found = names.find(type);
     return found != names.end() ? found->second : "type " + Hex(type);
@@ -98,15 +119,15 @@ std::string GptType(const std::string& guid) {
 
 std::string PartitionLine(size_t number, const std::string& type, uint64_t first, uint64_t sectors,
                           uint64_t sectorSize) {
-    return "partition " + std::to_string(number) + ": " + type + ", " + SizeText(sectors * sectorSize) +
-           " at sector " + std::to_string(first);
+    return "partition " + std::to_string(number) + ": " + type + ", " +
+           SizeText(sectors * sectorSize) + " at sector " + std::to_string(first);
 }
 
 // `, FAT16 "EFI"`: the file system the partition starts with, from one
 // small read; empty when none is known there. A file system larger than
 // its partition is a problem.
-std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t sectors, uint64_t sectorSize,
-                         Report& report) {
+std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t sectors,
+                         uint64_t sectorSize, Report& report) {
     if (first > UINT64_MAX / sectorSize) return "";
     std::vector<uint8_t> head = file.Block(first * sectorSize, VOLUME_HEAD_BYTES);
     MemorySource source(head);
@@ -114,19 +135,23 @@ std::string FileSystemAt(Reader& file, size_t number, uint64_t first, uint64_t s
     VolumeBrief brief = FileSystemBrief(report.texts, volume);
     if (brief.text.empty()) return "";
     if (sectors <= UINT64_MAX / sectorSize && brief.size > sectors * sectorSize)
-        report.Problem("partition " + std::to_string(number) + "'s file system (" + SizeText(brief.size) +
-                       ") is larger than the partition (" + SizeText(sectors * sectorSize) + ")");
+        report.Problem("partition " + std::to_string(number) + "'s file system (" +
+                       SizeText(brief.size) + ") is larger than the partition (" +
+                       SizeText(sectors * sectorSize) + ")");
     return ", " + brief.text;
 }
 
 // The partition's name between the line and its file system, cut to
 // keep the line within its length.
-std::string NamedLine(TextPolicy texts, const std::string& line, const GptEntry& entry, const std::string& fileSystem) {
+std::string NamedLine(TextPolicy texts, const std::string& line, const GptEntry& entry,
+                      const std::string& fileSystem) {
     constexpr size_t FRAME = 4 + 3;  // ", \"\"" and a "..." where cut
     size_t used = line.size() + fileSystem.size() + FRAME;
     size_t length = TextLimit(texts, MAX_LINE_LENGTH);
     size_t room = used < length ? length - used : 0;
-    std::string text = room ? Utf16Text(texts, entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT)) : "";
+    std::string text =
+        room ? Utf16Text(texts, entry.name, sizeof entry.name, false, std::min(room, NAME_LIMIT))
+             : "";
     return line + (text.empty() ? "" : ", " + Quoted(text)) + fileSystem;
 }
 
@@ -134,12 +159,13 @@ void CheckInside(Reader& file, size_t number, uint64_t first, uint64_t sectors, 
                  Report& report) {
     if (first > UINT64_MAX / sectorSize || sectors > UINT64_MAX / sectorSize ||
         !file.Has(first * sectorSize, sectors * sectorSize))
-        report.Problem("partition " + std::to_string(number) + " extends past the end of the image");
+        report.Problem("partition " + std::to_string(number) +
+                       " extends past the end of the image");
 }
 
 // The used entries of the table, the first few as lines; returns how many.
-uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t size, uint64_t sectorSize,
-                        std::vector<std::string>& lines, Report& report) {
+uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t size,
+                        uint64_t sectorSize, std::vector<std::string>& lines, Report& report) {
     uint32_t used = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t at = table + uint64_t(i) * size;
@@ -157,8 +183,9 @@ uint32_t ReadGptEntries(Reader& file, uint64_t table, uint32_t count, uint32_t s
         // Every partition while texts are kept whole (JSON), else the first few.
         if (lines.size() < ListLimit(report.texts, LISTED_PARTITIONS)) {
             std::string fileSystem = FileSystemAt(file, i + 1, first, sectors, sectorSize, report);
-            lines.push_back(NamedLine(report.texts, PartitionLine(i + 1, GptType(type), first, sectors, sectorSize), entry,
-                                      fileSystem));
+            lines.push_back(NamedLine(
+                report.texts, PartitionLine(i + 1, GptType(type), first, sectors, sectorSize),
+                entry, fileSystem));
         }
         CheckInside(file, i + 1, first, sectors, sectorSize, report);
     }
@@ -175,28 +202,32 @@ bool IdentifyGptAt(Reader& file, uint64_t sectorSize, Report& report) {
     }
     uint64_t entries = header.entriesLba.Value();
     uint32_t count = header.entryCount.Value(), size = header.entrySize.Value();
-    if (count > GPT_ENTRY_LIMIT || size < GPT_MIN_ENTRY || size > GPT_MAX_ENTRY || entries > UINT64_MAX / sectorSize) {
+    if (count > GPT_ENTRY_LIMIT || size < GPT_MIN_ENTRY || size > GPT_MAX_ENTRY ||
+        entries > UINT64_MAX / sectorSize) {
         report.Add(LineKind::Format, "GPT partition table");
         report.Problem("GPT entry table implausible (" + std::to_string(count) + " entries of " +
                        std::to_string(size) + " bytes)");
         return true;
     }
     std::vector<std::string> lines;
-    uint32_t used = ReadGptEntries(file, entries * sectorSize, count, size, sectorSize, lines, report);
+    uint32_t used =
+        ReadGptEntries(file, entries * sectorSize, count, size, sectorSize, lines, report);
     uint64_t backup = header.backupLba.Value();
     std::string line = "GPT partition table, " + Plural(used, "partition") + ", " +
                        std::to_string(sectorSize) + "-byte sectors";
     if (backup < UINT64_MAX / sectorSize) line += ", disk " + SizeText((backup + 1) * sectorSize);
     report.Add(LineKind::Format, line);
     for (const std::string& l : lines) report.Add(LineKind::Detail, l);
-    if (used > lines.size()) report.Add(LineKind::Detail, "... and " + Plural(used - lines.size(), "more partition"));
+    if (used > lines.size())
+        report.Add(LineKind::Detail, "... and " + Plural(used - lines.size(), "more partition"));
     report.Add(LineKind::Detail, "disk GUID " + GuidText(header.diskGuid));
     return true;
 }
 
 // The boot signature alone is two bytes: every entry must look like one.
 bool PlausibleMbr(const Mbr& mbr) {
-    if (mbr.signature[0] != BOOT_SIGNATURE[0] || mbr.signature[1] != BOOT_SIGNATURE[1]) return false;
+    if (mbr.signature[0] != BOOT_SIGNATURE[0] || mbr.signature[1] != BOOT_SIGNATURE[1])
+        return false;
     bool any = false;
     for (const MbrEntry& entry : mbr.entries) {
         if (entry.status != MBR_INACTIVE && entry.status != MBR_ACTIVE) return false;
@@ -232,7 +263,8 @@ bool IdentifyMbr(Reader& file, Report& report) {
 }  // namespace
 
 bool IdentifyPartitionTable(Reader& file, Report& report) {
-    return IdentifyGptAt(file, SECTOR, report) || IdentifyGptAt(file, 4096, report) || IdentifyMbr(file, report);
+    return IdentifyGptAt(file, SECTOR, report) || IdentifyGptAt(file, 4096, report) ||
+           IdentifyMbr(file, report);
 }
 
 }  // namespace qvrc

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -52,7 +52,8 @@ void ReadLogical(TextPolicy texts, Reader& file, uint64_t at, UdfVolume& volume)
     volume.logicalLabel = DString(texts, logical.volumeId);
     uint16_t revision = logical.domainRevision.Value();
     std::string domain(logical.domain, sizeof logical.domain);
-    if (domain.rfind(UDF_DOMAIN_OSTA, 0) == 0 && revision >= UDF_REVISION_FIRST && revision < UDF_REVISION_END) {
+    if (domain.rfind(UDF_DOMAIN_OSTA, 0) == 0 && revision >= UDF_REVISION_FIRST &&
+        revision < UDF_REVISION_END) {
         char text[8];
         std::snprintf(text, sizeof text, "%X.%02X", revision >> 8, revision & 0xFF);
         volume.revision = text;
@@ -97,7 +98,8 @@ bool IdentifyUdf(Reader& file, Report& report) {
     UdfVolume volume;
     for (uint64_t size : UDF_BLOCK_SIZES) {
         uint16_t id = 0;
-        if (!volume.block && TagAt(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR_BLOCK, id) && id == UDF_ANCHOR)
+        if (!volume.block && TagAt(file, UDF_ANCHOR_BLOCK * size, UDF_ANCHOR_BLOCK, id) &&
+            id == UDF_ANCHOR)
             volume.block = size;
     }
     if (!volume.block) {
@@ -107,11 +109,14 @@ bool IdentifyUdf(Reader& file, Report& report) {
     }
     bool whole = ReadSequence(report.texts, file, volume);
     std::string label = volume.logicalLabel.empty() ? volume.primaryLabel : volume.logicalLabel;
-    std::string line = "UDF " + (volume.revision.empty() ? "" : volume.revision + " ") + "file system";
+    std::string line =
+        "UDF " + (volume.revision.empty() ? "" : volume.revision + " ") + "file system";
     if (whole || !label.empty()) line += ", " + VolumeLabel(label);
-    if (volume.partitionBlocks) line += ", " + SizeText(volume.partitionBlocks * volume.block) + " partition";
+    if (volume.partitionBlocks)
+        line += ", " + SizeText(volume.partitionBlocks * volume.block) + " partition";
     report.Add(LineKind::Format, line + ", blocks of " + SizeText(volume.block));
-    if (!whole) report.Problem("UDF volume descriptor sequence damaged or past the end of the image");
+    if (!whole)
+        report.Problem("UDF volume descriptor sequence damaged or past the end of the image");
     if (!file.Has(0, volume.partitionEnd * volume.block))
         report.Problem("UDF partition extends past the end of the image");
     return true;

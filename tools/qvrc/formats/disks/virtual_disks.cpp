@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/disks/disks.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -114,14 +114,18 @@ constexpr uint32_t VDI_SIGNATURE_VALUE = 0xBEDA107F;
 bool IdentifyVhd(Reader& file, Report& report) {
     uint64_t footer = 0;
     if (!file.Matches(0, VHD_COOKIE)) {
-        if (file.Size() < VHD_FOOTER_SIZE || !file.Matches(file.Size() - VHD_FOOTER_SIZE, VHD_COOKIE)) return false;
+        if (file.Size() < VHD_FOOTER_SIZE ||
+            !file.Matches(file.Size() - VHD_FOOTER_SIZE, VHD_COOKIE))
+            return false;
         footer = file.Size() - VHD_FOOTER_SIZE;
     }
     VhdFooter f;
     file.ReadZeroFilled(footer, f);
     uint32_t type = f.diskType.Value();
-    const char* kind = type == VHD_FIXED ? "fixed" : type == VHD_DYNAMIC ? "dynamic"
-                       : type == VHD_DIFFERENCING ? "differencing" : "unknown type";
+    const char* kind = type == VHD_FIXED          ? "fixed"
+                       : type == VHD_DYNAMIC      ? "dynamic"
+                       : type == VHD_DIFFERENCING ? "differencing"
+                                                  : "unknown type";
     std::string line = std::string("VHD virtual disk (") + kind + "), virtual size " +
                        SizeText(f.currentSize.Value());
     std::string creator = FieldText(report.texts, f.creator);
@@ -131,7 +135,8 @@ bool IdentifyVhd(Reader& file, Report& report) {
     uint64_t data = f.dataOffset.Value();
     if (type != VHD_FIXED && data != VHD_NO_DATA && !file.Matches(data, VHD_SPARSE_COOKIE))
         report.Problem("dynamic disk header missing or past the end of the file");
-    if (type != VHD_FIXED && footer == 0 && !file.Matches(file.Size() - VHD_FOOTER_SIZE, VHD_COOKIE))
+    if (type != VHD_FIXED && footer == 0 &&
+        !file.Matches(file.Size() - VHD_FOOTER_SIZE, VHD_COOKIE))
         report.Problem("footer at the end of the image missing (truncated?)");
     return true;
 }
@@ -168,23 +173,29 @@ void ReadVhdxMetadata(Reader& file, uint64_t region, VhdxMetadata& metadata) {
         uint64_t item = region + entry.offset.Value();
         std::string id = GuidText(entry.guid);
         Le64 size;
-        if (id == VIRTUAL_DISK_SIZE && file.Read(item, size)) metadata.size = size.Value(), metadata.sized = true;
+        if (id == VIRTUAL_DISK_SIZE && file.Read(item, size))
+            metadata.size = size.Value(), metadata.sized = true;
         if (id == FILE_PARAMETERS) {
             VhdxFileParameters parameters;
             file.ReadZeroFilled(item, parameters);
-            metadata.block = parameters.blockSize.Value(), metadata.flags = parameters.flags.Value();
+            metadata.block = parameters.blockSize.Value(),
+            metadata.flags = parameters.flags.Value();
         }
     }
 }
 
 bool IdentifyVhdx(Reader& file, Report& report) {
     if (!file.Matches(0, VHDX_SIGNATURE)) return false;
-    std::string creator = Utf16Text(report.texts, file, offsetof(VhdxIdentifier, creator), sizeof(VhdxIdentifier::creator), false, 50);
+    std::string creator = Utf16Text(report.texts, file, offsetof(VhdxIdentifier, creator),
+                                    sizeof(VhdxIdentifier::creator), false, 50);
     uint64_t region = 0;
     VhdxMetadata metadata;
-    if (MetadataRegion(file, region) && file.Matches(region, "metadata")) ReadVhdxMetadata(file, region, metadata);
+    if (MetadataRegion(file, region) && file.Matches(region, "metadata"))
+        ReadVhdxMetadata(file, region, metadata);
     uint32_t flags = metadata.flags;
-    const char* kind = flags & HAS_PARENT ? "differencing" : flags & LEAVE_BLOCKS_ALLOCATED ? "fixed" : "dynamic";
+    const char* kind = flags & HAS_PARENT               ? "differencing"
+                       : flags & LEAVE_BLOCKS_ALLOCATED ? "fixed"
+                                                        : "dynamic";
     std::string line = std::string("VHDX virtual disk (") + kind + ")";
     if (metadata.sized) line += ", virtual size " + SizeText(metadata.size);
     if (metadata.block) line += ", blocks of " + SizeText(metadata.block);
@@ -210,24 +221,29 @@ std::string CreateType(TextPolicy texts, Reader& file, uint64_t at) {
 bool IdentifyVmdk(Reader& file, Report& report) {
     if (file.Matches(0, VMDK_DESCRIPTOR_FILE)) {
         std::string type = CreateType(report.texts, file, 0);
-        report.Add(LineKind::Format, "VMDK disk descriptor" + (type.empty() ? "" : " (" + type + ")"));
+        report.Add(LineKind::Format,
+                   "VMDK disk descriptor" + (type.empty() ? "" : " (" + type + ")"));
         return true;
     }
     if (!file.Matches(0, VMDK_MAGIC)) return false;
     VmdkHeader header;
     file.ReadZeroFilled(0, header);
     uint64_t capacity = header.capacity.Value(), grain = header.grainSize.Value();
-    uint64_t descriptor = header.descriptorOffset.Value(), descriptorSize = header.descriptorSize.Value();
+    uint64_t descriptor = header.descriptorOffset.Value(),
+             descriptorSize = header.descriptorSize.Value();
     std::string type;
-    if (descriptor && descriptor < UINT64_MAX / VMDK_SECTOR && descriptorSize < UINT64_MAX / VMDK_SECTOR) {
+    if (descriptor && descriptor < UINT64_MAX / VMDK_SECTOR &&
+        descriptorSize < UINT64_MAX / VMDK_SECTOR) {
         if (!file.Has(descriptor * VMDK_SECTOR, descriptorSize * VMDK_SECTOR))
             report.Problem("embedded descriptor lies past the end of the file");
         else
             type = CreateType(report.texts, file, descriptor * VMDK_SECTOR);
     }
     std::string line = "VMDK virtual disk" + (type.empty() ? "" : " (" + type + ")");
-    if (capacity < UINT64_MAX / VMDK_SECTOR) line += ", virtual size " + SizeText(capacity * VMDK_SECTOR);
-    if (grain && grain < UINT64_MAX / VMDK_SECTOR) line += ", grains of " + SizeText(grain * VMDK_SECTOR);
+    if (capacity < UINT64_MAX / VMDK_SECTOR)
+        line += ", virtual size " + SizeText(capacity * VMDK_SECTOR);
+    if (grain && grain < UINT64_MAX / VMDK_SECTOR)
+        line += ", grains of " + SizeText(grain * VMDK_SECTOR);
     report.Add(LineKind::Format, line);
     return true;
 }
@@ -237,7 +253,8 @@ void AddBackingFile(Reader& file, const QcowHeader& header, Report& report) {
     uint32_t backingSize = header.backingSize.Value();
     if (!backing) return;
     if (file.Has(backing, backingSize))
-        report.Add(LineKind::BackingFile, Quoted(FieldText(report.texts, file, backing, backingSize, 80)));
+        report.Add(LineKind::BackingFile,
+                   Quoted(FieldText(report.texts, file, backing, backingSize, 80)));
     else
         report.Problem("backing file name lies past the end of the file");
 }
@@ -247,7 +264,8 @@ bool IdentifyQcow(Reader& file, Report& report) {
     QcowHeader header;
     file.ReadZeroFilled(0, header);
     uint32_t version = header.version.Value();
-    std::string line = (version == 1 ? "QCOW" : "QCOW2") + std::string(" virtual disk, version ") + std::to_string(version);
+    std::string line = (version == 1 ? "QCOW" : "QCOW2") + std::string(" virtual disk, version ") +
+                       std::to_string(version);
     if (!file.Has(0, sizeof header)) {
         report.Add(LineKind::Format, line);
         report.Problem("QCOW header truncated");
@@ -255,8 +273,10 @@ bool IdentifyQcow(Reader& file, Report& report) {
     }
     uint32_t bits = version == 1 ? header.crypt.bytes[0] : header.clusterBits.Value();
     line += ", virtual size " + SizeText(header.size.Value());
-    if (bits >= QCOW_CLUSTER_BITS_FIRST && bits <= QCOW_CLUSTER_BITS_LAST) line += ", clusters of " + SizeText(1ull << bits);
-    else report.Problem("cluster size 2^" + std::to_string(bits) + " out of range");
+    if (bits >= QCOW_CLUSTER_BITS_FIRST && bits <= QCOW_CLUSTER_BITS_LAST)
+        line += ", clusters of " + SizeText(1ull << bits);
+    else
+        report.Problem("cluster size 2^" + std::to_string(bits) + " out of range");
     uint32_t crypt = version == 1 ? 0 : header.crypt.Value();
     if (crypt == QCOW_CRYPT_AES) line += ", encrypted (AES)";
     if (crypt == QCOW_CRYPT_LUKS) line += ", encrypted (LUKS)";
@@ -271,8 +291,10 @@ bool IdentifyVdi(Reader& file, Report& report) {
     if (header.signature.Value() != VDI_SIGNATURE_VALUE) return false;
     uint32_t version = header.version.Value(), type = header.type.Value();
     static const char* kinds[] = {"", "dynamic", "fixed", "undo", "differencing"};
-    std::string line = std::string("VDI virtual disk") + (type >= 1 && type <= 4 ? std::string(" (") + kinds[type] + ")" : "") +
-                       ", version " + std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF);
+    std::string line = std::string("VDI virtual disk") +
+                       (type >= 1 && type <= 4 ? std::string(" (") + kinds[type] + ")" : "") +
+                       ", version " + std::to_string(version >> 16) + "." +
+                       std::to_string(version & 0xFFFF);
     if (!file.Has(0, sizeof header)) {
         report.Add(LineKind::Format, line);
         report.Problem("VDI header truncated");

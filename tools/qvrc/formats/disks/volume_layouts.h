@@ -19,11 +19,11 @@ struct IsoDescriptor {
     uint8_t version;
     char bootSystem[32];  // a boot record's; the others: a blank, then their system
     uint8_t unused1;
-    char volumeId[32];            // primary
+    char volumeId[32];  // primary
     uint8_t unused2[8];
-    Le32 volumeBlocks;            // both-endian: the little-endian half
+    Le32 volumeBlocks;  // both-endian: the little-endian half
     Be32 volumeBlocksBig;
-    char escapes[32];             // a supplementary descriptor's: "%/@", "%/C", "%/E" for Joliet
+    char escapes[32];  // a supplementary descriptor's: "%/@", "%/C", "%/E" for Joliet
     uint8_t setAndSequence[8];
     Le16 blockSize;
     Be16 blockSizeBig;
@@ -86,7 +86,7 @@ struct UdfLogicalVolume {
     uint8_t volumeId[128];  // a dstring
     Le32 blockSize;
     uint8_t domainFlags;
-    char domain[23];   // "*OSTA UDF Compliant"
+    char domain[23];  // "*OSTA UDF Compliant"
     Le16 domainRevision;
     uint8_t domainSuffix[6];
 };
@@ -160,7 +160,8 @@ static_assert(offsetof(NtfsBootSector, recordSize) == 64);
 static_assert(offsetof(NtfsBootSector, serial) == 72);
 
 constexpr uint64_t NTFS_VOLUME_FILE = 3;  // $Volume's record number
-constexpr uint32_t NTFS_VOLUME_NAME = 0x60, NTFS_VOLUME_INFORMATION = 0x70, NTFS_ATTRIBUTE_END = 0xFFFFFFFF;
+constexpr uint32_t NTFS_VOLUME_NAME = 0x60, NTFS_VOLUME_INFORMATION = 0x70,
+                   NTFS_ATTRIBUTE_END = 0xFFFFFFFF;
 constexpr uint64_t NTFS_UPDATE_STRIDE = 512;  // a sequence number ends every 512 bytes
 
 struct MftRecordHead {
@@ -218,7 +219,8 @@ static_assert(sizeof(ExfatLabelEntry) == 32);
 constexpr uint64_t EXT_SUPERBLOCK = 1024, EXT_SUPERBLOCK_SIZE = 1024;
 constexpr uint16_t EXT_MAGIC = 0xEF53;
 constexpr uint32_t EXT_COMPAT_HAS_JOURNAL = 0x4;
-constexpr uint32_t EXT_INCOMPAT_EXTENTS = 0x40, EXT_INCOMPAT_64BIT = 0x80, EXT_INCOMPAT_FLEX_BG = 0x200;
+constexpr uint32_t EXT_INCOMPAT_EXTENTS = 0x40, EXT_INCOMPAT_64BIT = 0x80,
+                   EXT_INCOMPAT_FLEX_BG = 0x200;
 
 struct ExtSuperblock {
     Le32 inodes, blocksLow, reservedBlocks, freeBlocks, freeInodes, firstDataBlock;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/documents.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {
@@ -45,9 +45,11 @@ std::string AnsibleVaultName(const TextSample& sample, Report& report, TextName&
         ++hexDigits;
     }
     if (hexDigits == 0) return "";
-    std::string line = "Ansible Vault encrypted data, format " + Printable(report.texts, fields[1], FIELD_LIMIT) +
-                       ", " + Printable(report.texts, fields[2], FIELD_LIMIT);
-    if (fields.size() > 3) line += ", label \"" + Printable(report.texts, fields[3], FIELD_LIMIT) + "\"";
+    std::string line = "Ansible Vault encrypted data, format " +
+                       Printable(report.texts, fields[1], FIELD_LIMIT) + ", " +
+                       Printable(report.texts, fields[2], FIELD_LIMIT);
+    if (fields.size() > 3)
+        line += ", label \"" + Printable(report.texts, fields[3], FIELD_LIMIT) + "\"";
     return line;
 }
 

@@ -6,10 +6,10 @@
 namespace qvrc {
 namespace {
 
-constexpr size_t MIN_HIGH_BYTES = 24;     // fewer say too little
-constexpr double MIN_SIMILARITY = 0.75;   // of the byte distribution to the language's
-constexpr size_t MIN_DOUBLE_BYTE = 8;     // characters, for the Japanese encodings
-constexpr size_t KANA_SHARE_PERCENT = 15; // Japanese text is rich in kana
+constexpr size_t MIN_HIGH_BYTES = 24;      // fewer say too little
+constexpr double MIN_SIMILARITY = 0.75;    // of the byte distribution to the language's
+constexpr size_t MIN_DOUBLE_BYTE = 8;      // characters, for the Japanese encodings
+constexpr size_t KANA_SHARE_PERCENT = 15;  // Japanese text is rich in kana
 
 // Letters of a language, most frequent first, with their share of letters
 // in ordinary text (per mille).
@@ -20,22 +20,22 @@ struct Letter {
 
 constexpr Letter RUSSIAN[] = {
     {U'о', 110}, {U'е', 85}, {U'а', 80}, {U'и', 74}, {U'н', 67}, {U'т', 63}, {U'с', 55}, {U'р', 47},
-    {U'в', 45}, {U'л', 44}, {U'к', 35}, {U'м', 32}, {U'д', 30}, {U'п', 28}, {U'у', 26}, {U'я', 20},
-    {U'ы', 19}, {U'ь', 17}, {U'г', 17}, {U'з', 16}, {U'б', 16}, {U'ч', 14}, {U'й', 12}, {U'х', 10},
-    {U'ж', 9},  {U'ш', 7},  {U'ю', 6},  {U'ц', 5},  {U'щ', 4},  {U'э', 3},  {U'ф', 3},
+    {U'в', 45},  {U'л', 44}, {U'к', 35}, {U'м', 32}, {U'д', 30}, {U'п', 28}, {U'у', 26}, {U'я', 20},
+    {U'ы', 19},  {U'ь', 17}, {U'г', 17}, {U'з', 16}, {U'б', 16}, {U'ч', 14}, {U'й', 12}, {U'х', 10},
+    {U'ж', 9},   {U'ш', 7},  {U'ю', 6},  {U'ц', 5},  {U'щ', 4},  {U'э', 3},  {U'ф', 3},
 };
 constexpr Letter GREEK[] = {
     {U'α', 110}, {U'τ', 80}, {U'ο', 85}, {U'ι', 70}, {U'ε', 70}, {U'ν', 65}, {U'σ', 45}, {U'ρ', 45},
-    {U'κ', 40}, {U'π', 40}, {U'μ', 35}, {U'η', 35}, {U'υ', 30}, {U'ς', 30}, {U'λ', 28}, {U'ά', 20},
-    {U'γ', 18}, {U'δ', 17}, {U'ί', 17}, {U'ό', 16}, {U'έ', 15}, {U'ω', 15}, {U'ή', 12}, {U'θ', 12},
-    {U'χ', 10}, {U'ύ', 7},  {U'ώ', 7},  {U'φ', 6},  {U'β', 6},  {U'ξ', 3},  {U'ζ', 3},
+    {U'κ', 40},  {U'π', 40}, {U'μ', 35}, {U'η', 35}, {U'υ', 30}, {U'ς', 30}, {U'λ', 28}, {U'ά', 20},
+    {U'γ', 18},  {U'δ', 17}, {U'ί', 17}, {U'ό', 16}, {U'έ', 15}, {U'ω', 15}, {U'ή', 12}, {U'θ', 12},
+    {U'χ', 10},  {U'ύ', 7},  {U'ώ', 7},  {U'φ', 6},  {U'β', 6},  {U'ξ', 3},  {U'ζ', 3},
 };
 constexpr Letter THAI[] = {
-    {U'า', 80}, {U'น', 65}, {U'ร', 58}, {U'อ', 55}, {U'ก', 53}, {U'่', 45}, {U'เ', 45}, {U'ง', 42},
-    {U'ม', 42}, {U'ย', 35}, {U'ั', 35}, {U'ล', 33}, {U'ว', 32}, {U'ด', 30}, {U'ท', 30}, {U'ส', 28},
-    {U'ต', 26}, {U'ี', 26}, {U'ิ', 25}, {U'้', 25}, {U'ค', 23}, {U'ไ', 20}, {U'ห', 20}, {U'บ', 20},
-    {U'ะ', 15}, {U'ป', 15}, {U'แ', 15}, {U'จ', 15}, {U'พ', 14}, {U'ข', 12}, {U'ุ', 10}, {U'ช', 10},
-    {U'ื', 10}, {U'ู', 8},  {U'็', 8},  {U'โ', 8},  {U'ใ', 10}, {U'ซ', 5},  {U'ผ', 5},
+    {U'า', 80}, {U'น', 65}, {U'ร', 58}, {U'อ', 55}, {U'ก', 53}, {U'่', 45},  {U'เ', 45}, {U'ง', 42},
+    {U'ม', 42}, {U'ย', 35}, {U'ั', 35},  {U'ล', 33}, {U'ว', 32}, {U'ด', 30}, {U'ท', 30}, {U'ส', 28},
+    {U'ต', 26}, {U'ี', 26},  {U'ิ', 25},  {U'้', 25},  {U'ค', 23}, {U'ไ', 20}, {U'ห', 20}, {U'บ', 20},
+    {U'ะ', 15}, {U'ป', 15}, {U'แ', 15}, {U'จ', 15}, {U'พ', 14}, {U'ข', 12}, {U'ุ', 10},  {U'ช', 10},
+    {U'ื', 10},  {U'ู', 8},   {U'็', 8},   {U'โ', 8},  {U'ใ', 10}, {U'ซ', 5},  {U'ผ', 5},
 };
 
 // Where each code page puts a letter (0: it has none there).
@@ -100,7 +100,10 @@ double Similarity(const uint64_t (&seen)[128], const Candidate& candidate) {
 bool EucJp(const std::vector<uint8_t>& s, size_t& doubles, size_t& kana) {
     for (size_t i = 0; i < s.size();) {
         uint8_t c = s[i];
-        size_t length = c < 0x80 ? 1 : c == 0x8F ? 3 : (c == 0x8E || (c >= 0xA1 && c <= 0xFE)) ? 2 : 0;
+        size_t length = c < 0x80                                  ? 1
+                        : c == 0x8F                               ? 3
+                        : (c == 0x8E || (c >= 0xA1 && c <= 0xFE)) ? 2
+                                                                  : 0;
         if (length == 0) return false;
         for (size_t k = 1; k < length && i + k < s.size(); ++k)
             if (s[i + k] < 0xA1 || s[i + k] > 0xFE) return false;
@@ -136,9 +139,11 @@ bool IsJapanese(size_t doubles, size_t kana) {
 
 std::string CodePageText(const std::vector<uint8_t>& sample) {
     size_t doubles = 0, kana = 0;
-    if (EucJp(sample, doubles, kana) && IsJapanese(doubles, kana)) return "Japanese text, likely EUC-JP";
+    if (EucJp(sample, doubles, kana) && IsJapanese(doubles, kana))
+        return "Japanese text, likely EUC-JP";
     doubles = kana = 0;
-    if (ShiftJis(sample, doubles, kana) && IsJapanese(doubles, kana)) return "Japanese text, likely Shift_JIS";
+    if (ShiftJis(sample, doubles, kana) && IsJapanese(doubles, kana))
+        return "Japanese text, likely Shift_JIS";
 
     uint64_t seen[128] = {};
     size_t high = 0;

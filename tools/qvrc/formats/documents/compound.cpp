@@ -28,8 +28,8 @@ static_assert(offsetof(CompoundHeader, sectorShift) == 0x1E);
 static_assert(offsetof(CompoundHeader, firstDirectorySector) == 0x30);
 
 struct DirectoryEntry {
-    Le16 name[32];     // UTF-16, NUL-terminated
-    Le16 nameLength;   // in bytes, the NUL included
+    Le16 name[32];    // UTF-16, NUL-terminated
+    Le16 nameLength;  // in bytes, the NUL included
     uint8_t objectType, colour;
     Le32 leftSibling, rightSibling, child;
     uint8_t classId[16];
@@ -45,9 +45,9 @@ static_assert(offsetof(DirectoryEntry, streamSize) == 0x78);
 
 // Class identifiers as stored: the first three fields little-endian.
 constexpr uint8_t MSI_CLASS[16] = {0x84, 0x10, 0x0C, 0x00, 0, 0, 0, 0,
-                                   0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+                                   0xC0, 0,    0,    0,    0, 0, 0, 0x46};
 constexpr uint8_t MSP_CLASS[16] = {0x86, 0x10, 0x0C, 0x00, 0, 0, 0, 0,
-                                   0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+                                   0xC0, 0,    0,    0,    0, 0, 0, 0x46};
 
 std::string EntryName(const DirectoryEntry& entry) {
     size_t bytes = entry.nameLength.Value();
@@ -80,7 +80,8 @@ std::string KindOfDirectory(Reader& file, uint64_t directory, uint64_t sectorSiz
     if (std::memcmp(entry.classId, MSP_CLASS, 16) == 0) return "Windows Installer patch (MSP)";
     std::string kind;
     uint64_t end = directory + sectorSize;
-    for (uint64_t at = directory; kind.empty() && at < end && file.Read(at, entry); at += sizeof entry)
+    for (uint64_t at = directory; kind.empty() && at < end && file.Read(at, entry);
+         at += sizeof entry)
         kind = KindOfStream(EntryName(entry));
     return kind;
 }

@@ -13,10 +13,10 @@
 
 namespace qvrc {
 
-bool IdentifyCompound(Reader& file, Report& report);    // OLE compound files
+bool IdentifyCompound(Reader& file, Report& report);  // OLE compound files
 bool IdentifyPdf(Reader& file, Report& report);
 bool IdentifyRtf(Reader& file, Report& report);
-bool IdentifyPostScript(Reader& file, Report& report);  // also DOS EPS with a binary header
+bool IdentifyPostScript(Reader& file, Report& report);         // also DOS EPS with a binary header
 bool IdentifyPdfAfterOtherData(Reader& file, Report& report);  // weak: header not at byte 0
 // Text in any of its encodings, named by the first of `kinds` that knows
 // its content.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/documents.h"
-#include "formats/documents/text_lines.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
+#include "formats/documents/text_lines.h"
 
 namespace qvrc {
 namespace {
@@ -72,7 +72,8 @@ std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
     }
     std::string name = "GEDCOM genealogy data";
     if (!version.empty()) name += ", version " + Printable(report.texts, version, VALUE_LIMIT);
-    if (!characters.empty()) name += ", character set " + Printable(report.texts, characters, VALUE_LIMIT);
+    if (!characters.empty())
+        name += ", character set " + Printable(report.texts, characters, VALUE_LIMIT);
     if (sample.complete) {
         name += ", " + Plural(individuals, "individual") + ", " + Plural(families, "family");
         if (line.level != 0 || line.tag != "TRLR")

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/documents/documents.h"
 #include "formats/documents/text_lines.h"
 #include "read/layout.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {

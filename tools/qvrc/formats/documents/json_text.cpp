@@ -4,8 +4,8 @@
 // there is.
 #include <string>
 
-#include "formats/documents/documents.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {

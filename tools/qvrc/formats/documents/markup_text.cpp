@@ -7,9 +7,9 @@
 #include <cctype>
 #include <string>
 
-#include "formats/documents/documents.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {
@@ -198,8 +198,7 @@ std::string HtmlName(const TextSample& sample, const Prologue& p, Report& report
 
 }  // namespace
 
-std::string MarkupTextName(const TextSample& sample, Report& report,
-                           TextName& found) {
+std::string MarkupTextName(const TextSample& sample, Report& report, TextName& found) {
     Prologue p;
     if (!ReadPrologue(sample.text, p)) return "";
     std::string root = LocalName(p.root);
@@ -216,7 +215,8 @@ std::string MarkupTextName(const TextSample& sample, Report& report,
     std::string name = "XML";
     if (!p.version.empty()) name += " " + Printable(report.texts, p.version, 8);
     name += " document";
-    if (!p.root.empty()) name += ", root element " + Quoted(Printable(report.texts, p.root, NAME_LIMIT));
+    if (!p.root.empty())
+        name += ", root element " + Quoted(Printable(report.texts, p.root, NAME_LIMIT));
     if (!p.encoding.empty()) declaredEncoding = p.encoding;
     return name;
 }

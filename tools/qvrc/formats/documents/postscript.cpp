@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/documents/documents.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {

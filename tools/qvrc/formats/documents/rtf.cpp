@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/documents/documents.h"
 #include "fields/text.h"
+#include "formats/documents/documents.h"
 
 namespace qvrc {
 namespace {
@@ -36,7 +36,8 @@ bool IdentifyRtf(Reader& file, Report& report) {
     if (generator != std::string::npos) {
         size_t start = generator + 14, end = text.find_first_of(";}", start);
         if (end != std::string::npos)
-            report.Add(LineKind::Generator, Quoted(Printable(report.texts, text.substr(start, end - start), 60)));
+            report.Add(LineKind::Generator,
+                       Quoted(Printable(report.texts, text.substr(start, end - start), 60)));
     }
     if (file.Size() <= RTF_HEAD && text.find_last_of('}') == std::string::npos)
         report.Problem("RTF document has no closing brace (truncated?)");

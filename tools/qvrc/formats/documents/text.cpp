@@ -2,12 +2,12 @@
 // pages), and scripts by their #! line or, for Python, by their look.
 #include <string>
 
-#include "formats/documents/code_pages.h"
-#include "formats/documents/wasm_text.h"
-#include "formats/documents/ebcdic.h"
-#include "formats/documents/documents.h"
 #include "fields/text.h"
 #include "fields/unicode.h"
+#include "formats/documents/code_pages.h"
+#include "formats/documents/documents.h"
+#include "formats/documents/ebcdic.h"
+#include "formats/documents/wasm_text.h"
 
 namespace qvrc {
 namespace {
@@ -25,7 +25,7 @@ struct ByteOrderMark {
 
 // UTF-32LE's mark starts with UTF-16LE's: the longer marks come first.
 constexpr ByteOrderMark MARKS[] = {
-    {"\xEF\xBB\xBF", 3, "UTF-8", 1, false},     {"\xFF\xFE\0\0", 4, "UTF-32LE", 4, false},
+    {"\xEF\xBB\xBF", 3, "UTF-8", 1, false},   {"\xFF\xFE\0\0", 4, "UTF-32LE", 4, false},
     {"\0\0\xFE\xFF", 4, "UTF-32BE", 4, true}, {"\xFF\xFE", 2, "UTF-16LE", 2, false},
     {"\xFE\xFF", 2, "UTF-16BE", 2, true},
 };
@@ -41,7 +41,11 @@ bool IsUtf8(const std::vector<uint8_t>& bytes, bool wholeFile, bool& multiByte) 
     multiByte = false;
     for (size_t i = 0; i < bytes.size();) {
         uint8_t c = bytes[i];
-        int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        int follow = c < 0x80           ? 0
+                     : (c >> 5) == 0x6  ? 1
+                     : (c >> 4) == 0xE  ? 2
+                     : (c >> 3) == 0x1E ? 3
+                                        : -1;
         if (follow < 0 || (follow == 1 && c < 0xC2)) return false;
         if (follow > 0) multiByte = true;
         for (int k = 1; k <= follow; ++k) {
@@ -86,8 +90,10 @@ const char* Utf32Order(const std::vector<uint8_t>& bytes) {
     for (bool big : {false, true}) {
         bool valid = true, blank = false;
         for (size_t i = 0; valid && i + 3 < bytes.size(); i += 4) {
-            uint32_t unit = big ? uint32_t(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3]
-                                : uint32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i];
+            uint32_t unit = big ? uint32_t(bytes[i]) << 24 | bytes[i + 1] << 16 |
+                                      bytes[i + 2] << 8 | bytes[i + 3]
+                                : uint32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 |
+                                      bytes[i + 1] << 8 | bytes[i];
             valid = unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF) &&
                     (unit >= 0x20 || IsTextControl(static_cast<uint8_t>(unit)));
             blank |= unit == ' ' || unit == '\n';
@@ -102,10 +108,13 @@ bool HasLine(const std::string& text, const std::string& prefix, const std::stri
     for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
         if (text.compare(at, prefix.size(), prefix) == 0) {
             size_t end = text.find('\n', at);
-            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            std::string line =
+                text.substr(at, end == std::string::npos ? std::string::npos : end - at);
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (suffix.empty() ? line.back() != ';' : line.size() >= suffix.size() &&
-                                                         line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (suffix.empty()
+                    ? line.back() != ';'
+                    : line.size() >= suffix.size() &&
+                          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
                 return true;
         }
         if (text.find('\n', at) == std::string::npos) break;
@@ -116,8 +125,9 @@ bool HasLine(const std::string& text, const std::string& prefix, const std::stri
 // Python without a #! line: two kinds of its statements at the margin (an
 // import without a semicolon, a def or class ending in a colon, the main guard).
 bool LooksLikePython(const std::string& text) {
-    int kinds = (HasLine(text, "import ", "") || HasLine(text, "from ", "")) + HasLine(text, "def ", ":") +
-                HasLine(text, "class ", ":") + HasLine(text, "if __name__ == ", ":");
+    int kinds = (HasLine(text, "import ", "") || HasLine(text, "from ", "")) +
+                HasLine(text, "def ", ":") + HasLine(text, "class ", ":") +
+                HasLine(text, "if __name__ == ", ":");
     return kinds >= 2;
 }
 
@@ -125,8 +135,10 @@ std::string LineEnds(const std::vector<uint8_t>& bytes) {
     size_t crlf = 0, lf = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\n') continue;
-        if (i > 0 && bytes[i - 1] == '\r') ++crlf;
-        else ++lf;
+        if (i > 0 && bytes[i - 1] == '\r')
+            ++crlf;
+        else
+            ++lf;
     }
     if (crlf && lf) return ", mixed line ends";
     if (crlf) return ", CRLF line ends";
@@ -179,11 +191,13 @@ std::string Named(std::span<const TextKind> kinds, const std::string& text, bool
                   const std::string& encoding, Report& report, bool notUtf8 = false) {
     TextName found = ContentName(kinds, TextSample{text, complete}, report);
     if (notUtf8 && found.saysUtf8)
-        report.Problem("the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
+        report.Problem(
+            "the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
     if (found.name.empty()) return encoding;
     std::string line = found.name;
     if (!found.declaredEncoding.empty())
-        line += ", declared " + Printable(report.texts, found.declaredEncoding, ENCODING_NAME_LIMIT);
+        line +=
+            ", declared " + Printable(report.texts, found.declaredEncoding, ENCODING_NAME_LIMIT);
     return line + ", " + encoding;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "fields/text.h"
+#include "formats/elf/elf.h"
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
-#include "formats/elf/elf.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -41,15 +41,19 @@ bool IsProgramOrLibrary(const ElfFile& elf) {
 
 std::string TypeName(const ElfFile& elf) {
     switch (elf.header.type) {
-    case ET_REL: return "relocatable";
-    case ET_EXEC: return "executable";
-    case ET_DYN:
-        // Without the tables behind the header, either may be meant.
-        if (!elf.headerComplete || !elf.Known())
-            return "shared object or position-independent executable";
-        return IsPie(elf) ? "position-independent executable" : "shared object";
-    case ET_CORE: return "core file";
-    default: return "type " + Hex(elf.header.type);
+        case ET_REL:
+            return "relocatable";
+        case ET_EXEC:
+            return "executable";
+        case ET_DYN:
+            // Without the tables behind the header, either may be meant.
+            if (!elf.headerComplete || !elf.Known())
+                return "shared object or position-independent executable";
+            return IsPie(elf) ? "position-independent executable" : "shared object";
+        case ET_CORE:
+            return "core file";
+        default:
+            return "type " + Hex(elf.header.type);
     }
 }
 
@@ -58,11 +62,13 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     std::string line = "ELF ";
     line += cls == ELFCLASS32 ? "32-bit" : cls == ELFCLASS64 ? "64-bit" : "unknown class";
     line += data == ELFDATA2LSB ? " LSB" : data == ELFDATA2MSB ? " MSB" : " unknown byte order";
-    if (cls != ELFCLASS32 && cls != ELFCLASS64) report.Problem("unknown ELF class " + std::to_string(cls));
+    if (cls != ELFCLASS32 && cls != ELFCLASS64)
+        report.Problem("unknown ELF class " + std::to_string(cls));
     if (data != ELFDATA2LSB && data != ELFDATA2MSB)
         report.Problem("unknown ELF byte order " + std::to_string(data));
     // The type and machine are there from byte 20 on, even when the rest is cut.
-    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(Elf32Header::e_machine))) return line;
+    if (!file.Has(0, offsetof(Elf32Header, e_machine) + sizeof(Elf32Header::e_machine)))
+        return line;
     line += " " + TypeName(elf) + ", " + MachineName(elf.header.machine);
     bool hasTables = !elf.segments.empty() || !elf.sections.empty();
     if (hasTables && IsProgramOrLibrary(elf))
@@ -99,7 +105,8 @@ std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
 void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
     const Section* comment = elf.FindSection(".comment");
     std::vector<std::string> compilers =
-        CommentCompilers(report.texts, comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report) : std::vector<uint8_t>());
+        CommentCompilers(report.texts, comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report)
+                                               : std::vector<uint8_t>());
     bool rustNamed = std::any_of(compilers.begin(), compilers.end(),
                                  [](const std::string& c) { return c.rfind("Rust", 0) == 0; });
     std::vector<std::string> names;
@@ -110,7 +117,10 @@ void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
         if (!rust.empty()) names.push_back(rust);
     }
     names.insert(names.end(), compilers.begin(), compilers.end());
-    if (!names.empty()) report.Add(LineKind::BuiltWith, JoinLimited(report.texts, names, ListRoom(report.texts, LineKind::BuiltWith), ", "));
+    if (!names.empty())
+        report.Add(
+            LineKind::BuiltWith,
+            JoinLimited(report.texts, names, ListRoom(report.texts, LineKind::BuiltWith), ", "));
 }
 
 // Android's ahead-of-time compiled DEX code: an OAT header ("oat\n", three
@@ -130,9 +140,11 @@ void AddAndroidOat(Reader& file, const ElfFile& elf, Report& report) {
 }
 
 std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
-    std::vector<uint8_t> bytes = file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
+    std::vector<uint8_t> bytes =
+        file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
     auto end = std::find(bytes.begin(), bytes.end(), 0);
-    if (bytes.empty() || end == bytes.end()) report.Problem("interpreter path truncated or not terminated");
+    if (bytes.empty() || end == bytes.end())
+        report.Problem("interpreter path truncated or not terminated");
     return Printable(report.texts, std::string(bytes.begin(), end), 60);
 }
 
@@ -165,7 +177,10 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     if (interpreter) line += ", interpreter " + Interpreter(file, *interpreter, report);
     const std::string needs = ", needs ";
     if (!needed.empty() && ListRoom(report.texts, LineKind::Linked, line.size()) > needs.size() + 2)
-        line += needs + JoinLimited(report.texts, needed, ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
+        line +=
+            needs +
+            JoinLimited(report.texts, needed,
+                        ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
@@ -178,7 +193,8 @@ std::string BuildIdIn(Reader& file, uint64_t offset, uint64_t size, bool big, Re
         ElfNote note;
         std::copy_n(notes.begin() + at, sizeof note, reinterpret_cast<uint8_t*>(&note));
         uint64_t nameSize = note.n_namesz.Value(big), descSize = note.n_descsz.Value(big);
-        uint64_t name = at + sizeof note, desc = name + align(nameSize), next = desc + align(descSize);
+        uint64_t name = at + sizeof note, desc = name + align(nameSize),
+                 next = desc + align(descSize);
         if (next > notes.size() || desc + descSize > notes.size()) {
             report.Problem("note at offset " + Hex(offset + at) + " runs past its segment");
             break;
@@ -224,7 +240,8 @@ bool ProvidesStackGuard(const Symbol& symbol) {
 // Stack protector and fortified calls, from the functions a program
 // imports, or for a static one (a static PIE too, whose dynamic symbols
 // serve its own relocation only) from all its symbols.
-void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items, Report& report) {
+void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items,
+                   Report& report) {
     bool dynamic = HasInterpreter(elf) ||
                    std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
                                [](const DynamicEntry& d) { return d.tag == DT_NEEDED; });
@@ -254,13 +271,16 @@ void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
     std::vector<std::string> items;
     if (elf.header.type == ET_EXEC || IsPie(elf)) items.push_back(IsPie(elf) ? "PIE" : "no PIE");
     const Segment* stack = elf.FindSegment(PT_GNU_STACK);
-    items.push_back(!stack ? "stack not marked" : (stack->flags & PF_X) ? "executable stack" : "NX stack");
+    items.push_back(!stack                  ? "stack not marked"
+                    : (stack->flags & PF_X) ? "executable stack"
+                                            : "NX stack");
     bool bindNow = elf.DynamicValue(DT_BIND_NOW) || (elf.DynamicValue(DT_FLAGS) & DF_BIND_NOW) ||
                    (elf.DynamicValue(DT_FLAGS_1) & DF_1_NOW);
     bool relro = elf.FindSegment(PT_GNU_RELRO) != nullptr;
     items.push_back(!relro ? "no RELRO" : bindNow ? "full RELRO" : "partial RELRO");
     AddProtection(file, elf, items, report);
-    report.Add(LineKind::Hardening, JoinLimited(report.texts, items, ListRoom(report.texts, LineKind::Hardening), ", "));
+    report.Add(LineKind::Hardening,
+               JoinLimited(report.texts, items, ListRoom(report.texts, LineKind::Hardening), ", "));
 }
 
 // Where the detection rules look: the sections' data, and what lies behind
@@ -290,7 +310,11 @@ void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
 }  // namespace
 
 bool IdentifyElf(Reader& file, Report& report) {
-    if (!file.Matches(0, "\x7F" "ELF", 4)) return false;
+    if (!file.Matches(0,
+                      "\x7F"
+                      "ELF",
+                      4))
+        return false;
     ElfFile elf = LoadElf(file, report);
     report.Add(LineKind::Format, FormatLine(file, elf, report));
     if (!elf.headerComplete || !elf.Known()) return true;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "formats/elf/elf_layout.h"
 #include "fields/text.h"
+#include "formats/elf/elf_layout.h"
 
 namespace qvrc::elf {
 namespace {
@@ -44,8 +44,8 @@ uint64_t CheckedCount(Reader& file, const char* what, uint64_t offset, uint64_t 
 template <typename C>
 Header ToHeader(const typename C::Header& h, bool big) {
     auto o = [big](const auto& field) { return field.Value(big); };
-    return {o(h.e_type),      o(h.e_machine), o(h.e_phoff),     o(h.e_shoff), o(h.e_phentsize),
-            o(h.e_phnum),     o(h.e_shentsize), o(h.e_shnum),   o(h.e_shstrndx)};
+    return {o(h.e_type),  o(h.e_machine),   o(h.e_phoff), o(h.e_shoff),   o(h.e_phentsize),
+            o(h.e_phnum), o(h.e_shentsize), o(h.e_shnum), o(h.e_shstrndx)};
 }
 
 template <typename C>
@@ -57,7 +57,8 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
         typename C::Segment s;
         if (!file.Read(h.phoff + i * sizeof s, s)) break;
         auto o = [&elf](const auto& field) { return field.Value(elf.Big()); };
-        elf.segments.push_back({o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
+        elf.segments.push_back(
+            {o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
     }
 }
 
@@ -68,10 +69,12 @@ void ApplyExtendedNumbers(Reader& file, ElfFile& elf) {
     Header& h = elf.header;
     typename C::Section first;
     if (h.shoff == 0 || !file.Read(h.shoff, first)) return;
-    if (h.shnum == 0) h.shnum = static_cast<uint16_t>(std::min<uint64_t>(
-                          first.sh_size.Value(elf.Big()), SECTION_LIMIT + 1ull));
-    if (h.phnum == PN_XNUM) h.phnum = static_cast<uint16_t>(std::min<uint64_t>(
-                                first.sh_info.Value(elf.Big()), SEGMENT_LIMIT + 1ull));
+    if (h.shnum == 0)
+        h.shnum = static_cast<uint16_t>(
+            std::min<uint64_t>(first.sh_size.Value(elf.Big()), SECTION_LIMIT + 1ull));
+    if (h.phnum == PN_XNUM)
+        h.phnum = static_cast<uint16_t>(
+            std::min<uint64_t>(first.sh_info.Value(elf.Big()), SEGMENT_LIMIT + 1ull));
     if (h.shstrndx == SHN_XINDEX)
         h.shstrndx = static_cast<uint16_t>(first.sh_link.Value(elf.Big()));
 }
@@ -139,13 +142,14 @@ std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& tab
                             Report& report) {
     std::vector<Symbol> symbols;
     if (table.link >= elf.sections.size()) return symbols;
-    std::vector<uint8_t> names = SectionBytes(file, elf.sections[table.link], NAME_TABLE_LIMIT, report);
+    std::vector<uint8_t> names =
+        SectionBytes(file, elf.sections[table.link], NAME_TABLE_LIMIT, report);
     uint64_t count = std::min<uint64_t>(table.size / sizeof(typename C::Symbol), SYMBOL_LIMIT);
     for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
         typename C::Symbol s;
         if (!file.Read(table.offset + i * sizeof s, s)) break;
-        symbols.push_back({TextAt(names, s.st_name.Value(elf.Big())),
-                           s.st_shndx.Value(elf.Big()) != SHN_UNDEF});
+        symbols.push_back(
+            {TextAt(names, s.st_name.Value(elf.Big())), s.st_shndx.Value(elf.Big()) != SHN_UNDEF});
     }
     return symbols;
 }
@@ -204,14 +208,15 @@ std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset) {
 std::vector<Symbol> ReadSymbols(Reader& file, const ElfFile& elf, const Section& table,
                                 Report& report) {
     return elf.Wide() ? Symbols<Class64>(file, elf, table, report)
-                    : Symbols<Class32>(file, elf, table, report);
+                      : Symbols<Class32>(file, elf, table, report);
 }
 
 std::vector<uint8_t> SectionBytes(Reader& file, const Section& section, size_t limit,
                                   Report& report) {
     if (section.type == SHT_NOBITS) return {};
     if (!file.Has(section.offset, section.size)) {
-        report.Problem("section " + Printable(report.texts, section.name, 40) + " lies past the end of the file");
+        report.Problem("section " + Printable(report.texts, section.name, 40) +
+                       " lies past the end of the file");
         return {};
     }
     return file.Block(section.offset, static_cast<size_t>(std::min<uint64_t>(section.size, limit)));

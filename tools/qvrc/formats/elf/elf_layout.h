@@ -58,7 +58,7 @@ constexpr uint64_t DF_1_PIE = 0x08000000;
 constexpr uint32_t NT_GNU_BUILD_ID = 3;
 constexpr uint32_t NOTE_ALIGN = 4;
 
-struct Ident {  // e_ident: the same in both classes
+struct Ident {      // e_ident: the same in both classes
     char magic[4];  // "\x7F" "ELF"
     uint8_t fileClass, data, version, osAbi, abiVersion;
     uint8_t padding[7];

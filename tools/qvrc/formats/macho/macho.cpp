@@ -5,12 +5,12 @@
 #include <map>
 #include <string>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/macho/macho.h"
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -25,26 +25,38 @@ using namespace macho;
 
 std::string MachCpu(uint32_t cpu) {
     static const std::map<uint32_t, const char*> names = {
-        {7, "i386"},   {7 | CPU_ARCH_ABI64, "x86_64"},  {12, "ARM"},  {12 | CPU_ARCH_ABI64, "ARM64"},
-        {18, "PowerPC"}, {18 | CPU_ARCH_ABI64, "PowerPC64"}, {12 | CPU_ARCH_ABI64_32, "ARM64_32"},
+        {7, "i386"},
+        {7 | CPU_ARCH_ABI64, "x86_64"},
+        {12, "ARM"},
+        {12 | CPU_ARCH_ABI64, "ARM64"},
+        {18, "PowerPC"},
+        {18 | CPU_ARCH_ABI64, "PowerPC64"},
+        {12 | CPU_ARCH_ABI64_32, "ARM64_32"},
     };
     return Lookup(names, cpu, "cpu");
 }
 
 std::string MachFileType(uint32_t type) {
     static const std::map<uint32_t, const char*> names = {
-        {1, "object"},  {2, "executable"}, {4, "core"},   {5, "preload executable"},
-        {6, "dynamic library"}, {7, "dynamic linker"}, {8, "bundle"},
-        {9, "dynamic library stub"}, {10, "debug symbols"}, {11, "kernel extension"},
+        {1, "object"},
+        {2, "executable"},
+        {4, "core"},
+        {5, "preload executable"},
+        {6, "dynamic library"},
+        {7, "dynamic linker"},
+        {8, "bundle"},
+        {9, "dynamic library stub"},
+        {10, "debug symbols"},
+        {11, "kernel extension"},
     };
     return Lookup(names, type, "file type");
 }
 
-constexpr uint32_t FAT_LIMIT = 30;        // more is not a universal binary but noise
+constexpr uint32_t FAT_LIMIT = 30;  // more is not a universal binary but noise
 constexpr uint32_t COMMAND_LIMIT = 4096;
 constexpr uint32_t TOOL_LIMIT = 8;
 constexpr uint32_t LC_REQ_DYLD = 0x80000000;
-constexpr uint32_t SECTION_LIMIT = 256;   // sections of one segment looked at
+constexpr uint32_t SECTION_LIMIT = 256;  // sections of one segment looked at
 constexpr size_t NAME_LIMIT = 60;
 
 struct NamedSection {
@@ -56,7 +68,7 @@ struct NamedSection {
 struct Facts {
     uint32_t fileType = 0;
     std::string type, cpu;  // "executable", "ARM64"
-    std::string platform;  // "macOS 11.0+ (SDK 12.0)"
+    std::string platform;   // "macOS 11.0+ (SDK 12.0)"
     std::vector<std::string> tools, dylibs;
     std::vector<NamedSection> sections;  // those languages leave their marks in
     std::string uuid, id;
@@ -72,15 +84,25 @@ std::string Version(uint32_t v) {
 
 std::string PlatformName(uint32_t platform) {
     static const std::map<uint32_t, const char*> names = {
-        {1, "macOS"}, {2, "iOS"}, {3, "tvOS"}, {4, "watchOS"}, {5, "bridgeOS"},
-        {6, "Mac Catalyst"}, {7, "iOS simulator"}, {8, "tvOS simulator"},
-        {9, "watchOS simulator"}, {10, "DriverKit"}, {11, "visionOS"}, {12, "visionOS simulator"},
+        {1, "macOS"},
+        {2, "iOS"},
+        {3, "tvOS"},
+        {4, "watchOS"},
+        {5, "bridgeOS"},
+        {6, "Mac Catalyst"},
+        {7, "iOS simulator"},
+        {8, "tvOS simulator"},
+        {9, "watchOS simulator"},
+        {10, "DriverKit"},
+        {11, "visionOS"},
+        {12, "visionOS simulator"},
     };
     return Lookup(names, platform, "platform");
 }
 
 std::string ToolName(uint32_t tool) {
-    static const std::map<uint32_t, const char*> names = {{1, "clang"}, {2, "swift"}, {3, "ld"}, {4, "lld"}};
+    static const std::map<uint32_t, const char*> names = {
+        {1, "clang"}, {2, "swift"}, {3, "ld"}, {4, "lld"}};
     return Lookup(names, tool, "tool");
 }
 
@@ -95,7 +117,8 @@ std::string DylibName(TextPolicy texts, Reader& file, uint64_t at, uint32_t size
     uint32_t name = command.name.Value(big);
     if (name < sizeof command || name >= size) return "";
     std::vector<uint8_t> bytes = file.Block(at + name, std::min<uint32_t>(size - name, 256));
-    return Printable(texts, std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), NAME_LIMIT);
+    return Printable(texts, std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)),
+                     NAME_LIMIT);
 }
 
 void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts& facts) {
@@ -103,8 +126,9 @@ void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts&
     if (size < sizeof command || !file.Read(at, command)) return;
     facts.platform = Platform(PlatformName(command.platform.Value(big)), command.minos.Value(big),
                               command.sdk.Value(big));
-    uint32_t tools = std::min({command.ntools.Value(big), (size - uint32_t(sizeof command)) /
-                                                                 uint32_t(sizeof(BuildToolVersion)), TOOL_LIMIT});
+    uint32_t tools = std::min(
+        {command.ntools.Value(big),
+         (size - uint32_t(sizeof command)) / uint32_t(sizeof(BuildToolVersion)), TOOL_LIMIT});
     for (uint32_t i = 0; i < tools; ++i) {
         BuildToolVersion tool;
         if (!file.Read(at + sizeof command + i * sizeof tool, tool)) break;
@@ -113,10 +137,12 @@ void ReadBuildVersion(Reader& file, uint64_t at, uint32_t size, bool big, Facts&
     }
 }
 
-void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
-    static const std::map<uint32_t, const char*> names = {
-        {LC_VERSION_MIN_MACOSX, "macOS"}, {LC_VERSION_MIN_IPHONEOS, "iOS"},
-        {LC_VERSION_MIN_TVOS, "tvOS"}, {LC_VERSION_MIN_WATCHOS, "watchOS"}};
+void ReadVersionMin(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big,
+                    Facts& facts) {
+    static const std::map<uint32_t, const char*> names = {{LC_VERSION_MIN_MACOSX, "macOS"},
+                                                          {LC_VERSION_MIN_IPHONEOS, "iOS"},
+                                                          {LC_VERSION_MIN_TVOS, "tvOS"},
+                                                          {LC_VERSION_MIN_WATCHOS, "watchOS"}};
     VersionMinCommand command;
     if (size < sizeof command || !file.Read(at, command) || !facts.platform.empty()) return;
     auto name = names.find(cmd);
@@ -154,13 +180,14 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
         std::string name(section.sectname, strnlen(section.sectname, 16));
         std::string segmentName(section.segname, strnlen(section.segname, 16));
         if (IsMarkSection(segmentName, name) && section.offset.Value(big) != 0)
-            facts.sections.push_back({segmentName, name, base + section.offset.Value(big),
-                                      section.size.Value(big)});
+            facts.sections.push_back(
+                {segmentName, name, base + section.offset.Value(big), section.size.Value(big)});
     }
 }
 
 // The libraries a program loads, weakly (it runs without them) or not.
-void ReadDylib(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big, Facts& facts) {
+void ReadDylib(TextPolicy texts, Reader& file, uint64_t at, uint32_t size, uint32_t cmd, bool big,
+               Facts& facts) {
     std::string name = DylibName(texts, file, at, size, big);
     facts.dylibs.push_back(cmd == LC_LOAD_WEAK_DYLIB ? name + " (weak)" : name);
 }
@@ -169,30 +196,42 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
                  Facts& facts, Report& report) {
     cmd &= ~LC_REQ_DYLD;  // the bit that says dyld must understand the command
     switch (cmd) {
-    case LC_BUILD_VERSION: ReadBuildVersion(file, at, size, big, facts); break;
-    case LC_VERSION_MIN_MACOSX:
-    case LC_VERSION_MIN_IPHONEOS:
-    case LC_VERSION_MIN_TVOS:
-    case LC_VERSION_MIN_WATCHOS: ReadVersionMin(file, at, size, cmd, big, facts); break;
-    case LC_CODE_SIGNATURE: ReadSignature(file, base, at, size, big, facts, report); break;
-    case LC_UUID: {
-        UuidCommand command;
-        if (size >= sizeof command && file.Read(at, command)) facts.uuid = UuidText(command.uuid, HexCase::Upper);
-        break;
-    }
-    case LC_ID_DYLIB: facts.id = DylibName(report.texts, file, at, size, big); break;
-    case LC_LOAD_DYLIB:
-    case LC_LOAD_WEAK_DYLIB:
-    case LC_REEXPORT_DYLIB:
-    case LC_LAZY_LOAD_DYLIB:
-    case LC_LOAD_UPWARD_DYLIB: ReadDylib(report.texts, file, at, size, cmd, big, facts); break;
-    case LC_SEGMENT:
-        ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts);
-        break;
-    case LC_SEGMENT_64:
-        ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts);
-        break;
-    default: break;
+        case LC_BUILD_VERSION:
+            ReadBuildVersion(file, at, size, big, facts);
+            break;
+        case LC_VERSION_MIN_MACOSX:
+        case LC_VERSION_MIN_IPHONEOS:
+        case LC_VERSION_MIN_TVOS:
+        case LC_VERSION_MIN_WATCHOS:
+            ReadVersionMin(file, at, size, cmd, big, facts);
+            break;
+        case LC_CODE_SIGNATURE:
+            ReadSignature(file, base, at, size, big, facts, report);
+            break;
+        case LC_UUID: {
+            UuidCommand command;
+            if (size >= sizeof command && file.Read(at, command))
+                facts.uuid = UuidText(command.uuid, HexCase::Upper);
+            break;
+        }
+        case LC_ID_DYLIB:
+            facts.id = DylibName(report.texts, file, at, size, big);
+            break;
+        case LC_LOAD_DYLIB:
+        case LC_LOAD_WEAK_DYLIB:
+        case LC_REEXPORT_DYLIB:
+        case LC_LAZY_LOAD_DYLIB:
+        case LC_LOAD_UPWARD_DYLIB:
+            ReadDylib(report.texts, file, at, size, cmd, big, facts);
+            break;
+        case LC_SEGMENT:
+            ReadSegment<SegmentCommand, Section32>(file, base, at, size, big, facts);
+            break;
+        case LC_SEGMENT_64:
+            ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts);
+            break;
+        default:
+            break;
     }
 }
 
@@ -207,7 +246,8 @@ void ReadCommands(Reader& file, uint64_t base, uint64_t start, const MachHeader&
         end = file.Size();
     }
     if (count > COMMAND_LIMIT) {
-        report.Problem("load command count " + std::to_string(count) + " exceeds " + std::to_string(COMMAND_LIMIT));
+        report.Problem("load command count " + std::to_string(count) + " exceeds " +
+                       std::to_string(COMMAND_LIMIT));
         count = COMMAND_LIMIT;
     }
     uint64_t at = start;
@@ -247,8 +287,9 @@ bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& repo
 }
 
 std::string SignatureText(const Facts& facts) {
-    return facts.signature ? "code signature, " + Plural(facts.signatureSize, "byte") + " (not verified)"
-                           : "none";
+    return facts.signature
+               ? "code signature, " + Plural(facts.signatureSize, "byte") + " (not verified)"
+               : "none";
 }
 
 std::vector<uint8_t> SectionBytes(Reader& file, const NamedSection& section, size_t limit) {
@@ -291,17 +332,23 @@ void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
     if (std::string rust = RustIn(file, facts); !rust.empty())
         builders.insert(builders.begin(), rust);
-    if (std::string go = GoIn(report.texts, file, facts); !go.empty()) builders.insert(builders.begin(), go);
+    if (std::string go = GoIn(report.texts, file, facts); !go.empty())
+        builders.insert(builders.begin(), go);
     if (!builders.empty())
-        report.Add(LineKind::BuiltWith,
-                   JoinLimited(report.texts, builders, ListRoom(report.texts, LineKind::BuiltWith), ", "));
-    if (facts.commands && facts.fileType != MH_OBJECT) report.Add(LineKind::Signature, SignatureText(facts));
+        report.Add(
+            LineKind::BuiltWith,
+            JoinLimited(report.texts, builders, ListRoom(report.texts, LineKind::BuiltWith), ", "));
+    if (facts.commands && facts.fileType != MH_OBJECT)
+        report.Add(LineKind::Signature, SignatureText(facts));
     if (!facts.uuid.empty()) report.Add(LineKind::Uuid, facts.uuid);
     if (facts.dylibs.empty() && facts.id.empty()) return;
     std::string line = "dynamically" + (facts.id.empty() ? "" : " as " + facts.id);
     const std::string needs = ", needs ";
     if (!facts.dylibs.empty())
-        line += needs + JoinLimited(report.texts, facts.dylibs, ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
+        line +=
+            needs +
+            JoinLimited(report.texts, facts.dylibs,
+                        ListRoom(report.texts, LineKind::Linked, line.size() + needs.size()), ", ");
     report.Add(LineKind::Linked, line);
 }
 
@@ -359,8 +406,9 @@ bool IdentifyUniversal(Reader& file, const FatHeader& header, Report& report) {
     std::string counted = file.Holds(sizeof(FatHeader), count, entrySize)
                               ? " with " + Plural(count, "architecture")
                               : " with " + Plural(cpus.size(), "architecture") + " readable";
-    report.Add(LineKind::Format, "Mach-O universal binary" + counted +
-                                     (cpus.empty() ? "" : ": " + JoinLimited(report.texts, cpus, 80, ", ")));
+    report.Add(LineKind::Format,
+               "Mach-O universal binary" + counted +
+                   (cpus.empty() ? "" : ": " + JoinLimited(report.texts, cpus, 80, ", ")));
     for (const auto& [cpu, offset] : slices) AddSlice(file, cpu, offset, report);
     return true;
 }

@@ -8,6 +8,6 @@
 
 namespace qvrc {
 
-bool IdentifyMachO(Reader& file, Report& report);       // thin and universal
+bool IdentifyMachO(Reader& file, Report& report);  // thin and universal
 
 }  // namespace qvrc

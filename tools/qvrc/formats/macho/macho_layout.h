@@ -10,7 +10,7 @@
 
 namespace qvrc::macho {
 
-constexpr uint32_t MH_MAGIC = 0xFEEDFACE;     // as read big-endian
+constexpr uint32_t MH_MAGIC = 0xFEEDFACE;  // as read big-endian
 constexpr uint32_t MH_CIGAM = 0xCEFAEDFE;
 constexpr uint32_t MH_MAGIC_64 = 0xFEEDFACF;
 constexpr uint32_t MH_CIGAM_64 = 0xCFFAEDFE;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "read/layout.h"
 
 namespace qvrc {
 
@@ -31,7 +31,8 @@ std::string TitleLine(const std::string& title, const std::string& artist) {
 namespace {
 
 // The value of `comment` when it is `KEY=value`, the key in any case.
-std::optional<std::string> ValueOf(TextPolicy texts, const std::string& comment, const std::string& key) {
+std::optional<std::string> ValueOf(TextPolicy texts, const std::string& comment,
+                                   const std::string& key) {
     if (comment.size() <= key.size() || comment[key.size()] != '=' ||
         !std::equal(key.begin(), key.end(), comment.begin(),
                     [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "read/reader.h"
 #include "fields/text_policy.h"
+#include "read/reader.h"
 
 namespace qvrc {
 
 constexpr size_t TAG_TEXT_LIMIT = 40;
 
-std::string Channels(uint32_t count);                // "mono", "stereo", "6 channels"
+std::string Channels(uint32_t count);                  // "mono", "stereo", "6 channels"
 std::string Seconds(uint64_t samples, uint32_t rate);  // "12.3 s"; empty without a rate
 // `title "T" by "A"`; empty when neither is known.
 std::string TitleLine(const std::string& title, const std::string& artist);

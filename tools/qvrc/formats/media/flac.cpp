@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -13,7 +13,7 @@ namespace {
 // FLAC: "fLaC", then metadata blocks; STREAMINFO comes first.
 constexpr uint64_t FLAC_FIRST_BLOCK = 4;
 struct FlacBlockHeader {
-    uint8_t type;  // the last block's has its top bit set
+    uint8_t type;       // the last block's has its top bit set
     uint8_t length[3];  // big-endian
 };
 struct FlacStreamInfo {
@@ -44,8 +44,8 @@ bool IdentifyFlac(Reader& file, Report& report) {
     uint32_t rate = static_cast<uint32_t>(packed >> 44), channels = (packed >> 41 & 7) + 1;
     uint32_t bits = (packed >> 36 & 31) + 1;
     uint64_t samples = packed & 0xFFFFFFFFFull;
-    std::string line = "FLAC audio, " + std::to_string(rate) + " Hz, " + std::to_string(bits) + "-bit, " +
-                       Channels(channels);
+    std::string line = "FLAC audio, " + std::to_string(rate) + " Hz, " + std::to_string(bits) +
+                       "-bit, " + Channels(channels);
     if (samples) line += ", " + Seconds(samples, rate);
     report.Add(LineKind::Format, line);
     uint64_t at = FLAC_FIRST_BLOCK;
@@ -53,7 +53,8 @@ bool IdentifyFlac(Reader& file, Report& report) {
         FlacBlockHeader block;
         bool whole = file.Read(at, block);
         uint8_t type = block.type;
-        uint64_t length = whole ? uint64_t(block.length[0]) << 16 | block.length[1] << 8 | block.length[2] : 0;
+        uint64_t length =
+            whole ? uint64_t(block.length[0]) << 16 | block.length[1] << 8 | block.length[2] : 0;
         uint64_t body = at + sizeof block;
         if (!file.Has(body, length)) {
             report.Problem("FLAC metadata block extends past the end of the file");

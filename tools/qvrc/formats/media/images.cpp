@@ -1,9 +1,9 @@
 // Images: PNG (and animated PNG), JPEG, GIF, BMP.
 #include <string>
 
+#include "fields/text.h"
 #include "formats/media/media.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -57,7 +57,8 @@ std::string Animation(Reader& file) {
         std::string type(chunk.type, 4);
         AnimationControl control;
         if (type == "IDAT" || type == "IEND") return "";
-        if (type == "acTL" && chunk.length.Value() == sizeof control && file.Read(at + sizeof chunk, control))
+        if (type == "acTL" && chunk.length.Value() == sizeof control &&
+            file.Read(at + sizeof chunk, control))
             return ", animated, " + Plural(control.frames.Value(), "frame");
         at += sizeof chunk + uint64_t(chunk.length.Value()) + PNG_CHUNK_CRC;
     }
@@ -86,7 +87,7 @@ constexpr char JPEG_SIGNATURE[] = "\xFF\xD8\xFF";  // start of image, then a seg
 constexpr uint8_t JPEG_PREFIX = 0xFF;              // before every marker; also fill
 constexpr uint8_t JPEG_END_OF_IMAGE = 0xD9;
 constexpr uint8_t JPEG_START_OF_SCAN = 0xDA;
-constexpr uint8_t JPEG_APP1 = 0xE1;                // EXIF lives here
+constexpr uint8_t JPEG_APP1 = 0xE1;  // EXIF lives here
 constexpr uint8_t JPEG_BASELINE = 0xC0, JPEG_PROGRESSIVE = 0xC2;
 constexpr uint8_t JPEG_FRAME_FIRST = 0xC0, JPEG_FRAME_LAST = 0xCF;
 // In the frame markers' range but not frames: Huffman tables, extensions,
@@ -162,8 +163,8 @@ bool IdentifyJpeg(Reader& file, Report& report) {
 }
 
 struct GifHeader {
-    char signature[3];  // "GIF"
-    char version[3];    // "87a" or "89a"
+    char signature[3];   // "GIF"
+    char version[3];     // "87a" or "89a"
     Le16 width, height;  // the logical screen's
 };
 static_assert(sizeof(GifHeader) == 10);
@@ -252,8 +253,8 @@ bool IdentifyBmp(Reader& file, Report& report) {
 }  // namespace
 
 bool IdentifyImage(Reader& file, Report& report) {
-    return IdentifyPng(file, report) ||
-           IdentifyJpeg(file, report) || IdentifyGif(file, report) || IdentifyBmp(file, report);
+    return IdentifyPng(file, report) || IdentifyJpeg(file, report) || IdentifyGif(file, report) ||
+           IdentifyBmp(file, report);
 }
 
 }  // namespace qvrc

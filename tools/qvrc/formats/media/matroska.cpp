@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/media/media.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/media/media.h"
 
 namespace qvrc {
 namespace {
@@ -36,13 +36,16 @@ struct EbmlHeader {
 bool ReadHeader(const std::vector<uint8_t>& bytes, EbmlHeader& header) {
     size_t at = 0;
     uint64_t id = 0, size = 0;
-    if (!ReadVint(bytes, at, id, true) || id != EBML_HEADER_ID || !ReadVint(bytes, at, size, false)) return false;
+    if (!ReadVint(bytes, at, id, true) || id != EBML_HEADER_ID || !ReadVint(bytes, at, size, false))
+        return false;
     size_t end = size < bytes.size() - at ? at + static_cast<size_t>(size) : bytes.size();
     while (at < end) {
-        if (!ReadVint(bytes, at, id, true) || !ReadVint(bytes, at, size, false) || size > end - at) return false;
+        if (!ReadVint(bytes, at, id, true) || !ReadVint(bytes, at, size, false) || size > end - at)
+            return false;
         if (id == DOC_TYPE_ID) header.docType.assign(bytes.begin() + at, bytes.begin() + at + size);
         if (id == DOC_TYPE_VERSION_ID)
-            for (size_t i = 0; i < size; ++i) header.docTypeVersion = header.docTypeVersion << 8 | bytes[at + i];
+            for (size_t i = 0; i < size; ++i)
+                header.docTypeVersion = header.docTypeVersion << 8 | bytes[at + i];
         at += static_cast<size_t>(size);
     }
     return !header.docType.empty();
@@ -59,9 +62,13 @@ bool IdentifyMatroska(Reader& file, Report& report) {
         return true;
     }
     std::string type = header.docType.substr(0, header.docType.find('\0'));
-    std::string name = type == "matroska" ? "Matroska media" : type == "webm" ? "WebM media"
-                                                             : "EBML data, document type " + Quoted(Printable(report.texts, type, 20));
-    report.Add(LineKind::Format, name + (header.docTypeVersion ? ", version " + std::to_string(header.docTypeVersion) : ""));
+    std::string name =
+        type == "matroska" ? "Matroska media"
+        : type == "webm"   ? "WebM media"
+                         : "EBML data, document type " + Quoted(Printable(report.texts, type, 20));
+    report.Add(
+        LineKind::Format,
+        name + (header.docTypeVersion ? ", version " + std::to_string(header.docTypeVersion) : ""));
     report.compressedAs = "Matroska data";  // coded audio and video
     return true;
 }

@@ -8,20 +8,20 @@
 
 namespace qvrc {
 
-bool IdentifyImage(Reader& file, Report& report);       // PNG, JPEG, GIF, BMP
+bool IdentifyImage(Reader& file, Report& report);  // PNG, JPEG, GIF, BMP
 bool IdentifyFlac(Reader& file, Report& report);
 bool IdentifyOgg(Reader& file, Report& report);
-bool IdentifyId3(Reader& file, Report& report);         // MP3 and other audio behind an ID3v2 tag
-bool IdentifyRiff(Reader& file, Report& report);        // WAV, AVI, WebP
-bool IdentifyIsoMedia(Reader& file, Report& report);    // MP4, MOV and their kin
+bool IdentifyId3(Reader& file, Report& report);       // MP3 and other audio behind an ID3v2 tag
+bool IdentifyRiff(Reader& file, Report& report);      // WAV, AVI, WebP
+bool IdentifyIsoMedia(Reader& file, Report& report);  // MP4, MOV and their kin
 bool IdentifyTiff(Reader& file, Report& report);
-bool IdentifyIcon(Reader& file, Report& report);        // weak: four bytes of header
-bool IdentifyMpegAudio(Reader& file, Report& report);   // weak: MP3 frames without an ID3v2 tag
+bool IdentifyIcon(Reader& file, Report& report);       // weak: four bytes of header
+bool IdentifyMpegAudio(Reader& file, Report& report);  // weak: MP3 frames without an ID3v2 tag
 bool IdentifyPsd(Reader& file, Report& report);
 bool IdentifyMidi(Reader& file, Report& report);
 bool IdentifyMatroska(Reader& file, Report& report);
 bool IdentifyWad(Reader& file, Report& report);
-bool IdentifyNetpbm(Reader& file, Report& report);      // weak: two bytes of magic
-bool IdentifySnesRom(Reader& file, Report& report);     // weak: no magic, a checksum
+bool IdentifyNetpbm(Reader& file, Report& report);   // weak: two bytes of magic
+bool IdentifySnesRom(Reader& file, Report& report);  // weak: no magic, a checksum
 
 }  // namespace qvrc

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/media/media.h"
-#include "formats/media/audio_tags.h"
-#include "read/layout.h"
 #include "fields/fields.h"
+#include "formats/media/audio_tags.h"
+#include "formats/media/media.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -52,8 +52,10 @@ std::string Id3Text(TextPolicy texts, Reader& file, uint64_t at, uint32_t size) 
         uint64_t text = at + 1;
         Le16 mark;
         uint16_t order = file.Read(text, mark) ? mark.Value() : 0;
-        if (encoding == 1 && order == 0xFFFE) text += sizeof mark, big = true;
-        else if (encoding == 1 && order == 0xFEFF) text += sizeof mark;
+        if (encoding == 1 && order == 0xFFFE)
+            text += sizeof mark, big = true;
+        else if (encoding == 1 && order == 0xFEFF)
+            text += sizeof mark;
         return Utf16Text(texts, file, text, size - (text - at), big, TAG_TEXT_LIMIT);
     }
     return FieldText(texts, file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
@@ -62,9 +64,11 @@ std::string Id3Text(TextPolicy texts, Reader& file, uint64_t at, uint32_t size) 
 // An MPEG audio frame header: 11 sync bits, then version, layer, bit rate
 // and sample rate indexes, padding, and the channel mode.
 constexpr uint32_t MPEG_SYNC = 0x7FF;
-constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 17, MPEG_BITRATE_SHIFT = 12,
-              MPEG_RATE_SHIFT = 10, MPEG_PADDING_SHIFT = 9, MPEG_MODE_SHIFT = 6;
-constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_2_5 = 0, MPEG_VERSION_RESERVED = 1;
+constexpr int MPEG_SYNC_SHIFT = 21, MPEG_VERSION_SHIFT = 19, MPEG_LAYER_SHIFT = 17,
+              MPEG_BITRATE_SHIFT = 12, MPEG_RATE_SHIFT = 10, MPEG_PADDING_SHIFT = 9,
+              MPEG_MODE_SHIFT = 6;
+constexpr uint32_t MPEG_VERSION_1 = 3, MPEG_VERSION_2 = 2, MPEG_VERSION_2_5 = 0,
+                   MPEG_VERSION_RESERVED = 1;
 constexpr uint32_t MPEG_LAYER_3 = 1, MPEG_LAYER_2 = 2, MPEG_LAYER_1 = 3, MPEG_LAYER_RESERVED = 0;
 constexpr uint32_t MPEG_BITRATE_BAD = 15, MPEG_RATE_RESERVED = 3, MPEG_MODE_MONO = 3;
 
@@ -87,8 +91,8 @@ struct MpegFrameHeader {
 bool DecodeFrame(uint32_t h, MpegFrameHeader& f) {
     uint32_t bitrate = h >> MPEG_BITRATE_SHIFT & 15, rate = h >> MPEG_RATE_SHIFT & 3;
     f.version = h >> MPEG_VERSION_SHIFT & 3, f.layer = h >> MPEG_LAYER_SHIFT & 3;
-    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC || f.version == MPEG_VERSION_RESERVED || f.layer == MPEG_LAYER_RESERVED ||
-        bitrate == MPEG_BITRATE_BAD || rate == MPEG_RATE_RESERVED)
+    if ((h >> MPEG_SYNC_SHIFT) != MPEG_SYNC || f.version == MPEG_VERSION_RESERVED ||
+        f.layer == MPEG_LAYER_RESERVED || bitrate == MPEG_BITRATE_BAD || rate == MPEG_RATE_RESERVED)
         return false;
     bool one = f.version == MPEG_VERSION_1;
     int table = one ? 3 - static_cast<int>(f.layer) : f.layer == MPEG_LAYER_1 ? 3 : 4;
@@ -109,11 +113,15 @@ uint64_t FrameLength(const MpegFrameHeader& f) {
 
 // "MP3 audio" for layer III, "MPEG audio (MP2)" and "(MP1)" for the others.
 std::string AudioName(const MpegFrameHeader& f) {
-    return f.layer == MPEG_LAYER_3 ? "MP3 audio" : f.layer == MPEG_LAYER_2 ? "MPEG audio (MP2)" : "MPEG audio (MP1)";
+    return f.layer == MPEG_LAYER_3   ? "MP3 audio"
+           : f.layer == MPEG_LAYER_2 ? "MPEG audio (MP2)"
+                                     : "MPEG audio (MP1)";
 }
 
 std::string FrameText(const MpegFrameHeader& f) {
-    const char* version = f.version == MPEG_VERSION_1 ? "MPEG-1" : f.version == MPEG_VERSION_2 ? "MPEG-2" : "MPEG-2.5";
+    const char* version = f.version == MPEG_VERSION_1   ? "MPEG-1"
+                          : f.version == MPEG_VERSION_2 ? "MPEG-2"
+                                                        : "MPEG-2.5";
     const char* layer = f.layer == MPEG_LAYER_3 ? "III" : f.layer == MPEG_LAYER_2 ? "II" : "I";
     std::string text = std::string(version) + " layer " + layer;
     if (f.kbits) text += ", " + std::to_string(f.kbits) + " kbit/s";
@@ -133,10 +141,12 @@ bool IdentifyMpegAudio(Reader& file, Report& report) {
     Id3v1Tag v1Tag;
     bool v1 = file.Size() >= sizeof v1Tag && file.Read(file.Size() - sizeof v1Tag, v1Tag) &&
               std::string(v1Tag.tag, 3) == "TAG";
-    report.Add(LineKind::Format, AudioName(first) + (v1 ? " with an ID3v1 tag, " : ", ") + FrameText(first));
+    report.Add(LineKind::Format,
+               AudioName(first) + (v1 ? " with an ID3v1 tag, " : ", ") + FrameText(first));
     report.compressedAs = "MPEG audio data";
     if (v1) {
-        std::string tags = TitleLine(FieldText(report.texts, v1Tag.title), FieldText(report.texts, v1Tag.artist));
+        std::string tags =
+            TitleLine(FieldText(report.texts, v1Tag.title), FieldText(report.texts, v1Tag.artist));
         if (!tags.empty()) report.Add(LineKind::Detail, tags);
     }
     return true;
@@ -147,10 +157,13 @@ bool IdentifyId3(Reader& file, Report& report) {
     file.ReadZeroFilled(0, header);
     uint8_t version = header.version;
     if (!file.Matches(0, "ID3") || version < 2 || version > 4) return false;
-    uint64_t end = sizeof header + Synchsafe(header.size) + (header.flags & ID3_FOOTER_PRESENT ? ID3_FOOTER_SIZE : 0);
+    uint64_t end = sizeof header + Synchsafe(header.size) +
+                   (header.flags & ID3_FOOTER_PRESENT ? ID3_FOOTER_SIZE : 0);
     std::string title, artist;
     uint64_t at = sizeof header;
-    for (int i = 0; version >= 3 && i < ID3_FRAME_LIMIT && at + sizeof(Id3FrameHeader) <= end && file.U8(at); ++i) {
+    for (int i = 0;
+         version >= 3 && i < ID3_FRAME_LIMIT && at + sizeof(Id3FrameHeader) <= end && file.U8(at);
+         ++i) {
         Id3FrameHeader frame;
         file.ReadZeroFilled(at, frame);
         uint32_t size = version == 4 ? Synchsafe(frame.size.bytes) : frame.size.Value();
@@ -163,8 +176,9 @@ bool IdentifyId3(Reader& file, Report& report) {
     bool framed = DecodeFrame(file.U32(end, true), frame);
     std::string tag = "ID3v2." + std::to_string(version) + " tag";
     if (framed) report.compressedAs = "MPEG audio data";
-    report.Add(LineKind::Format, !framed ? "audio with an " + tag + " (no MPEG audio frame after it)"
-                                         : AudioName(frame) + " with an " + tag + ", " + FrameText(frame));
+    report.Add(LineKind::Format,
+               !framed ? "audio with an " + tag + " (no MPEG audio frame after it)"
+                       : AudioName(frame) + " with an " + tag + ", " + FrameText(frame));
     std::string tags = TitleLine(title, artist);
     if (!tags.empty()) report.Add(LineKind::Detail, tags);
     if (end > file.Size()) report.Problem("ID3 tag extends past the end of the file");

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/media/media.h"
-#include "formats/media/audio_tags.h"
-#include "read/layout.h"
 #include "fields/text.h"
+#include "formats/media/audio_tags.h"
+#include "formats/media/media.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -69,12 +69,24 @@ bool ReadBox(TextPolicy texts, Reader& file, uint64_t at, uint64_t end, Box& box
 
 std::string Kind(const std::string& brand) {
     static const std::map<std::string, const char*> kinds = {
-        {"qt", "QuickTime movie"}, {"M4A", "MPEG-4 audio (M4A)"}, {"M4B", "MPEG-4 audiobook (M4B)"},
-        {"M4V", "MPEG-4 video (M4V)"}, {"M4P", "protected MPEG-4 audio"}, {"3gp4", "3GPP media"},
-        {"3gp5", "3GPP media"}, {"3gp6", "3GPP media"}, {"3g2a", "3GPP2 media"}, {"heic", "HEIF image (HEVC)"},
-        {"heix", "HEIF image (HEVC)"}, {"mif1", "HEIF image"}, {"msf1", "HEIF image sequence"},
-        {"avif", "AVIF image"}, {"avis", "AVIF image sequence"}, {"crx", "Canon raw image (CR3)"},
-        {"f4v", "Flash video (F4V)"}, {"dash", "MPEG-DASH media segment"},
+        {"qt", "QuickTime movie"},
+        {"M4A", "MPEG-4 audio (M4A)"},
+        {"M4B", "MPEG-4 audiobook (M4B)"},
+        {"M4V", "MPEG-4 video (M4V)"},
+        {"M4P", "protected MPEG-4 audio"},
+        {"3gp4", "3GPP media"},
+        {"3gp5", "3GPP media"},
+        {"3gp6", "3GPP media"},
+        {"3g2a", "3GPP2 media"},
+        {"heic", "HEIF image (HEVC)"},
+        {"heix", "HEIF image (HEVC)"},
+        {"mif1", "HEIF image"},
+        {"msf1", "HEIF image sequence"},
+        {"avif", "AVIF image"},
+        {"avis", "AVIF image sequence"},
+        {"crx", "Canon raw image (CR3)"},
+        {"f4v", "Flash video (F4V)"},
+        {"dash", "MPEG-DASH media segment"},
     };
     auto found = kinds.find(brand);
     return found != kinds.end() ? found->second : "MP4 media (ISO base media)";
@@ -93,7 +105,8 @@ std::string Duration(Reader& file, const Box& mvhd) {
 }
 
 // The top-level boxes; the movie header inside "moov" gives the duration.
-void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& duration, bool& movie, Report& report) {
+void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& duration, bool& movie,
+               Report& report) {
     uint64_t at = 0;
     for (int i = 0; i < BOX_LIMIT && at < file.Size(); ++i) {
         Box box;
@@ -109,7 +122,8 @@ void WalkBoxes(Reader& file, std::vector<std::string>& types, std::string& durat
         if (box.type == "moov") {
             movie = true;
             Box inner;
-            for (uint64_t in = at + box.header; ReadBox(report.texts, file, in, at + box.size, inner); in += inner.size)
+            for (uint64_t in = at + box.header;
+                 ReadBox(report.texts, file, in, at + box.size, inner); in += inner.size)
                 if (inner.type == "mvhd") duration = Duration(file, inner);
         }
         at += box.size;
@@ -132,8 +146,9 @@ bool IdentifyIsoMedia(Reader& file, Report& report) {
         line += ", brand " + Quoted(major) + " version " + std::to_string(ftyp.minor.Value());
         std::vector<std::string> brands;
         uint64_t end = ftyp.box.size.Value();
-        for (uint64_t at = sizeof ftyp;
-             at + 4 <= end && file.Has(at, 4) && brands.size() < ListLimit(report.texts, LISTED_BRANDS); at += 4)
+        for (uint64_t at = sizeof ftyp; at + 4 <= end && file.Has(at, 4) &&
+                                        brands.size() < ListLimit(report.texts, LISTED_BRANDS);
+             at += 4)
             brands.push_back(FieldText(report.texts, file, at, 4, 4));
         if (!brands.empty()) line += ", compatible " + JoinLimited(report.texts, brands, 50);
     }

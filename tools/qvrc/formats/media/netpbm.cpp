@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/media/media.h"
 #include "fields/text.h"
+#include "formats/media/media.h"
 
 namespace qvrc {
 namespace {
@@ -35,7 +35,8 @@ bool NextNumber(const std::string& text, size_t& at, uint64_t& value) {
     }
     size_t start = at;
     value = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && at - start < 10)
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) &&
+           at - start < 10)
         value = value * 10 + (text[at++] - '0');
     return at > start && at < text.size() && std::isspace(static_cast<unsigned char>(text[at]));
 }
@@ -55,8 +56,9 @@ bool IdentifyPam(const std::string& text, Report& report) {
         height.find_first_not_of("0123456789") != std::string::npos)
         return false;
     std::string type = PamField(text, "TUPLTYPE");
-    report.Add(LineKind::Format, "Netpbm image (PAM), " + width + " x " + height +
-                                     (type.empty() ? "" : ", " + Printable(report.texts, type, 20)));
+    report.Add(LineKind::Format,
+               "Netpbm image (PAM), " + width + " x " + height +
+                   (type.empty() ? "" : ", " + Printable(report.texts, type, 20)));
     return true;
 }
 
@@ -67,17 +69,19 @@ bool IdentifyPam(const std::string& text, Report& report) {
 bool IdentifyNetpbm(Reader& file, Report& report) {
     std::vector<uint8_t> bytes = file.Block(0, HEADER_LIMIT);
     std::string text(bytes.begin(), bytes.end());
-    if (text.size() < 3 || text[0] != 'P' || !std::isspace(static_cast<unsigned char>(text[2]))) return false;
+    if (text.size() < 3 || text[0] != 'P' || !std::isspace(static_cast<unsigned char>(text[2])))
+        return false;
     if (text[1] == '7') return IdentifyPam(text, report);
     for (const Kind& kind : KINDS) {
         if (text[1] != kind.digit) continue;
         size_t at = 2;
         uint64_t width = 0, height = 0, maxval = 0;
-        if (!NextNumber(text, at, width) || !NextNumber(text, at, height) || width == 0 || height == 0 ||
+        if (!NextNumber(text, at, width) || !NextNumber(text, at, height) || width == 0 ||
+            height == 0 ||
             (kind.maxval && (!NextNumber(text, at, maxval) || maxval == 0 || maxval > 65535)))
             return false;
-        std::string line = std::string("Netpbm image (") + kind.name + "), " + std::to_string(width) + " x " +
-                           std::to_string(height);
+        std::string line = std::string("Netpbm image (") + kind.name + "), " +
+                           std::to_string(width) + " x " + std::to_string(height);
         if (kind.maxval) line += ", maxval " + std::to_string(maxval);
         report.Add(LineKind::Format, line);
         return true;

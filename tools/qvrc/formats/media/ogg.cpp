@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/media/media.h"
 #include "formats/media/audio_tags.h"
+#include "formats/media/media.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -32,7 +32,8 @@ struct OpusHead {
     Le16 preSkip;
     Le32 rate;
 };
-static_assert(offsetof(VorbisIdentification, channels) == 11 && offsetof(VorbisIdentification, rate) == 12);
+static_assert(offsetof(VorbisIdentification, channels) == 11 &&
+              offsetof(VorbisIdentification, rate) == 12);
 static_assert(offsetof(OpusHead, channels) == 9 && offsetof(OpusHead, rate) == 12);
 constexpr uint64_t OGG_FIRST_PACKET_MIN = 16;  // what every codec's first packet holds at least
 
@@ -42,7 +43,8 @@ uint64_t PageEnd(Reader& file, uint64_t page, uint64_t& body) {
     file.ReadZeroFilled(page, header);
     body = page + sizeof header + header.segments;
     uint64_t end = body;
-    for (uint8_t i = 0; i < header.segments; ++i) end += file.U8(page + sizeof header + i);  // the lacing values
+    for (uint8_t i = 0; i < header.segments; ++i)
+        end += file.U8(page + sizeof header + i);  // the lacing values
     return end;
 }
 
@@ -51,9 +53,12 @@ std::string OggTags(TextPolicy texts, Reader& file) {
     uint64_t body = 0, second = PageEnd(file, 0, body);
     if (!file.Matches(second, "OggS")) return "";
     uint64_t end = PageEnd(file, second, body);
-    if (file.Matches(body, "\x03vorbis")) body += 7;
-    else if (file.Matches(body, "OpusTags")) body += 8;
-    else return "";
+    if (file.Matches(body, "\x03vorbis"))
+        body += 7;
+    else if (file.Matches(body, "OpusTags"))
+        body += 8;
+    else
+        return "";
     return VorbisTitleLine(texts, file, body, end);
 }
 
@@ -70,13 +75,22 @@ bool IdentifyOgg(Reader& file, Report& report) {
     file.ReadZeroFilled(packet, opus);
     std::string line;
     if (file.Matches(packet, "\x01vorbis"))
-        line = "Ogg Vorbis audio, " + std::to_string(vorbis.rate.Value()) + " Hz, " + Channels(vorbis.channels);
+        line = "Ogg Vorbis audio, " + std::to_string(vorbis.rate.Value()) + " Hz, " +
+               Channels(vorbis.channels);
     else if (file.Matches(packet, "OpusHead"))
-        line = "Ogg Opus audio, " + Channels(opus.channels) + ", input " + std::to_string(opus.rate.Value()) + " Hz";
-    else if (file.Matches(packet, "\x7F" "FLAC", 5)) line = "Ogg FLAC audio";
-    else if (file.Matches(packet, "Speex   ")) line = "Ogg Speex audio";
-    else if (file.Matches(packet, "\x80theora")) line = "Ogg Theora video";
-    else line = "Ogg data";
+        line = "Ogg Opus audio, " + Channels(opus.channels) + ", input " +
+               std::to_string(opus.rate.Value()) + " Hz";
+    else if (file.Matches(packet,
+                          "\x7F"
+                          "FLAC",
+                          5))
+        line = "Ogg FLAC audio";
+    else if (file.Matches(packet, "Speex   "))
+        line = "Ogg Speex audio";
+    else if (file.Matches(packet, "\x80theora"))
+        line = "Ogg Theora video";
+    else
+        line = "Ogg data";
     report.Add(LineKind::Format, line);
     report.compressedAs = "Ogg data";
     if (!file.Has(packet, OGG_FIRST_PACKET_MIN)) report.Problem("first Ogg page truncated");

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fields/fields.h"
-#include "formats/media/media.h"
+#include "fields/text.h"
 #include "formats/media/audio_tags.h"
+#include "formats/media/media.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -66,7 +66,9 @@ static_assert(offsetof(Vp8Head, width) == 6 && sizeof(Vp8lHead) == 5 && sizeof(V
 constexpr uint8_t VP8_START_CODE[] = {0x9D, 0x01, 0x2A}, VP8L_SIGNATURE = 0x2F;
 constexpr uint8_t VP8X_ANIMATION = 0x02, VP8X_ALPHA = 0x10;
 
-uint32_t Le24(const uint8_t (&bytes)[3]) { return bytes[0] | bytes[1] << 8 | uint32_t(bytes[2]) << 16; }
+uint32_t Le24(const uint8_t (&bytes)[3]) {
+    return bytes[0] | bytes[1] << 8 | uint32_t(bytes[2]) << 16;
+}
 
 struct Chunk {
     uint64_t data = 0, size = 0;
@@ -87,15 +89,24 @@ Chunk FindChunk(Reader& file, const char* id) {
 
 std::string WaveFormat(uint16_t tag) {
     switch (tag) {
-    case 0x0001: return "PCM";
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0003: return "IEEE float";
-    case 0x0006: return "A-law";
-    case 0x0007: return "mu-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0055: return "MPEG layer 3";
-    case 0xFFFE: return "extensible";
-    default: return "format " + Hex(tag);
+        case 0x0001:
+            return "PCM";
+        case 0x0002:
+            return "Microsoft ADPCM";
+        case 0x0003:
+            return "IEEE float";
+        case 0x0006:
+            return "A-law";
+        case 0x0007:
+            return "mu-law";
+        case 0x0011:
+            return "IMA ADPCM";
+        case 0x0055:
+            return "MPEG layer 3";
+        case 0xFFFE:
+            return "extensible";
+        default:
+            return "format " + Hex(tag);
     }
 }
 
@@ -106,8 +117,9 @@ std::string Wave(Reader& file, Report& report) {
         report.Problem("WAV format chunk missing or truncated");
         return "WAV audio";
     }
-    std::string line = "WAV audio, " + WaveFormat(fmt.tag.Value()) + ", " + std::to_string(fmt.bits.Value()) +
-                       "-bit, " + Channels(fmt.channels.Value()) + ", " + std::to_string(fmt.rate.Value()) + " Hz";
+    std::string line =
+        "WAV audio, " + WaveFormat(fmt.tag.Value()) + ", " + std::to_string(fmt.bits.Value()) +
+        "-bit, " + Channels(fmt.channels.Value()) + ", " + std::to_string(fmt.rate.Value()) + " Hz";
     Chunk data = FindChunk(file, "data");
     uint32_t byteRate = fmt.byteRate.Value();
     if (data.found && byteRate) line += ", " + Seconds(data.size, byteRate);
@@ -133,7 +145,8 @@ std::string Avi(Reader& file, Report& report) {
         std::snprintf(fps, sizeof fps, ", %.2f frames per second", 1e6 / micro);
         line += fps;
     }
-    line += ", " + Plural(main.frames.Value(), "frame") + ", " + Plural(main.streams.Value(), "stream");
+    line +=
+        ", " + Plural(main.frames.Value(), "frame") + ", " + Plural(main.streams.Value(), "stream");
     for (size_t strh = Find(text, "strh"); strh != std::string_view::npos;
          strh = Find(text, "strh", strh + 4)) {
         AviStreamHeader stream;
@@ -155,15 +168,17 @@ std::string WebP(Reader& file, Report& report) {
     file.ReadZeroFilled(data, vp8);
     file.ReadZeroFilled(data, vp8l);
     file.ReadZeroFilled(data, vp8x);
-    if (file.Matches(first, "VP8 ") && std::equal(vp8.startCode, vp8.startCode + 3, VP8_START_CODE)) {
-        size = std::to_string(vp8.width.Value() & 0x3FFF) + " x " + std::to_string(vp8.height.Value() & 0x3FFF) +
-               ", lossy";
+    if (file.Matches(first, "VP8 ") &&
+        std::equal(vp8.startCode, vp8.startCode + 3, VP8_START_CODE)) {
+        size = std::to_string(vp8.width.Value() & 0x3FFF) + " x " +
+               std::to_string(vp8.height.Value() & 0x3FFF) + ", lossy";
     } else if (file.Matches(first, "VP8L") && vp8l.signature == VP8L_SIGNATURE) {
         uint32_t bits = vp8l.sizes.Value();
-        size = std::to_string((bits & 0x3FFF) + 1) + " x " + std::to_string((bits >> 14 & 0x3FFF) + 1) + ", lossless";
+        size = std::to_string((bits & 0x3FFF) + 1) + " x " +
+               std::to_string((bits >> 14 & 0x3FFF) + 1) + ", lossless";
     } else if (file.Matches(first, "VP8X")) {
-        size = std::to_string(Le24(vp8x.width) + 1) + " x " + std::to_string(Le24(vp8x.height) + 1) +
-               ", extended";
+        size = std::to_string(Le24(vp8x.width) + 1) + " x " +
+               std::to_string(Le24(vp8x.height) + 1) + ", extended";
         if (vp8x.flags & VP8X_ANIMATION) size += ", animated";
         if (vp8x.flags & VP8X_ALPHA) size += ", with alpha";
     } else {
@@ -179,14 +194,17 @@ bool IdentifyRiff(Reader& file, Report& report) {
     RiffHeader header;
     if (!file.Matches(0, "RIFF") || !file.Read(0, header)) return false;
     std::string form(header.form, 4), line;
-    if (form == "WAVE") line = Wave(file, report);
-    else if (form == "AVI ") line = Avi(file, report);
+    if (form == "WAVE")
+        line = Wave(file, report);
+    else if (form == "AVI ")
+        line = Avi(file, report);
     else if (form == "WEBP") {
         line = WebP(file, report);
         report.compressedAs = "WebP data";
-    }
-    else if (form == "ACON") line = "Windows animated cursor (RIFF)";
-    else line = "RIFF data, form " + Quoted(FieldText(report.texts, header.form, 4));
+    } else if (form == "ACON")
+        line = "Windows animated cursor (RIFF)";
+    else
+        line = "RIFF data, form " + Quoted(FieldText(report.texts, header.form, 4));
     report.Add(LineKind::Format, line);
     if (uint64_t(header.chunk.size.Value()) + sizeof(ChunkHeader) > file.Size())
         report.Problem("RIFF data extends past the end of the file (truncated?)");

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/media/media.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -88,22 +88,36 @@ uint64_t EntryCount(Reader& file, uint64_t ifd, const Layout& layout) {
 
 std::string Compression(uint32_t code) {
     switch (code) {
-    case 1: return "uncompressed";
-    case 2: return "CCITT RLE";
-    case 3: return "CCITT fax 3";
-    case 4: return "CCITT fax 4";
-    case 5: return "LZW";
-    case 6: case 7: return "JPEG";
-    case 8: case 32946: return "Deflate";
-    case 32773: return "PackBits";
-    case 34887: return "LERC";
-    case 50000: return "Zstandard";
-    default: return "compression " + std::to_string(code);
+        case 1:
+            return "uncompressed";
+        case 2:
+            return "CCITT RLE";
+        case 3:
+            return "CCITT fax 3";
+        case 4:
+            return "CCITT fax 4";
+        case 5:
+            return "LZW";
+        case 6:
+        case 7:
+            return "JPEG";
+        case 8:
+        case 32946:
+            return "Deflate";
+        case 32773:
+            return "PackBits";
+        case 34887:
+            return "LERC";
+        case 50000:
+            return "Zstandard";
+        default:
+            return "compression " + std::to_string(code);
     }
 }
 
 std::string Photometric(uint32_t code) {
-    static const char* names[] = {"white is zero", "black is zero", "RGB", "palette", "mask", "CMYK", "YCbCr"};
+    static const char* names[] = {"white is zero", "black is zero", "RGB",  "palette",
+                                  "mask",          "CMYK",          "YCbCr"};
     return code < 7 ? names[code] : code == 8 ? "CIELab" : "photometric " + std::to_string(code);
 }
 
@@ -112,7 +126,9 @@ std::string DescribeImage(Reader& file, uint64_t ifd, const Layout& layout, Repo
     uint64_t entries = ifd + layout.countSize();
     if (count > ENTRY_LIMIT || !file.Has(entries, count * layout.entrySize())) {
         report.Problem("image directory extends past the end of the file");
-        count = file.Has(entries, 0) ? std::min<uint64_t>(count, (file.Size() - entries) / layout.entrySize()) : 0;
+        count = file.Has(entries, 0)
+                    ? std::min<uint64_t>(count, (file.Size() - entries) / layout.entrySize())
+                    : 0;
     }
     uint32_t width = 0, height = 0, bits = 0, compression = 1, photometric = ~0u;
     for (uint64_t i = 0; i < count; ++i) {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/media/media.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/media/media.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
+#include "formats/objects/objects.h"
 #include "formats/shared/coff_layout.h"
 #include "formats/shared/coff_machines.h"
-#include "fields/fields.h"
-#include "formats/objects/objects.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -28,7 +28,8 @@ struct CoffShape {
 };
 
 // The section names, long ones ("/4") looked up in the string table.
-std::string SectionName(TextPolicy texts, Reader& file, const coff::SectionHeader& header, const CoffShape& shape) {
+std::string SectionName(TextPolicy texts, Reader& file, const coff::SectionHeader& header,
+                        const CoffShape& shape) {
     std::string name = FieldText(texts, header.name, sizeof header.name);
     if (name.size() < 2 || name[0] != '/' || name[1] < '0' || name[1] > '9' || !shape.stringsKnown)
         return name;
@@ -93,7 +94,8 @@ bool IsPlainCoff(Reader& file, CoffShape& shape) {
     shape.symbols = header.numberOfSymbols.Value();
     shape.symbolTable = header.pointerToSymbolTable.Value();
     shape.table = sizeof header;
-    if (!CoffMachineName(shape.machine) || shape.sections == 0 || shape.sections > COFF_SECTION_LIMIT)
+    if (!CoffMachineName(shape.machine) || shape.sections == 0 ||
+        shape.sections > COFF_SECTION_LIMIT)
         return false;
     if (header.sizeOfOptionalHeader.Value() != 0 ||
         (header.characteristics.Value() & coff::IMAGE_FILE_EXECUTABLE_IMAGE))
@@ -118,8 +120,13 @@ bool IdentifyAnonymousObject(Reader& file, Report& report) {
     uint16_t version = big.head.version.Value(), machine = big.head.machine.Value();
     if (!CoffMachineName(machine)) return false;
     if (version >= 2 && std::equal(big.classId, big.classId + 16, BIGOBJ_CLASS_ID)) {
-        CoffShape shape{true, machine, big.sections.Value(), big.symbols.Value(),
-                        sizeof big, big.symbolTable.Value(), coff::BIG_SYMBOL_SIZE};
+        CoffShape shape{true,
+                        machine,
+                        big.sections.Value(),
+                        big.symbols.Value(),
+                        sizeof big,
+                        big.symbolTable.Value(),
+                        coff::BIG_SYMBOL_SIZE};
         ReportCoff(file, shape, report);
         return true;
     }
@@ -127,16 +134,18 @@ bool IdentifyAnonymousObject(Reader& file, Report& report) {
     if (version != 0 || (import.type.Value() & IMPORT_TYPE_MASK) > IMPORT_LAST_TYPE) return false;
     std::string symbol = FieldText(report.texts, file, sizeof import, 256, 60);
     std::string library = FieldText(report.texts, file, sizeof import + symbol.size() + 1, 256, 60);
-    report.Add(LineKind::Format, std::string("Windows import object for ") + CoffMachineName(machine) +
-                                     ": " + Quoted(symbol) + " from " + Quoted(library));
+    report.Add(LineKind::Format, std::string("Windows import object for ") +
+                                     CoffMachineName(machine) + ": " + Quoted(symbol) + " from " +
+                                     Quoted(library));
     if (sizeof import + uint64_t(dataSize) > file.Size()) report.Problem("import object truncated");
     return true;
 }
 
-
 }  // namespace
 
-bool IdentifyAnonymousCoff(Reader& file, Report& report) { return IdentifyAnonymousObject(file, report); }
+bool IdentifyAnonymousCoff(Reader& file, Report& report) {
+    return IdentifyAnonymousObject(file, report);
+}
 
 bool IdentifyCoffObject(Reader& file, Report& report) {
     CoffShape shape;

@@ -8,7 +8,7 @@
 
 namespace qvrc {
 
-bool IdentifyAnonymousCoff(Reader& file, Report& report);// big and short import objects
-bool IdentifyCoffObject(Reader& file, Report& report);  // weak: a two-byte machine
+bool IdentifyAnonymousCoff(Reader& file, Report& report);  // big and short import objects
+bool IdentifyCoffObject(Reader& file, Report& report);     // weak: a two-byte machine
 
 }  // namespace qvrc

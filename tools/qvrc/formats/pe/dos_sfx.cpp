@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {

@@ -8,13 +8,36 @@
 
 namespace qvrc {
 
-enum class MsvcTool { Unknown, Imports, C, Cpp, Linker, Assembler, Resources, Library, Basic, Other };
+enum class MsvcTool {
+    Unknown,
+    Imports,
+    C,
+    Cpp,
+    Linker,
+    Assembler,
+    Resources,
+    Library,
+    Basic,
+    Other
+};
 
 // The toolsets whose tools share one set of product ids (from Visual Studio
 // 2015 on, one set serves every release).
 enum class MsvcToolset {
-    None, Vc5, Vc6, Sdk6, Vs2002, Vs2003, Vs2005, Vs2008, Vs2010, Msvc1610, Vs2012, Vs2013,
-    Msvc1810, Vs2015Plus
+    None,
+    Vc5,
+    Vc6,
+    Sdk6,
+    Vs2002,
+    Vs2003,
+    Vs2005,
+    Vs2008,
+    Vs2010,
+    Msvc1610,
+    Vs2012,
+    Vs2013,
+    Msvc1810,
+    Vs2015Plus
 };
 
 struct MsvcProduct {

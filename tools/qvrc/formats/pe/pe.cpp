@@ -5,15 +5,15 @@
 #include <map>
 #include <string>
 
-#include "formats/shared/coff_machines.h"
 #include "fields/fields.h"
-#include "formats/pe/pe.h"
+#include "fields/text.h"
 #include "formats/pe/dos_sfx.h"
+#include "formats/pe/pe.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
 #include "formats/pe/pe_resources.h"
-#include "fields/text.h"
+#include "formats/shared/coff_machines.h"
 
 namespace qvrc {
 namespace {
@@ -25,10 +25,17 @@ std::string MachineName(uint16_t machine) {
 
 std::string SubsystemName(uint16_t subsystem) {
     static const std::map<uint16_t, const char*> names = {
-        {1, "native"},      {2, "GUI"},           {3, "console"},
-        {5, "OS/2 console"}, {7, "POSIX console"}, {9, "Windows CE GUI"},
-        {10, "EFI application"}, {11, "EFI boot service driver"},
-        {12, "EFI runtime driver"}, {13, "EFI ROM"}, {14, "Xbox"},
+        {1, "native"},
+        {2, "GUI"},
+        {3, "console"},
+        {5, "OS/2 console"},
+        {7, "POSIX console"},
+        {9, "Windows CE GUI"},
+        {10, "EFI application"},
+        {11, "EFI boot service driver"},
+        {12, "EFI runtime driver"},
+        {13, "EFI ROM"},
+        {14, "Xbox"},
         {16, "boot application"},
     };
     auto found = names.find(subsystem);
@@ -72,8 +79,8 @@ std::string FormatLine(const PeImage& image) {
                                                                      : "PE";
     bool executable = image.file.characteristics.Value() & pe::IMAGE_FILE_EXECUTABLE_IMAGE;
     std::string role = image.IsDll() ? "DLL" : executable ? "EXE" : "object";
-    std::string line = kind + " executable (" + role + ") for " +
-                       MachineName(image.file.machine.Value());
+    std::string line =
+        kind + " executable (" + role + ") for " + MachineName(image.file.machine.Value());
     if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
@@ -141,7 +148,8 @@ bool IdentifyMz(Reader& file, Report& report) {
         if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {
             report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
             if (header >= file.Size())
-                report.Problem("new header offset " + Hex(header) + " lies past the end of the file");
+                report.Problem("new header offset " + Hex(header) +
+                               " lies past the end of the file");
         }
         ReportDosOverlay(file, dos, report);
     }

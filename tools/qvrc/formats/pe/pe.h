@@ -8,6 +8,6 @@
 
 namespace qvrc {
 
-bool IdentifyMz(Reader& file, Report& report);          // PE images and other MZ
+bool IdentifyMz(Reader& file, Report& report);  // PE images and other MZ
 
 }  // namespace qvrc

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fields/fields.h"
-#include "formats/pe/pe_detections.h"
 #include "fields/text.h"
+#include "formats/pe/pe_detections.h"
 
 namespace qvrc {
 namespace {
@@ -21,7 +21,8 @@ std::string PathText(TextPolicy texts, const std::string& path) {
     return "..." + Printable(texts, path.substr(path.size() - limit), limit);
 }
 
-bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line, Report& report) {
+bool CodeViewLine(Reader& file, const pe::DebugDirectory& entry, std::string& line,
+                  Report& report) {
     pe::CodeViewRsds record;
     uint32_t size = entry.sizeOfData.Value(), at = entry.pointerToRawData.Value();
     if (size < sizeof record || !file.Read(at, record)) {
@@ -72,7 +73,8 @@ void ReportDebugFile(Reader& file, const PeImage& image, Report& report) {
     PeDirectory directory = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_DEBUG);
     if (directory.virtualAddress == 0 || directory.size == 0) return;
     uint64_t at;
-    uint32_t count = std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
+    uint32_t count =
+        std::min<uint32_t>(directory.size / sizeof(pe::DebugDirectory), DEBUG_ENTRY_LIMIT);
     if (!image.RvaToOffset(directory.virtualAddress, count * sizeof(pe::DebugDirectory), at)) {
         report.Problem("debug directory lies outside the file");
         return;

@@ -17,26 +17,20 @@ bool LldLinkMarks(Reader& file, const PeImage& image);
 
 using PeDetection = void (*)(Reader& file, const PeImage& image, Report& report);
 
-void ReportRichHeader(Reader& file, const PeImage& image, Report& report);   // built with
-void ReportDotNet(Reader& file, const PeImage& image, Report& report);       // built with
-void ReportToolchain(Reader& file, const PeImage& image, Report& report);    // without Rich header
-void ReportProduct(Reader& file, const PeImage& image, Report& report);      // version resource
-void ReportSignature(Reader& file, const PeImage& image, Report& report);    // Authenticode
-void ReportDebugFile(Reader& file, const PeImage& image, Report& report);    // CodeView
+void ReportRichHeader(Reader& file, const PeImage& image, Report& report);  // built with
+void ReportDotNet(Reader& file, const PeImage& image, Report& report);      // built with
+void ReportToolchain(Reader& file, const PeImage& image, Report& report);   // without Rich header
+void ReportProduct(Reader& file, const PeImage& image, Report& report);     // version resource
+void ReportSignature(Reader& file, const PeImage& image, Report& report);   // Authenticode
+void ReportDebugFile(Reader& file, const PeImage& image, Report& report);   // CodeView
 void ReportHardening(Reader& file, const PeImage& image, Report& report);
 // Where the detection rules look, and the packing verdict.
 void ReportPacking(Reader& file, const PeImage& image, Report& report);
 
 // In the order of the lines they add.
 inline const PeDetection PE_DETECTIONS[] = {
-    ReportRichHeader,
-    ReportDotNet,
-    ReportToolchain,
-    ReportProduct,
-    ReportSignature,
-    ReportDebugFile,
-    ReportHardening,
-    ReportPacking,
+    ReportRichHeader, ReportDotNet,    ReportToolchain, ReportProduct,
+    ReportSignature,  ReportDebugFile, ReportHardening, ReportPacking,
 };
 
 }  // namespace qvrc

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "fields/fields.h"
-#include "formats/pe/pe_detections.h"
 #include "fields/text.h"
+#include "formats/pe/pe_detections.h"
 
 namespace qvrc {
 namespace {
@@ -19,18 +19,46 @@ constexpr uint32_t TABLE_BITS = 64;
 // The tables up to Assembly, each a list of columns (ECMA-335 II.22).
 enum Column : uint8_t {
     // 0x00-0x3F: an index into that table
-    TYPE_DEF_OR_REF = 0x40, HAS_CONSTANT, HAS_CUSTOM_ATTRIBUTE, HAS_FIELD_MARSHAL,
-    HAS_DECL_SECURITY, MEMBER_REF_PARENT, HAS_SEMANTICS, METHOD_DEF_OR_REF, MEMBER_FORWARDED,
-    CUSTOM_ATTRIBUTE_TYPE, RESOLUTION_SCOPE,
-    U16 = 0x80, U32, STRING, GUID, BLOB,
+    TYPE_DEF_OR_REF = 0x40,
+    HAS_CONSTANT,
+    HAS_CUSTOM_ATTRIBUTE,
+    HAS_FIELD_MARSHAL,
+    HAS_DECL_SECURITY,
+    MEMBER_REF_PARENT,
+    HAS_SEMANTICS,
+    METHOD_DEF_OR_REF,
+    MEMBER_FORWARDED,
+    CUSTOM_ATTRIBUTE_TYPE,
+    RESOLUTION_SCOPE,
+    U16 = 0x80,
+    U32,
+    STRING,
+    GUID,
+    BLOB,
 };
 
 enum Table : uint8_t {
-    MODULE = 0x00, TYPE_REF = 0x01, TYPE_DEF = 0x02, FIELD = 0x04, METHOD_DEF = 0x06,
-    PARAM = 0x08, INTERFACE_IMPL = 0x09, MEMBER_REF = 0x0A, DECL_SECURITY = 0x0E,
-    STAND_ALONE_SIG = 0x11, EVENT = 0x14, PROPERTY = 0x17, MODULE_REF = 0x1A, TYPE_SPEC = 0x1B,
-    ASSEMBLY = 0x20, ASSEMBLY_REF = 0x23, FILE = 0x26, EXPORTED_TYPE = 0x27,
-    MANIFEST_RESOURCE = 0x28, GENERIC_PARAM = 0x2A, METHOD_SPEC = 0x2B,
+    MODULE = 0x00,
+    TYPE_REF = 0x01,
+    TYPE_DEF = 0x02,
+    FIELD = 0x04,
+    METHOD_DEF = 0x06,
+    PARAM = 0x08,
+    INTERFACE_IMPL = 0x09,
+    MEMBER_REF = 0x0A,
+    DECL_SECURITY = 0x0E,
+    STAND_ALONE_SIG = 0x11,
+    EVENT = 0x14,
+    PROPERTY = 0x17,
+    MODULE_REF = 0x1A,
+    TYPE_SPEC = 0x1B,
+    ASSEMBLY = 0x20,
+    ASSEMBLY_REF = 0x23,
+    FILE = 0x26,
+    EXPORTED_TYPE = 0x27,
+    MANIFEST_RESOURCE = 0x28,
+    GENERIC_PARAM = 0x2A,
+    METHOD_SPEC = 0x2B,
     GENERIC_PARAM_CONSTRAINT = 0x2C,
 };
 
@@ -42,10 +70,14 @@ struct Coded {
 const Coded CODED[] = {
     {2, {TYPE_DEF, TYPE_REF, TYPE_SPEC}},
     {2, {FIELD, PARAM, PROPERTY}},
-    {5, {METHOD_DEF, FIELD, TYPE_REF, TYPE_DEF, PARAM, INTERFACE_IMPL, MEMBER_REF, MODULE,
-         DECL_SECURITY, PROPERTY, EVENT, STAND_ALONE_SIG, MODULE_REF, TYPE_SPEC, ASSEMBLY,
-         ASSEMBLY_REF, FILE, EXPORTED_TYPE, MANIFEST_RESOURCE, GENERIC_PARAM,
-         GENERIC_PARAM_CONSTRAINT, METHOD_SPEC}},
+    {5, {METHOD_DEF,        FIELD,         TYPE_REF,
+         TYPE_DEF,          PARAM,         INTERFACE_IMPL,
+         MEMBER_REF,        MODULE,        DECL_SECURITY,
+         PROPERTY,          EVENT,         STAND_ALONE_SIG,
+         MODULE_REF,        TYPE_SPEC,     ASSEMBLY,
+         ASSEMBLY_REF,      FILE,          EXPORTED_TYPE,
+         MANIFEST_RESOURCE, GENERIC_PARAM, GENERIC_PARAM_CONSTRAINT,
+         METHOD_SPEC}},
     {1, {FIELD, PARAM}},
     {2, {TYPE_DEF, METHOD_DEF, ASSEMBLY}},
     {3, {TYPE_DEF, TYPE_REF, MODULE_REF, METHOD_DEF, TYPE_SPEC}},
@@ -135,8 +167,8 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
     uint64_t root;
     pe::MetadataRoot header;
     uint32_t size = where.size.Value();
-    if (!image.RvaToOffset(where.virtualAddress.Value(), size, root) ||
-        !file.Read(root, header) || header.signature.Value() != pe::METADATA_SIGNATURE) {
+    if (!image.RvaToOffset(where.virtualAddress.Value(), size, root) || !file.Read(root, header) ||
+        header.signature.Value() != pe::METADATA_SIGNATURE) {
         report.Problem(".NET metadata root not found");
         return false;
     }
@@ -145,8 +177,8 @@ bool ReadMetadata(Reader& file, const PeImage& image, const pe::DataDirectory& w
         report.Problem(".NET metadata version string too long");
         return false;
     }
-    metadata.runtime =
-        Text(report.texts, file, root + sizeof header, std::min<size_t>(versionLength, VERSION_LIMIT));
+    metadata.runtime = Text(report.texts, file, root + sizeof header,
+                            std::min<size_t>(versionLength, VERSION_LIMIT));
     uint64_t at = root + sizeof header + versionLength;
     pe::MetadataRootTail tail;
     file.Read(at, tail);

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "fields/text.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -30,7 +30,8 @@ void ReadFields(Reader& file, const PeImage& image, uint32_t rva, uint64_t at, L
     config.size = record.size.Value();
     auto field = [&](auto value, size_t offset) {
         return offset + 4 <= config.size && image.RvaToOffset(rva + uint32_t(offset), 4, at)
-                   ? static_cast<uint32_t>(value) : 0u;
+                   ? static_cast<uint32_t>(value)
+                   : 0u;
     };
     if constexpr (std::is_same_v<Record, pe::LoadConfig32>) {
         config.seHandlerTable =
@@ -120,7 +121,8 @@ void ReportHardening(Reader& file, const PeImage& image, Report& report) {
             parts.push_back(config.seHandlerTable != 0 ? SafeSeh(image, config, report)
                                                        : "no SafeSEH");
     }
-    if (AsksForAdministrator(file, image)) parts.push_back("manifest asks for administrator rights");
+    if (AsksForAdministrator(file, image))
+        parts.push_back("manifest asks for administrator rights");
     report.Add(LineKind::Hardening, JoinLimited(report.texts, parts, 100, ", "));
 }
 

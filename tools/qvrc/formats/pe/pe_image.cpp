@@ -22,7 +22,8 @@ uint32_t LoaderRawOffset(uint32_t pointerToRawData, uint32_t fileAlignment) {
 
 // MinGW writes names longer than eight characters as "/N": offset N into
 // the COFF string table behind the symbols.
-std::string LongName(TextPolicy texts, Reader& file, const pe::FileHeader& header, const std::string& name) {
+std::string LongName(TextPolicy texts, Reader& file, const pe::FileHeader& header,
+                     const std::string& name) {
     if (name.size() < 2 || name[0] != '/' || name.size() > 8) return name;
     uint64_t index = 0;
     for (size_t i = 1; i < name.size(); ++i) {
@@ -39,8 +40,9 @@ std::string LongName(TextPolicy texts, Reader& file, const pe::FileHeader& heade
 }
 
 std::string ShortName(TextPolicy texts, const pe::SectionHeader& header) {
-    std::string text = Printable(texts, std::string(header.name, strnlen(header.name, sizeof header.name)),
-                                 sizeof header.name);
+    std::string text =
+        Printable(texts, std::string(header.name, strnlen(header.name, sizeof header.name)),
+                  sizeof header.name);
     return text.empty() ? "(unnamed)" : text;
 }
 
@@ -58,9 +60,10 @@ void ReadSections(Reader& file, uint64_t table, PeImage& image, Report& report) 
             break;
         }
         uint32_t raw = LoaderRawOffset(header.pointerToRawData.Value(), image.fileAlignment);
-        image.sections.push_back({LongName(report.texts, file, image.file, ShortName(report.texts, header)),
-                                  header.virtualAddress.Value(), header.virtualSize.Value(), raw,
-                                  header.sizeOfRawData.Value(), header.characteristics.Value()});
+        image.sections.push_back(
+            {LongName(report.texts, file, image.file, ShortName(report.texts, header)),
+             header.virtualAddress.Value(), header.virtualSize.Value(), raw,
+             header.sizeOfRawData.Value(), header.characteristics.Value()});
     }
 }
 
@@ -135,7 +138,6 @@ PeDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : PeDirectory{};
 }
 
-
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     if (uint64_t(rva) + size <= sizeOfHeaders) {
         offset = rva;
@@ -190,7 +192,8 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
         std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
     for (const PeSection& s : image.sections)
         if (s.rawSize != 0)
-            image.rawEnd = std::max(image.rawEnd, std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size()));
+            image.rawEnd = std::max(
+                image.rawEnd, std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size()));
     return true;
 }
 

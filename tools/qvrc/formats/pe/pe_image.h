@@ -27,7 +27,7 @@ struct PeDirectory {
 struct PeResource {
     uint32_t type;
     std::string name;  // its number, or its own name, printable
-    uint64_t offset;  // in the file: the data lies inside it
+    uint64_t offset;   // in the file: the data lies inside it
     uint32_t size;
 };
 
@@ -46,32 +46,32 @@ struct RichHeader {
 };
 
 struct PeImage {
-    uint64_t newHeader = 0;   // where "PE\0\0" is
+    uint64_t newHeader = 0;  // where "PE\0\0" is
     pe::FileHeader file = {};
     uint16_t magic = 0;
-    bool plus = false;        // PE32+
+    bool plus = false;              // PE32+
     bool hasWindowsFields = false;  // the optional header reaches past the subsystem
     uint8_t linkerMajor = 0, linkerMinor = 0;
     uint16_t subsystem = 0, dllCharacteristics = 0;
-    uint32_t entryPoint = 0;        // its RVA; 0 when the image has none
+    uint32_t entryPoint = 0;  // its RVA; 0 when the image has none
     uint32_t sizeOfHeaders = 0;
     uint32_t fileAlignment = 0;
     uint64_t imageBase = 0;
-    uint64_t checkSumOffset = 0;    // where the optional header's checksum lies
+    uint64_t checkSumOffset = 0;  // where the optional header's checksum lies
     std::vector<PeDirectory> directories;
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
-    std::vector<PeResource> resources;  // only the types detections read
+    std::vector<PeResource> resources;   // only the types detections read
     std::vector<std::string> libraries;  // the DLLs imported, in lower case
     std::vector<std::string> imports;    // their functions, "dll!function"
-    uint64_t rawEnd = 0;      // the end of the last section's raw data, within the file
-    uint64_t headersEnd = 0;  // the end of the section table, within the file
-    RichHeader rich;          // read by ReadRichHeader
+    uint64_t rawEnd = 0;                 // the end of the last section's raw data, within the file
+    uint64_t headersEnd = 0;             // the end of the section table, within the file
+    RichHeader rich;                     // read by ReadRichHeader
 
     bool IsDll() const { return (file.characteristics.Value() & pe::IMAGE_FILE_DLL) != 0; }
     // "6.00" from the optional header's linker fields.
     std::string LinkerVersion() const;
-    bool managed = false;     // the CLR directory entry leads to a COR20 header
+    bool managed = false;            // the CLR directory entry leads to a COR20 header
     pe::Cor20Header clrHeader = {};  // that header, when managed
     // A .NET assembly: a COR20 header, with its metadata, where the CLR
     // directory entry points.

@@ -3,7 +3,6 @@
 #include "fields/fields.h"
 #include "fields/text.h"
 
-
 namespace qvrc {
 namespace {
 
@@ -22,7 +21,8 @@ std::string NameAt(TextPolicy texts, Reader& file, const PeImage& image, uint32_
 
 // One DLL: its name, and its functions from its lookup table (or its
 // address table when a linker left the lookup table out).
-void ReadFunctions(TextPolicy texts, Reader& file, PeImage& image, const pe::ImportDescriptor& descriptor) {
+void ReadFunctions(TextPolicy texts, Reader& file, PeImage& image,
+                   const pe::ImportDescriptor& descriptor) {
     std::string dll = Lower(NameAt(texts, file, image, descriptor.name.Value()));
     image.libraries.push_back(dll);
     uint32_t lookup = descriptor.originalFirstThunk.Value();
@@ -37,7 +37,8 @@ void ReadFunctions(TextPolicy texts, Reader& file, PeImage& image, const pe::Imp
         if (entry & ordinalFlag)
             image.imports.push_back(dll + "!#" + std::to_string(entry & ORDINAL_MASK));
         else
-            image.imports.push_back(dll + "!" + NameAt(texts, file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
+            image.imports.push_back(
+                dll + "!" + NameAt(texts, file, image, static_cast<uint32_t>(entry) + HINT_SIZE));
     }
 }
 

@@ -12,18 +12,18 @@
 namespace qvrc::pe {
 
 constexpr uint32_t DOS_PAGE_SIZE = 512;
-constexpr uint32_t PE_SIGNATURE_SIZE = 4;         // "PE\0\0"
+constexpr uint32_t PE_SIGNATURE_SIZE = 4;  // "PE\0\0"
 
-struct DosHeader {  // MS-DOS header: the image's size and the new header's offset matter
-    char magic[2];             // "MZ"
-    Le16 lastPageBytes;    // bytes used of the last page
-    Le16 pages;            // 512-byte pages of the image
+struct DosHeader {       // MS-DOS header: the image's size and the new header's offset matter
+    char magic[2];       // "MZ"
+    Le16 lastPageBytes;  // bytes used of the last page
+    Le16 pages;          // 512-byte pages of the image
     Le16 relocations, headerParagraphs, minAlloc, maxAlloc, ss, sp, checksum, ip, cs;
     Le16 relocationTable, overlay;
     Le16 reserved[4];
     Le16 oemId, oemInfo;
     Le16 reserved2[10];
-    Le32 newHeader;        // e_lfanew
+    Le32 newHeader;  // e_lfanew
 };
 static_assert(sizeof(DosHeader) == 64);
 static_assert(offsetof(DosHeader, pages) == 4 && offsetof(DosHeader, newHeader) == 0x3C);
@@ -85,7 +85,7 @@ struct DebugDirectory {
 };
 static_assert(sizeof(DebugDirectory) == 28);
 
-struct CodeViewRsds {  // the PDB path follows, NUL-terminated
+struct CodeViewRsds {   // the PDB path follows, NUL-terminated
     char signature[4];  // "RSDS"
     uint8_t guid[16];
     Le32 age;
@@ -93,7 +93,7 @@ struct CodeViewRsds {  // the PDB path follows, NUL-terminated
 static_assert(sizeof(CodeViewRsds) == 24);
 
 struct WinCertificate {  // the certificate's bytes follow
-    Le32 length;     // of the whole entry, this header included
+    Le32 length;         // of the whole entry, this header included
     Le16 revision, certificateType;
 };
 static_assert(sizeof(WinCertificate) == 8);
@@ -111,7 +111,7 @@ static_assert(sizeof(Cor20Header) == 72);
 static_assert(offsetof(Cor20Header, flags) == 16);
 
 struct MetadataRoot {  // the version string follows, then MetadataRootTail
-    Le32 signature;  // "BSJB"
+    Le32 signature;    // "BSJB"
     Le16 majorVersion, minorVersion;
     Le32 reserved, versionLength;
 };
@@ -203,8 +203,8 @@ static_assert(sizeof(ResourceDataEntry) == 16);
 constexpr uint16_t OPTIONAL_MAGIC_PE32 = 0x10B;
 constexpr uint16_t OPTIONAL_MAGIC_PE32_PLUS = 0x20B;
 
-constexpr uint32_t SECTION_LIMIT = 96;        // the most the platform's loader accepts
-constexpr uint32_t DIRECTORY_COUNT = 16;      // more are never used
+constexpr uint32_t SECTION_LIMIT = 96;    // the most the platform's loader accepts
+constexpr uint32_t DIRECTORY_COUNT = 16;  // more are never used
 
 // FileHeader::characteristics
 using coff::IMAGE_FILE_EXECUTABLE_IMAGE;

@@ -2,9 +2,9 @@
 // they look) and the verdict that needs no rule.
 #include <algorithm>
 
+#include "formats/pe/pe_detections.h"
 #include "measure/entropy.h"
 #include "rules/packing_verdict.h"
-#include "formats/pe/pe_detections.h"
 
 namespace qvrc {
 namespace {
@@ -13,10 +13,14 @@ constexpr size_t CODE_SAMPLE = 256 << 10;  // of each section's start, for its e
 
 std::string ResourceTypeName(uint32_t type) {
     switch (type) {
-    case pe::RT_RCDATA: return "RCDATA";
-    case pe::RT_VERSION: return "VERSION";
-    case pe::RT_MANIFEST: return "MANIFEST";
-    default: return std::to_string(type);
+        case pe::RT_RCDATA:
+            return "RCDATA";
+        case pe::RT_VERSION:
+            return "VERSION";
+        case pe::RT_MANIFEST:
+            return "MANIFEST";
+        default:
+            return std::to_string(type);
     }
 }
 
@@ -70,7 +74,8 @@ PackingEvidence Weigh(Reader& file, const PeImage& image) {
     evidence.judged = Judged(image);
     evidence.sectionCount = image.sections.size();
     for (const PeSection& s : image.sections)
-        if ((s.characteristics & pe::IMAGE_SCN_MEM_EXECUTE) && (s.characteristics & pe::IMAGE_SCN_MEM_WRITE))
+        if ((s.characteristics & pe::IMAGE_SCN_MEM_EXECUTE) &&
+            (s.characteristics & pe::IMAGE_SCN_MEM_WRITE))
             evidence.writableExecutable.push_back(s.name);
     const PeSection* code = EntrySection(image);
     if (!code || !evidence.judged) return evidence;  // no entry point: no loader to judge

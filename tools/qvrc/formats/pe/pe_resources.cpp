@@ -7,16 +7,16 @@
 namespace qvrc {
 namespace {
 
-constexpr int TREE_DEPTH = 3;             // type, name, language
-constexpr uint32_t ENTRY_LIMIT = 1024;    // per walk: a directory cannot make the scan slow
-constexpr size_t RESULT_LIMIT = 4;  // of each type
-constexpr uint16_t NAME_LIMIT = 32;  // characters of a resource's own name
+constexpr int TREE_DEPTH = 3;           // type, name, language
+constexpr uint32_t ENTRY_LIMIT = 1024;  // per walk: a directory cannot make the scan slow
+constexpr size_t RESULT_LIMIT = 4;      // of each type
+constexpr uint16_t NAME_LIMIT = 32;     // characters of a resource's own name
 constexpr uint32_t WANTED[] = {pe::RT_RCDATA, pe::RT_VERSION, pe::RT_MANIFEST};
 
 struct Walk {
     Reader& file;
     PeImage& image;
-    uint64_t root;     // file offset of the root directory
+    uint64_t root;  // file offset of the root directory
     uint32_t rootSize;
     Report& report;
     std::set<uint32_t> visited;

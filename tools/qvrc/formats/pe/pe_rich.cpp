@@ -2,20 +2,20 @@
 // the PE header, which tool (product id and build) made how many of the
 // objects it linked, XOR-ed with a key that is also a checksum.
 #include <algorithm>
-#include <tuple>
 #include <cstring>
+#include <tuple>
 
+#include "fields/text.h"
 #include "formats/pe/msvc_releases.h"
 #include "formats/pe/pe_detections.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
 
-constexpr uint32_t RICH_MARK = 0x68636952;   // "Rich", stored as is
-constexpr uint32_t DANS_MARK = 0x536E6144;   // "DanS", stored XOR-ed with the key
-constexpr size_t RICH_SEARCH_LIMIT = 8192;   // the header lies in the MS-DOS stub
-constexpr size_t DANS_PADDING = 3;           // zero words after "DanS"
+constexpr uint32_t RICH_MARK = 0x68636952;  // "Rich", stored as is
+constexpr uint32_t DANS_MARK = 0x536E6144;  // "DanS", stored XOR-ed with the key
+constexpr size_t RICH_SEARCH_LIMIT = 8192;  // the header lies in the MS-DOS stub
+constexpr size_t DANS_PADDING = 3;          // zero words after "DanS"
 constexpr size_t RICH_ENTRY_LIMIT = 256;
 constexpr char ALTERED[] = "; Rich header altered";
 
@@ -116,8 +116,10 @@ bool SameVersion(const MsvcProduct& a, const MsvcProduct& b) {
 const Described* ShownEntry(const CompilerGroup& g, const Described* linker) {
     const Described* shown = nullptr;
     for (const Described* d : g.members)
-        if (linker && d->product.release == linker->product.release) return d;
-        else if (!shown || Newer(*d, *shown)) shown = d;
+        if (linker && d->product.release == linker->product.release)
+            return d;
+        else if (!shown || Newer(*d, *shown))
+            shown = d;
     return shown;
 }
 
@@ -130,7 +132,9 @@ std::vector<CompilerGroup> CompilerGroups(const std::vector<Described>& all,
     std::vector<CompilerGroup> groups;
     for (const Described& d : all) {
         if (!IsCompiler(d.product.tool)) continue;
-        auto same = [&](const CompilerGroup& g) { return SameVersion(g.members[0]->product, d.product); };
+        auto same = [&](const CompilerGroup& g) {
+            return SameVersion(g.members[0]->product, d.product);
+        };
         auto group = std::find_if(groups.begin(), groups.end(), same);
         if (group == groups.end()) group = groups.insert(groups.end(), CompilerGroup{});
         group->members.push_back(&d);
@@ -186,7 +190,8 @@ std::string LinkerPart(const std::string& version, const Described* linker,
 // Compiler, assembler, resource converter, linker, and the compilers of
 // other releases; when the line is full, those others give way first, then
 // the resource converter, then the assembler.
-std::string ToolchainLine(TextPolicy texts, const std::vector<Described>& all, const PeImage& image, size_t room) {
+std::string ToolchainLine(TextPolicy texts, const std::vector<Described>& all, const PeImage& image,
+                          size_t room) {
     std::string linkerVersion = image.LinkerVersion();
     const Described* linker = HeaderLinker(all, linkerVersion);
     std::vector<CompilerGroup> groups = CompilerGroups(all, linker);
@@ -219,7 +224,8 @@ std::string ToolchainLine(TextPolicy texts, const std::vector<Described>& all, c
 }
 
 std::vector<uint8_t> Stub(Reader& file, const PeImage& image) {
-    return file.Block(0, static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
+    return file.Block(0,
+                      static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
 }
 
 }  // namespace
@@ -232,11 +238,14 @@ void ReportRichHeader(Reader&, const PeImage& image, Report& report) {
     const RichHeader& rich = image.rich;
     if (!rich.found) return;
     std::vector<Described> all;
-    for (const RichEntry& e : rich.entries) all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
+    for (const RichEntry& e : rich.entries)
+        all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
     bool altered = rich.checksum != rich.key;
     size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the rest of the line
-    std::string line = ToolchainLine(report.texts, all, image, altered ? room - (sizeof ALTERED - 1) : room);
-    if (line.empty()) line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
+    std::string line =
+        ToolchainLine(report.texts, all, image, altered ? room - (sizeof ALTERED - 1) : room);
+    if (line.empty())
+        line = "Microsoft tools (" + Plural(rich.entries.size(), "Rich header entry") + ")";
     if (altered) {
         line += ALTERED;
         report.Problem("Rich header checksum " + Hex(rich.checksum) + " does not match its key " +

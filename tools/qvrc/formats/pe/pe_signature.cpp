@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "fields/text.h"
+#include "formats/pe/pe_detections.h"
 #include "formats/shared/certificate_names.h"
 #include "formats/shared/der.h"
 #include "measure/digest_check.h"
 #include "report/line_kinds.h"
-#include "formats/pe/pe_detections.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -20,7 +20,8 @@ constexpr size_t CERTIFICATE_READ_LIMIT = 1 << 20;
 constexpr size_t SIGNED_DATA_HEAD = 32;  // enough for the outer sequence and its identifier
 
 constexpr uint64_t CHECKSUM_SIZE = sizeof(pe::OptionalHeader32::checkSum);
-constexpr uint32_t SECURITY_ENTRY_OFFSET = pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
+constexpr uint32_t SECURITY_ENTRY_OFFSET =
+    pe::IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(pe::DataDirectory);
 
 const char OID_SIGNED_DATA[] = "1.2.840.113549.1.7.2";
 const char OID_SPC_INDIRECT_DATA[] = "1.3.6.1.4.1.311.2.1.4";
@@ -127,8 +128,10 @@ const CertificateIdentity* SignerCertificate(const Signature& s) {
 // The Authenticode digest covers the whole file but for the checksum, the
 // security directory entry and the certificate table; each piece starts
 // no earlier than the one before ended, so that they stay in order.
-std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize, ByteRange certificates) {
-    uint64_t checksum = image.checkSumOffset, entry = image.directoriesOffset + SECURITY_ENTRY_OFFSET;
+std::vector<ByteRange> HashedRanges(const PeImage& image, uint64_t fileSize,
+                                    ByteRange certificates) {
+    uint64_t checksum = image.checkSumOffset,
+             entry = image.directoriesOffset + SECURITY_ENTRY_OFFSET;
     const ByteRange pieces[] = {{0, checksum},
                                 {checksum + CHECKSUM_SIZE, entry},
                                 {entry + sizeof(pe::DataDirectory), certificates.from},
@@ -166,15 +169,20 @@ void ReportSignedData(const PeImage& image, uint64_t fileSize, const std::vector
     if (s.nested) end += ", nested signature";
     SignerNames(report.texts, s, signer, issuer);
     if (!s.digestKind) {
-        std::string tail = ", digest algorithm " + Printable(report.texts, s.digestOid, 24) + " not checked" + end;
-        report.Add(LineKind::Signature, SignerLine(report.texts, start, signer, issuer, tail,
-                                                   MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
+        std::string tail =
+            ", digest algorithm " + Printable(report.texts, s.digestOid, 24) + " not checked" + end;
+        report.Add(LineKind::Signature,
+                   SignerLine(report.texts, start, signer, issuer, tail,
+                              MAX_LINE_LENGTH - LabelWidth(LineKind::Signature)));
         return;
     }
     report.digest = DigestCheck{s.digestKind->algorithm,
                                 {s.digest.Data(), s.digest.Data() + s.digest.Size()},
                                 HashedRanges(image, fileSize, certificates),
-                                start + " " + s.digestKind->name, signer, issuer, end};
+                                start + " " + s.digestKind->name,
+                                signer,
+                                issuer,
+                                end};
 }
 
 }  // namespace
@@ -205,9 +213,8 @@ void ReportSignature(Reader& file, const PeImage& image, Report& report) {
         report.Add(LineKind::Signature, "Authenticode, damaged certificate table");
         return;
     }
-    std::vector<uint8_t> pkcs7 =
-        file.Block(start + sizeof header,
-                   std::min<size_t>(length - sizeof header, CERTIFICATE_READ_LIMIT));
+    std::vector<uint8_t> pkcs7 = file.Block(
+        start + sizeof header, std::min<size_t>(length - sizeof header, CERTIFICATE_READ_LIMIT));
     ReportSignedData(image, file.Size(), pkcs7, {start, end}, report);
 }
 

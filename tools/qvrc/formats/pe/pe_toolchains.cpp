@@ -2,17 +2,17 @@
 // leave behind: identification strings in the read-only data, runtime
 // imports, section names, linker version fields; and the bundles (AutoIt,
 // PyInstaller) that carry a script or an archive after the program.
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
-#include "formats/shared/go_marks.h"
-#include "read/byte_search.h"
-#include "formats/shared/language_markers.h"
+#include "fields/text.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
+#include "formats/shared/go_marks.h"
+#include "formats/shared/language_markers.h"
+#include "read/byte_search.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -49,7 +49,8 @@ const RuntimeImport RUNTIME_IMPORTS[] = {
 std::string SectionBytes(Reader& file, const PeImage& image, const char* name) {
     for (const PeSection& s : image.sections) {
         if (s.name != name) continue;
-        std::vector<uint8_t> bytes = file.Block(s.rawOffset, std::min<size_t>(s.rawSize, SECTION_READ_LIMIT));
+        std::vector<uint8_t> bytes =
+            file.Block(s.rawOffset, std::min<size_t>(s.rawSize, SECTION_READ_LIMIT));
         return std::string(bytes.begin(), bytes.end());
     }
     return "";
@@ -90,7 +91,8 @@ bool Contains(const std::string& data, const char* mark) {
 std::string GccVersion(TextPolicy texts, const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
-    for (size_t at = FindText(data, marker); at != std::string::npos; at = FindText(data, marker, at + 1)) {
+    for (size_t at = FindText(data, marker); at != std::string::npos;
+         at = FindText(data, marker, at + 1)) {
         size_t close = data.find(") ", at);
         if (close == std::string::npos || close - at > 40) continue;
         std::string version = After(texts, data, close, 2);
@@ -100,7 +102,8 @@ std::string GccVersion(TextPolicy texts, const std::string& data) {
     if (versions.empty()) return "";
     std::string major = versions[0].substr(0, versions[0].find_first_of(" -"));
     for (const std::string& v : versions)
-        if (v.substr(0, v.find_first_of(" -")) != major) return "GCC " + JoinLimited(texts, versions, 40, " and ");
+        if (v.substr(0, v.find_first_of(" -")) != major)
+            return "GCC " + JoinLimited(texts, versions, 40, " and ");
     return "GCC " + major;
 }
 
@@ -117,8 +120,6 @@ std::string Linker(const PeImage& image, bool gnu, bool borland) {
         return "GNU ld " + image.LinkerVersion();
     return "linker " + image.LinkerVersion();
 }
-
-
 
 // Delphi's runtime keeps these among the program's RCDATA resources.
 bool DelphiResources(const PeImage& image) {
@@ -146,7 +147,8 @@ std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeIma
             if (library == r.library) parts.push_back(r.toolchain);
     bool borland = false;
     for (const SectionSignature& signature : SECTION_SIGNATURES)
-        if (HasSections(image, signature.names)) parts.push_back(signature.toolchain), borland = true;
+        if (HasSections(image, signature.names))
+            parts.push_back(signature.toolchain), borland = true;
     if (!borland && DelphiResources(image)) parts.push_back("Delphi"), borland = true;
     std::string data;
     for (const char* name : DATA_SECTIONS) data += SectionBytes(file, image, name);
@@ -160,10 +162,14 @@ std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeIma
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
     // runtime and no Rich header it is the Clang toolchain's.
     bool lld = mingw && image.linkerMajor == LLD_LINKER_MAJOR;
-    if (lld) parts.push_back("Clang (MinGW-w64 runtime" + (gcc.empty() ? "" : " by " + gcc) + ")");
-    else if (!old.empty()) parts.push_back(gcc.empty() ? old : old + ", " + gcc);
-    else if (!gcc.empty()) parts.push_back(mingw ? "MinGW-w64 " + gcc : gcc);
-    else if (mingw) parts.push_back("MinGW-w64");
+    if (lld)
+        parts.push_back("Clang (MinGW-w64 runtime" + (gcc.empty() ? "" : " by " + gcc) + ")");
+    else if (!old.empty())
+        parts.push_back(gcc.empty() ? old : old + ", " + gcc);
+    else if (!gcc.empty())
+        parts.push_back(mingw ? "MinGW-w64 " + gcc : gcc);
+    else if (mingw)
+        parts.push_back("MinGW-w64");
     bool gnu = mingw || !old.empty() || !gcc.empty();
     if (!lld && LldLinkMarks(file, image)) {
         // Microsoft-style programs that LLVM's linker made carry no Rich
@@ -253,7 +259,8 @@ std::string LanguageOf(TextPolicy texts, Reader& file, const PeImage& image) {
     for (const PeSection& s : image.sections) {
         std::string name;
         if (s.name == ".data")
-            go = name = GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+            go = name =
+                GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
         if (!name.empty() && name != "Go") found.push_back(name);
@@ -281,15 +288,17 @@ void AddLanguage(const std::string& language, Report& report) {
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
     if (!image.IsManaged() && !image.rich.found) {
         std::vector<std::string> parts = NativeParts(report.texts, file, image);
-        if (!parts.empty()) report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
+        if (!parts.empty())
+            report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
     }
     std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
     uint64_t tailAt = file.Size() > TAIL_READ ? file.Size() - TAIL_READ : 0;
     std::vector<uint8_t> tail = image.rawEnd > 0 && file.Size() > image.rawEnd
                                     ? file.Block(std::max(tailAt, image.rawEnd), TAIL_READ)
                                     : std::vector<uint8_t>();
-    for (const std::string& bundle : {PyInstaller(std::string(tail.begin(), tail.end())),
-                                      AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
+    for (const std::string& bundle :
+         {PyInstaller(std::string(tail.begin(), tail.end())),
+          AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
         if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
     std::string language = LanguageOf(report.texts, file, image);
     if (!language.empty()) AddLanguage(language, report);

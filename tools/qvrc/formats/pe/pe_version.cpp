@@ -5,20 +5,20 @@
 #include <map>
 
 #include "fields/fields.h"
-#include "report/line_kinds.h"
+#include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
-#include "fields/text_encoding.h"
-#include "fields/text.h"
+#include "report/line_kinds.h"
 
 namespace qvrc {
 namespace {
 
 constexpr size_t VERSION_RESOURCE_LIMIT = 64 * 1024;
-constexpr uint16_t TEXT_VALUE = 1;      // wType: the value counts characters
-constexpr size_t STRING_LIMIT = 64;     // strings read from one table
-constexpr size_t FIELD_LIMIT = 32;      // characters shown of each
+constexpr uint16_t TEXT_VALUE = 1;   // wType: the value counts characters
+constexpr size_t STRING_LIMIT = 64;  // strings read from one table
+constexpr size_t FIELD_LIMIT = 32;   // characters shown of each
 
 struct BlockHeader {  // the key, a UTF-16 text, follows
     Le16 length, valueLength, type;
@@ -26,9 +26,9 @@ struct BlockHeader {  // the key, a UTF-16 text, follows
 static_assert(sizeof(BlockHeader) == 6);
 
 struct Block {
-    size_t start = 0, end = 0;          // within the resource
+    size_t start = 0, end = 0;  // within the resource
     std::u16string key;
-    size_t value = 0, valueSize = 0;    // bytes
+    size_t value = 0, valueSize = 0;  // bytes
     size_t children = 0;
 };
 
@@ -60,8 +60,8 @@ bool ReadBlock(const std::vector<uint8_t>& bytes, size_t at, size_t limit, Block
 std::vector<Block> Children(const std::vector<uint8_t>& bytes, const Block& parent) {
     std::vector<Block> children;
     Block child;
-    for (size_t at = parent.children; children.size() < STRING_LIMIT &&
-                                      ReadBlock(bytes, at, parent.end, child);
+    for (size_t at = parent.children;
+         children.size() < STRING_LIMIT && ReadBlock(bytes, at, parent.end, child);
          at = Align4(child.end))
         children.push_back(child);
     return children;
@@ -107,8 +107,9 @@ std::string WithoutBuildLab(const std::string& version) {
 }
 
 // "Name Version (file, file version, "description"), Company".
-std::string ComposeProduct(TextPolicy texts, std::map<std::u16string, std::string>& s, const std::string& version,
-                           const std::string& fileVersion, bool withFile) {
+std::string ComposeProduct(TextPolicy texts, std::map<std::u16string, std::string>& s,
+                           const std::string& version, const std::string& fileVersion,
+                           bool withFile) {
     std::string name = s[u"ProductName"];
     std::string head = name.empty() ? version : version.empty() ? name : name + " " + version;
     std::vector<std::string> inner;
@@ -116,7 +117,8 @@ std::string ComposeProduct(TextPolicy texts, std::map<std::u16string, std::strin
     if (!fileVersion.empty() && fileVersion != version) inner.push_back("file " + fileVersion);
     if (!s[u"FileDescription"].empty()) inner.push_back("\"" + s[u"FileDescription"] + "\"");
     std::string line = head;
-    if (!inner.empty()) line += (line.empty() ? "(" : " (") + JoinLimited(texts, inner, 80, ", ") + ")";
+    if (!inner.empty())
+        line += (line.empty() ? "(" : " (") + JoinLimited(texts, inner, 80, ", ") + ")";
     if (!s[u"CompanyName"].empty()) line += (line.empty() ? "" : ", ") + s[u"CompanyName"];
     return line;
 }
@@ -128,7 +130,8 @@ std::string ProductLine(TextPolicy texts, std::map<std::u16string, std::string>&
     std::string version = s[u"ProductVersion"], fileVersion = s[u"FileVersion"];
     if (version.empty()) version = fileVersion;
     std::string line = ComposeProduct(texts, s, version, fileVersion, true);
-    if (line.size() > room) line = ComposeProduct(texts, s, version, WithoutBuildLab(fileVersion), true);
+    if (line.size() > room)
+        line = ComposeProduct(texts, s, version, WithoutBuildLab(fileVersion), true);
     if (line.size() > room) line = ComposeProduct(texts, s, version, "", true);
     if (line.size() > room) line = ComposeProduct(texts, s, version, "", false);
     return line;
@@ -142,7 +145,8 @@ void ReportProduct(Reader& file, const PeImage& image, Report& report) {
     std::vector<uint8_t> bytes =
         file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
     std::map<std::u16string, std::string> strings = Strings(bytes, report);
-    std::string line = ProductLine(report.texts, strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
+    std::string line =
+        ProductLine(report.texts, strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
     if (!line.empty()) report.Add(LineKind::Product, line);
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formats/shared/der.h"
 #include "fields/text_policy.h"
+#include "formats/shared/der.h"
 
 namespace qvrc {
 

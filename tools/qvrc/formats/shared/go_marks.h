@@ -10,7 +10,7 @@
 
 namespace qvrc {
 
-constexpr size_t GO_TABLE_HEADER = 8;        // bytes of the table's header read
+constexpr size_t GO_TABLE_HEADER = 8;           // bytes of the table's header read
 constexpr size_t GO_STRINGS_SEARCH = 32 << 20;  // read-only data searched for the version
 
 // "Go 1.19.8" when `header` starts a Go function table and `strings` holds

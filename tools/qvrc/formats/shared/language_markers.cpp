@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "fields/text.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -66,7 +66,9 @@ std::string GoModule(TextPolicy texts, std::string_view info) {
     for (size_t at = 0; at < info.size();) {
         size_t end = std::min(info.find('\n', at), info.size());
         std::string_view line = info.substr(at, end - at);
-        if (line.substr(0, 4) == "mod\t") return Printable(texts, std::string(line.substr(4, line.find('\t', 4) - 4)), SHOWN_LIMIT);
+        if (line.substr(0, 4) == "mod\t")
+            return Printable(texts, std::string(line.substr(4, line.find('\t', 4) - 4)),
+                             SHOWN_LIMIT);
         at = end + 1;
     }
     return "";
@@ -87,7 +89,8 @@ std::string GoAt(TextPolicy texts, std::string_view data, size_t header) {
 }
 
 bool IsHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool IsVersion(std::string_view text) {
@@ -99,7 +102,8 @@ bool IsVersion(std::string_view text) {
 // The text between `prefix` and the next path separator at the first occurrence where
 // it passes `valid`; empty if none.
 template <typename Check>
-std::string_view PathPart(std::string_view data, std::string_view prefix, size_t longest, Check valid) {
+std::string_view PathPart(std::string_view data, std::string_view prefix, size_t longest,
+                          Check valid) {
     size_t at = 0;
     for (size_t seen = 0; seen < RUST_MATCH_LIMIT; ++seen) {
         at = Find(data, prefix, at);
@@ -116,7 +120,8 @@ std::string_view PathPart(std::string_view data, std::string_view prefix, size_t
 
 std::string RustCommit(std::string_view commit) {
     for (const RustRelease& release : RUST_RELEASES)
-        if (commit.substr(0, 9) == release.commit) return std::string("Rust (rustc ") + release.version + ")";
+        if (commit.substr(0, 9) == release.commit)
+            return std::string("Rust (rustc ") + release.version + ")";
     return "Rust (rustc commit " + std::string(commit.substr(0, 9)) + ")";
 }
 
@@ -139,7 +144,8 @@ std::string CommentCompiler(std::string_view text) {
         return vendor.empty() ? line : line + " (" + vendor + ")";
     }
     if (text.substr(0, lld.size()) == lld) return "LLD " + Word(text.substr(lld.size()));
-    if (text.substr(0, rustc.size()) == rustc) return "Rust (rustc " + Word(text.substr(rustc.size())) + ")";
+    if (text.substr(0, rustc.size()) == rustc)
+        return "Rust (rustc " + Word(text.substr(rustc.size())) + ")";
     return "";
 }
 
@@ -156,9 +162,9 @@ std::string RustMarker(const std::vector<uint8_t>& block) {
     std::string_view data = View(block);
     std::string_view version = PathPart(data, RUST_DEBIAN_PATH, 16, IsVersion);
     if (!version.empty()) return "Rust (rustc " + std::string(version) + ")";
-    std::string_view commit = PathPart(data, RUST_COMMIT_PATH, RUST_COMMIT_SIZE, [](std::string_view part) {
-        return part.size() == RUST_COMMIT_SIZE && IsHex(part);
-    });
+    std::string_view commit = PathPart(
+        data, RUST_COMMIT_PATH, RUST_COMMIT_SIZE,
+        [](std::string_view part) { return part.size() == RUST_COMMIT_SIZE && IsHex(part); });
     return commit.empty() ? "" : RustCommit(commit);
 }
 

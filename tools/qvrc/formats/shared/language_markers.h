@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "read/reader.h"
 #include "fields/text_policy.h"
+#include "read/reader.h"
 
 namespace qvrc {
 

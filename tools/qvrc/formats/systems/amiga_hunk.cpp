@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -78,8 +78,8 @@ bool WalkHunks(Reader& file, uint64_t at, std::vector<std::string>& kinds) {
     HunkWalk walk{file, at};
     while (file.Has(walk.at, LONG) && walk.Going()) {
         uint32_t type = walk.Long() & HUNK_TYPE_MASK;
-        if (type == HUNK_CODE || type == HUNK_DATA || type == HUNK_PPC_CODE ||
-            type == HUNK_NAME || type == HUNK_DEBUG) {
+        if (type == HUNK_CODE || type == HUNK_DATA || type == HUNK_PPC_CODE || type == HUNK_NAME ||
+            type == HUNK_DEBUG) {
             walk.Skip(walk.Long() & SIZE_MASK);
             if (type == HUNK_CODE || type == HUNK_PPC_CODE) kinds.push_back("code");
             if (type == HUNK_DATA) kinds.push_back("data");

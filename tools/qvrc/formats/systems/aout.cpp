@@ -4,10 +4,10 @@
 // header counts must add up to the file's size.
 #include <string>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -27,10 +27,14 @@ constexpr uint64_t PLAN9_ENTRY64_SIZE = 8;
 
 const char* Pdp11Kind(uint16_t magic) {
     switch (magic) {
-        case PDP11_IMPURE: return "0407, impure";
-        case PDP11_PURE: return "0410, read-only text";
-        case PDP11_SEPARATE: return "0411, separate instructions and data";
-        default: return nullptr;
+        case PDP11_IMPURE:
+            return "0407, impure";
+        case PDP11_PURE:
+            return "0410, read-only text";
+        case PDP11_SEPARATE:
+            return "0411, separate instructions and data";
+        default:
+            return nullptr;
     }
 }
 

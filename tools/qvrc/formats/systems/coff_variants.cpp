@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/systems/systems.h"
-#include "formats/shared/coff_layout.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/shared/coff_layout.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {

@@ -4,9 +4,9 @@
 // "#~", then the counted version and virtual machine names).
 #include <string>
 
+#include "fields/fields.h"
 #include "formats/systems/systems.h"
 #include "read/layout.h"
-#include "fields/fields.h"
 
 namespace qvrc {
 namespace {
@@ -32,9 +32,8 @@ const char* PascalCpu(uint16_t cpu) {
         const char* name;
     };
     static const Cpu CPUS[] = {
-        {1, "i386"},   {2, "m68k"},     {4, "PowerPC"}, {5, "SPARC"},
-        {8, "x86-64"}, {10, "ARM"},     {11, "PowerPC64"}, {15, "i8086"},
-        {16, "AArch64"},
+        {1, "i386"}, {2, "m68k"},       {4, "PowerPC"}, {5, "SPARC"},    {8, "x86-64"},
+        {10, "ARM"}, {11, "PowerPC64"}, {15, "i8086"},  {16, "AArch64"},
     };
     for (const Cpu& c : CPUS)
         if (c.number == cpu) return c.name;

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -35,21 +35,31 @@ constexpr uint64_t OBJECT_ENTRY_SIZE = 24;
 
 const char* Processor(uint16_t cpu) {
     switch (cpu) {
-        case 1: return "80286";
-        case 2: return "80386";
-        case 3: return "80486";
-        case 4: return "Pentium";
-        default: return nullptr;
+        case 1:
+            return "80286";
+        case 2:
+            return "80386";
+        case 3:
+            return "80486";
+        case 4:
+            return "Pentium";
+        default:
+            return nullptr;
     }
 }
 
 const char* System(uint16_t os) {
     switch (os) {
-        case 1: return "OS/2";
-        case 2: return "Windows";
-        case 3: return "DOS 4";
-        case 4: return "Windows 386";
-        default: return nullptr;
+        case 1:
+            return "OS/2";
+        case 2:
+            return "Windows";
+        case 3:
+            return "DOS 4";
+        case 4:
+            return "Windows 386";
+        default:
+            return nullptr;
     }
 }
 
@@ -73,7 +83,8 @@ bool IdentifyBareLinear(Reader& file, Report& report) {
     bool lx = signature == "LX";
     if ((!lx && signature != "LE") || !Holds(file, h, lx)) return false;
     uint64_t names = h.residentNames.Value();  // the first resident name is the module's
-    std::string name = names >= sizeof h ? FieldText(report.texts, file, names + 1, file.U8(names), 40) : "";
+    std::string name =
+        names >= sizeof h ? FieldText(report.texts, file, names + 1, file.U8(names), 40) : "";
     std::string line = signature + " executable without an MZ stub, for " + System(h.os.Value()) +
                        ", " + Processor(h.cpu.Value()) + ", " + Plural(h.objects.Value(), "object");
     if (!name.empty()) line += ", module " + Quoted(name);

@@ -4,10 +4,10 @@
 // record's must hold.
 #include <string>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {

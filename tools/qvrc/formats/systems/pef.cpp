@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -20,8 +20,7 @@ struct PefHeader {
     Be32 reserved;
 };
 struct PefSection {
-    Be32 nameOffset, defaultAddress, totalLength, unpackedLength, containerLength,
-        containerOffset;
+    Be32 nameOffset, defaultAddress, totalLength, unpackedLength, containerLength, containerOffset;
     uint8_t kind, shareKind, alignment, reserved;
 };
 static_assert(sizeof(PefHeader) == 40 && sizeof(PefSection) == 28);
@@ -30,9 +29,9 @@ constexpr uint32_t SECTION_LIMIT = 1024, LISTED_SECTIONS = 16;
 constexpr uint64_t MAC_EPOCH_TO_UNIX = 2082844800;  // seconds from 1904 to 1970
 
 const char* KindName(uint8_t kind) {
-    static const char* const NAMES[] = {"code",   "data",       "pattern-data",
-                                        "constant", "loader",   "debug",
-                                        "executable-data", "exception", "traceback"};
+    static const char* const NAMES[] = {"code",     "data",  "pattern-data",    "constant",
+                                        "loader",   "debug", "executable-data", "exception",
+                                        "traceback"};
     return kind < sizeof NAMES / sizeof NAMES[0] ? NAMES[kind] : "other";
 }
 
@@ -54,9 +53,10 @@ bool IdentifyPef(Reader& file, Report& report) {
         return true;
     }
     uint32_t count = h.sections.Value();
-    report.Add(LineKind::Format, "Apple PEF executable (" + Architecture(report.texts, h.architecture) +
-                                     "), version " + std::to_string(h.formatVersion.Value()) +
-                                     ", " + Plural(count, "section"));
+    report.Add(LineKind::Format, "Apple PEF executable (" +
+                                     Architecture(report.texts, h.architecture) + "), version " +
+                                     std::to_string(h.formatVersion.Value()) + ", " +
+                                     Plural(count, "section"));
     std::vector<std::string> kinds;
     for (uint32_t i = 0; i < count && i < SECTION_LIMIT; ++i) {
         PefSection s;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "formats/systems/systems.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/systems/systems.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -32,23 +32,35 @@ constexpr uint32_t VERSION_ID = 85082112, NEW_VERSION_ID = 87102412;
 
 const char* Processor(uint16_t id) {
     switch (id) {
-        case 0x20B: return "PA-RISC 1.0";
-        case 0x210: return "PA-RISC 1.1";
-        case 0x211: return "PA-RISC 1.2";
-        case 0x214: return "PA-RISC 2.0";
-        default: return nullptr;
+        case 0x20B:
+            return "PA-RISC 1.0";
+        case 0x210:
+            return "PA-RISC 1.1";
+        case 0x211:
+            return "PA-RISC 1.2";
+        case 0x214:
+            return "PA-RISC 2.0";
+        default:
+            return nullptr;
     }
 }
 
 const char* Role(uint16_t magic) {
     switch (magic) {
-        case 0x106: return "relocatable object";
-        case 0x107: return "executable";
-        case 0x108: return "shared executable";
-        case 0x10B: return "demand-loaded executable";
-        case 0x10D: return "dynamic load library";
-        case 0x10E: return "shared library";
-        default: return nullptr;
+        case 0x106:
+            return "relocatable object";
+        case 0x107:
+            return "executable";
+        case 0x108:
+            return "shared executable";
+        case 0x10B:
+            return "demand-loaded executable";
+        case 0x10D:
+            return "dynamic load library";
+        case 0x10E:
+            return "shared library";
+        default:
+            return nullptr;
     }
 }
 

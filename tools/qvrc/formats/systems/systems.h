@@ -9,16 +9,16 @@
 
 namespace qvrc {
 
-bool IdentifySom(Reader& file, Report& report);         // HP-UX SOM
-bool IdentifyAmigaHunk(Reader& file, Report& report);   // executables and objects
-bool IdentifyPascalUnit(Reader& file, Report& report);  // Free Pascal .ppu
-bool IdentifyXbe(Reader& file, Report& report);         // Xbox executables
-bool IdentifyPef(Reader& file, Report& report);         // classic Mac OS code fragments
-bool IdentifyCoffVariant(Reader& file, Report& report); // weak: XCOFF, ECOFF by two bytes
-bool IdentifyOmf(Reader& file, Report& report);         // weak: one byte of record type
-bool IdentifyBareLinear(Reader& file, Report& report);  // weak: "LE"/"LX" without MZ
-bool IdentifySmallMagicAout(Reader& file, Report& report);// weak: PDP-11, Plan 9 a.out
-bool IdentifyNintendoProgram(Reader& file, Report& report);// weak: DOL, REL, no magic
-bool IdentifyRacket(Reader& file, Report& report);      // weak: "#~" and a version
+bool IdentifySom(Reader& file, Report& report);              // HP-UX SOM
+bool IdentifyAmigaHunk(Reader& file, Report& report);        // executables and objects
+bool IdentifyPascalUnit(Reader& file, Report& report);       // Free Pascal .ppu
+bool IdentifyXbe(Reader& file, Report& report);              // Xbox executables
+bool IdentifyPef(Reader& file, Report& report);              // classic Mac OS code fragments
+bool IdentifyCoffVariant(Reader& file, Report& report);      // weak: XCOFF, ECOFF by two bytes
+bool IdentifyOmf(Reader& file, Report& report);              // weak: one byte of record type
+bool IdentifyBareLinear(Reader& file, Report& report);       // weak: "LE"/"LX" without MZ
+bool IdentifySmallMagicAout(Reader& file, Report& report);   // weak: PDP-11, Plan 9 a.out
+bool IdentifyNintendoProgram(Reader& file, Report& report);  // weak: DOL, REL, no magic
+bool IdentifyRacket(Reader& file, Report& report);           // weak: "#~" and a version
 
 }  // namespace qvrc

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/windows_data.h"
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/shared/der.h"
 #include "formats/windows_data/pkcs7_signer.h"
-#include "fields/fields.h"
+#include "formats/windows_data/windows_data.h"
 #include "report/line_kinds.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -46,8 +46,7 @@ bool ReadElement(Walk& walk, uint64_t at, uint64_t end, Element& e) {
         uint64_t bytes = length & 0x7F;
         if (bytes == 0 || bytes > 4 || at + 2 + bytes > end) return false;  // no indefinite lengths
         length = 0;
-        for (uint64_t i = 0; i < bytes; ++i)
-            length = length << 8 | file.U8(at + 2 + i);
+        for (uint64_t i = 0; i < bytes; ++i) length = length << 8 | file.U8(at + 2 + i);
         header += bytes;
     }
     e.contents = at + header, e.end = e.contents + length;
@@ -154,8 +153,9 @@ void ReportSigner(Walk& walk, const SignedParts& parts, Report& report) {
         walk.file.Block(certificates.contents, certificates.end - certificates.contents);
     std::vector<uint8_t> signerBytes =
         walk.file.Block(signers.contents, signers.end - signers.contents);
-    SignerNames names = FindSigner(report.texts, Der(certificateBytes.data(), certificateBytes.size()),
-                                   Der(signerBytes.data(), signerBytes.size()));
+    SignerNames names =
+        FindSigner(report.texts, Der(certificateBytes.data(), certificateBytes.size()),
+                   Der(signerBytes.data(), signerBytes.size()));
     if (names.signer.empty()) return;
     report.Add(LineKind::Signature,
                SignerLine(report.texts, "PKCS#7", names.signer, names.issuer, ", not checked",

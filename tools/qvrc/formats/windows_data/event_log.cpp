@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/windows_data/windows_data.h"
+#include "fields/text.h"
 #include "formats/shared/crc32.h"
+#include "formats/windows_data/windows_data.h"
 #include "read/layout.h"
 #include "report/report.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -104,8 +104,8 @@ std::string ModuleLine(Reader& file, const StreamEntry& entry, Report& report) {
     }
     if (!file.Read(at + sizeof count, first) || !file.Read(first.nameRva.Value(), nameBytes))
         return "";
-    std::string name = Utf16Text(report.texts, file, first.nameRva.Value() + sizeof nameBytes, nameBytes.Value(),
-                                 false, MODULE_NAME_READ);
+    std::string name = Utf16Text(report.texts, file, first.nameRva.Value() + sizeof nameBytes,
+                                 nameBytes.Value(), false, MODULE_NAME_READ);
     name = PathTail(report.texts, name, MODULE_NAME_LIMIT);
     return "program: " + Quoted(name) + ", " + Plural(count.Value(), "module");
 }

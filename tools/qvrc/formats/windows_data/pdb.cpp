@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/windows_data.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/windows_data/windows_data.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -137,8 +137,7 @@ std::string PdbStreamLine(Reader& file, MsfStream& stream) {
 
 bool IdentifyMsf7(Reader& file, Report& report) {
     Msf7Header h;
-    if (!file.Read(0, h) || !HasSignature(h.magic, MSF7_MAGIC))
-        return false;
+    if (!file.Read(0, h) || !HasSignature(h.magic, MSF7_MAGIC)) return false;
     uint32_t size = h.blockSize.Value();
     if (!ValidPageSize(size)) {
         report.Add(LineKind::Format, "MSVC program database (PDB, MSF 7.00)");
@@ -158,8 +157,7 @@ bool IdentifyMsf7(Reader& file, Report& report) {
 
 bool IdentifyMsf2(Reader& file, Report& report) {
     Msf2Header h;
-    if (!file.Read(0, h) || !HasSignature(h.magic, MSF2_MAGIC))
-        return false;
+    if (!file.Read(0, h) || !HasSignature(h.magic, MSF2_MAGIC)) return false;
     uint32_t size = h.pageSize.Value();
     if (ValidPageSize(size))
         return ReportPages("2.00", h.pageCount.Value(), size, file.Size(), report), true;

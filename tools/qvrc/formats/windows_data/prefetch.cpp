@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
-#include "formats/windows_data/windows_data.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/windows_data/windows_data.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -68,7 +68,8 @@ bool IdentifyPrefetch(Reader& file, Report& report) {
     if (!known) return false;
     std::string line = "Windows prefetch file (version " + std::to_string(known->version) + ", " +
                        known->windows + ")";
-    std::string name = Utf16Text(report.texts, h.executable, sizeof h.executable, false, EXECUTABLE_LIMIT);
+    std::string name =
+        Utf16Text(report.texts, h.executable, sizeof h.executable, false, EXECUTABLE_LIMIT);
     if (!name.empty()) line += ", " + Quoted(name);
     report.Add(LineKind::Format, line + ", path hash " + Hex(h.pathHash.Value()));
     if (h.fileSize.Value() > file.Size())

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string>
 
+#include "fields/fields.h"
+#include "fields/text.h"
 #include "formats/windows_data/windows_data.h"
 #include "formats/windows_data/windows_fields.h"
 #include "read/layout.h"
-#include "fields/fields.h"
-#include "fields/text.h"
 
 namespace qvrc {
 namespace {
@@ -55,9 +55,10 @@ std::string RootKeyLine(TextPolicy texts, Reader& file, uint32_t rootCell) {
     uint64_t at = BASE_BLOCK_SIZE + rootCell;
     if (!file.Read(at, k) || !HasSignature(k.signature, "nk")) return "";
     uint16_t length = k.nameLength.Value();
-    std::string name = (k.flags.Value() & KEY_COMPRESSED_NAME)
-                           ? Printable(texts, TextBeforeNul(file, at + sizeof k, length), KEY_NAME_LIMIT)
-                           : Utf16Text(texts, file, at + sizeof k, length, false, KEY_NAME_LIMIT);
+    std::string name =
+        (k.flags.Value() & KEY_COMPRESSED_NAME)
+            ? Printable(texts, TextBeforeNul(file, at + sizeof k, length), KEY_NAME_LIMIT)
+            : Utf16Text(texts, file, at + sizeof k, length, false, KEY_NAME_LIMIT);
     return "root key " + Quoted(name) + ", " + Plural(k.subkeys.Value(), "subkey") + ", " +
            Plural(k.values.Value(), "value");
 }
@@ -79,8 +80,8 @@ void CheckHive(Reader& file, const BaseBlock& b, Report& report) {
 
 bool IdentifyRegistryHive(Reader& file, Report& report) {
     BaseBlock b;
-    if (!file.Read(0, b) || !HasSignature(b.signature, "regf") ||
-        b.major.Value() != REGF_MAJOR || b.minor.Value() > REGF_MINOR_LIMIT)
+    if (!file.Read(0, b) || !HasSignature(b.signature, "regf") || b.major.Value() != REGF_MAJOR ||
+        b.minor.Value() > REGF_MINOR_LIMIT)
         return false;
     std::string line = "Windows registry hive (regf " + std::to_string(b.major.Value()) + "." +
                        std::to_string(b.minor.Value()) + ")";
@@ -146,8 +147,7 @@ bool IdentifyRegistryPolicy(Reader& file, Report& report) {
         h.version.Value() != POLICY_VERSION)
         return false;
     uint64_t at = sizeof h, entries = 0;
-    while (at < file.Size() && SkipEntry(file, at))
-        ++entries;
+    while (at < file.Size() && SkipEntry(file, at)) ++entries;
     report.Add(LineKind::Format, "Windows registry policy file (Registry.pol, version " +
                                      std::to_string(h.version.Value()) + "), " +
                                      Plural(entries, "setting"));

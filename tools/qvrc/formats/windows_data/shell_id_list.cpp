@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "read/layout.h"
 #include "fields/fields.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -37,7 +37,8 @@ const char MY_COMPUTER[] = "20D04FE0-3AEA-1069-A2D8-08002B30309D";
 constexpr size_t NAME_READ = 260;
 
 // One item's part of the path; false for an item of another kind.
-bool ItemName(TextPolicy texts, Reader& file, uint64_t at, const ItemHeader& item, std::string& name) {
+bool ItemName(TextPolicy texts, Reader& file, uint64_t at, const ItemHeader& item,
+              std::string& name) {
     uint64_t end = at + item.size.Value();
     uint8_t type = item.type;
     if (type == ROOT_FOLDER) {

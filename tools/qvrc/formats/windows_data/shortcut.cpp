@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/windows_data/windows_data.h"
-#include "formats/windows_data/shell_id_list.h"
-#include "formats/windows_data/windows_fields.h"
-#include "read/layout.h"
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "formats/windows_data/shell_id_list.h"
+#include "formats/windows_data/windows_data.h"
+#include "formats/windows_data/windows_fields.h"
+#include "read/layout.h"
 
 namespace qvrc {
 namespace {
@@ -59,10 +59,14 @@ const FlagName FLAG_NAMES[] = {
 
 std::string ShowCommandText(uint32_t command) {
     switch (command) {
-        case 1: return "normal";
-        case 3: return "maximized";
-        case 7: return "minimized";
-        default: return "state " + std::to_string(command);
+        case 1:
+            return "normal";
+        case 3:
+            return "maximized";
+        case 7:
+            return "minimized";
+        default:
+            return "state " + std::to_string(command);
     }
 }
 
@@ -105,7 +109,8 @@ void ReadStrings(TextPolicy texts, Reader& file, uint32_t flags, Link& link) {
     for (uint32_t flag : order) {
         if (!(flags & flag)) continue;
         std::string text;
-        if (!ReadString(texts, file, flags & IS_UNICODE, link.at, text)) return void(link.broken = true);
+        if (!ReadString(texts, file, flags & IS_UNICODE, link.at, text))
+            return void(link.broken = true);
         if (flag == HAS_RELATIVE_PATH && link.target.empty())
             link.target = PathTail(texts, text, PATH_LIMIT);
         if (flag == HAS_ARGUMENTS) link.arguments = Printable(texts, text, ARGUMENTS_LIMIT);
@@ -118,7 +123,8 @@ Link ReadLink(TextPolicy texts, Reader& file, uint32_t flags) {
     if (flags & HAS_ID_LIST) {
         uint64_t size = file.U16(link.at);
         if (!file.Has(link.at, 2 + size)) return link.broken = true, link;
-        link.listed = PathTail(texts, IdListPath(texts, file, link.at + 2, link.at + 2 + size), PATH_LIMIT);
+        link.listed =
+            PathTail(texts, IdListPath(texts, file, link.at + 2, link.at + 2 + size), PATH_LIMIT);
         link.at += 2 + size;
     }
     if (flags & HAS_LINK_INFO) ReadLinkInfo(texts, file, link);
@@ -146,8 +152,7 @@ bool IdentifyShortcut(Reader& file, Report& report) {
     Link link = ReadLink(report.texts, file, flags);
     report.Add(LineKind::Format, "Windows shortcut (.lnk)" +
                                      (link.target.empty() ? "" : " to " + Quoted(link.target)));
-    if (!link.arguments.empty())
-        report.Add(LineKind::Arguments, Quoted(link.arguments));
+    if (!link.arguments.empty()) report.Add(LineKind::Arguments, Quoted(link.arguments));
     std::string target = "target: " + std::to_string(h.fileSize.Value()) + " bytes";
     std::string written = FileTimeText(h.written.Value());
     if (!written.empty()) target += ", written " + written;

@@ -8,14 +8,14 @@
 
 namespace qvrc {
 
-bool IdentifyPdb(Reader& file, Report& report);         // MSF 2.00 and 7.00
+bool IdentifyPdb(Reader& file, Report& report);  // MSF 2.00 and 7.00
 bool IdentifyMinidump(Reader& file, Report& report);
 bool IdentifyRegistryHive(Reader& file, Report& report);
-bool IdentifyRegistryPolicy(Reader& file, Report& report);// Registry.pol
-bool IdentifyShortcut(Reader& file, Report& report);    // .lnk
-bool IdentifyEventLog(Reader& file, Report& report);    // EVTX
-bool IdentifyPrefetch(Reader& file, Report& report);    // SCCA and MAM-compressed
+bool IdentifyRegistryPolicy(Reader& file, Report& report);  // Registry.pol
+bool IdentifyShortcut(Reader& file, Report& report);        // .lnk
+bool IdentifyEventLog(Reader& file, Report& report);        // EVTX
+bool IdentifyPrefetch(Reader& file, Report& report);        // SCCA and MAM-compressed
 bool IdentifyChm(Reader& file, Report& report);
-bool IdentifySecurityCatalog(Reader& file, Report& report);// .cat: PKCS#7 of a trust list
+bool IdentifySecurityCatalog(Reader& file, Report& report);  // .cat: PKCS#7 of a trust list
 
 }  // namespace qvrc
