@@ -20,7 +20,7 @@ scan_packages=(
 )
 test_packages=(
     googletest xvfb x11-apps x11-utils
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     zip unzip git gzip bzip2 xz-utils p7zip-full gcab libgsf-bin msitools netpbm
     nsis wixl
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
