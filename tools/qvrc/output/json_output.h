@@ -1,6 +1,6 @@
 // A file's findings as one JSON object on one line (JSON Lines), every line
 // of every kind whole: the form for programs, beside the ten printed lines.
-// The fields are described, with their schema number, in README.md.
+// The fields are described, with their schema number, in docs/json.md.
 #pragma once
 
 #include <cstdint>
