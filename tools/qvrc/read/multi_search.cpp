@@ -47,6 +47,20 @@ uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
     }
 }
 
+// The first two bytes of every literal, unless one literal is a single
+// byte: then a pair says nothing.
+void MultiSearch::FindPairs() {
+    std::vector<uint64_t> pairs(PAIR_WORDS);
+    for (const Edge& first : building_[ROOT]) {
+        if (states_[first.to].literal != NONE) return;
+        for (const Edge& second : building_[first.to]) {
+            size_t pair = first.byte | size_t(second.byte) << 8;
+            pairs[pair / 64] |= uint64_t(1) << (pair % 64);
+        }
+    }
+    pairs_ = std::move(pairs);
+}
+
 // Breadth first, so that every shorter state's links are known when a
 // longer one's are worked out.
 void MultiSearch::Finish() {
@@ -60,6 +74,7 @@ void MultiSearch::Finish() {
     }
     for (const Edge& edge : building_[ROOT])
         rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
+    FindPairs();
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
     for (size_t head = 0; head < queue.size(); ++head) {
@@ -86,6 +101,7 @@ MultiSearch::RootSkip::RootSkip(const MultiSearch& search, const uint8_t* data, 
 // until passed, so a frequent byte does not make the others search again.
 size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
     const std::vector<uint8_t>& bytes = search_.rootBytes_;
+    if (bytes.size() > SKIP_BYTES_MAX && !search_.pairs_.empty()) return ByPairs(at, end);
     if (bytes.size() > SKIP_BYTES_MAX) {
         while (at < end && search_.rootNext_[data_[at]] == ROOT) ++at;
         return at;
@@ -99,6 +115,17 @@ size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
         nearest = std::min(nearest, next_[k]);
     }
     return std::min(nearest, end);
+}
+
+// The next place whose byte and the one after it start a literal. The
+// last byte of the data starts none: every literal is two bytes or more.
+size_t MultiSearch::RootSkip::ByPairs(size_t at, size_t end) const {
+    const uint64_t* pairs = search_.pairs_.data();
+    for (; at < end && at + 1 < count_; ++at) {
+        size_t pair = data_[at] | size_t(data_[at + 1]) << 8;
+        if (pairs[pair / 64] >> (pair % 64) & 1) return at;
+    }
+    return end;
 }
 
 }  // namespace qvrc
