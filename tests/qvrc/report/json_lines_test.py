@@ -32,9 +32,11 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "first font", "creator", "backing file", "generator", "database format", "names",
          "rule after the last transition", "block map", "lumps", "title", "source", "header",
          "arguments", "key", "first certificate", "content", "encrypted safe", "written by",
-         "system", "hardware", "translator", "first module", "detail", "entropy",
+         "system", "hardware", "translator", "first module", "detail", "holds", "entropy",
          "section entropy", "problem"}
-FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}
+FILE_KEYS = {"schema", "path", "size", "findings", "entropy", "holds", "holds_search"}
+HELD_KEYS = {"offset", "size", "format", "detail", "also", "self_extracting"}
+SEARCH_KEYS = {"own", "searched", "complete", "timed_out", "too_many_marks"}
 ERROR_KEYS = {"schema", "path", "error"}
 
 
@@ -152,6 +154,18 @@ def check_object(obj, line):
             fail("bad verdict in " + line)
         if not 0 <= entropy["bits_per_byte"] <= 8 or entropy["counted"] > obj["size"]:
             fail("impossible entropy in " + line)
+    check_holds(obj, line)
+
+
+def check_holds(obj, line):
+    """Every object found inside lies inside the file, after its first byte."""
+    if set(obj["holds_search"]) != SEARCH_KEYS or obj["holds_search"]["own"] > obj["size"]:
+        fail("bad holds_search in " + line)
+    for held in obj["holds"]:
+        if set(held) != HELD_KEYS or not 0 < held["offset"] < obj["size"]:
+            fail("bad object held %r in %s" % (held, line))
+        if held["size"] is not None and held["offset"] + held["size"] > obj["size"]:
+            fail("object held past the end %r in %s" % (held, line))
 
 
 # Kinds whose printed label is not their name: the SQLite line's label is

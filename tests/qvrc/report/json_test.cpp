@@ -125,6 +125,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
                                               "translator",
                                               "first module",
                                               "detail",
+                                              "holds",
                                               "entropy",
                                               "section entropy",
                                               "problem",

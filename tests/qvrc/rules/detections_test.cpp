@@ -289,10 +289,11 @@ TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {
     };
     const Case cases[] = {
         {"nsis-setup.exe", "\r\ninstaller: NSIS 3.08 (signature match)\r\n"},
-        {"7z-sfx.elf", "\r\narchive: 7z self-extracting, "},
-        {"7z-behind.exe", "\r\narchive: 7z self-extracting, 192 bytes in the overlay at 0x"},
-        {"zip-sfx.elf", "\r\narchive: ZIP self-extracting, "},
-        {"cab-behind.exe", "\r\narchive: CAB self-extracting, 4.8 KiB in the overlay at 0x"},
+        // Archives behind a program: proved by their structure, on the holds: line.
+        {"7z-sfx.elf", " (192 bytes, self-extracting)\r\n"},
+        {"7z-behind.exe", " (192 bytes, self-extracting)\r\n"},
+        {"zip-sfx.elf", "\r\nholds: also a ZIP archive from 0x"},
+        {"cab-behind.exe", " (1 file, 4.8 KiB, self-extracting)\r\n"},
         {"payload.cab", "Microsoft Cabinet archive, 1 file\r\n"},
         {"product.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
     };
@@ -439,8 +440,8 @@ TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
     dos.insert(dos.end(), zip.begin(), zip.end());
     std::string text = Scan(dos);
     EXPECT_THAT(text, testing::StartsWith("DOS self-extracting ZIP archive\r\n"));
-    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
-    EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nholds: ZIP at 0x200 (1 entry, "));
+    EXPECT_THAT(text, HasSubstr(" bytes, self-extracting)\r\n"));
 }
 
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {

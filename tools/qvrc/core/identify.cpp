@@ -6,11 +6,11 @@
 namespace qvrc {
 namespace {
 
-bool TryRecognisers(Strength strength, Reader& file, Report& report) {
+const Recogniser* TryRecognisers(Strength strength, Reader& file, Report& report) {
     for (size_t i = 0; i < RECOGNISER_COUNT; ++i)
         if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report))
-            return true;
-    return false;
+            return &RECOGNISERS[i];
+    return nullptr;
 }
 
 bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
@@ -23,11 +23,14 @@ bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet
 
 }  // namespace
 
-void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
-    if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
-        TryRecognisers(Strength::Guess, file, report))
-        return;
+Contents Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    if (const Recogniser* named = TryRecognisers(Strength::Magic, file, report))
+        return named->contents;
+    if (TryFormatRows(file, report, rows)) return Contents::Own;
+    if (const Recogniser* named = TryRecognisers(Strength::Guess, file, report))
+        return named->contents;
     report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+    return Contents::Listed;
 }
 
 }  // namespace qvrc

@@ -90,6 +90,11 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::FirstModule, 10, "first module", "", "the name of an OMF library's first module"},
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
+    // After every line of the file's own format: its place is theirs, and
+    // it is added after them.
+    {LineKind::Holds, 10, "holds", "",
+     "other files inside, at their offsets, each proved by its structure; \"also\": the file is "
+     "one too"},
     {LineKind::Entropy, 11, "entropy", "",
      "bits per byte, a guess: from 7.20 \"packed or encrypted\", 6.80 \"compressed\""
      " (or \"as JPEG data is\")"},

@@ -60,6 +60,7 @@ enum class LineKind {
     Translator,
     FirstModule,
     Detail,
+    Holds,
     Entropy,
     SectionEntropy,
     Problem,

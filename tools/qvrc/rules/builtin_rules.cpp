@@ -65,13 +65,9 @@ const char* const BUILTIN_RULES[] = {
     "installer | WiX bundle   | section:.wixburn   |",
     "installer | IExpress     | resource:RCDATA/CABINET | \"MSCF\"",
     "installer | Setup Factory | overlay~64K       | \"Setup Factory\"",
-    // Archives behind a program: self-extracting.
-    "archive   | 7z           | overlay~64K        | 37 7A BC AF 27 1C",
-    "archive   | RAR          | overlay~64K        | 52 61 72 21 1A 07",
-    "archive   | ZIP          | overlay~64K        | 50 4B 03 04",
-    "archive   | CAB          | overlay~64K        | 4D 53 43 46 00 00 00 00",
-    "archive   | CAB          | resource:RCDATA    | 4D 53 43 46 00 00 00 00",
-    "archive   | OLE compound file | overlay~64K   | D0 CF 11 E0 A1 B1 1A E1",
+    // Archives behind a program or in its resources are not rows: the
+    // search for the files inside a file proves each by its structure and
+    // names it on the holds: line. The kind stays for the user's rules.
 };
 
 }  // namespace

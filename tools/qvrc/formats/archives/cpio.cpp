@@ -149,4 +149,29 @@ bool IdentifyCpio(Reader& file, Report& report) {
     return true;
 }
 
+// An SVR4 archive inside another file: every member's header of hex
+// digits, its name ended where its size says and its data inside, walked
+// to the trailer.
+bool ProveCpio(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    Variant variant;
+    bool big;
+    if (!VariantOf(object, variant, big) || (variant != Variant::Newc && variant != Variant::Crc))
+        return false;
+    Member m;
+    uint64_t at = 0;
+    for (uint32_t members = 0; members < MEMBER_LIMIT && context.TimeLeft(); ++members) {
+        if (!ReadMember(object, at, variant, big, m) || m.nameSize < 2 || m.nameSize > NAME_LIMIT)
+            return false;
+        std::string name = TextBeforeNul(object, at + m.header, static_cast<size_t>(m.nameSize));
+        uint64_t next = Next(at, m, variant);
+        if (name.size() != m.nameSize - 1 || next > object.Size()) return false;
+        at = next;
+        if (name == TRAILER) {
+            proof = {"cpio", Plural(members, "member"), true, at, false};
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace qvrc

@@ -4,6 +4,7 @@
 // true when it identified the file.
 #pragma once
 
+#include "formats/shared/embedded.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -16,5 +17,8 @@ bool IdentifyBinaryPlist(Reader& file, Report& report);
 bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifyMimeCache(Reader& file, Report& report);  // weak: its version alone
+
+// An SQLite database inside another file (formats/shared/embedded.h).
+bool ProveSqlite(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "formats/shared/embedded.h"
 #include "formats/shared/text_sample.h"
 #include "read/reader.h"
 #include "report/report.h"
@@ -29,5 +30,9 @@ std::string GedcomName(const TextSample& sample, Report& report, TextName& found
 std::string HexRecordsName(const TextSample& sample, Report& report, TextName& found);
 std::string JsonTextName(const TextSample& sample, Report& report, TextName& found);
 std::string MarkupTextName(const TextSample& sample, Report& report, TextName& found);
+
+// PDF documents and compound files inside another file (formats/shared/embedded.h).
+bool ProvePdf(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveCompound(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

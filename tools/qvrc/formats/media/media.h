@@ -3,6 +3,7 @@
 // of its format (it then adds nothing) and true when it identified the file.
 #pragma once
 
+#include "formats/shared/embedded.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -23,5 +24,10 @@ bool IdentifyMatroska(Reader& file, Report& report);
 bool IdentifyWad(Reader& file, Report& report);
 bool IdentifyNetpbm(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifySnesRom(Reader& file, Report& report);  // weak: no magic, a checksum
+
+// PNG and JPEG inside another file (formats/shared/embedded.h).
+bool ProvePng(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool QuickJpeg(const uint8_t* mark, size_t available);
+bool ProveJpeg(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc
