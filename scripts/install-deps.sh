@@ -42,9 +42,14 @@ test_packages=(
     locales
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
+    # Firmware: squashfs images, U-Boot images, device trees.
+    squashfs-tools u-boot-tools device-tree-compiler
 )
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
+    # What the objects found inside files are checked with, and real firmware to check:
+    # iPXE's bzImage (/boot/ipxe.lkrn), OVMF's UEFI volumes.
+    qpdf cabextract ipxe ovmf)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
