@@ -121,7 +121,7 @@ void HoldsSearch::SearchKept(ByteCache& cache) {
 }
 
 HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std::string& firstLine,
-                         bool passTimedOut) {
+                               bool passTimedOut) {
     HeldObjects holds;
     holds.fileSize = size_;
     holds.own = own_;

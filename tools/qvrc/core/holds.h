@@ -43,7 +43,7 @@ public:
     // a program's overlay begins; `firstLine`: the file's own format, which
     // a second format from its start ("also") must not repeat.
     HeldObjects Prove(ByteSource& file, const Places& places, const std::string& firstLine,
-                bool passTimedOut);
+                      bool passTimedOut);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -117,8 +117,8 @@ void MarkSearch::SearchJoins() {
             std::vector<uint8_t> bytes = before.tail;
             bytes.insert(bytes.end(), after.head.begin(), after.head.end());
             uint64_t from = join - before.tail.size();
-            joins.push_back({Search(from, bytes.data(), bytes.size(), join, join),
-                             from + bytes.size()});
+            joins.push_back(
+                {Search(from, bytes.data(), bytes.size(), join, join), from + bytes.size()});
         }
     }
     for (const auto& [found, end] : joins) Keep(found, end);

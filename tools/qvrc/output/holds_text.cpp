@@ -30,8 +30,7 @@ std::string AlsoText(const EmbeddedObject& object) {
 std::string Coverage(const HeldObjects& holds) {
     std::vector<std::string> notes;
     if (holds.own < holds.fileSize && holds.searched < holds.fileSize)
-        notes.push_back("searched " + SizeText(holds.searched) + " of " +
-                        SizeText(holds.fileSize));
+        notes.push_back("searched " + SizeText(holds.searched) + " of " + SizeText(holds.fileSize));
     if (holds.timedOut) notes.push_back("time ran out");
     if (holds.overfull) notes.push_back("too many marks to prove them all");
     std::string text;

@@ -143,7 +143,7 @@ struct CabHeader {
 static_assert(sizeof(CabHeader) == 36);
 static_assert(offsetof(CabHeader, cabinetSize) == 8);
 static_assert(offsetof(CabHeader, fileCount) == 28);
-constexpr uint64_t CAB_FILE_ENTRY = 16 + 2;  // CFFILE and the shortest name with its NUL
-constexpr uint16_t CAB_FLAGS_KNOWN = 0x0007;   // previous, next, reserve fields present
+constexpr uint64_t CAB_FILE_ENTRY = 16 + 2;   // CFFILE and the shortest name with its NUL
+constexpr uint16_t CAB_FLAGS_KNOWN = 0x0007;  // previous, next, reserve fields present
 
 }  // namespace qvrc

@@ -35,7 +35,7 @@ bool PlausibleLocalHeader(const ZipLocalHeader& header) {
 
 // A ZIP's central directory as its end record places it.
 struct ZipEnd {
-    uint64_t record = 0;  // the end record, in the object
+    uint64_t record = 0;                                     // the end record, in the object
     uint64_t entries = 0, directory = 0, directorySize = 0;  // the directory as stored
     uint64_t directoryEnd = 0;  // where the directory ends: the end record, or ZIP64's
 };
@@ -43,8 +43,8 @@ struct ZipEnd {
 bool ReadZipEnd(Reader& object, uint64_t at, ZipEnd& end) {
     ZipEndRecord record;
     if (!object.Read(at, record) || !object.Matches(at, ZIP_END_SIGNATURE)) return false;
-    end = {at, record.entries.Value(), record.directoryOffset.Value(),
-           record.directorySize.Value(), at};
+    end = {at, record.entries.Value(), record.directoryOffset.Value(), record.directorySize.Value(),
+           at};
     Zip64Locator locator;
     Zip64EndRecord zip64;
     uint64_t zip64At = at - sizeof locator - sizeof zip64;
@@ -152,7 +152,7 @@ bool CrcHolds(Reader& object, uint64_t from, uint64_t count, uint32_t stored) {
     return bytes.size() == count && Crc32(bytes) == stored;
 }
 
-constexpr uint8_t XZ_CHECKS[] = {0, 1, 4, 10};              // none, CRC32, CRC64, SHA-256
+constexpr uint8_t XZ_CHECKS[] = {0, 1, 4, 10};  // none, CRC32, CRC64, SHA-256
 constexpr uint8_t XZ_CHECK_BYTES[] = {0, 4, 0, 0, 8, 0, 0, 0, 0, 0, 32};
 constexpr uint64_t XZ_LZMA2 = 0x21;
 constexpr uint8_t XZ_BLOCK_FILTERS = 0x03, XZ_BLOCK_RESERVED = 0x3C;
@@ -230,7 +230,8 @@ bool WalkRar4(Reader& object, const ProofContext& context, uint64_t& end, uint64
         uint16_t size = header.size.Value();
         uint8_t type = header.type;
         if (type < RAR4_FIRST_TYPE || type > RAR4_END || size < sizeof header ||
-            (i == 0 && type != RAR4_ARCHIVE) || !Crc16Holds(object, at + 2, size - 2, header.crc.Value()))
+            (i == 0 && type != RAR4_ARCHIVE) ||
+            !Crc16Holds(object, at + 2, size - 2, header.crc.Value()))
             return false;
         uint64_t data = header.flags.Value() & RAR4_LONG_BLOCK ? object.U32(at + sizeof header) : 0;
         at += size + data;
@@ -294,12 +295,13 @@ bool ProveZip(Reader& object, const ProofContext& context, ObjectProof& proof) {
         ZipEnd end;
         int64_t shift = 0;
         uint64_t entries = 0;
-        if (!ReadZipEnd(object, at, end) || !DirectoryAgrees(object, end, shift, entries))
-            continue;
-        uint64_t size = at + sizeof(ZipEndRecord) + object.U16(at + offsetof(ZipEndRecord, commentLength));
+        if (!ReadZipEnd(object, at, end) || !DirectoryAgrees(object, end, shift, entries)) continue;
+        uint64_t size =
+            at + sizeof(ZipEndRecord) + object.U16(at + offsetof(ZipEndRecord, commentLength));
         if (size > object.Size()) continue;
         bool fromFileStart = context.start > 0 && shift == int64_t(context.start);
-        proof = {"ZIP", Plural(entries, "entry"), true, size, fromFileStart && size == object.Size()};
+        proof = {"ZIP", Plural(entries, "entry"), true, size,
+                 fromFileStart && size == object.Size()};
         return true;
     }
     return false;
@@ -360,8 +362,7 @@ bool ProveXz(Reader& object, const ProofContext& context, ObjectProof& proof) {
         !object.Matches(indexEnd + offsetof(XzStreamFooter, magic), "YZ") ||
         footer.reservedFlags != 0 || footer.checkFlags != header.checkFlags ||
         (uint64_t(footer.backwardSize.Value()) + 1) * 4 != indexEnd - index ||
-        !CrcHolds(object, indexEnd + offsetof(XzStreamFooter, backwardSize), 6,
-                  footer.crc.Value()))
+        !CrcHolds(object, indexEnd + offsetof(XzStreamFooter, backwardSize), 6, footer.crc.Value()))
         return false;
     proof = {"xz", Plural(blocks.size(), "block"), true, indexEnd + sizeof footer, false};
     return true;

@@ -42,11 +42,11 @@ bool SuperblockHolds(const SquashfsSuperblock& s) {
     uint64_t used = s.bytesUsed.Value(), inodes = s.inodeTable.Value();
     uint64_t directories = s.directoryTable.Value(), ids = s.idTable.Value();
     return s.major.Value() == SQUASHFS_MAJOR && s.minor.Value() == SQUASHFS_MINOR &&
-           block >= SQUASHFS_BLOCK_MIN && block <= SQUASHFS_BLOCK_MAX &&
-           s.blockLog.Value() < 32 && block == 1u << s.blockLog.Value() &&
-           Compressor(s.compression.Value()) && s.ids.Value() >= 1 &&
-           inodes >= sizeof(SquashfsSuperblock) && inodes < directories && directories < used &&
-           ids < used && (s.fragmentTable.Value() == SQUASHFS_ABSENT || s.fragmentTable.Value() < used);
+           block >= SQUASHFS_BLOCK_MIN && block <= SQUASHFS_BLOCK_MAX && s.blockLog.Value() < 32 &&
+           block == 1u << s.blockLog.Value() && Compressor(s.compression.Value()) &&
+           s.ids.Value() >= 1 && inodes >= sizeof(SquashfsSuperblock) && inodes < directories &&
+           directories < used && ids < used &&
+           (s.fragmentTable.Value() == SQUASHFS_ABSENT || s.fragmentTable.Value() < used);
 }
 
 std::string Description(const SquashfsSuperblock& s) {

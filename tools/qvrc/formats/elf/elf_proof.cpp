@@ -59,13 +59,14 @@ bool ProveElf(Reader& object, const ProofContext&, ObjectProof& proof) {
                              : FixedFieldsHold<elf::Class32>(object, file.Big());
     const elf::Header& h = file.header;
     if (!fixed || (h.shnum != 0 && h.shstrndx >= h.shnum)) return false;
-    uint64_t end = std::max(TableEnd(h.phoff, h.phnum, h.phentsize),
-                            TableEnd(h.shoff, h.shnum, h.shentsize));
+    uint64_t end =
+        std::max(TableEnd(h.phoff, h.phnum, h.phentsize), TableEnd(h.shoff, h.shnum, h.shentsize));
     for (const elf::Section& s : file.sections)
         if (s.type != elf::SHT_NOBITS) end = std::max(end, s.offset + s.size);
     for (const elf::Segment& s : file.segments) end = std::max(end, s.offset + s.filesz);
     if (end > object.Size()) return false;
-    std::string kind = std::string("ELF ") + (file.Wide() ? "64" : "32") + "-bit " + TypeName(h.type);
+    std::string kind =
+        std::string("ELF ") + (file.Wide() ? "64" : "32") + "-bit " + TypeName(h.type);
     proof = {kind, elf::MachineName(h.machine), true, end, false};
     return true;
 }

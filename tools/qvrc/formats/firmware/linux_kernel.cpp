@@ -51,13 +51,12 @@ bool ReadKernel(TextPolicy texts, Reader& file, Kernel& k) {
         !HasSignature(h.signature, "HdrS") || h.version.Value() < PROTOCOL_MIN ||
         h.version.Value() > PROTOCOL_MAX)
         return false;
-    uint64_t setup = (uint64_t(h.setupSectors ? h.setupSectors : SETUP_SECTORS_ZERO_MEANS) + 1) *
-                     SECTOR;
+    uint64_t setup =
+        (uint64_t(h.setupSectors ? h.setupSectors : SETUP_SECTORS_ZERO_MEANS) + 1) * SECTOR;
     k.size = setup + uint64_t(h.systemParagraphs.Value()) * PARAGRAPH;
     uint64_t text = uint64_t(h.kernelVersion.Value()) + VERSION_BASE;
-    std::string version = h.kernelVersion.Value() && text < setup
-                              ? TextBeforeNul(file, text, VERSION_LIMIT)
-                              : "";
+    std::string version =
+        h.kernelVersion.Value() && text < setup ? TextBeforeNul(file, text, VERSION_LIMIT) : "";
     k.version = Printable(texts, version.substr(0, version.find(' ')), VERSION_LIMIT);
     return true;
 }

@@ -26,20 +26,31 @@ static_assert(offsetof(UImageHeader, os) == 28 && offsetof(UImageHeader, name) =
 
 // The names U-Boot's image format gives its numbers; a number beyond them
 // is no image it writes.
-const char* const OPERATING_SYSTEMS[] = {
-    nullptr, "OpenBSD", "NetBSD", "FreeBSD", "4.4BSD", "Linux", "SVR4", "Esix", "Solaris",
-    "Irix",  "SCO",     "Dell",   "NCR",     "LynxOS", "VxWorks", "pSOS", "QNX", "U-Boot",
-    "RTEMS", "ARTOS",   "Unity",  "INTEGRITY", "OSE",  "Plan 9", "OpenRTOS", "ARM Trusted Firmware",
-    "TEE",   "OpenSBI", "EFI"};
+const char* const OPERATING_SYSTEMS[] = {nullptr,    "OpenBSD",
+                                         "NetBSD",   "FreeBSD",
+                                         "4.4BSD",   "Linux",
+                                         "SVR4",     "Esix",
+                                         "Solaris",  "Irix",
+                                         "SCO",      "Dell",
+                                         "NCR",      "LynxOS",
+                                         "VxWorks",  "pSOS",
+                                         "QNX",      "U-Boot",
+                                         "RTEMS",    "ARTOS",
+                                         "Unity",    "INTEGRITY",
+                                         "OSE",      "Plan 9",
+                                         "OpenRTOS", "ARM Trusted Firmware",
+                                         "TEE",      "OpenSBI",
+                                         "EFI"};
 const char* const ARCHITECTURES[] = {
-    nullptr, "Alpha", "ARM", "x86", "IA-64", "MIPS", "MIPS64", "PowerPC", "S/390", "SuperH",
-    "SPARC", "SPARC64", "M68K", "Nios", "MicroBlaze", "Nios II", "Blackfin", "AVR32", "ST200",
-    "sandbox", "NDS32", "OpenRISC", "ARM64", "ARC", "x86-64", "Xtensa", "RISC-V"};
-const char* const TYPES[] = {nullptr,      "standalone program", "kernel",     "RAM disk",
-                             "multi-file", "firmware",           "script",     "file system",
-                             "device tree"};
-const char* const COMPRESSIONS[] = {"uncompressed", "gzip", "bzip2", "LZMA", "LZO", "LZ4",
-                                    "Zstandard"};
+    nullptr,      "Alpha",   "ARM",      "x86",    "IA-64",   "MIPS",    "MIPS64",
+    "PowerPC",    "S/390",   "SuperH",   "SPARC",  "SPARC64", "M68K",    "Nios",
+    "MicroBlaze", "Nios II", "Blackfin", "AVR32",  "ST200",   "sandbox", "NDS32",
+    "OpenRISC",   "ARM64",   "ARC",      "x86-64", "Xtensa",  "RISC-V"};
+const char* const TYPES[] = {nullptr,    "standalone program", "kernel",
+                             "RAM disk", "multi-file",         "firmware",
+                             "script",   "file system",        "device tree"};
+const char* const COMPRESSIONS[] = {"uncompressed", "gzip", "bzip2",    "LZMA",
+                                    "LZO",          "LZ4",  "Zstandard"};
 
 template <size_t N>
 const char* Named(const char* const (&names)[N], uint8_t value) {
@@ -49,8 +60,7 @@ const char* Named(const char* const (&names)[N], uint8_t value) {
 // Known numbers, and the header's CRC-32 over itself with its own field zero.
 bool HeaderHolds(const UImageHeader& h) {
     if (h.magic.Value() != UIMAGE_MAGIC || !Named(OPERATING_SYSTEMS, h.os) ||
-        !Named(ARCHITECTURES, h.architecture) || !Named(COMPRESSIONS, h.compression) ||
-        h.type == 0)
+        !Named(ARCHITECTURES, h.architecture) || !Named(COMPRESSIONS, h.compression) || h.type == 0)
         return false;
     UImageHeader zeroed = h;
     zeroed.headerCrc = Be32{};
@@ -89,8 +99,9 @@ bool IdentifyUImage(Reader& file, Report& report) {
     UImageHeader h;
     if (!file.Read(0, h) || !HeaderHolds(h)) return false;
     std::string name = FieldText(report.texts, h.name, 32);
-    report.Add(LineKind::Format, "U-Boot image (uImage)" + (name.empty() ? "" : ", " + Quoted(name)) +
-                                     ", " + Contents(h) + ", " + Plural(h.size.Value(), "byte"));
+    report.Add(LineKind::Format, "U-Boot image (uImage)" +
+                                     (name.empty() ? "" : ", " + Quoted(name)) + ", " +
+                                     Contents(h) + ", " + Plural(h.size.Value(), "byte"));
     if (uint32_t time = h.time.Value()) report.Add(LineKind::Detail, "made " + UtcTime(time));
     if (!file.Has(sizeof h, h.size.Value()))
         report.Problem("uImage data runs past the end of the file");
@@ -99,8 +110,7 @@ bool IdentifyUImage(Reader& file, Report& report) {
 
 bool ProveUImage(Reader& object, const ProofContext& context, ObjectProof& proof) {
     UImageHeader h;
-    if (!object.Read(0, h) || !HeaderHolds(h) || !DataCrcHolds(object, h, context))
-        return false;
+    if (!object.Read(0, h) || !HeaderHolds(h) || !DataCrcHolds(object, h, context)) return false;
     std::string name = FieldText(TextPolicy::Cut, h.name, 32);
     proof = {"uImage", (name.empty() ? "" : Quoted(name) + ", ") + Kind(h), true,
              sizeof h + h.size.Value(), false};

@@ -17,10 +17,10 @@
 namespace qvrc {
 
 struct ObjectProof {
-    std::string format;     // how the holds: line names it: "ZIP", "PE32 DLL"
-    std::string detail;     // "3 entries", "64 x 64"; empty when there is nothing to add
-    bool sized = false;     // its structure gives its extent:
-    uint64_t size = 0;      // its bytes from its first
+    std::string format;      // how the holds: line names it: "ZIP", "PE32 DLL"
+    std::string detail;      // "3 entries", "64 x 64"; empty when there is nothing to add
+    bool sized = false;      // its structure gives its extent:
+    uint64_t size = 0;       // its bytes from its first
     bool wholeFile = false;  // a reader of the format takes the whole file as this object
 };
 

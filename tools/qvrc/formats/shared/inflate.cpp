@@ -20,8 +20,8 @@ const uint16_t LENGTH_BASE[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  1
                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t LENGTH_EXTRA[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t DISTANCE_BASE[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                  33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+const uint16_t DISTANCE_BASE[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                  33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 const uint8_t DISTANCE_EXTRA[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -32,8 +32,7 @@ const uint8_t LENGTH_ORDER[LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
 // The stream's bits, lowest first, read ahead from the file in chunks.
 class BitReader {
 public:
-    BitReader(Reader& file, uint64_t start, uint64_t limit)
-        : file_(file), next_(start) {
+    BitReader(Reader& file, uint64_t start, uint64_t limit) : file_(file), next_(start) {
         uint64_t available = start < file.Size() ? file.Size() - start : 0;
         stop_ = start + std::min(limit, available);
     }
@@ -113,7 +112,8 @@ public:
         for (int bits = 1; bits <= MAX_CODE_BITS; ++bits)
             offsets[bits + 1] = static_cast<uint16_t>(offsets[bits] + perLength_[bits]);
         for (int symbol = 0; symbol < count; ++symbol)
-            if (lengths[symbol]) symbols_[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+            if (lengths[symbol])
+                symbols_[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
         FillFast(lengths, count);
         return true;
     }
@@ -261,8 +261,7 @@ bool StoredBlock(BitReader& in, Output& out) {
     return true;
 }
 
-bool CodedBlock(BitReader& in, const Codes& codes, Output& out,
-                const std::function<bool()>& goOn) {
+bool CodedBlock(BitReader& in, const Codes& codes, Output& out, const std::function<bool()>& goOn) {
     for (uint64_t checked = out.Produced();;) {
         int symbol = codes.literals.Decode(in);
         if (symbol < 0) return false;
@@ -299,10 +298,11 @@ InflateResult Inflate(Reader& file, uint64_t start, uint64_t limit,
         uint32_t type;
         if (!in.Take(1, last) || !in.Take(2, type)) return result;
         Codes dynamic;
-        bool good = type == STORED    ? StoredBlock(in, out)
-                    : type == FIXED   ? CodedBlock(in, FixedCodes(), out, goOn)
-                    : type == DYNAMIC ? DynamicCodes(in, dynamic) && CodedBlock(in, dynamic, out, goOn)
-                                      : false;
+        bool good = type == STORED  ? StoredBlock(in, out)
+                    : type == FIXED ? CodedBlock(in, FixedCodes(), out, goOn)
+                    : type == DYNAMIC
+                        ? DynamicCodes(in, dynamic) && CodedBlock(in, dynamic, out, goOn)
+                        : false;
         if (!good || !goOn()) return result;
     }
     result = {true, in.Offset(), out.Produced(), out.Crc()};
