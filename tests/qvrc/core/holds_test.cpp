@@ -122,14 +122,14 @@ TEST(HoldsTest, EachFormatInsideOtherBytesIsProvedByItsStructure) {
         {"archives/real.7z", "7z", true, [](Bytes& b) { b[8] ^= 1; }},  // start header CRC
         {"@archives/rar5-stored.rar", "RAR 5", true, [](Bytes& b) { b[8] ^= 1; }},
         {"@archives/rar4-stored.rar", "RAR 4", true, [](Bytes& b) { b[7] ^= 1; }},
-        {"archives/real.cab", "CAB", true, [](Bytes& b) { b[12] = 1; }},  // reserved2
+        {"archives/real.cab", "CAB", true, [](Bytes& b) { b[12] = 1; }},             // reserved2
         {"archives/real.gz", "gzip", true, [](Bytes& b) { b[b.size() - 8] ^= 1; }},  // data CRC
-        {"archives/real-crc32.xz", "xz", true, [](Bytes& b) { b[8] ^= 1; }},  // stream flags CRC
+        {"archives/real-crc32.xz", "xz", true, [](Bytes& b) { b[8] ^= 1; }},     // stream flags CRC
         {"archives/numbers.zst", "zstd", true, [](Bytes& b) { b[4] |= 0x08; }},  // reserved bit
         {"archives/sample-newc.cpio", "cpio", false, [](Bytes& b) { b[6] = 'x'; }},  // not hex
         {"archives/ustar.tar", "tar", false, [](Bytes& b) { b[0] ^= 1; }},  // its checksum fails
         {"media/real-rgb.png", "PNG", true, [](Bytes& b) { b[19] ^= 1; }},  // width: IHDR CRC
-        {"media/real.jpg", "JPEG", true, [](Bytes& b) { b[3] = 0; }},  // no segment's marker
+        {"media/real.jpg", "JPEG", true, [](Bytes& b) { b[3] = 0; }},       // no segment's marker
         {"documents/real.msi", "OLE compound file", true, [](Bytes& b) { b[28] = 0; }},
         {"data/sample.sqlite", "SQLite database", true, [](Bytes& b) { b[21] = 65; }},
         {"disks/disc.iso", "ISO 9660 image", true, [](Bytes& b) { b[0x8000] = 2; }},
@@ -139,7 +139,7 @@ TEST(HoldsTest, EachFormatInsideOtherBytesIsProvedByItsStructure) {
          [](Bytes& b) { b[fixtures::Get(b, 0x3C, 4) + 1] = 'Q'; }},  // "PE\0\0"
         {"crypto/cert.der", "X.509 certificate", true, [](Bytes& b) { b[0] = 0x31; }},
         {"crypto/signed.p7s", "PKCS #7 signed data", true, [](Bytes& b) { b[0] = 0x31; }},
-        {"firmware/kernel.uimage", "uImage", true, [](Bytes& b) { b[7] ^= 1; }},  // header CRC
+        {"firmware/kernel.uimage", "uImage", true, [](Bytes& b) { b[7] ^= 1; }},    // header CRC
         {"firmware/board.dtb", "device tree", true, [](Bytes& b) { b[23] = 15; }},  // version
         {"@firmware/volume.fv", "UEFI firmware volume", true, [](Bytes& b) { b[50] ^= 1; }},
         {"@firmware/bzimage", "Linux kernel (bzImage)", true, [](Bytes& b) { b[0x1FE] = 0; }},

@@ -34,7 +34,8 @@ TEST(FirmwareTest, RealFilesAreNamedOnTheFirstLine) {
 // Each with the one field that proves it broken is no longer named; cut
 // short, it says it is.
 TEST(FirmwareTest, NearMissesAreNotNamedAndCutOnesSaySo) {
-    Bytes uimage = RequiredFixture("firmware/kernel.uimage"), dtb = RequiredFixture("firmware/board.dtb");
+    Bytes uimage = RequiredFixture("firmware/kernel.uimage"),
+          dtb = RequiredFixture("firmware/board.dtb");
     Bytes volume = LaidOut("firmware/volume.fv"), kernel = LaidOut("firmware/bzimage");
     struct Case {
         const char* what;
@@ -42,12 +43,12 @@ TEST(FirmwareTest, NearMissesAreNotNamedAndCutOnesSaySo) {
         const char* notFirst;  // the start of the first line it must not have
     };
     const Case cases[] = {
-        {"uImage, its header CRC off by one",
-         fixtures::With(uimage, [](Bytes& b) { b[7] ^= 1; }), "U-Boot image"},
+        {"uImage, its header CRC off by one", fixtures::With(uimage, [](Bytes& b) { b[7] ^= 1; }),
+         "U-Boot image"},
         {"device tree of version 15", fixtures::With(dtb, [](Bytes& b) { b[23] = 15; }),
          "device tree"},
-        {"volume, its checksum off by one",
-         fixtures::With(volume, [](Bytes& b) { b[50] ^= 1; }), "UEFI"},
+        {"volume, its checksum off by one", fixtures::With(volume, [](Bytes& b) { b[50] ^= 1; }),
+         "UEFI"},
         {"volume whose header length is zero (its words still add up)",
          fixtures::With(volume, [](Bytes& b) { std::fill(b.begin() + 48, b.begin() + 52, 0); }),
          "UEFI"},

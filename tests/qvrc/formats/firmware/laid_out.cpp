@@ -16,7 +16,8 @@ constexpr size_t VOLUME_HEADER = 0x48;  // 56 bytes and a map of one entry and i
 Bytes FirmwareVolume() {
     Builder b(VOLUME_BLOCK * VOLUME_BLOCKS);
     b.At(VOLUME_HEADER).Fill(0xFF, VOLUME_BLOCK * VOLUME_BLOCKS - VOLUME_HEADER);
-    b.At(16).ClassId({0x8C8CE578, 0x8A3D, 0x4F1C, {0x99, 0x35, 0x89, 0x61, 0x85, 0xC3, 0x2D, 0xD3}});
+    b.At(16).ClassId(
+        {0x8C8CE578, 0x8A3D, 0x4F1C, {0x99, 0x35, 0x89, 0x61, 0x85, 0xC3, 0x2D, 0xD3}});
     b.At(32).U64(VOLUME_BLOCK * VOLUME_BLOCKS).Text("_FVH").U32(0x0004FEFF);
     b.U16(VOLUME_HEADER).U16(0).U16(0).U8(0).U8(2);  // length, checksum, no extension, revision 2
     b.U32(VOLUME_BLOCKS).U32(VOLUME_BLOCK).U32(0).U32(0);
