@@ -181,7 +181,11 @@ def labelled(finding):
 def matches(printed, whole):
     """A printed line is its finding, or the finding with parts cut out and
     "..." in their place (the end of a long line, the names of a list or of
-    a signer, the start of a long path)."""
+    a signer, the start of a long path), or a list of the finding's first
+    items and how many more (the objects a file holds)."""
+    more = re.match(r"^(.+), and \d+ more(.*)$", printed)
+    if more and whole.startswith(more.group(1) + ", ") and whole.endswith(more.group(2)):
+        return True
     pieces = printed.split("...")
     if len(pieces) == 1:
         return printed == whole

@@ -10,11 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The end marks the search found, by kind, in order.
-struct EndMarkPlaces {
-    std::vector<std::vector<uint64_t>> byKind = std::vector<std::vector<uint64_t>>(END_MARK_COUNT);
-};
-
 class Context : public ProofContext {
 public:
     Context(uint64_t start, uint64_t fileSize, uint64_t dataLimit, const EndMarkPlaces& ends,
@@ -133,25 +128,29 @@ HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std
     for (size_t k = 0; k < END_MARK_COUNT; ++k)
         ends.byKind[k] = search_->EndMarks(END_MARKS[k].kind);
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(proofMs_);
-    if (ownPending_) {
-        OwnEnd(file, dataLimit_, ends, deadline, own_, holds.timedOut);
-        holds.own = own_;
-    }
+    if (ownPending_) OwnEnd(file, dataLimit_, ends, deadline, own_, holds.timedOut);
+    holds.own = own_;
     holds.overfull = search_->Overfull(own_);
+    ProveHits(file, ends, deadline, places, firstLine, holds);
+    Order(holds.objects);
+    return holds;
+}
+
+// Each hit after the file's own object and outside every object kept
+// before it, in the order of their places, while the time lasts.
+void HoldsSearch::ProveHits(ByteSource& file, const EndMarkPlaces& ends,
+                            std::chrono::steady_clock::time_point deadline, const Places& places,
+                            const std::string& firstLine, HeldObjects& holds) const {
     uint64_t coveredTo = own_, lastStart = UINT64_MAX;
     for (const MarkHit& hit : search_->Hits()) {
         if (hit.start < coveredTo || hit.start == lastStart) continue;
-        if (Clock::now() >= deadline) {
-            holds.timedOut = true;
-            break;
-        }
         const EmbeddedFormat& row = EMBEDDED_FORMATS[hit.row];
         Context context(hit.start, size_, dataLimit_, ends, deadline);
         ObjectProof proof;
-        if (!ProveAt(file, row, hit.start, context, proof)) {
+        if (!context.TimeLeft() || !ProveAt(file, row, hit.start, context, proof)) {
             if (context.TimeLeft()) continue;
             holds.timedOut = true;  // a walk cut short proves nothing; nor do the marks after it
-            break;
+            return;
         }
         if (proof.wholeFile && AlreadyNamed(firstLine, proof.format)) continue;
         lastStart = hit.start;
@@ -159,8 +158,6 @@ HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std
         if (proof.sized && !proof.wholeFile)
             coveredTo = std::max(coveredTo, hit.start + proof.size);
     }
-    Order(holds.objects);
-    return holds;
 }
 
 }  // namespace qvrc

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/mark_search.h"
 #include "core/recognisers.h"
@@ -18,6 +19,11 @@
 #include "report/report.h"
 
 namespace qvrc {
+
+// The end marks the search found, by kind, in order.
+struct EndMarkPlaces {
+    std::vector<std::vector<uint64_t>> byKind = std::vector<std::vector<uint64_t>>(END_MARK_COUNT);
+};
 
 // The proofs' time, twice over (the file's own object before the search,
 // the marks after it), out of the pass's budget: at most this, and an
@@ -47,6 +53,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    void ProveHits(ByteSource& file, const EndMarkPlaces& ends, Clock::time_point deadline,
+                   const Places& places, const std::string& firstLine, HeldObjects& holds) const;
 
     uint64_t size_, own_ = 0;  // the file's size, its own object's extent
     bool ownPending_ = false;  // its own object needs the end marks the search finds
