@@ -35,11 +35,14 @@ bool MarkAt(Reader& file, const EmbeddedFormat& row, uint64_t start) {
     return file.Matches(start + row.distance, row.mark.data(), row.mark.size());
 }
 
+// A proof reads an object's header, not much more: a small window.
+constexpr size_t PROOF_WINDOW = 4096;
+
 // The object `row` proves at `start`, through a view from there to the end.
 bool ProveAt(ByteSource& file, const EmbeddedFormat& row, uint64_t start, const Context& context,
              ObjectProof& proof) {
     RangeSource view(file, start, file.Size() - start);
-    Reader object(view);
+    Reader object(view, PROOF_WINDOW);
     return row.prove(object, context, proof) && (!proof.sized || proof.size > 0);
 }
 
@@ -98,11 +101,12 @@ void Order(std::vector<EmbeddedObject>& objects) {
 HoldsSearch::HoldsSearch(ByteSource& file, Contents contents, bool pass, uint32_t budgetMs)
     : size_(file.Size()),
       dataLimit_(pass || file.Size() <= WHOLE_READ_MAX ? PROOF_WALK_LIMIT : 0),
-      proofMs_(std::min(HOLDS_PROOF_MS, budgetMs / 8)),
-      passBudgetMs_(budgetMs - 2 * proofMs_) {
+      ownProofMs_(std::min(HOLDS_OWN_PROOF_MS, budgetMs / 8)),
+      proofMs_(std::min(HOLDS_PROOF_MS, budgetMs / 5)),
+      passBudgetMs_(budgetMs - ownProofMs_ - proofMs_) {
     if (contents == Contents::Own) {
         EndMarkPlaces none;
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(proofMs_);
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ownProofMs_);
         ownPending_ = !OwnEnd(file, dataLimit_, none, deadline, own_, ownTimedOut_);
         if (ownPending_) own_ = 0;  // searched whole, and proved again with the marks found
     }

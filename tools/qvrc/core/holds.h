@@ -25,10 +25,11 @@ struct EndMarkPlaces {
     std::vector<std::vector<uint64_t>> byKind = std::vector<std::vector<uint64_t>>(END_MARK_COUNT);
 };
 
-// The proofs' time, twice over (the file's own object before the search,
-// the marks after it), out of the pass's budget: at most this, and an
-// eighth of the budget each.
-constexpr uint32_t HOLDS_PROOF_MS = 250;
+// The proofs' time, out of the pass's budget: for the file's own object
+// before the search, at most an eighth of it and this; for the marks after
+// it, at most a fifth and this.
+constexpr uint32_t HOLDS_OWN_PROOF_MS = 250;
+constexpr uint32_t HOLDS_PROOF_MS = 400;
 
 class HoldsSearch {
 public:
@@ -60,7 +61,7 @@ private:
     uint64_t size_, own_ = 0;  // the file's size, its own object's extent
     bool ownPending_ = false;  // its own object needs the end marks the search finds
     uint64_t dataLimit_;
-    uint32_t proofMs_, passBudgetMs_;
+    uint32_t ownProofMs_, proofMs_, passBudgetMs_;
     bool ownTimedOut_ = false;
     std::unique_ptr<MarkSearch> search_;  // null when nothing is left to search
 };

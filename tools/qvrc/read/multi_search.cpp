@@ -50,12 +50,12 @@ uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
 // The first two bytes of every literal, unless one literal is a single
 // byte: then a pair says nothing.
 void MultiSearch::FindPairs() {
-    std::vector<uint64_t> pairs(PAIR_WORDS);
+    std::vector<uint32_t> pairs(PAIR_WORDS);
     for (const Edge& first : building_[ROOT]) {
         if (states_[first.to].literal != NONE) return;
         for (const Edge& second : building_[first.to]) {
-            size_t pair = first.byte | size_t(second.byte) << 8;
-            pairs[pair / 64] |= uint64_t(1) << (pair % 64);
+            uint32_t pair = first.byte | uint32_t(second.byte) << 8;
+            pairs[pair / 32] |= uint32_t(1) << (pair % 32);
         }
     }
     pairs_ = std::move(pairs);
@@ -120,10 +120,11 @@ size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
 // The next place whose byte and the one after it start a literal. The
 // last byte of the data starts none: every literal is two bytes or more.
 size_t MultiSearch::RootSkip::ByPairs(size_t at, size_t end) const {
-    const uint64_t* pairs = search_.pairs_.data();
-    for (; at < end && at + 1 < count_; ++at) {
-        size_t pair = data_[at] | size_t(data_[at + 1]) << 8;
-        if (pairs[pair / 64] >> (pair % 64) & 1) return at;
+    const uint32_t* pairs = search_.pairs_.data();
+    size_t stop = std::min(end, count_ - 1);
+    for (; at < stop; ++at) {
+        uint32_t pair = data_[at] | uint32_t(data_[at + 1]) << 8;
+        if (pairs[pair / 32] >> (pair % 32) & 1) return at;
     }
     return end;
 }

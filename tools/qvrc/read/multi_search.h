@@ -52,7 +52,7 @@ private:
     // would start a literal when every literal has two (one bit for each of
     // the 65536 pairs), else by the root's table.
     static constexpr size_t SKIP_BYTES_MAX = 4;
-    static constexpr size_t PAIR_WORDS = 65536 / 64;
+    static constexpr size_t PAIR_WORDS = 65536 / 32;  // 32-bit words: cheap on every target
 
     // Where the next byte that starts a literal lies, at or after a place.
     class RootSkip {
@@ -93,7 +93,7 @@ private:
     std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
     uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
     std::vector<uint8_t> rootBytes_;           // the bytes that start a literal, after Finish
-    std::vector<uint64_t> pairs_;              // the pairs that start one; empty: not used
+    std::vector<uint32_t> pairs_;              // the pairs that start one; empty: not used
     size_t literals_ = 0;
 };
 
