@@ -53,7 +53,7 @@ bool ProveAt(ByteSource& file, const EmbeddedFormat& row, uint64_t start, const 
 // want of `ends`.
 bool OwnEnd(ByteSource& file, uint64_t dataLimit, const EndMarkPlaces& ends,
             Clock::time_point deadline, uint64_t& own, bool& timedOut) {
-    Reader reader(file);
+    Reader reader(file, PROOF_WINDOW);
     own = file.Size();
     bool marked = false;
     for (size_t i = 0; i < EMBEDDED_FORMAT_COUNT; ++i) {

@@ -121,11 +121,19 @@ size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
 // last byte of the data starts none: every literal is two bytes or more.
 size_t MultiSearch::RootSkip::ByPairs(size_t at, size_t end) const {
     const uint32_t* pairs = search_.pairs_.data();
+    auto starts = [pairs](uint32_t first, uint32_t second) {
+        uint32_t pair = first | second << 8;
+        return pairs[pair / 32] >> (pair % 32) & 1;
+    };
     size_t stop = std::min(end, count_ - 1);
-    for (; at < stop; ++at) {
-        uint32_t pair = data_[at] | uint32_t(data_[at + 1]) << 8;
-        if (pairs[pair / 32] >> (pair % 32) & 1) return at;
+    // Four places at a time while none starts a literal: most places do not.
+    for (; at + 4 <= stop; at += 4) {
+        const uint8_t* d = data_ + at;
+        if (starts(d[0], d[1]) | starts(d[1], d[2]) | starts(d[2], d[3]) | starts(d[3], d[4]))
+            break;
     }
+    for (; at < stop; ++at)
+        if (starts(data_[at], data_[at + 1])) return at;
     return end;
 }
 
