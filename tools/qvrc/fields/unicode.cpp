@@ -7,6 +7,8 @@ constexpr char32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
 constexpr char32_t LOW_SURROGATE_FIRST = 0xDC00;
 constexpr char32_t UNICODE_LAST = 0x10FFFF;
 
+}  // namespace
+
 void AppendUtf8(char32_t code, std::string& out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -24,8 +26,6 @@ void AppendUtf8(char32_t code, std::string& out) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 size_t Utf8SequenceLength(const std::string& bytes, size_t at) {
     unsigned char lead = static_cast<unsigned char>(bytes[at]);
@@ -63,6 +63,30 @@ bool IsUtf16(const std::u16string& text) {
         if (pairs) ++i;
     }
     return true;
+}
+
+std::u16string Utf8ToUtf16(const std::string& bytes, char16_t unknown) {
+    std::u16string text;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            text += unknown;
+            ++at;
+            continue;
+        }
+        unsigned char lead = static_cast<unsigned char>(bytes[at]);
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i) code = (code << 6) | (bytes[at + i] & 0x3F);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            text += static_cast<char16_t>(SURROGATE_FIRST + (code >> 10));
+            text += static_cast<char16_t>(LOW_SURROGATE_FIRST + (code & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(code);
+        }
+        at += length;
+    }
+    return text;
 }
 
 std::string Utf16ToUtf8(const std::u16string& text) {
