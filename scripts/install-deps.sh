@@ -42,6 +42,10 @@ test_packages=(
     locales
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
+    # E-books, DjVu, forms, XML vocabularies and kinds of text (the documents
+    # family's make_books.sh, make_markup.sh, make_text_kinds.sh).
+    djvulibre-bin calibre ghostscript pdftk-java qpdf assimp-utils openscad gpsbabel gdal-bin
+    translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
 )
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
