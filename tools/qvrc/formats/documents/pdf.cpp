@@ -34,12 +34,17 @@ bool Numbered(const std::string& version) {
     return version.size() >= 3 && version[1] == '.' && version[0] != '.' && version[2] != '.';
 }
 
-// Bytes after the last "%%EOF" within the file's last MiB; npos when none is there.
+// Bytes after the last "%%EOF" within the file's last KiB, else its last
+// MiB; npos when none is there.
 uint64_t BytesAfterEndMarker(Reader& file) {
-    uint64_t tail = file.Size() > PDF_TAIL_SEARCH ? file.Size() - PDF_TAIL_SEARCH : 0;
-    std::vector<uint8_t> end = file.Block(tail, PDF_TAIL_SEARCH);
-    size_t at = View(end).rfind(END_MARKER);
-    return at == std::string::npos ? at : end.size() - at - (sizeof END_MARKER - 1);
+    for (uint64_t search : {PDF_TRAILER_SEARCH, uint64_t(PDF_TAIL_SEARCH)}) {
+        uint64_t tail = file.Size() > search ? file.Size() - search : 0;
+        std::vector<uint8_t> end = file.Block(tail, static_cast<size_t>(search));
+        size_t at = View(end).rfind(END_MARKER);
+        if (at != std::string::npos) return end.size() - at - (sizeof END_MARKER - 1);
+        if (tail == 0) break;
+    }
+    return std::string::npos;
 }
 
 void CheckEndMarker(Reader& file, Report& report) {
