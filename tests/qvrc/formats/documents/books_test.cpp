@@ -80,7 +80,8 @@ TEST(BooksTest, MarksWithoutTheirStructureAreNotNamedAndDamageIsAProblem) {
         {"djvu resolution no decoder takes", DjvuPage(22, 7),
          "DjVu document, 1 page, 640 x 480, 7 dpi\r\n"
          "problem: DjVu page resolution of 7 dpi\r\n"},
-        {"djvu of another form type", Builder(32).At(0).Text("AT&TFORM").U32BE(20).Text("ILBM").Done(),
+        {"djvu of another form type",
+         Builder(32).At(0).Text("AT&TFORM").U32BE(20).Text("ILBM").Done(),
          "unknown binary data, 32 bytes\r\n"},
         {"palm records past the end", PalmDatabase("BOOKMOBI", 3, 4096, 128),
          "Mobipocket e-book\r\n"
@@ -88,7 +89,8 @@ TEST(BooksTest, MarksWithoutTheirStructureAreNotNamedAndDamageIsAProblem) {
         {"palmdoc claiming more text than its records hold",
          [] {
              Bytes b = PalmDatabase("TEXtREAd", 2, 96, 160);
-             Bytes doc = Builder(16).At(0).U16BE(1).U16BE(0).U32BE(9000).U16BE(1).U16BE(4096).Done();
+             Bytes doc =
+                 Builder(16).At(0).U16BE(1).U16BE(0).U32BE(9000).U16BE(1).U16BE(4096).Done();
              std::copy(doc.begin(), doc.end(), b.begin() + 96);
              return b;
          }(),

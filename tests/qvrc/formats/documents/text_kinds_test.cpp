@@ -13,8 +13,7 @@ using fixtures::Text;
 
 TEST(TextKindsTest, RealFilesAreNamedByTheirStructure) {
     expect::ExpectNamedOnTheFirstLine({
-        {"documents/table.csv", "CSV table, 4 records of 3 fields, ASCII text, CRLF line ends",
-         ""},
+        {"documents/table.csv", "CSV table, 4 records of 3 fields, ASCII text, CRLF line ends", ""},
         {"documents/table.tsv",
          "TSV table (tab-separated values), 4 records of 3 fields, ASCII text, CRLF line ends", ""},
         {"documents/meeting.ics",

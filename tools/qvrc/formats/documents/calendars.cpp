@@ -15,7 +15,7 @@ namespace qvrc {
 namespace {
 
 constexpr size_t VALUE_LIMIT = 60;
-constexpr size_t MAX_DEPTH = 16;  // components nest a few levels deep
+constexpr size_t MAX_DEPTH = 16;             // components nest a few levels deep
 constexpr size_t CONTENT_LINE_LIMIT = 4096;  // of an unfolded line, what is kept
 
 struct ContentLine {

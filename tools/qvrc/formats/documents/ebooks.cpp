@@ -149,9 +149,9 @@ void Author(Reader& file, const Database& db, const MobiHeader& mobi, Report& re
         if (length < sizeof record || length > end - at) break;
         if (record.type.Value() == EXTH_AUTHOR) {
             std::string author = TextBeforeNul(file, at + sizeof record, length - sizeof record);
-            report.Add(LineKind::Author, Quoted(FileText(report.texts, author,
-                                                         Coding(mobi.textEncoding.Value()),
-                                                         NAME_LIMIT)));
+            report.Add(LineKind::Author,
+                       Quoted(FileText(report.texts, author, Coding(mobi.textEncoding.Value()),
+                                       NAME_LIMIT)));
             return;
         }
         at += length;
@@ -173,10 +173,9 @@ std::string Mobipocket(Reader& file, const Database& db, Report& report) {
     if (name > db.record0End || length > db.record0End - name)
         report.Problem("Mobipocket full title lies outside record 0");
     else if (length > 0)
-        report.Add(LineKind::Title, Quoted(FileText(report.texts,
-                                                    TextBeforeNul(file, name, length),
-                                                    Coding(mobi.textEncoding.Value()),
-                                                    NAME_LIMIT)));
+        report.Add(LineKind::Title,
+                   Quoted(FileText(report.texts, TextBeforeNul(file, name, length),
+                                   Coding(mobi.textEncoding.Value()), NAME_LIMIT)));
     Author(file, db, mobi, report);
     return line;
 }

@@ -27,8 +27,8 @@ struct HwpFileHeader {
 };
 static_assert(sizeof(HwpFileHeader) == 40);
 
-constexpr uint32_t HWP_COMPRESSED = 1 << 0, HWP_PASSWORD = 1 << 1,
-                   HWP_DISTRIBUTION = 1 << 2, HWP_DRM = 1 << 4;
+constexpr uint32_t HWP_COMPRESSED = 1 << 0, HWP_PASSWORD = 1 << 1, HWP_DISTRIBUTION = 1 << 2,
+                   HWP_DRM = 1 << 4;
 
 // A property set stream: its header, then the first set's identifier and
 // offset; the set holds its size, its count of properties and their

@@ -63,10 +63,12 @@ std::string Unescaped(const std::string& text, TextCoding coding) {
         for (const auto& [entity, character] : NAMED)
             if (name == entity) code = static_cast<unsigned char>(character);
         bool hex = name.size() > 2 && name[1] == 'x';
-        if (name[0] == '#' && name.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789",
-                                                     hex ? 2 : 1) == std::string::npos &&
+        if (name[0] == '#' &&
+            name.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789", hex ? 2 : 1) ==
+                std::string::npos &&
             name.size() > (hex ? 2u : 1u))
-            code = static_cast<char32_t>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
+            code =
+                static_cast<char32_t>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
         bool character = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
         if (!character || (code >= 0x80 && coding != TextCoding::Utf8)) {
             out += text[i];

@@ -66,8 +66,8 @@ std::string Makeself(TextPolicy texts, const std::string& script) {
 
 std::string Interpreter(TextPolicy texts, const std::vector<uint8_t>& bytes) {
     std::string line;
-    for (size_t i = 2; i < bytes.size() && i < LINE_LIMIT + 2 && bytes[i] != '\n' && bytes[i] != '\r';
-         ++i)
+    for (size_t i = 2;
+         i < bytes.size() && i < LINE_LIMIT + 2 && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
         line += static_cast<char>(bytes[i]);
     std::vector<std::string> words;
     size_t at = 0;
@@ -97,8 +97,8 @@ bool IdentifyScriptWithData(Reader& file, Report& report) {
     bool ascii = true;
     for (char c : script) ascii &= static_cast<unsigned char>(c) < 0x80;
     std::string kind = ascii ? "ASCII text" : IsUtf8(script) ? "UTF-8 text" : "8-bit text";
-    std::string line = "script for " + interpreter + ", " + kind + " then binary data from offset " +
-                       std::to_string(end);
+    std::string line = "script for " + interpreter + ", " + kind +
+                       " then binary data from offset " + std::to_string(end);
     std::string maker = Makeself(report.texts, script);
     if (!maker.empty()) {
         line = "self-extracting archive (" + maker + "), " + line;

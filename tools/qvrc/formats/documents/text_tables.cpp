@@ -93,7 +93,8 @@ private:
     }
     static size_t Blanks(const std::string& field) {
         size_t first = field.find_first_not_of(' '), last = field.find_last_not_of(' '), count = 0;
-        for (size_t i = first; first != std::string::npos && i < last; ++i) count += field[i] == ' ';
+        for (size_t i = first; first != std::string::npos && i < last; ++i)
+            count += field[i] == ' ';
         return count;
     }
 
@@ -106,8 +107,8 @@ private:
 std::string TableName(const TextSample& sample, char separator, bool quoting, const char* name) {
     Table table;
     // A sample cut short ends at its last whole line.
-    std::string text = sample.complete ? sample.text
-                                       : sample.text.substr(0, sample.text.rfind('\n') + 1);
+    std::string text =
+        sample.complete ? sample.text : sample.text.substr(0, sample.text.rfind('\n') + 1);
     if (!TableReader(text, separator, quoting).Read(table)) return "";
     if (table.cut && sample.complete) return "";  // a quote never closed
     if (table.records < MIN_RECORDS || table.fields < MIN_FIELDS) return "";

@@ -120,8 +120,8 @@ bool Gml(const Document& d, std::string& line) {
 bool Xliff(const Document& d, std::string& line) {
     line += d.RootValue("version", "version");
     Element file = FindElement(d.sample.text, "file");
-    std::string tag = file.Found() ? d.sample.text.substr(file.tag, file.content - file.tag)
-                                   : d.p.attributes;
+    std::string tag =
+        file.Found() ? d.sample.text.substr(file.tag, file.content - file.tag) : d.p.attributes;
     std::string from = Attribute(tag, "source-language"), to = Attribute(tag, "target-language");
     if (from.empty()) from = Attribute(tag, "srcLang"), to = Attribute(tag, "trgLang");  // 2.0
     if (!from.empty()) line += ", from " + Printable(d.report.texts, from, VALUE_LIMIT);
