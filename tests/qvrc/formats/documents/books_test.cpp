@@ -39,6 +39,8 @@ TEST(BooksTest, RealBooksAreNamedWithTheirTitleAndAuthor) {
              "compressed\r\ntitle: \"Caf\xE9 \xB7 report\"\r\nauthor: \"Ann Author\"\r\n"},
             {"documents/report.hwpx",
              "Hangul word processor document (HWPX), ZIP archive, 2 entries\r\n"},
+            // A FileHeader stream without the HWP signature.
+            {"documents/other-header.ole", "OLE compound file\r\n"},
         },
         false);
 }
@@ -102,6 +104,10 @@ TEST(BooksTest, MarksWithoutTheirStructureAreNotNamedAndDamageIsAProblem) {
          "ASCII text\r\n"},
         {"hwp signature without its end bytes",
          Text("HWP Document File V3.00 is what the first bytes say\n"), "ASCII text\r\n"},
+        // The rows' marks after the first byte.
+        {"lit mark later", Text("A LIT file starts ITOLITLS, then its version.\n"),
+         "ASCII text\r\n"},
+        {"fdf header later", Text("form data: %FDF-1.2 starts an FDF file\n"), "ASCII text\r\n"},
     });
 }
 

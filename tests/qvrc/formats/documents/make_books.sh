@@ -70,6 +70,9 @@ open(folder + "/\x05HwpSummaryInformation", "wb").write(stream)
 open(folder + "/PrvText", "wb").write("Caf\u00e9 report\r\n".encode("utf-16-le"))
 PY
 (cd hwp && gsf createole "$out/report.hwp" FileHeader $'\005HwpSummaryInformation' PrvText >/dev/null 2>&1)
+# A near miss: a stream of that name without the signature.
+mkdir other && printf 'HWP Document? No: another program keeps its header here.\n' >other/FileHeader
+(cd other && gsf createole "$out/other-header.ole" FileHeader >/dev/null 2>&1)
 # HWPX: a zip whose first entry, stored, is its mimetype.
 mkdir hwpx && cd hwpx && printf 'application/hwp+zip' >mimetype && mkdir Contents
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<hh:head xmlns:hh="http://www.hancom.co.kr/hwpml/2011/head"/>\n' >Contents/header.xml
