@@ -64,6 +64,11 @@ KNOWN = [
     # file(1) adds the encoding of a PDF whose bytes are all text (behind a
     # few comment lines, say); the scanner names the PDF, not its bytes' encoding.
     ("format", ANY, re.compile(r"^PDF document"), re.compile(r"^PDF document, .* text\b")),
+    # file(1) calls text CSV when its lines have as many commas each: this
+    # one is C, every line a tab, a comma and a string; the scanner's tables
+    # have no field of blanks alone on every line.
+    ("format", re.compile(r"/patchlevel-debian\.h$"), re.compile(r"^ASCII text"),
+     re.compile(r"^CSV text")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own

@@ -179,7 +179,8 @@ TextName ContentName(std::span<const TextKind> kinds, const TextSample& sample, 
 
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
 // `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
-// UTF-8 (or nothing: its default) must not have.
+// UTF-8 (or nothing: its default) must not have; `coding`: how the text
+// holds what is beyond ASCII (Ascii when `notUtf8`).
 std::string Named(std::span<const TextKind> kinds, const std::string& text, bool complete,
                   const std::string& encoding, Report& report, bool notUtf8 = false,
                   TextCoding coding = TextCoding::Utf8) {
