@@ -336,7 +336,7 @@ TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
 }
 
 // The linker named is the one whose version the optional header carries.
-TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
+TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2026) {
     struct Case {
         uint16_t productId, build;
         uint8_t linkerMajor, linkerMinor;
@@ -356,6 +356,9 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
         {0x0105, 33140, 14, 38,
          "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
         {0x0102, 30040, 14, 29, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+        {0x0105, 35721, 14, 50,
+         "built with: MSVC 19.50 C++ (Visual Studio 2026 18.0), linker 14.50"},
+        {0x0105, 36260, 14, 51, "built with: MSVC 19.51 C++ (Visual Studio 2026), linker 14.51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -384,6 +387,38 @@ TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
                                     true));
     pe.SetLinkerVersion(6, 0);
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + line + "\r\n"));
+}
+
+// The linker's own toolset names the compiler where it built objects,
+// however many more a prebuilt library brings; a toolset newer than the
+// table's is said by its numbers, from the header's linker version.
+TEST(PeScanTest, RichHeaderLinkersToolsetBeforeLibrariesAndNewerToolsets) {
+    struct Case {
+        std::vector<PeFile::RichEntry> entries;
+        uint8_t linkerMinor;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{{0x0105, 36260, 10}, {0x0102, 36260, 1}, {0x0105, 33130, 200}, {0x0103, 36260, 2}},
+         51,
+         "built with: MSVC 19.51 C++ (Visual Studio 2026), MASM 14.51, linker 14.51; also MSVC "
+         "19.38 C++"},
+        {{{0x0105, 36400, 10}, {0x0102, 36400, 1}, {0x0105, 33130, 200}},
+         52,
+         "built with: MSVC 19.52 C++ (build 36400, newer than the releases known), linker "
+         "14.52; also MSVC 19.38 C++"},
+        // The header's newer linker is not in the Rich header: no build to say.
+        {{{0x0105, 33130, 200}, {0x0102, 33130, 1}},
+         52,
+         "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.52"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PeFile pe(RequiredFixture("pe/mingw32.exe"));
+        ASSERT_TRUE(pe.InsertRichHeader(c.entries, true));
+        pe.SetLinkerVersion(14, c.linkerMinor);
+        EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {
