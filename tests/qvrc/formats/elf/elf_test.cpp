@@ -173,6 +173,9 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
         ExpectLines(stripped, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
         ExpectLines(old, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
     }
+    // Go 1.16's build information (laid_out.cpp): its addresses lead to the
+    // version, whatever bytes follow the version's other copies.
+    ExpectLines(LaidOut("elf/go-elf-1.16"), {"ELF 64-bit LSB ...", "built with: Go 1.16.2"});
 }
 
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {

@@ -61,6 +61,9 @@ TEST(MachOToolchainTest, GoWithoutBuildInformation) {
     Bytes go = RequiredFixture("macho/go-darwin-arm64");
     ASSERT_LT(fixtures::EraseGoBuildInfo(go), go.size());
     ExpectLines(go, {"Mach-O 64-bit executable, ARM64, ...", "built with: Go " QVR_GO_VERSION});
+    // Go 1.16's build information (laid_out.cpp), followed through its addresses.
+    ExpectLines(LaidOut("macho/go-macho-1.16"),
+                {"Mach-O 64-bit executable, ARM64, ...", "built with: Go 1.16.2"});
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {

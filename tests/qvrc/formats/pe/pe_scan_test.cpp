@@ -154,6 +154,9 @@ TEST(PeScanTest, GoWithoutBuildInformation) {
         EXPECT_THAT(text, Not(HasSubstr("module")));
     }
     EXPECT_THAT(Scan(Variant("go-pe-1.17")), HasSubstr("\r\nbuilt with: Go 1.17.9\r\n"));
+    // Go 1.16's build information leads to the version through its addresses,
+    // whatever bytes follow the version's other copies.
+    EXPECT_THAT(Scan(Variant("go-pe-1.16")), HasSubstr("\r\nbuilt with: Go 1.16.2\r\n"));
 }
 
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {

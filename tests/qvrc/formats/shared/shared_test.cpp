@@ -2,6 +2,7 @@
 // paths, which the ELF, Mach-O and PE parsers all look for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,78 @@ TEST(GoMarksTest, VersionMustAgreeWithTheTableGeneration) {
         {go116BigEndian, std::string("go1.16.15\0go1.17rc1\0", 21), "Go 1.17rc1"},
         {notATable, "go1.19.8", ""},
         {Bytes{0xF1, 0xFF, 0xFF, 0xFF, 0, 0, 1, 8}, "go1.26.5 go1.2 go1.99999", "Go 1.26.5"},
+        // Before 1.13 the version's bytes run into the next string's.
+        {Bytes{0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 1, 8}, "runtime: go1.12.9gcstoptheworld", "Go 1.12.9"},
+        {Bytes{0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 1, 8}, "go1.12beta1\0", "Go 1.12beta1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strings);
         EXPECT_EQ(qvrc::GoFromTable(c.header, Bytes(c.strings.begin(), c.strings.end())), c.name);
     }
+}
+
+// Go 1.13 to 1.17's build information: the magic, the pointer size, the
+// byte order, then the addresses of two string headers {data, length}
+// (laid out here from the layout Go's sources publish), which lead to
+// the version's and the module information's bytes.
+struct OldGoImage {
+    uint64_t base;
+    Bytes memory;
+    qvrc::AddressReader Reader() const {
+        return [this](uint64_t address, size_t size) {
+            if (address < base || address - base >= memory.size()) return Bytes();
+            size_t at = static_cast<size_t>(address - base);
+            return Bytes(memory.begin() + at, memory.begin() + std::min(memory.size(), at + size));
+        };
+    }
+};
+
+void PutWord(Bytes& bytes, size_t at, uint64_t value, size_t size, bool big) {
+    for (size_t i = 0; i < size; ++i)
+        bytes[at + (big ? size - 1 - i : i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The blob at the image's start, the version's header at 32 and its bytes
+// at 64, the module's header at 48 and its text (in its sentinels) at 96.
+OldGoImage OldGoLayout(size_t pointer, bool big, uint64_t versionLength = 8) {
+    const uint64_t base = 0x510000;
+    const std::string magic("\xFF Go buildinf:", 14), version = "go1.16.2";
+    const std::string module = std::string(16, '\x30') +
+                               "path\texample.com/old\nmod\texample.com/old\t(devel)\n" +
+                               std::string(16, '\xF9');
+    OldGoImage image{base, Bytes(96 + module.size(), 0)};
+    Bytes& m = image.memory;
+    std::copy(magic.begin(), magic.end(), m.begin());
+    m[14] = static_cast<uint8_t>(pointer);
+    m[15] = big ? 1 : 0;
+    PutWord(m, 16, base + 32, pointer, big);
+    PutWord(m, 16 + pointer, base + 48, pointer, big);
+    PutWord(m, 32, base + 64, pointer, big);
+    PutWord(m, 32 + pointer, versionLength, pointer, big);
+    PutWord(m, 48, base + 96, pointer, big);
+    PutWord(m, 48 + pointer, module.size(), pointer, big);
+    std::copy(version.begin(), version.end(), m.begin() + 64);
+    std::copy(module.begin(), module.end(), m.begin() + 96);
+    return image;
+}
+
+TEST(GoBuildInfoTest, OldLayoutIsFollowedThroughItsAddresses) {
+    using qvrc::TextPolicy;
+    for (size_t pointer : {size_t(4), size_t(8)})
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::to_string(pointer) + (big ? " big" : " little"));
+            OldGoImage image = OldGoLayout(pointer, big);
+            EXPECT_EQ(qvrc::GoBuildInfo(TextPolicy::Cut, image.memory, image.Reader()),
+                      "Go 1.16.2 (module example.com/old)");
+            // Without a way to follow them, or where they lead outside the
+            // image, or to a version longer than any: no version.
+            EXPECT_EQ(qvrc::GoBuildInfo(TextPolicy::Cut, image.memory), "Go");
+            OldGoImage elsewhere = image;
+            elsewhere.base += 0x100000;
+            EXPECT_EQ(qvrc::GoBuildInfo(TextPolicy::Cut, image.memory, elsewhere.Reader()), "Go");
+            OldGoImage huge = OldGoLayout(pointer, big, 1u << 20);
+            EXPECT_EQ(qvrc::GoBuildInfo(TextPolicy::Cut, huge.memory, huge.Reader()), "Go");
+        }
 }
 
 TEST(RustMarkerTest, VersionFromTheSourcePathOrItsCommit) {

@@ -250,6 +250,18 @@ std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
     return "";
 }
 
+// The image's bytes at a virtual address, through the section table.
+AddressReader ImageReader(Reader& file, const PeImage& image) {
+    return [&file, &image](uint64_t address, size_t size) {
+        uint64_t offset;
+        if (address < image.imageBase || address - image.imageBase > UINT32_MAX ||
+            !image.RvaToOffset(static_cast<uint32_t>(address - image.imageBase),
+                               static_cast<uint32_t>(size), offset))
+            return std::vector<uint8_t>();
+        return file.Block(offset, size);
+    };
+}
+
 // Go's build information at the start of .data (else its function table),
 // Rust's library paths in .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)";
 // empty for neither.
@@ -260,7 +272,8 @@ std::string LanguageOf(TextPolicy texts, Reader& file, const PeImage& image) {
         std::string name;
         if (s.name == ".data")
             go = name =
-                GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+                GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)),
+                            ImageReader(file, image));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
         if (!name.empty() && name != "Go") found.push_back(name);
