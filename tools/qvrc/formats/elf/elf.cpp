@@ -100,13 +100,6 @@ std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
     return Printable(report.texts, std::string(bytes.begin(), end), 60);
 }
 
-// The dynamic string table, found through its address in a loaded segment.
-std::vector<uint8_t> DynamicStrings(Reader& file, const ElfFile& elf) {
-    uint64_t offset, size = std::min<uint64_t>(elf.DynamicValue(DT_STRSZ), NAME_TABLE_LIMIT);
-    if (!elf.FileOffset(elf.DynamicValue(DT_STRTAB), offset)) return {};
-    return file.Block(offset, static_cast<size_t>(size));
-}
-
 void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
     std::vector<uint8_t> strings = DynamicStrings(file, elf);
     std::vector<std::string> needed;

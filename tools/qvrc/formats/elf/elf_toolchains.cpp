@@ -9,9 +9,69 @@
 #include "fields/text.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "formats/shared/runtime_marks.h"
 
 namespace qvrc::elf {
 namespace {
+
+constexpr size_t NOTES_LIMIT = 64 * 1024;  // bytes of one note segment or section read
+constexpr size_t DEBUG_INFO_HEAD = 4096;   // of .debug_info: the first units' producers
+
+// The sections whose bytes runtimes leave their texts in.
+const char* const DATA_SECTIONS[] = {".rodata", ".data", ".data.rel.ro", ".fpcdata"};
+
+// The owners' names of the notes in one segment or section; a note that
+// claims more than is left ends the walk (the build id's reader says so).
+void NoteOwners(Reader& file, uint64_t offset, uint64_t size, bool big,
+                std::vector<std::string>& names) {
+    std::vector<uint8_t> notes = file.Block(offset, std::min<uint64_t>(size, NOTES_LIMIT));
+    auto align = [](uint64_t n) { return (n + NOTE_ALIGN - 1) / NOTE_ALIGN * NOTE_ALIGN; };
+    for (uint64_t at = 0; at + sizeof(ElfNote) <= notes.size();) {
+        ElfNote note;
+        std::copy_n(notes.begin() + at, sizeof note, reinterpret_cast<uint8_t*>(&note));
+        uint64_t nameSize = note.n_namesz.Value(big), name = at + sizeof note;
+        uint64_t next = name + align(nameSize) + align(note.n_descsz.Value(big));
+        if (next > notes.size() || nameSize > notes.size() - name) break;
+        names.push_back(TextAt(notes, name));
+        at = next;
+    }
+}
+
+// The names of its sections and notes, its needed libraries, its data and
+// its end, for the marks that runtimes and bundlers leave.
+ProgramMarks MarksOf(Reader& file, const ElfFile& elf, Report& report) {
+    ProgramMarks marks;
+    for (const Section& s : elf.sections) marks.names.push_back(s.name);
+    for (const Segment& s : elf.segments)
+        if (s.type == PT_NOTE) NoteOwners(file, s.offset, s.filesz, elf.Big(), marks.names);
+    std::vector<uint8_t> strings = DynamicStrings(file, elf);
+    for (const DynamicEntry& d : elf.dynamic)
+        if (d.tag == DT_NEEDED) marks.libraries.push_back(TextAt(strings, d.value));
+    for (const char* name : DATA_SECTIONS)
+        if (const Section* s = elf.FindSection(name); s && s->type != SHT_NOBITS)
+            AddSectionData(marks.data, s->size, [&](uint64_t at, size_t size) {
+                std::vector<uint8_t> bytes = file.Block(s->offset + at, size);
+                return std::string(bytes.begin(), bytes.end());
+            });
+    if (const Section* info = elf.FindSection(".debug_info")) {
+        std::vector<uint8_t> head = SectionBytes(file, *info, DEBUG_INFO_HEAD, report);
+        marks.debugInfo.assign(head.begin(), head.end());
+    }
+    uint64_t size = file.Size();
+    std::vector<uint8_t> tail =
+        file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);
+    marks.tail.assign(tail.begin(), tail.end());
+    return marks;
+}
+
+// Tiny C's programs have no .comment, a PT_PHDR it marks executable, and
+// relocations for the GOT in a section of that name; a guess, as the
+// line says.
+bool TinyCShape(const ElfFile& elf) {
+    const Segment* phdr = elf.FindSegment(PT_PHDR);
+    return phdr && (phdr->flags & PF_X) && !elf.FindSection(".comment") &&
+           elf.FindSection(".rela.got");
+}
 
 // The program's bytes at a virtual address, through its loaded segments.
 AddressReader ImageReader(Reader& file, const ElfFile& elf) {
@@ -64,12 +124,17 @@ void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
         std::string rust = RustMarker(SectionBytes(file, *rodata, RUST_SEARCH, report));
         if (!rust.empty()) names.push_back(rust);
     }
+    for (const std::string& name : RuntimeMarks(report.texts, MarksOf(file, elf, report)))
+        MergeToolchain(compilers, name);
+    if (TinyCShape(elf)) compilers.push_back("Tiny C (likely, by its layout)");
+    // GCC's name comes with the C runtime's start files: the languages first.
+    std::stable_partition(compilers.begin(), compilers.end(),
+                          [](const std::string& c) { return c.rfind("GCC ", 0) != 0; });
     names.insert(names.end(), compilers.begin(), compilers.end());
     if (!names.empty())
         report.Add(
             LineKind::BuiltWith,
             JoinLimited(report.texts, names, ListRoom(report.texts, LineKind::BuiltWith), ", "));
 }
-
 
 }  // namespace qvrc::elf

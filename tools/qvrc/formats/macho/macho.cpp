@@ -11,6 +11,7 @@
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "formats/shared/runtime_marks.h"
 
 namespace qvrc {
 namespace {
@@ -77,6 +78,7 @@ struct Facts {
     std::vector<std::string> tools, dylibs;
     std::vector<NamedSection> sections;  // those languages leave their marks in
     std::vector<MappedSegment> segments;
+    std::vector<std::string> sectionNames;
     std::string uuid, id;
     bool commands = false, signature = false;
     uint32_t signatureSize = 0;
@@ -187,6 +189,7 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
         if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
         std::string name(section.sectname, strnlen(section.sectname, 16));
         std::string segmentName(section.segname, strnlen(section.segname, 16));
+        facts.sectionNames.push_back(name);
         if (IsMarkSection(segmentName, name) && section.offset.Value(big) != 0)
             facts.sections.push_back(
                 {segmentName, name, base + section.offset.Value(big), section.size.Value(big)});
@@ -347,8 +350,29 @@ std::string GoIn(TextPolicy texts, Reader& file, const Facts& facts) {
     return found.empty() ? info : found;
 }
 
+// The names of its sections, its libraries, its constants and its end,
+// for the marks that runtimes and bundlers leave.
+ProgramMarks MarksOf(Reader& file, const Facts& facts) {
+    ProgramMarks marks;
+    marks.names = facts.sectionNames;
+    for (const std::string& dylib : facts.dylibs) marks.libraries.push_back(dylib);
+    for (const NamedSection& section : facts.sections)
+        if (section.name == "__const" || section.name == "__cstring" || section.name == "__rodata")
+            AddSectionData(marks.data, section.size, [&](uint64_t at, size_t size) {
+                std::vector<uint8_t> bytes = file.Block(section.offset + at, size);
+                return std::string(bytes.begin(), bytes.end());
+            });
+    uint64_t size = file.Size();
+    std::vector<uint8_t> tail =
+        file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);
+    marks.tail.assign(tail.begin(), tail.end());
+    return marks;
+}
+
 void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
+    std::vector<std::string> runtimes = RuntimeMarks(report.texts, MarksOf(file, facts));
+    builders.insert(builders.begin(), runtimes.begin(), runtimes.end());
     if (std::string rust = RustIn(file, facts); !rust.empty())
         builders.insert(builders.begin(), rust);
     if (std::string go = GoIn(report.texts, file, facts); !go.empty())

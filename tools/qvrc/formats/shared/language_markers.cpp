@@ -173,16 +173,38 @@ std::string RustCommit(std::string_view commit) {
 
 std::string Word(std::string_view text) { return std::string(text.substr(0, text.find(' '))); }
 
+// Intel's compilers: "Intel(R) oneAPI DPC++/C++ Compiler 2023.2.0
+// (2023.2.0.20230721)", "Intel(R) C Intel(R) 64 Compiler Classic for
+// applications running on Intel(R) 64, Version 2021.10.0 Build 20230609".
+std::string IntelCompiler(std::string_view text) {
+    constexpr std::string_view version = "Version ", compiler = "Compiler ";
+    std::string name = text.find("oneAPI") != std::string_view::npos    ? "Intel oneAPI C/C++"
+                       : text.find("Fortran") != std::string_view::npos ? "Intel Fortran"
+                                                                        : "Intel C/C++";
+    size_t at = text.find(version);
+    if (at != std::string_view::npos) return name + " " + Word(text.substr(at + version.size()));
+    at = text.find(compiler);
+    if (at == std::string_view::npos) return name;
+    std::string number = Word(text.substr(at + compiler.size()));
+    return number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))
+               ? name
+               : name + " " + number;
+}
+
 // One .comment text as a compiler's name and version, or empty.
 std::string CommentCompiler(std::string_view text) {
     constexpr std::string_view gcc = "GCC: (", clang = "clang version ", lld = "Linker: LLD ",
-                               rustc = "rustc version ";
+                               rustc = "rustc version ", ghc = "GHC ", ldc = "ldc version ",
+                               intel = "Intel(R) ";
     if (text.substr(0, gcc.size()) == gcc) {
         size_t close = text.find(") ");
         if (close == std::string_view::npos) return "";
         std::string_view vendor = text.substr(gcc.size(), close - gcc.size());
         return "GCC " + Word(text.substr(close + 2)) + " (" + std::string(vendor) + ")";
     }
+    // Intel's compilers based on Clang name themselves before "clang version".
+    if (text.substr(0, intel.size()) == intel && text.find("Compiler") != std::string_view::npos)
+        return IntelCompiler(text);
     if (size_t at = text.find(clang); at != std::string_view::npos) {
         std::string vendor(text.substr(0, at));
         while (!vendor.empty() && vendor.back() == ' ') vendor.pop_back();
@@ -192,6 +214,9 @@ std::string CommentCompiler(std::string_view text) {
     if (text.substr(0, lld.size()) == lld) return "LLD " + Word(text.substr(lld.size()));
     if (text.substr(0, rustc.size()) == rustc)
         return "Rust (rustc " + Word(text.substr(rustc.size())) + ")";
+    if (text.substr(0, ghc.size()) == ghc && IsVersion(Word(text.substr(ghc.size()))))
+        return "Haskell (GHC " + Word(text.substr(ghc.size())) + ")";
+    if (text.substr(0, ldc.size()) == ldc) return "D (LDC " + Word(text.substr(ldc.size())) + ")";
     return "";
 }
 
