@@ -55,6 +55,16 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     }
 }
 
+// postject's blob in its own segment and section (a stand-in host, not
+// node): a Node.js single executable; the host before injection is not.
+TEST(MachOToolchainTest, NodeSingleExecutableByItsBlobsSection) {
+    ExpectLines(
+        RequiredFixture("macho/sea-macho"),
+        {"Mach-O 64-bit executable, ARM64, ...", "built with: Node.js single executable, ld ..."});
+    for (const std::string& line : expect::ScanLines(RequiredFixture("macho/sea-host-macho")))
+        EXPECT_EQ(line.find("Node.js"), std::string::npos) << line;
+}
+
 // Go's build information overwritten: the version from the function
 // table's header and the runtime's version string.
 TEST(MachOToolchainTest, GoWithoutBuildInformation) {

@@ -144,6 +144,41 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     }
 }
 
+// Programs of the toolchains that leave their marks, by the real tools
+// (make_toolchains.sh): each named, with its version where the mark has
+// one; the host of the single executable before injection, and NASM's
+// program (no mark of it survives GNU ld), name nothing of theirs.
+TEST(PeScanTest, OtherToolchainsAreNamedByTheirMarks) {
+    const std::string ld = "GNU ld " + BinutilsVersion();
+    struct Case {
+        const char* fixture;
+        std::string line;  // "" for no built-with line
+    };
+    const Case cases[] = {
+        {"fpc-hello32.exe", "built with: Free Pascal 3.2.2+dfsg-20"},
+        {"fpc-hello64.exe", "built with: Free Pascal 3.2.2+dfsg-20"},
+        {"nim-hello32.exe", "built with: Nim, MinGW-w64 GCC 12, " + ld},
+        {"gfortran-hello32.exe", "built with: Fortran (gfortran), MinGW-w64 GCC 12, " + ld},
+        {"gfortran-hello64.exe", "built with: Fortran (gfortran), MinGW-w64 GCC 12, " + ld},
+        {"gnat-hello32.exe", "built with: Ada (GNAT 12-posix), MinGW-w64 GCC 12, " + ld},
+        {"fasm-hello.exe", "built with: FASM 1.73 (by its linker version)"},
+        {"nasm-hello32.exe", ""},
+        // GCC's idents, sorted by GNU ld to the end of 2.5 MiB of constants.
+        {"mingw-bigrdata.exe", "built with: MinGW-w64 GCC 12, " + ld},
+        {"sea-pe32.exe", "built with: Node.js single executable, MinGW-w64 GCC 12, " + ld},
+        {"sea-host-pe32.exe", "built with: MinGW-w64 GCC 12, " + ld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(RequiredFixture(std::string("pe/") + c.fixture));
+        if (c.line.empty())
+            EXPECT_THAT(text, Not(HasSubstr("built with:")));
+        else
+            EXPECT_THAT(text, HasSubstr("\r\n" + c.line + "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    }
+}
+
 // Without its build information, a Go program is still named, with its
 // version, by its function table and the runtime's version string.
 TEST(PeScanTest, GoWithoutBuildInformation) {

@@ -8,6 +8,7 @@
 
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "formats/shared/runtime_marks.h"
 
 namespace {
 
@@ -102,6 +103,84 @@ TEST(GoBuildInfoTest, OldLayoutIsFollowedThroughItsAddresses) {
             OldGoImage huge = OldGoLayout(pointer, big, 1u << 20);
             EXPECT_EQ(qvrc::GoBuildInfo(TextPolicy::Cut, huge.memory, huge.Reader()), "Go");
         }
+}
+
+// The marks of runtimes and bundlers that no tool here makes, laid out
+// from their runtimes' texts and the published trailers and section names,
+// each beside a near miss: the text alone where it must be whole or with
+// others, a bare copy (as a program that looks for it keeps it), the
+// trailer moved, the name only among the data.
+TEST(RuntimeMarksTest, EachMarkAndItsNearMiss) {
+    using S = std::string;
+    auto data = [](const S& text) { return qvrc::ProgramMarks{{}, {}, text, "", ""}; };
+    auto names = [](std::vector<S> n) { return qvrc::ProgramMarks{n, {}, "", "", ""}; };
+    auto libraries = [](std::vector<S> l) { return qvrc::ProgramMarks{{}, l, "", "", ""}; };
+    auto tail = [](const S& t) { return qvrc::ProgramMarks{{}, {}, "", t, ""}; };
+    const S nul(1, '\0');
+    struct Case {
+        const char* what;
+        qvrc::ProgramMarks marks;
+        std::vector<S> found;
+    };
+    const Case cases[] = {
+        {"Watcom",
+         data("x" + nul + "WATCOM C/C++32 Run-Time system. (c) Copyright by WATCOM"),
+         {"Watcom C/C++"}},
+        {"Open Watcom",
+         data("Open Watcom C/C++32 Run-Time system. Portions Copyright"),
+         {"Open Watcom C/C++"}},
+        {"Watcom, a bare copy", data("WATCOM C/C++32 Run-Time system" + nul), {}},
+        {"Electron",
+         data("dL7pKGdnNz796PbbjQWNKmHXBZaB9tsX\x01\x05"
+              "01010"),
+         {"Electron"}},
+        {"Zig",
+         data(nul + "reached unreachable code" + nul + "attempt to use null value" + nul +
+              "integer overflow" + nul),
+         {"Zig"}},
+        {"one of Zig's texts alone", data(nul + "reached unreachable code" + nul), {}},
+        {"Zig's texts within others",
+         data(nul + "reached unreachable code!" + nul + "attempt to use null value" + nul +
+              "integer overflow" + nul),
+         {}},
+        {"Nuitka", data(nul + "NUITKA_ONEFILE_PARENT" + nul), {"Nuitka"}},
+        {"GNAT", data("GNAT Version: 13.2.0" + nul + "_ada_main"), {"Ada (GNAT 13.2.0)"}},
+        {"Free Pascal",
+         data("FPC 3.2.2 [2021/05/16] for x86_64 - Win64" + nul),
+         {"Free Pascal 3.2.2"}},
+        {"Free Pascal's text cut", data("FPC 3.2.2 [2021/05/1" + nul), {}},
+        {"FPC in other words", data("FPC 3 is the name of a test" + nul), {}},
+        {"GHC with its version",
+         data(nul + " [(\"GHC RTS\", \"YES\")" + nul + "x86_64_unknown_linux" + nul + "9.4.8" +
+              nul + "    (GHC version %s for %s)\n" + nul),
+         {"Haskell (GHC 9.4.8)"}},
+        {"GHC's text within another", data("a [(\"GHC RTS\", \"YES\")" + nul), {}},
+        {"Swift", names({"__TEXT", "__swift5_typeref"}), {"Swift"}},
+        {"Bun's section", names({".text", ".bun"}), {"Bun single executable"}},
+        {"a section named like a Node blob's text", data("NODE_SEA_BLOB" + nul), {}},
+        {"Intel's runtime", libraries({"KERNEL32.dll", "libmmd.dll"}), {"Intel C/C++ runtime"}},
+        {"Swift's runtime by path", libraries({"/usr/lib/swift/libswiftCore.dylib"}), {"Swift"}},
+        {"Bun's trailer", tail("program bytes\n---- Bun! ----\n"), {"Bun single executable"}},
+        {"Bun's trailer moved", tail("\n---- Bun! ----\nprogram bytes"), {}},
+        {"nexe's sentinel", tail("<nexe~~sentinel>" + S(16, '\x40')), {"nexe (Node.js)"}},
+        {"nexe's sentinel moved", tail("<nexe~~sentinel>" + S(17, '\x40')), {}},
+        {"Deno's trailer", tail("d3n0l4nd" + S(16, '\0')), {"Deno (deno compile)"}},
+        {"OCaml bytecode", tail("code" + S("Caml1999X031")), {"OCaml bytecode"}},
+        {"OCaml's magic not at the end", tail("Caml1999X031" + nul), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qvrc::RuntimeMarks(qvrc::TextPolicy::Cut, c.marks), c.found);
+    }
+}
+
+TEST(RuntimeMarksTest, NasmOnlyAsTheProducerOfTheDebugInformation) {
+    qvrc::ProgramMarks producer{{}, {}, "", "", std::string("\x01\0NASM 2.16.01\0", 16)};
+    EXPECT_EQ(qvrc::RuntimeMarks(qvrc::TextPolicy::Cut, producer),
+              std::vector<std::string>{"NASM 2.16.01"});
+    // NASM's own program holds its version among its data.
+    qvrc::ProgramMarks own{{}, {}, std::string("NASM 2.16.01\0", 13), "", ""};
+    EXPECT_TRUE(qvrc::RuntimeMarks(qvrc::TextPolicy::Cut, own).empty());
 }
 
 TEST(RustMarkerTest, VersionFromTheSourcePathOrItsCommit) {

@@ -28,8 +28,7 @@ std::string VersionText(std::string_view data, size_t at) {
 }
 
 // How a mark's version is read; false when the mark does not count there.
-using VersionOf = bool (*)(std::string_view data, size_t at, size_t markSize,
-                           std::string& version);
+using VersionOf = bool (*)(std::string_view data, size_t at, size_t markSize, std::string& version);
 
 bool NoVersion(std::string_view, size_t, size_t, std::string&) { return true; }
 
@@ -212,8 +211,7 @@ std::string BaseName(const std::string& path) {
 bool OcamlBytecode(std::string_view tail) {
     constexpr std::string_view magic = "Caml1999X";
     constexpr size_t TRAILER = 12;
-    return tail.size() >= TRAILER &&
-           tail.substr(tail.size() - TRAILER, magic.size()) == magic &&
+    return tail.size() >= TRAILER && tail.substr(tail.size() - TRAILER, magic.size()) == magic &&
            IsDigits(tail.substr(tail.size() - 3));
 }
 
@@ -272,8 +270,8 @@ std::vector<std::string> RuntimeMarks(TextPolicy texts, const ProgramMarks& mark
     // NASM names itself as its debug information's producer (its own
     // program holds the same text as data: only there it counts).
     std::string version;
-    if (size_t at = FindText(marks.debugInfo, "NASM "); at != std::string_view::npos &&
-                                                         AfterAlone(marks.debugInfo, at, 5, version))
+    if (size_t at = FindText(marks.debugInfo, "NASM ");
+        at != std::string_view::npos && AfterAlone(marks.debugInfo, at, 5, version))
         MergeToolchain(found, "NASM " + Printable(texts, version, VERSION_LIMIT));
     AddTailMarks(marks.tail, found);
     for (std::string& name : found)

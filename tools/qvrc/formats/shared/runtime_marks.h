@@ -16,7 +16,7 @@
 namespace qvrc {
 
 // The data sections' bytes searched: each section's first and last parts.
-constexpr size_t RUNTIME_DATA_HEAD = 4 << 20, RUNTIME_DATA_TAIL = 1 << 20;
+constexpr size_t RUNTIME_DATA_HEAD = 1 << 20, RUNTIME_DATA_TAIL = 1 << 20;
 constexpr size_t RUNTIME_TAIL = 4096;  // bytes of the file's end read for trailers
 
 // What a program shows of itself, gathered by its format's parser.
