@@ -115,6 +115,10 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     EXPECT_THAT(Scan(RequiredFixture("pe/delphires32.exe")),
                 testing::ContainsRegex("\r\nbuilt with: Delphi, MinGW-w64 GCC 12, "
                                        "linker 2\\.\\d\\d\r\n"));
+    // From XE2 on, the units PACKAGEINFO lists have namespaces.
+    EXPECT_THAT(Scan(RequiredFixture("pe/delphixe2-32.exe")),
+                testing::ContainsRegex("\r\nbuilt with: Delphi XE2 or later, MinGW-w64 GCC 12, "
+                                       "linker 2\\.\\d\\d\r\n"));
     std::string clang = Scan(RequiredFixture("pe/clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));

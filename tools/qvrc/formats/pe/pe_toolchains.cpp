@@ -3,6 +3,7 @@
 // imports, section names, linker version fields; and the bundles (AutoIt,
 // PyInstaller) that carry a script or an archive after the program.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -122,6 +123,34 @@ bool DelphiResources(const PeImage& image) {
     return false;
 }
 
+// From XE2 on, Delphi's runtime units have namespaces ("System.SysUtils")
+// and the units a program lists in its PACKAGEINFO resource are named so;
+// Delphi's 64-bit programs came with XE2 too.
+bool DelphiXe2OrLater(Reader& file, const PeImage& image) {
+    constexpr size_t PACKAGE_INFO_LIMIT = 64 * 1024;
+    if (image.plus) return true;
+    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) {
+        if (r.name != "PACKAGEINFO") continue;
+        std::vector<uint8_t> bytes =
+            file.Block(r.offset, std::min<size_t>(r.size, PACKAGE_INFO_LIMIT));
+        std::string_view info = View(bytes);
+        for (size_t at = Find(info, "System."); at != std::string_view::npos;
+             at = Find(info, "System.", at + 1))
+            if (at + 7 < info.size() && std::isupper(static_cast<unsigned char>(info[at + 7])))
+                return true;
+    }
+    return false;
+}
+
+// "Delphi XE2 or later", "Delphi or C++Builder XE2 or later (Embarcadero)".
+void AddDelphiEra(std::vector<std::string>& parts) {
+    for (std::string& part : parts)
+        if (part.rfind("Delphi", 0) == 0) {
+            part.insert(std::min(part.find(" ("), part.size()), " XE2 or later");
+            return;
+        }
+}
+
 // The old MinGW (mingw.org) runtime's own message, and the shared-memory
 // name its GCC's exception support registers: "-LIBGCCW32-EH-3-SJLJ-...".
 std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
@@ -145,6 +174,7 @@ std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeIma
         if (HasSections(image, signature.names))
             parts.push_back(signature.toolchain), borland = true;
     if (!borland && DelphiResources(image)) parts.push_back("Delphi"), borland = true;
+    if (borland && DelphiXe2OrLater(file, image)) AddDelphiEra(parts);
     if (Contains(data, "Borland C++ - Copyright")) parts.push_back("Borland C++"), borland = true;
     bool mingw = Contains(data, "Mingw-w64 runtime failure");
     std::string old = OldMinGw(data, image.libraries);
