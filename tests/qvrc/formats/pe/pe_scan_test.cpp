@@ -401,6 +401,8 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2026) {
         {0x0105, 35721, 14, 50,
          "built with: MSVC 19.50 C++ (Visual Studio 2026 18.0), linker 14.50"},
         {0x0105, 36260, 14, 51, "built with: MSVC 19.51 C++ (Visual Studio 2026), linker 14.51"},
+        // A program of MASM's objects alone.
+        {0x0103, 36260, 14, 51, "built with: Microsoft MASM 14.51, linker 14.51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -183,6 +183,32 @@ TEST(RuntimeMarksTest, NasmOnlyAsTheProducerOfTheDebugInformation) {
     EXPECT_TRUE(qvrc::RuntimeMarks(qvrc::TextPolicy::Cut, own).empty());
 }
 
+// .comment texts as the compilers write them (laid out: no such compiler
+// here but GCC, Clang, GHC and LDC), the language first, GCC's last.
+TEST(CommentCompilersTest, LanguagesAndCompilersByTheirOwnTexts) {
+    struct Case {
+        std::string comment;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {std::string("GCC: (Debian 12.2.0-14) 12.2.0\0GHC 9.0.2\0", 41),
+         {"Haskell (GHC 9.0.2)", "GCC 12.2.0 (Debian 12.2.0-14)"}},
+        {std::string("ldc version 1.30.0\0", 19), {"D (LDC 1.30.0)"}},
+        {"Intel(R) oneAPI DPC++/C++ Compiler 2023.2.0 (2023.2.0.20230721)",
+         {"Intel oneAPI C/C++ 2023.2.0"}},
+        {"Intel(R) C Intel(R) 64 Compiler Classic for applications running on Intel(R) 64, "
+         "Version 2021.10.0 Build 20230609",
+         {"Intel C/C++ 2021.10.0"}},
+        {"GHC is not a version", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(qvrc::CommentCompilers(qvrc::TextPolicy::Cut,
+                                         Bytes(c.comment.begin(), c.comment.end())),
+                  c.names);
+    }
+}
+
 TEST(RustMarkerTest, VersionFromTheSourcePathOrItsCommit) {
     struct Case {
         std::string data, marker;
