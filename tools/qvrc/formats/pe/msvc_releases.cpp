@@ -86,8 +86,8 @@ const Release RELEASES[] = {
     // notes as remembered, not checked here: 17.14's servicing builds stay
     // below it (35721 is one of 14.50's, linked by its linker 14.50). 14.51
     // rests on build 36260 alone, seen with its linker 14.51 and compiler
-    // 19.51; its first build is not known, so the row starts at the first
-    // hundred above 14.50's servicing builds seen.
+    // 19.51; its first build is not known: the row starts at 36000, above
+    // the 14.50 builds seen (357xx) and below 36260.
     {Toolset::Vs2015Plus, 35717, "19.50", "14.50", "Visual Studio 2026 18.0"},
     {Toolset::Vs2015Plus, 36000, "19.51", "14.51", "Visual Studio 2026"},
 };
