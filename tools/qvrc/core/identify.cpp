@@ -24,6 +24,10 @@ bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet
 }  // namespace
 
 void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    if (file.Size() == 0) {  // a file like any other: a folder of them does not fail
+        report.Add(LineKind::Format, "empty file");
+        return;
+    }
     if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
         TryRecognisers(Strength::Guess, file, report))
         return;
