@@ -67,7 +67,7 @@ public:
     ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
         const WalkEntry& entry = walked_[index];
         JsonPath shown{entry.path, IsUtf8(entry.path) ? std::string() : entry.path};
-        return ScanFileJson<FileSource>(entry.path, entry.problem, shown, options);
+        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, shown, options);
     }
 
 private:

@@ -65,7 +65,8 @@ public:
 
     ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
         const WalkEntry& entry = walked_[index];
-        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.shown, options);
+        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, entry.shown,
+                                        options);
     }
 
 private:
