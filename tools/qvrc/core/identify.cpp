@@ -2,6 +2,7 @@
 
 #include "core/recognisers.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 namespace {
@@ -17,7 +18,7 @@ bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet
     RuleMatch match;
     if (!MatchFormatRow(file, rows, match)) return false;
     std::string version = match.version.empty() ? "" : ", version " + match.version;
-    report.Add(LineKind::Format, match.rule->name + version);
+    report.Add(LineKind::Format, Utf8Text(report.texts, match.rule->name) + version);
     return true;
 }
 
