@@ -83,4 +83,8 @@ TextCoding Utf8OrAscii(const std::string& bytes) {
     return beyondAscii && IsUtf8(bytes) ? TextCoding::Utf8 : TextCoding::Ascii;
 }
 
+std::string Utf8Text(TextPolicy texts, const std::string& utf8) {
+    return texts == TextPolicy::Whole ? utf8 : converter(Utf8ToUtf16(utf8));
+}
+
 }  // namespace qvrc
