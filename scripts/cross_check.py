@@ -61,6 +61,14 @@ KNOWN = [
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+    # file(1) adds the encoding of a PDF whose bytes are all text (behind a
+    # few comment lines, say); the scanner names the PDF, not its bytes' encoding.
+    ("format", ANY, re.compile(r"^PDF document"), re.compile(r"^PDF document, .* text\b")),
+    # file(1) calls text CSV when its lines have as many commas each: this
+    # one is C, every line a tab, a comma and a string; the scanner's tables
+    # have no field of blanks alone on every line.
+    ("format", re.compile(r"/patchlevel-debian\.h$"), re.compile(r"^ASCII text"),
+     re.compile(r"^CSV text")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own
@@ -100,6 +108,14 @@ FAMILIES = [
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
     (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
+    # Documents, e-books, XML vocabularies and kinds of text.
+    (r"^DjVu", "DjVu"), (r"^Mobipocket E-book", "Mobipocket"), (r"PalmDOC E-book", "PalmDOC"),
+    (r"^Microsoft Reader eBook", "Microsoft Reader"), (r"^Hangul|^Hancom HWP", "Hangul"),
+    (r"^FDF document", "FDF"), (r"^COLLADA model", "COLLADA"), (r"^X3D", "X3D"),
+    (r"^3MF", "3MF"), (r"^AMF", "AMF"), (r"^CSV text", "CSV"), (r"^vCard", "vCard"),
+    (r"^vCalendar", "calendar"), (r"^SubRip", "SubRip"), (r"^WebVTT", "WebVTT"),
+    (r"^M3U playlist", "M3U"), (r"^X pixmap image", "pixmap"), (r"Makeself", "Makeself"),
+    (r"script executable \(binary data\)", "binary data"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),

@@ -48,6 +48,10 @@ test_packages=(
     # i686-w64-mingw32-gcc alternative away from -posix.
     ghc nim gdc ldc ocaml-nox gfortran gnat fasm tcc fpc-source-3.2.2
     gfortran-mingw-w64-i686-posix gfortran-mingw-w64-x86-64-posix gnat-mingw-w64-i686-posix
+    # E-books, DjVu, forms, XML vocabularies and kinds of text (the documents
+    # family's make_books.sh, make_markup.sh, make_text_kinds.sh).
+    djvulibre-bin calibre ghostscript pdftk-java qpdf assimp-utils openscad gpsbabel gdal-bin
+    translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
 )
 # Node.js (any from 18.16, which writes single-executable blobs) and
 # postject, pinned, which injects them: Debian's node and npm where no

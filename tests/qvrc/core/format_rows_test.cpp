@@ -92,6 +92,11 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
              .U8(0x72)
              .Done(),
          "EFI signature list (X.509 certificates)"},
+        // Documents no tool here writes. Hangul word processor 3.0 (Hancom's
+        // published format): its 30-byte signature, then the document info.
+        {"hwp3",
+         Builder(1024).At(0).Text("HWP Document File V3.00 \x1A\x01\x02\x03\x04\x05").Done(),
+         "Hangul word processor document (HWP), version 3.00"},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,6 +60,9 @@ const Recogniser RECOGNISERS[] = {
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
     {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
+    // Documents and e-books by marks of eight bytes.
+    {"DjVu documents", Strength::Magic, IdentifyDjvu},
+    {"Mobipocket and PalmDOC e-books (type at 60)", Strength::Magic, IdentifyPalmEbook},
     // Objects and executables of other systems.
     {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom},
     {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
@@ -102,6 +105,7 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
+    {"scripts followed by binary data", Strength::Guess, IdentifyScriptWithData},
     {"text", Strength::Guess, RecogniseText},
 };
 

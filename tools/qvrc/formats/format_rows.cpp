@@ -112,6 +112,14 @@ const char* const FORMAT_ROWS[] = {
     "+8:le32",
     "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
+    // Documents and e-books. Microsoft Reader's LIT files give their format's
+    // version (le32); Hangul word processor 3 files their own in the
+    // signature, which ends in the bytes 1A 01 02 03 04 05; FDF, the form
+    // data of PDF, its version as PDF does.
+    "format | Microsoft Reader e-book (LIT)                     | at:0 | \"ITOLITLS\" | +8:le32",
+    "format | Hangul word processor document (HWP)              | at:0 | \"HWP Document File V\" "
+    "?? ?? ?? ?? 20 1A 01 02 03 04 05 | +19:4",
+    "format | FDF form data (PDF forms)                         | at:0 | \"%FDF-\" | +5:8",
     // Windows data files. The old event log's header: its own size, "LfLe",
     // then version 1.1, the only one written.
     "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 "

@@ -37,13 +37,13 @@ std::optional<std::string> ValueOf(TextPolicy texts, const std::string& comment,
         !std::equal(key.begin(), key.end(), comment.begin(),
                     [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }))
         return std::nullopt;
-    return Printable(texts, comment.substr(key.size() + 1), TAG_TEXT_LIMIT);
+    return FileText(texts, comment.substr(key.size() + 1), TextCoding::Utf8, TAG_TEXT_LIMIT);
 }
 
 }  // namespace
 
 // A Vorbis comment block: the vendor string, then the count of comments,
-// each a length and its text.
+// each a length and its text in UTF-8.
 std::string VorbisTitleLine(TextPolicy texts, Reader& file, uint64_t at, uint64_t end) {
     constexpr uint64_t LENGTH = sizeof(Le32);
     at += LENGTH + file.U32(at);  // past the vendor
@@ -53,7 +53,8 @@ std::string VorbisTitleLine(TextPolicy texts, Reader& file, uint64_t at, uint64_
     for (uint32_t i = 0; i < count && i < 1000 && at + LENGTH <= end && !(title && artist); ++i) {
         uint32_t length = file.U32(at);
         if (length > end - at - LENGTH) break;
-        std::string comment = FieldText(texts, file, at + LENGTH, length < 200 ? length : 200, 200);
+        std::string comment =
+            Trimmed(TextBeforeNul(file, at + LENGTH, length < 200 ? length : 200));
         if (!title) title = ValueOf(texts, comment, "TITLE");
         if (!artist) artist = ValueOf(texts, comment, "ARTIST");
         at += LENGTH + length;
