@@ -100,6 +100,8 @@ FAMILIES = [
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
     (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
+    # More audio, video, images and game images.
+    (r"^Creative Labs voice data", "VOC"), (r"^JPEG 2000 Part 6", "JPM"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),

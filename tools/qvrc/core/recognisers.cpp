@@ -56,6 +56,8 @@ const Recogniser RECOGNISERS[] = {
     {"MIDI music", Strength::Magic, IdentifyMidi},
     {"Matroska and WebM", Strength::Magic, IdentifyMatroska},
     {"Doom WADs", Strength::Magic, IdentifyWad},
+    // More audio, video, images and game images, each by a signature and its header.
+    {"Creative voice files", Strength::Magic, IdentifyVoc},
     {"RPM packages", Strength::Magic, IdentifyRpm},
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},

@@ -139,6 +139,8 @@ const std::vector<Damage> DAMAGES = {
     {"media/tone.ogg", "ogg-cut-in-page", 40, 0, ""},
     {"media/tone.mp3", "mp3-cut-in-tag", 60, 0, ""},
     {"media/lossless.webp", "webp-cut-in-chunk", 20, 0, ""},
+    {"media/tone.voc", "voc-bad-check", KEEP, 24, std::string("\x00\x00", 2)},
+    {"media/tone.voc", "voc-cut-in-block", 1000, 0, ""},
 };
 
 }  // namespace

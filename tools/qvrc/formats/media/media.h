@@ -23,5 +23,6 @@ bool IdentifyMatroska(Reader& file, Report& report);
 bool IdentifyWad(Reader& file, Report& report);
 bool IdentifyNetpbm(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifySnesRom(Reader& file, Report& report);  // weak: no magic, a checksum
+bool IdentifyVoc(Reader& file, Report& report);
 
 }  // namespace qvrc
