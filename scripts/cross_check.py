@@ -102,6 +102,11 @@ FAMILIES = [
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
     # More audio, video, images and game images.
     (r"^Creative Labs voice data", "VOC"), (r"^JPEG 2000 Part 6", "JPM"),
+    (r"^Sun/NeXT audio data", "Sun/NeXT audio"), (r"^IFF data, AIFF", "AIFF"),
+    (r"^MPEG ADTS, AAC", "AAC"), (r"^Microsoft ASF", "ASF"), (r"^RealMedia file", "RealMedia"),
+    (r"^Monkey's Audio", "Monkey's Audio"), (r"^Musepack audio", "Musepack"),
+    (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
+    (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),

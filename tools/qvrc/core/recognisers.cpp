@@ -58,6 +58,13 @@ const Recogniser RECOGNISERS[] = {
     {"Doom WADs", Strength::Magic, IdentifyWad},
     // More audio, video, images and game images, each by a signature and its header.
     {"Creative voice files", Strength::Magic, IdentifyVoc},
+    {"Sun and NeXT audio", Strength::Magic, IdentifySunAudio},
+    {"AIFF and AIFF-C audio", Strength::Magic, IdentifyAiff},
+    {"ASF: Windows Media audio and video", Strength::Magic, IdentifyAsf},
+    {"RealMedia", Strength::Magic, IdentifyRealMedia},
+    {"Monkey's Audio", Strength::Magic, IdentifyMonkeysAudio},
+    {"Musepack audio", Strength::Magic, IdentifyMusepack},
+    {"MPEG program streams (a pack's marker bits)", Strength::Magic, IdentifyMpegProgramStream},
     {"RPM packages", Strength::Magic, IdentifyRpm},
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
@@ -91,6 +98,8 @@ const Recogniser RECOGNISERS[] = {
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
+    // Media of the same kind by small marks or none, each with a second sign.
+    {"AAC in ADTS frames (twelve sync bits)", Strength::Guess, IdentifyAdts},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},

@@ -141,6 +141,14 @@ const std::vector<Damage> DAMAGES = {
     {"media/lossless.webp", "webp-cut-in-chunk", 20, 0, ""},
     {"media/tone.voc", "voc-bad-check", KEEP, 24, std::string("\x00\x00", 2)},
     {"media/tone.voc", "voc-cut-in-block", 1000, 0, ""},
+    {"media/tone.aac", "aac-cut-in-frame", 1400, 0, ""},
+    {"media/tone.aiff", "aiff-cut-in-sound", 100, 0, ""},
+    {"media/tone.au", "au-cut-in-sound", 1000, 0, ""},
+    // The file properties object comes first in the header; its file size
+    // follows its own 24-byte head and the 16-byte file id.
+    {"media/tone.wma", "asf-wrong-file-size", KEEP, 30 + 24 + 16,
+     std::string("\x01\0\0\0\0\0\0\0", 8)},
+    {"media/clip.rm", "rm-cut-in-stream", 120, 0, ""},
 };
 
 }  // namespace

@@ -85,10 +85,6 @@ TEST(MediaTest, RealFilesAreNamedOnTheFirstLine) {
         {"media/image.psd", "Photoshop image (PSD), 8 x 4, 8-bit indexed, 1 channel", ""},
         {"media/image.jp2", "JPEG 2000 image (JP2)", ""},
         {"media/subtitle.mkv", "Matroska media, version 4", ""},
-        {"media/tone.voc",
-         "Creative Labs voice data (VOC), version 1.20, 8-bit PCM, mono, 8000 Hz, 0.5 s", ""},
-        {"media/sox.voc",
-         "Creative Labs voice data (VOC), version 1.10, 8-bit PCM, mono, 8000 Hz, 0.3 s", ""},
     });
 }
 
@@ -111,10 +107,6 @@ TEST(MediaTest, ReportsParseProblemsAfterTheIdentificationOnlyWhenAsked) {
         {"media/jpeg-bad-segment", "JPEG image\r\nproblem: JPEG segment of length 0\r\n"},
         {"media/mp4-cut", "problem: box \"moov\" extends past the end of the file\r\n"},
         {"media/avi-cut", "AVI video\r\nproblem: AVI main header missing or truncated\r\n"},
-        {"media/damaged-voc-bad-check",
-         "problem: VOC header check 0x0 does not match its version (0x111F)\r\n"},
-        {"media/damaged-voc-cut-in-block",
-         "8000 Hz, 0.1 s\r\nproblem: VOC block 1 (type 1) extends past the end of the file\r\n"},
     });
 }
 
@@ -153,16 +145,12 @@ TEST(MediaTest, NearMissesAreNotNamed) {
              .Done(),
          ""},
         {"netpbm-word", Padded("P6 is a name, not an image"), ""},
-        // The voice file's signature without its end byte, and moved by one.
-        {"voc-text", Padded("Creative Voice File, a note"), ""},
-        {"voc-moved", Padded(std::string(" Creative Voice File\x1A\x1A\x00\x14\x01\x1F\x11", 27)),
-         ""},
     };
     for (const expect::Output& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = Scan(c.bytes);
         std::string first = expect::FirstLine(text);
-        for (const char* name : {"MIDI", "WAD", "Nintendo", "Netpbm", "VOC"})
+        for (const char* name : {"MIDI", "WAD", "Nintendo", "Netpbm"})
             EXPECT_EQ(first.find(name), std::string::npos) << text;
     }
 }

@@ -23,6 +23,16 @@ bool IdentifyMatroska(Reader& file, Report& report);
 bool IdentifyWad(Reader& file, Report& report);
 bool IdentifyNetpbm(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifySnesRom(Reader& file, Report& report);  // weak: no magic, a checksum
+// Audio, video and images named by a signature and their header.
 bool IdentifyVoc(Reader& file, Report& report);
+bool IdentifySunAudio(Reader& file, Report& report);
+bool IdentifyAiff(Reader& file, Report& report);
+bool IdentifyAsf(Reader& file, Report& report);
+bool IdentifyRealMedia(Reader& file, Report& report);
+bool IdentifyMonkeysAudio(Reader& file, Report& report);
+bool IdentifyMusepack(Reader& file, Report& report);
+bool IdentifyMpegProgramStream(Reader& file, Report& report);
+// Weak: twelve sync bits, made good by the frames that follow.
+bool IdentifyAdts(Reader& file, Report& report);
 
 }  // namespace qvrc

@@ -77,7 +77,7 @@ std::string Codec(uint32_t codec) {
 // Bytes of one sample of one channel, for the codings whose length follows
 // from their size; 0 for the others.
 uint32_t SampleBytes(uint32_t codec) {
-    return codec == CODEC_PCM16                                                  ? 2
+    return codec == CODEC_PCM16                                                 ? 2
            : codec == CODEC_PCM8 || codec == CODEC_ALAW || codec == CODEC_MULAW ? 1
                                                                                 : 0;
 }
@@ -147,8 +147,8 @@ bool IdentifyVoc(Reader& file, Report& report) {
                        "." + (version % 256 < 10 ? "0" : "") + std::to_string(version % 256);
     uint16_t check = uint16_t(~version + VOC_CHECK_BASE);
     if (h.check.Value() != check)
-        report.Problem("VOC header check " + Hex(h.check.Value()) + " does not match its version (" +
-                       Hex(check) + ")");
+        report.Problem("VOC header check " + Hex(h.check.Value()) +
+                       " does not match its version (" + Hex(check) + ")");
     Sound sound = WalkBlocks(file, h.firstBlock.Value(), report);
     if (sound.found && (sound.channels == 0 || sound.rate == 0)) {
         report.Problem("VOC sound block states " + Plural(sound.channels, "channel") + " at " +

@@ -1,0 +1,188 @@
+// Audio and video that ffmpeg, sox and mpcenc wrote at build time, and
+// Monkey's Audio and Musepack SV7 headers laid out from their published
+// layouts with the tests' own constants (no tool here writes them; ffprobe
+// reads these layouts as the scanner does): each named with what a person
+// wants of it, its damage told, a near miss not named.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expect_lines.h"
+
+namespace {
+
+using expect::Bytes;
+using fixtures::Builder;
+using fixtures::Padded;
+
+struct Lines {
+    const char* file;
+    std::vector<std::string> lines;  // the first line, then lines that must follow
+};
+
+TEST(AudioVideoTest, RealFilesAreNamedWithTheirSound) {
+    const Lines cases[] = {
+        {"media/tone.voc",
+         {"Creative Labs voice data (VOC), version 1.20, 8-bit PCM, mono, 8000 Hz, 0.5 s"}},
+        {"media/sox.voc",
+         {"Creative Labs voice data (VOC), version 1.10, 8-bit PCM, mono, 8000 Hz, 0.3 s"}},
+        {"media/tone.aac", {"AAC audio (ADTS), MPEG-4 LC, 8000 Hz, mono, 5 frames, 0.6 s"}},
+        {"media/tone.aiff",
+         {"AIFF audio, 16-bit, mono, 8000 Hz, 0.5 s", "title \"Tone\" by \"Quivarro\"",
+          "comment \"QVR\""}},
+        {"media/tone.aifc", {"AIFF-C audio, 8-bit, mono, 8000 Hz, 0.5 s, A-law"}},
+        {"media/sox.aiff",
+         {"AIFF audio, 16-bit, mono, 8000 Hz, 0.3 s", "comment \"Processed by SoX\""}},
+        {"media/tone.au",
+         {"Sun/NeXT audio, 16-bit linear PCM, mono, 8000 Hz, 0.5 s",
+          "title \"Tone\" by \"Quivarro\""}},
+        {"media/sox.au",
+         {"Sun/NeXT audio, 8-bit mu-law, mono, 8000 Hz, 0.3 s",
+          "annotation \"Processed by SoX\""}},
+        {"media/sox-le.au", {"DEC audio, little-endian, 16-bit linear PCM, mono, 8000 Hz, 0.3 s"}},
+        {"media/tone.wma",
+         {"Windows Media audio (ASF), 0.5 s, 1 stream: WMA 2 mono 8000 Hz",
+          "title \"Tone\" by \"Quivarro\"", "creator: Lavf..."}},
+        {"media/clip.wmv",
+         {"Windows Media video (ASF), 1.1 s, 2 streams: WMV2 64 x 48, WMA 2 mono 8000 Hz"}},
+        {"media/clip.rm",
+         {"RealMedia file, 1.0 s, 2 streams: RV10 64 x 48, RealAudio lpcJ mono 8000 Hz",
+          "title \"Tone\" by \"Quivarro\""}},
+        {"media/clip.mpg",
+         {"MPEG-1 system stream, 2 streams: MPEG-1 video 64 x 48 at 24 fps, MPEG audio"}},
+        {"media/clip.vob",
+         {"MPEG-2 program stream, 2 streams: MPEG-2 video 64 x 48 at 25 fps, MPEG audio"}},
+        {"media/tone.mpc",
+         {"Musepack audio (SV8), 44100 Hz, stereo, 0.3 s", "title \"Tone\" by \"Quivarro\"",
+          "creator: Musepack encoder 1.30.1"}},
+    };
+    for (const Lines& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes bytes = BuiltFixture(c.file);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing";
+        expect::ExpectLines(bytes, c.lines);
+        EXPECT_EQ(Scan(bytes).find("problem:"), std::string::npos) << Scan(bytes);
+    }
+}
+
+// Monkey's Audio from 3.98 on: the descriptor (its own size, the header's,
+// the seek table's, the WAV header's, the frames' in two halves, the
+// terminating bytes, an MD5), then the header: level, flags, blocks a
+// frame, blocks of the last frame, frames, bits, channels, rate.
+Bytes MonkeysAudio(uint32_t frameBytes) {
+    Builder b;
+    b.At(0).Text("MAC ").U16(3990).U16(0).U32(52).U32(24).U32(12).U32(0).U32(frameBytes).U32(0);
+    b.U32(0).Fill(0, 16);
+    b.U16(2000).U16(0).U32(73728).U32(4000).U32(3).U16(16).U16(2).U32(22050);
+    b.U32(88).U32(100).U32(110).Fill(0x11, 40);  // seek table, frames
+    return b.Done();
+}
+
+// Before 3.98: level, flags, channels, rate, WAV header and terminating
+// bytes, frames, blocks of the last frame (294,912 blocks a frame from 3.95).
+Bytes OldMonkeysAudio() {
+    Builder b;
+    b.At(0).Text("MAC ").U16(3970).U16(3000).U16(0).U16(1).U32(44100).U32(0).U32(0).U32(2);
+    b.U32(1000).Fill(0x22, 64);
+    return b.Done();
+}
+
+// Musepack SV7: "MP+", version 7.1; frames; the rate's two bits (1: 48 kHz)
+// at bits 17-16 of the next little-endian word; two words of replay gain;
+// true gapless and the last frame's 500 samples.
+Bytes MusepackSv7(uint32_t frames) {
+    return Builder()
+        .Text("MP+\x17")
+        .U32(frames)
+        .U32(1u << 16)
+        .U32(0)
+        .U32(0)
+        .U32(1u << 31 | 500u << 20)
+        .Fill(0x33, 200)
+        .Done();
+}
+
+TEST(AudioVideoTest, LaidOutHeadersAreNamed) {
+    expect::ExpectOutputs({
+        {"monkeys-audio", MonkeysAudio(40),
+         "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 s\r\n"},
+        {"monkeys-audio-old", OldMonkeysAudio(),
+         "Monkey's Audio, version 3.97, high compression, 16-bit, mono, 44100 Hz, 6.7 s\r\n"},
+        {"musepack-sv7", MusepackSv7(10), "Musepack audio (SV7.1), 48000 Hz, stereo, 0.2 s\r\n"},
+        // More frames than bytes, more data than the file holds: said, and left out.
+        {"monkeys-audio-frames-missing", MonkeysAudio(4000),
+         "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 s\r\n"
+         "problem: Monkey's Audio header states 4088 bytes of header and frames, the file has "
+         "128\r\n"},
+        {"musepack-sv7-frames-missing", MusepackSv7(100000),
+         "Musepack audio (SV7.1), 48000 Hz, stereo\r\n"
+         "problem: Musepack frame count 100000 does not fit the file\r\n"},
+    });
+}
+
+TEST(AudioVideoTest, DamageIsTold) {
+    expect::ExpectProblemsOnlyWhenAsked({
+        {"media/damaged-voc-bad-check",
+         "problem: VOC header check 0x0 does not match its version (0x111F)\r\n"},
+        {"media/damaged-voc-cut-in-block",
+         "8000 Hz, 0.1 s\r\nproblem: VOC block 1 (type 1) extends past the end of the file\r\n"},
+        {"media/damaged-aac-cut-in-frame", "problem: ADTS frames end at offset "},
+        {"media/damaged-aiff-cut-in-sound",
+         "problem: AIFF form extends past the end of the file\r\n"
+         "problem: AIFF chunk \"SSND\" extends past the end of the file\r\n"},
+        {"media/damaged-au-cut-in-sound",
+         "0.1 s\r\ntitle \"Tone\" by \"Quivarro\"\r\nproblem: Sun audio data size 8000 runs past "
+         "the end of the file (944 bytes there)\r\n"},
+        {"media/damaged-asf-wrong-file-size",
+         "problem: ASF file properties state 1 byte, the file has "},
+        {"media/damaged-rm-cut-in-stream",
+         "RealMedia file, 1.0 s\r\ntitle \"Tone\" by \"Quivarro\"\r\nproblem: RealMedia chunk "
+         "\"MDPR\" at offset "},
+    });
+}
+
+TEST(AudioVideoTest, NearMissesAreNotNamed) {
+    const expect::Output cases[] = {
+        // The voice file's signature without its end byte, and moved by one.
+        {"voc-text", Padded("Creative Voice File, a note"), ""},
+        {"voc-moved", Padded(std::string(" Creative Voice File\x1A\x1A\x00\x14\x01\x1F\x11", 27)),
+         ""},
+        // Sun audio's magic in a note; its data offset inside its own header.
+        {"au-text", Padded(".snd files are Sun audio"), ""},
+        {"au-offset-in-header",
+         Builder(64).At(0).Text(".snd").U32BE(8).U32BE(0).U32BE(1).U32BE(8000).U32BE(1).Done(), ""},
+        // An IFF form of another type; an ASF header GUID a byte late.
+        {"iff-8svx", Builder(64).At(0).Text("FORM").U32BE(56).Text("8SVXVHDR").Done(), ""},
+        {"asf-moved",
+         Builder(64)
+             .At(1)
+             .U32(0x75B22630)
+             .U16(0x668E)
+             .U16(0x11CF)
+             .U32BE(0xA6D900AA)
+             .U32BE(0x0062CE6C)
+             .Done(),
+         ""},
+        // RealMedia's, Monkey's Audio's and Musepack's magic in text.
+        {"rm-text", Padded(".RMF files are RealMedia"), ""},
+        {"mac-address", Padded("MAC 00:11:22:33:44:55"), ""},
+        {"mpc-text", Padded("MP+ is a plus"), ""},
+        {"mpck-no-header", Padded("MPCKXX"), ""},
+        // A pack start code whose marker bits are clear; one ADTS header
+        // whose frame is not followed by another.
+        {"mpeg-pack-no-markers", Builder(64).At(0).U32BE(0x000001BA).U32BE(0x20000000).Done(), ""},
+        {"adts-one-frame",
+         Builder(64).At(0).U8(0xFF).U8(0xF1).U8(0x6C).U8(0x40).U8(0x04).U8(0x1F).U8(0xFC).Done(),
+         ""},
+    };
+    for (const expect::Output& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first = expect::FirstLine(Scan(c.bytes));
+        for (const char* name : {"VOC", "AIFF", "audio", "ASF", "RealMedia", "Monkey", "Musepack",
+                                 "MPEG", "AAC", "voice"})
+            EXPECT_EQ(first.find(name), std::string::npos) << first;
+    }
+}
+
+}  // namespace
