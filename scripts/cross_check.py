@@ -107,6 +107,10 @@ FAMILIES = [
     (r"^Monkey's Audio", "Monkey's Audio"), (r"^Musepack audio", "Musepack"),
     (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
     (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
+    (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
+    (r"^GIMP pattern data", "GIMP pattern"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
+    (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
+    (r"^FITS image data", "FITS"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),

@@ -43,7 +43,7 @@ test_packages=(
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
     # More audio, video and images (tests/qvrc/formats/media/make_*.sh).
-    ffmpeg sox musepack-tools
+    ffmpeg sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
 )
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)

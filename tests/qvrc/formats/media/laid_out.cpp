@@ -149,6 +149,14 @@ const std::vector<Damage> DAMAGES = {
     {"media/tone.wma", "asf-wrong-file-size", KEEP, 30 + 24 + 16,
      std::string("\x01\0\0\0\0\0\0\0", 8)},
     {"media/clip.rm", "rm-cut-in-stream", 120, 0, ""},
+    {"media/icon.icns", "icns-cut-in-element", 1000, 0, ""},
+    {"media/image.xcf", "xcf-cut-in-layers", 400, 0, ""},
+    {"media/brush.gbr", "gbr-cut-in-pixels", 60, 0, ""},
+    // The codestream box follows the 12-byte signature box and the 20-byte
+    // file type box; its size is its first field.
+    {"media/boxed.jxl", "jxl-box-too-long", KEEP, 12 + 20, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"media/image.exr", "exr-cut-in-header", 200, 0, ""},
+    {"media/image.fits", "fits-cut-in-data", 3000, 0, ""},
 };
 
 }  // namespace

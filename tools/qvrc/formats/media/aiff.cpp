@@ -2,8 +2,8 @@
 // the sample frames, their size and the rate; the name, author and comment
 // chunks what the file says of itself.
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "fields/fields.h"
@@ -64,14 +64,22 @@ std::string Compression(const char (&code)[4]) {
     static const struct {
         const char* code;
         const char* name;
-    } names[] = {{"NONE", "not compressed"}, {"sowt", "little-endian PCM"},
-                 {"twos", "PCM"},            {"fl32", "32-bit float"},
-                 {"FL32", "32-bit float"},   {"fl64", "64-bit float"},
-                 {"ulaw", "mu-law"},         {"ULAW", "mu-law"},
-                 {"alaw", "A-law"},          {"ALAW", "A-law"},
-                 {"ima4", "IMA ADPCM"},      {"GSM ", "GSM"},
-                 {"MAC3", "MACE 3:1"},       {"MAC6", "MACE 6:1"},
-                 {"Qclp", "QCELP"},          {"QDM2", "QDesign 2"}};
+    } names[] = {{"NONE", "not compressed"},
+                 {"sowt", "little-endian PCM"},
+                 {"twos", "PCM"},
+                 {"fl32", "32-bit float"},
+                 {"FL32", "32-bit float"},
+                 {"fl64", "64-bit float"},
+                 {"ulaw", "mu-law"},
+                 {"ULAW", "mu-law"},
+                 {"alaw", "A-law"},
+                 {"ALAW", "A-law"},
+                 {"ima4", "IMA ADPCM"},
+                 {"GSM ", "GSM"},
+                 {"MAC3", "MACE 3:1"},
+                 {"MAC6", "MACE 6:1"},
+                 {"Qclp", "QCELP"},
+                 {"QDM2", "QDesign 2"}};
     std::string text(code, 4);
     for (const auto& n : names)
         if (text == n.code) return n.name;
@@ -151,8 +159,8 @@ std::string Sound(const Chunks& chunks, bool compressed, Report& report) {
     }
     char hz[32];
     std::snprintf(hz, sizeof hz, rate == std::floor(rate) ? "%.0f Hz" : "%.2f Hz", rate);
-    std::string text = ", " + std::to_string(c.bits.Value()) + "-bit, " + Channels(channels) +
-                       ", " + hz;
+    std::string text =
+        ", " + std::to_string(c.bits.Value()) + "-bit, " + Channels(channels) + ", " + hz;
     if (SamplesFit(chunks, compressed, report))
         text += ", " + Seconds(c.frames.Value(), uint32_t(rate + 0.5));
     if (compressed) text += ", " + Compression(c.compression);

@@ -157,7 +157,8 @@ Found WalkHeader(Reader& file, uint64_t end, uint32_t objects, Report& report) {
             ++found.streamCount;
         }
         if (id == CONTENT_DESCRIPTION) ContentDescription(file, body, length, found, report.texts);
-        if (id == EXTENDED_DESCRIPTION) ExtendedDescription(file, body, at + size, found, report.texts);
+        if (id == EXTENDED_DESCRIPTION)
+            ExtendedDescription(file, body, at + size, found, report.texts);
         at += size;
     }
     return found;

@@ -32,7 +32,15 @@ bool IdentifyRealMedia(Reader& file, Report& report);
 bool IdentifyMonkeysAudio(Reader& file, Report& report);
 bool IdentifyMusepack(Reader& file, Report& report);
 bool IdentifyMpegProgramStream(Reader& file, Report& report);
-// Weak: twelve sync bits, made good by the frames that follow.
-bool IdentifyAdts(Reader& file, Report& report);
+bool IdentifyAppleIcon(Reader& file, Report& report);
+bool IdentifyGimp(Reader& file, Report& report);    // XCF, brushes, patterns
+bool IdentifyJpegXl(Reader& file, Report& report);  // the container
+bool IdentifyJpegXr(Reader& file, Report& report);
+bool IdentifyOpenExr(Reader& file, Report& report);
+bool IdentifyRadiance(Reader& file, Report& report);
+bool IdentifyFits(Reader& file, Report& report);
+// Weak marks, each made good by what follows it.
+bool IdentifyAdts(Reader& file, Report& report);              // twelve sync bits
+bool IdentifyJpegXlCodestream(Reader& file, Report& report);  // two bytes
 
 }  // namespace qvrc

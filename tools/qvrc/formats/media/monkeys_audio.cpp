@@ -74,9 +74,12 @@ bool ReadSound(Reader& file, uint16_t version, Sound& s) {
     ApeHeader h;
     if (!file.Read(0, d) || !file.Read(d.descriptorBytes.Value(), h)) return false;
     uint64_t frameBytes = uint64_t(d.frameBytesHigh.Value()) << 32 | d.frameBytes.Value();
-    s = {h.level.Value(),          h.bits.Value(),
-         h.channels.Value(),       h.rate.Value(),
-         h.frames.Value(),         h.blocksPerFrame.Value(),
+    s = {h.level.Value(),
+         h.bits.Value(),
+         h.channels.Value(),
+         h.rate.Value(),
+         h.frames.Value(),
+         h.blocksPerFrame.Value(),
          h.finalFrameBlocks.Value(),
          uint64_t(d.descriptorBytes.Value()) + d.headerBytes.Value() + d.seekTableBytes.Value() +
              d.wavHeaderBytes.Value() + frameBytes};
@@ -109,14 +112,13 @@ bool IdentifyMonkeysAudio(Reader& file, Report& report) {
     uint16_t version = file.U16(4);
     Sound s;
     if (version < VERSION_FIRST || version > VERSION_LAST || !ReadSound(file, version, s) ||
-        s.channels == 0 || s.channels > CHANNEL_LIMIT || s.rate == 0 || s.bits == 0 ||
-        s.bits > 32)
+        s.channels == 0 || s.channels > CHANNEL_LIMIT || s.rate == 0 || s.bits == 0 || s.bits > 32)
         return false;
     char number[16];
     std::snprintf(number, sizeof number, "%u.%02u", version / 1000, version % 1000 / 10);
     std::string line = std::string("Monkey's Audio, version ") + number + ", " + Level(s.level) +
-                       " compression, " + std::to_string(s.bits) + "-bit, " +
-                       Channels(s.channels) + ", " + std::to_string(s.rate) + " Hz";
+                       " compression, " + std::to_string(s.bits) + "-bit, " + Channels(s.channels) +
+                       ", " + std::to_string(s.rate) + " Hz";
     bool framesFit = s.frames <= file.Size();  // a frame takes a byte at least
     if (s.frames && framesFit && s.finalFrameBlocks <= s.blocksPerFrame)
         line += ", " + Seconds((s.frames - 1) * s.blocksPerFrame + s.finalFrameBlocks, s.rate);

@@ -40,17 +40,25 @@ struct Encoding {
     uint32_t bytes;  // a sample's, when the length follows from the size
 };
 constexpr Encoding ENCODINGS[] = {
-    {1, "8-bit mu-law", 1},        {2, "8-bit linear PCM", 1},
-    {3, "16-bit linear PCM", 2},   {4, "24-bit linear PCM", 3},
-    {5, "32-bit linear PCM", 4},   {6, "32-bit float", 4},
-    {7, "64-bit float", 8},        {8, "fragmented samples", 0},
-    {10, "8-bit fixed point", 1},  {11, "16-bit fixed point", 2},
-    {12, "24-bit fixed point", 3}, {13, "32-bit fixed point", 4},
+    {1, "8-bit mu-law", 1},
+    {2, "8-bit linear PCM", 1},
+    {3, "16-bit linear PCM", 2},
+    {4, "24-bit linear PCM", 3},
+    {5, "32-bit linear PCM", 4},
+    {6, "32-bit float", 4},
+    {7, "64-bit float", 8},
+    {8, "fragmented samples", 0},
+    {10, "8-bit fixed point", 1},
+    {11, "16-bit fixed point", 2},
+    {12, "24-bit fixed point", 3},
+    {13, "32-bit fixed point", 4},
     {18, "16-bit linear PCM with emphasis", 2},
     {19, "16-bit linear PCM, compressed", 0},
     {20, "16-bit linear PCM with emphasis, compressed", 0},
-    {23, "4-bit G.721 ADPCM", 0},  {24, "G.722 ADPCM", 0},
-    {25, "3-bit G.723 ADPCM", 0},  {26, "5-bit G.723 ADPCM", 0},
+    {23, "4-bit G.721 ADPCM", 0},
+    {24, "G.722 ADPCM", 0},
+    {25, "3-bit G.723 ADPCM", 0},
+    {26, "5-bit G.723 ADPCM", 0},
     {27, "8-bit A-law", 1},
 };
 
@@ -105,8 +113,9 @@ bool IdentifySunAudio(Reader& file, Report& report) {
     if (size == SIZE_UNKNOWN) {
         size = held;
     } else if (size > held) {
-        report.Problem("Sun audio data size " + std::to_string(size) + " runs past the end of the " +
-                       "file (" + std::to_string(held) + " bytes there)");
+        report.Problem("Sun audio data size " + std::to_string(size) +
+                       " runs past the end of the " + "file (" + std::to_string(held) +
+                       " bytes there)");
         size = held;
     }
     std::string line = std::string(magic->name) + ", " + encoding->name + ", " +
