@@ -110,7 +110,9 @@ FAMILIES = [
     (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
     (r"^GIMP pattern data", "GIMP pattern"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
     (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
-    (r"^FITS image data", "FITS"),
+    (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
+    (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),
+    (r"^MSX ROM", "MSX"), (r"^PCjr Cartridge image", "PCjr"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),

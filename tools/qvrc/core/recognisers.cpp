@@ -72,6 +72,8 @@ const Recogniser RECOGNISERS[] = {
     {"OpenEXR", Strength::Magic, IdentifyOpenExr},
     {"Radiance HDR (its text header)", Strength::Magic, IdentifyRadiance},
     {"FITS (its mandatory cards)", Strength::Magic, IdentifyFits},
+    {"Master System and Game Gear ROMs", Strength::Magic, IdentifySegaTmr},
+    {"PCjr cartridge images", Strength::Magic, IdentifyPcjrCartridge},
     {"RPM packages", Strength::Magic, IdentifyRpm},
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
@@ -108,6 +110,8 @@ const Recogniser RECOGNISERS[] = {
     // Media of the same kind by small marks or none, each with a second sign.
     {"AAC in ADTS frames (twelve sync bits)", Strength::Guess, IdentifyAdts},
     {"JPEG XL codestreams (two bytes)", Strength::Guess, IdentifyJpegXlCodestream},
+    {"Mega Drive ROMs (\"SEGA\" at 0x100)", Strength::Guess, IdentifyMegaDrive},
+    {"MSX ROMs (two letters)", Strength::Guess, IdentifyMsxRom},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},

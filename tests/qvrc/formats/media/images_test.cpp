@@ -33,7 +33,8 @@ TEST(ImagesTest, RealFilesAreNamedWithTheirSizeAndKind) {
         {"media/image.fits",
          {"FITS image, 16 x 16 x 3, 8-bit integer", "history \"Created by pnmtofits.\""}},
         {"media/image16.fits", {"FITS image, 16 x 16 x 3, 16-bit integer"}},
-        {"media/image.xcf", {"GIMP image (XCF), version 11, 8 x 8, RGB, 8-bit perceptual, 2 layers"}},
+        {"media/image.xcf",
+         {"GIMP image (XCF), version 11, 8 x 8, RGB, 8-bit perceptual, 2 layers"}},
         {"media/brush.gbr", {"GIMP brush, 8 x 8, grayscale, spacing 10%, name \"qvr brush\""}},
         {"media/pattern.pat", {"GIMP pattern, 8 x 8, grayscale, name \"qvr pattern\""}},
     };
@@ -78,8 +79,19 @@ TEST(ImagesTest, NearMissesAreNotNamed) {
         {"xcf-bad-version", Padded(std::string("gimp xcf vXYZ\0", 14)), ""},
         {"xcf-text", Padded("gimp xcf files hold layers"), ""},
         // GIMP's brush mark at 20 with a header size that ends on no NUL.
-        {"gbr-no-name", Builder(64).At(0).U32BE(29).U32BE(2).U32BE(8).U32BE(8).U32BE(1).Text("GIMP")
-                            .U32BE(10).Text("X").Done(), ""},
+        {"gbr-no-name",
+         Builder(64)
+             .At(0)
+             .U32BE(29)
+             .U32BE(2)
+             .U32BE(8)
+             .U32BE(8)
+             .U32BE(1)
+             .Text("GIMP")
+             .U32BE(10)
+             .Text("X")
+             .Done(),
+         ""},
         {"jxl-too-wide", JpegXlTooWide(), ""},
         {"jxl-other-brand",
          Builder(64).At(0).U32BE(12).Text("JXL \r\n\x87\n").U32BE(20).Text("ftypabcd").Done(), ""},
@@ -95,8 +107,8 @@ TEST(ImagesTest, NearMissesAreNotNamed) {
     for (const expect::Output& c : cases) {
         SCOPED_TRACE(c.name);
         std::string first = expect::FirstLine(Scan(c.bytes));
-        for (const char* name : {"ICNS", "GIMP", "XCF", "JPEG XL", "JPEG XR", "OpenEXR", "Radiance",
-                                 "FITS", "image"})
+        for (const char* name :
+             {"ICNS", "GIMP", "XCF", "JPEG XL", "JPEG XR", "OpenEXR", "Radiance", "FITS", "image"})
             EXPECT_EQ(first.find(name), std::string::npos) << first;
     }
 }

@@ -127,6 +127,77 @@ Bytes Avi() {
     return b.Done();
 }
 
+// Game cartridges, laid out from their makers' published headers (no tool
+// here writes them). The Mega Drive's (Sega's Genesis software manual):
+// the 68000's stack and entry at 0, text fields from 0x100 padded with
+// blanks, the checksum of the big-endian words from 0x200 at 0x18E, the
+// ROM's first and last address at 0x1A0, the regions at 0x1F0.
+Bytes MegaDrive(bool rightSum) {
+    constexpr size_t SIZE = 0x400, SUMMED = 0x200;
+    Builder b(SIZE);
+    b.At(0).U32BE(0x00FFFE00).U32BE(0x200);
+    b.At(0x100).Text("SEGA MEGA DRIVE (C)QVR  2020.SEP");
+    b.At(0x120).Text(std::string("QVR TEST CARTRIDGE").append(30, ' '));
+    b.At(0x150).Text(std::string("QVR TEST CARTRIDGE").append(30, ' ')).Text("GM 00000000-00");
+    b.At(SUMMED).U32BE(0x4E7160FC);  // nop; bra.s to itself
+    b.At(0x1A0).U32BE(0).U32BE(SIZE - 1).U32BE(0xFF0000).U32BE(0xFFFFFF);
+    b.At(0x1F0).Text("JUE             ");
+    Bytes bytes = b.Done();
+    uint32_t sum = 0;
+    for (size_t i = SUMMED; i < SIZE; i += 2) sum += bytes[i] << 8 | bytes[i + 1];
+    return b.At(0x18E).U16BE(rightSum ? sum & 0xFFFF : 0x1234).Done();
+}
+
+// The Master System's and Game Gear's (as SMS Power! documents the BIOS's
+// reading): "TMR SEGA" in the last 16 bytes of the first 8, 16 or 32 KiB,
+// the sum of every other byte (le16) at +10, the BCD product code at +12,
+// the version below it, region (4: Master System export, 6: Game Gear
+// export) and size code (0xC: 32 KiB, 0xA: 8 KiB) in the last byte.
+Bytes SegaTmr(size_t size, uint8_t region, uint8_t sizeCode) {
+    Builder b(size);
+    b.At(0).U8(0xF3).U8(0xED).U8(0x56).U8(0xC3);  // di; im 1; jp ...
+    size_t header = size - 16;
+    Bytes bytes = b.Done();
+    uint32_t sum = 0;
+    for (size_t i = 0; i < header; ++i) sum += bytes[i];
+    return b.At(header)
+        .Text("TMR SEGA")
+        .At(header + 10)
+        .U16(sum & 0xFFFF)
+        .U8(0x26)
+        .U8(0x70)
+        .U8(0x01)
+        .U8(region << 4 | sizeCode)
+        .Done();
+}
+
+// An MSX cartridge (the MSX2 Technical Handbook): "AB", the addresses of
+// the initialisation, statement and device code and of a BASIC program,
+// six reserved zeros; 16 KiB mapped at 0x4000.
+Bytes Msx() {
+    return Builder(0x4000)
+        .At(0)
+        .Text("AB")
+        .U16(0x4010)
+        .U16(0)
+        .U16(0)
+        .U16(0)
+        .At(0x10)
+        .U8(0xC3)
+        .U16(0x4010)
+        .Done();
+}
+
+// A PCjr cartridge as dumpers write it: the signature line, a line of
+// text, the header padded to 512 bytes; then an 8 KiB ROM, which starts
+// as every PC option ROM does (55 AA, its length in 512-byte blocks).
+Bytes Pcjr(size_t romBytes) {
+    Builder b(512 + romBytes);
+    b.At(0).Text("PCjr Cartridge image file\r\nQVR test cartridge\r\n");
+    b.At(512).U8(0x55).U8(0xAA).U8(16).U8(0xCB);  // 16 blocks; retf
+    return b.Done();
+}
+
 const std::vector<Damage> DAMAGES = {
     {"media/icon.ico", "ico-cut-in-image", 100, 0, ""},
     {"media/pointer.cur", "cur-huge-image-size", KEEP, 6 + 8, std::string("\xFF\xFF\xFF\x7F", 4)},
@@ -190,6 +261,13 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"gif", Gif(320, 200)},
         {"bmp", Bmp(16, -8, 24)},  // a negative height: rows stored top-down
         {"weak-icon-header", Builder(22).At(0).U16(0).U16(1).U16(1).Done()},
+        {"megadrive.md", MegaDrive(true)},
+        {"megadrive-bad-sum.md", MegaDrive(false)},
+        {"mastersystem.sms", SegaTmr(0x8000, 4, 0xC)},
+        {"gamegear.gg", SegaTmr(0x2000, 6, 0xA)},
+        {"msx.rom", Msx()},
+        {"pcjr.jrc", Pcjr(8192)},
+        {"pcjr-cut.jrc", Pcjr(1024)},
     };
     for (Fixture& f : Damaged(made, DAMAGES)) all.push_back(std::move(f));
     return all;

@@ -27,13 +27,13 @@ constexpr int ELEMENT_LIMIT = 1000;
 // icon: the table of contents, the version, the dark variant, ...).
 uint32_t Side(const std::string& type) {
     static const std::map<std::string, uint32_t> sides = {
-        {"ICON", 32}, {"ICN#", 32}, {"icm#", 16}, {"icm4", 16}, {"icm8", 16}, {"ics#", 16},
-        {"ics4", 16}, {"ics8", 16}, {"is32", 16}, {"s8mk", 16}, {"icl4", 32}, {"icl8", 32},
-        {"il32", 32}, {"l8mk", 32}, {"ich#", 48}, {"ich4", 48}, {"ich8", 48}, {"ih32", 48},
-        {"h8mk", 48}, {"it32", 128}, {"t8mk", 128}, {"icp4", 16}, {"icp5", 32}, {"icp6", 64},
+        {"ICON", 32},  {"ICN#", 32},  {"icm#", 16},  {"icm4", 16},   {"icm8", 16}, {"ics#", 16},
+        {"ics4", 16},  {"ics8", 16},  {"is32", 16},  {"s8mk", 16},   {"icl4", 32}, {"icl8", 32},
+        {"il32", 32},  {"l8mk", 32},  {"ich#", 48},  {"ich4", 48},   {"ich8", 48}, {"ih32", 48},
+        {"h8mk", 48},  {"it32", 128}, {"t8mk", 128}, {"icp4", 16},   {"icp5", 32}, {"icp6", 64},
         {"ic07", 128}, {"ic08", 256}, {"ic09", 512}, {"ic10", 1024}, {"ic11", 32}, {"ic12", 64},
-        {"ic13", 256}, {"ic14", 512}, {"ic04", 16}, {"ic05", 32}, {"icsb", 18}, {"icsB", 36},
-        {"sb24", 24}, {"SB24", 48},
+        {"ic13", 256}, {"ic14", 512}, {"ic04", 16},  {"ic05", 32},   {"icsb", 18}, {"icsB", 36},
+        {"sb24", 24},  {"SB24", 48},
     };
     auto found = sides.find(type);
     return found != sides.end() ? found->second : 0;

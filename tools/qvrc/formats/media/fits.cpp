@@ -64,12 +64,10 @@ bool ReadHeader(Reader& file, uint64_t at, Header& h) {
     int64_t count = 0;
     Card bitpix = ReadCard(file, at + CARD), naxis = ReadCard(file, at + 2 * CARD);
     if (bitpix.keyword != "BITPIX" || !Integer(bitpix.value, h.bitpix) ||
-        naxis.keyword != "NAXIS" || !Integer(naxis.value, count) || count < 0 ||
-        count > AXIS_LIMIT)
+        naxis.keyword != "NAXIS" || !Integer(naxis.value, count) || count < 0 || count > AXIS_LIMIT)
         return false;
     static const int64_t depths[] = {8, 16, 32, 64, -32, -64};
-    if (std::find(std::begin(depths), std::end(depths), h.bitpix) == std::end(depths))
-        return false;
+    if (std::find(std::begin(depths), std::end(depths), h.bitpix) == std::end(depths)) return false;
     for (int64_t i = 0; i < count; ++i) {
         Card axis = ReadCard(file, at + (3 + i) * CARD);
         int64_t length = 0;
@@ -120,7 +118,8 @@ uint64_t DataBytes(const Header& h, bool& overflow) {
 }
 
 std::string SampleType(int64_t bitpix) {
-    return bitpix < 0 ? std::to_string(-bitpix) + "-bit float" : std::to_string(bitpix) + "-bit integer";
+    return bitpix < 0 ? std::to_string(-bitpix) + "-bit float"
+                      : std::to_string(bitpix) + "-bit integer";
 }
 
 // Extensions after the primary data: each an XTENSION header and its data.
@@ -146,11 +145,13 @@ bool IdentifyFits(Reader& file, Report& report) {
     if (!file.Matches(0, "SIMPLE  =                    T") || !ReadHeader(file, 0, h)) return false;
     std::vector<std::string> axes;
     for (int64_t axis : h.axes)
-        if (axes.size() < ListLimit(report.texts, LISTED_AXES)) axes.push_back(std::to_string(axis));
-    std::string line = h.axes.empty() ? "FITS data (no primary image)"
-                                      : "FITS image, " + JoinLimited(report.texts, axes, 40, " x ") +
-                                            (h.axes.size() > axes.size() ? " x ..." : "") + ", " +
-                                            SampleType(h.bitpix);
+        if (axes.size() < ListLimit(report.texts, LISTED_AXES))
+            axes.push_back(std::to_string(axis));
+    std::string line = h.axes.empty()
+                           ? "FITS data (no primary image)"
+                           : "FITS image, " + JoinLimited(report.texts, axes, 40, " x ") +
+                                 (h.axes.size() > axes.size() ? " x ..." : "") + ", " +
+                                 SampleType(h.bitpix);
     bool overflow = false;
     uint64_t data = DataBytes(h, overflow);
     bool fits = !overflow && file.Has(h.end, data);
@@ -163,7 +164,8 @@ bool IdentifyFits(Reader& file, Report& report) {
     if (!h.history.empty())
         report.Add(LineKind::Detail, "history " + Quoted(Printable(report.texts, h.history, 72)));
     if (!fits)
-        report.Problem("FITS primary data of " + (overflow ? "more bytes than a file can hold" : Plural(data, "byte")) +
+        report.Problem("FITS primary data of " +
+                       (overflow ? "more bytes than a file can hold" : Plural(data, "byte")) +
                        " runs past the end of the file");
     return true;
 }

@@ -45,8 +45,8 @@ std::string BaseType(uint32_t type) {
 // curve (50 for the perceptual one).
 std::string Precision(uint32_t version, uint32_t code) {
     if (version < XCF_PRECISION_CODES) return "";
-    static const char* kinds[] = {"",       "8-bit",        "16-bit",       "32-bit",
-                                  "",       "16-bit float", "32-bit float", "64-bit float"};
+    static const char* kinds[] = {"", "8-bit",        "16-bit",       "32-bit",
+                                  "", "16-bit float", "32-bit float", "64-bit float"};
     uint32_t kind = code / 100, curve = code % 100;
     if (kind >= 8 || !*kinds[kind] || (curve != 0 && curve != 50)) return "";
     return std::string(", ") + kinds[kind] + (curve ? " perceptual" : " linear");

@@ -58,13 +58,13 @@ constexpr uint64_t SIDE_LIMIT = 1u << 30;
 bool ReadSize(Bits& b, uint64_t& width, uint64_t& height) {
     using Way = Bits::Way;
     bool div8 = b.Bool();
-    height = div8 ? (b.Read(5) + 1) * 8ull
-                  : b.U32(Way{1, 9}, Way{1, 13}, Way{1, 18}, Way{1, 30});
+    height = div8 ? (b.Read(5) + 1) * 8ull : b.U32(Way{1, 9}, Way{1, 13}, Way{1, 18}, Way{1, 30});
     uint32_t ratio = b.Read(3);
     static const uint32_t numerators[] = {0, 1, 12, 4, 3, 16, 5, 2};
     static const uint32_t denominators[] = {1, 1, 10, 3, 2, 9, 4, 1};
     if (ratio == 0)
-        width = div8 ? (b.Read(5) + 1) * 8ull : b.U32(Way{1, 9}, Way{1, 13}, Way{1, 18}, Way{1, 30});
+        width =
+            div8 ? (b.Read(5) + 1) * 8ull : b.U32(Way{1, 9}, Way{1, 13}, Way{1, 18}, Way{1, 30});
     else
         width = height * numerators[ratio] / denominators[ratio];
     return !b.Short() && height <= SIDE_LIMIT && width <= SIDE_LIMIT;

@@ -36,17 +36,16 @@ constexpr uint8_t PIXEL_FORMAT_STEM[15] = {0x24, 0xC3, 0xDD, 0x6F, 0x03, 0x4E, 0
 
 std::string PixelFormat(Reader& file, const JxrEntry& e) {
     uint8_t guid[GUID_BYTES];
-    if (e.count.Value() != GUID_BYTES || !file.Bytes(e.value.Value(), guid, sizeof guid))
-        return "";
+    if (e.count.Value() != GUID_BYTES || !file.Bytes(e.value.Value(), guid, sizeof guid)) return "";
     for (size_t i = 0; i < sizeof PIXEL_FORMAT_STEM; ++i)
         if (guid[i] != PIXEL_FORMAT_STEM[i]) return "pixel format " + GuidText(guid);
     static const struct {
         uint8_t code;
         const char* name;
-    } names[] = {{0x05, "black and white"}, {0x08, "8-bit gray"},    {0x09, "16-bit BGR555"},
-                 {0x0A, "16-bit BGR565"},   {0x0B, "16-bit gray"},   {0x0C, "24-bit BGR"},
-                 {0x0D, "24-bit RGB"},      {0x0E, "32-bit BGR"},    {0x0F, "32-bit BGRA"},
-                 {0x10, "32-bit PBGRA"},    {0x15, "48-bit RGB"},    {0x16, "64-bit RGBA"}};
+    } names[] = {{0x05, "black and white"}, {0x08, "8-bit gray"},  {0x09, "16-bit BGR555"},
+                 {0x0A, "16-bit BGR565"},   {0x0B, "16-bit gray"}, {0x0C, "24-bit BGR"},
+                 {0x0D, "24-bit RGB"},      {0x0E, "32-bit BGR"},  {0x0F, "32-bit BGRA"},
+                 {0x10, "32-bit PBGRA"},    {0x15, "48-bit RGB"},  {0x16, "64-bit RGBA"}};
     for (const auto& n : names)
         if (n.code == guid[15]) return n.name;
     return "pixel format " + Hex(guid[15]);

@@ -39,8 +39,12 @@ bool IdentifyJpegXr(Reader& file, Report& report);
 bool IdentifyOpenExr(Reader& file, Report& report);
 bool IdentifyRadiance(Reader& file, Report& report);
 bool IdentifyFits(Reader& file, Report& report);
+bool IdentifySegaTmr(Reader& file, Report& report);  // Master System, Game Gear
+bool IdentifyPcjrCartridge(Reader& file, Report& report);
 // Weak marks, each made good by what follows it.
 bool IdentifyAdts(Reader& file, Report& report);              // twelve sync bits
 bool IdentifyJpegXlCodestream(Reader& file, Report& report);  // two bytes
+bool IdentifyMegaDrive(Reader& file, Report& report);         // "SEGA" at 0x100
+bool IdentifyMsxRom(Reader& file, Report& report);            // two letters
 
 }  // namespace qvrc

@@ -44,8 +44,8 @@ struct Header {
 };
 
 std::string Compression(uint8_t code) {
-    static const char* names[] = {"uncompressed", "RLE",   "ZIPS",  "ZIP",  "PIZ",
-                                  "PXR24",        "B44",   "B44A",  "DWAA", "DWAB"};
+    static const char* names[] = {"uncompressed", "RLE", "ZIPS", "ZIP",  "PIZ",
+                                  "PXR24",        "B44", "B44A", "DWAA", "DWAB"};
     return code < 10 ? std::string(names[code]) : "compression " + std::to_string(code);
 }
 

@@ -29,8 +29,7 @@ bool Resolution(const std::string& line, uint64_t& width, uint64_t& height) {
         return false;
     bool signs = (sign1 == '+' || sign1 == '-') && (sign2 == '+' || sign2 == '-');
     bool axes = (axis1 == 'Y' && axis2 == 'X') || (axis1 == 'X' && axis2 == 'Y');
-    if (!signs || !axes || count1 == 0 || count2 == 0 || count1 > SIDE_LIMIT ||
-        count2 > SIDE_LIMIT)
+    if (!signs || !axes || count1 == 0 || count2 == 0 || count1 > SIDE_LIMIT || count2 > SIDE_LIMIT)
         return false;
     width = axis1 == 'X' ? count1 : count2;
     height = axis1 == 'X' ? count2 : count1;
@@ -68,7 +67,7 @@ bool IdentifyRadiance(Reader& file, Report& report) {
     std::string kind = format == "32-bit_rle_rgbe"   ? ", RGBE"
                        : format == "32-bit_rle_xyze" ? ", XYZE"
                        : format.empty()              ? ""
-                                                     : ", format " + Quoted(Printable(report.texts, format, 40));
+                                        : ", format " + Quoted(Printable(report.texts, format, 40));
     report.Add(LineKind::Format, "Radiance HDR image, " + std::to_string(width) + " x " +
                                      std::to_string(height) + kind);
     if (!software.empty()) report.Add(LineKind::Creator, Printable(report.texts, software, 100));
