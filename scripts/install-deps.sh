@@ -46,7 +46,8 @@ test_packages=(
     ffmpeg sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
 )
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
+    ffmpeg libjxl-tools openexr)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

@@ -23,7 +23,9 @@ static_assert(sizeof(MsxHeader) == 16 && offsetof(MsxHeader, reserved) == 10);
 // page the entry lies in.
 constexpr uint16_t PAGE_FIRST = 0x4000, PAGE_END = 0xC000, PAGE_MASK = 0xC000;
 
-bool InPages(uint16_t address) { return address == 0 || (address >= PAGE_FIRST && address < PAGE_END); }
+bool InPages(uint16_t address) {
+    return address == 0 || (address >= PAGE_FIRST && address < PAGE_END);
+}
 
 }  // namespace
 

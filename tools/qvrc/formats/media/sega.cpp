@@ -52,7 +52,8 @@ bool IdentifyMegaDrive(Reader& file, Report& report) {
     if (h.romStart.Value() != 0 || end < MEGA_DRIVE_SUMMED || end > file.Size() || end > SUM_LIMIT)
         return false;
     std::string system = FieldText(report.texts, h.system);
-    std::string kind = system.find("32X") != std::string::npos ? "Sega 32X ROM" : "Sega Mega Drive ROM";
+    std::string kind =
+        system.find("32X") != std::string::npos ? "Sega Mega Drive 32X ROM" : "Sega Mega Drive ROM";
     std::string title = FieldText(report.texts, h.overseasTitle, 48);
     if (title.empty()) title = FieldText(report.texts, h.domesticTitle, 48);
     std::string line = kind + (title.empty() ? "" : ", " + Quoted(title));
@@ -124,8 +125,9 @@ bool IdentifySegaTmr(Reader& file, Report& report) {
     bool gameGear = region > REGION_SMS_EXPORT;
     for (uint8_t b : h.product)
         if ((b >> 4) > 9 || (b & 0xF) > 9) return false;
-    std::string product = (h.productAndVersion >> 4 ? std::to_string(h.productAndVersion >> 4) : "") +
-                          Bcd(h.product[1]) + Bcd(h.product[0]);
+    std::string product =
+        (h.productAndVersion >> 4 ? std::to_string(h.productAndVersion >> 4) : "") +
+        Bcd(h.product[1]) + Bcd(h.product[0]);
     std::string line = std::string(gameGear ? "Sega Game Gear ROM (" : "Sega Master System ROM (") +
                        regions[region - REGION_SMS_JAPAN] + "), product " + product + ", version " +
                        std::to_string(h.productAndVersion & 0xF);
