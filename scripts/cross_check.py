@@ -108,7 +108,7 @@ FAMILIES = [
     (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
     (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
     (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
-    (r"^GIMP pattern data", "GIMP pattern"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
+    (r"^GIMP pattern data", "GIMP pattern"), (r"^GIMP animated brush", "brush pipe"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
     (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
     (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
     (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),

@@ -37,6 +37,9 @@ TEST(ImagesTest, RealFilesAreNamedWithTheirSizeAndKind) {
          {"GIMP image (XCF), version 11, 8 x 8, RGB, 8-bit perceptual, 2 layers"}},
         {"media/brush.gbr", {"GIMP brush, 8 x 8, grayscale, spacing 10%, name \"qvr brush\""}},
         {"media/pattern.pat", {"GIMP pattern, 8 x 8, grayscale, name \"qvr pattern\""}},
+        {"media/pencil.gih",
+         {"GIMP brush pipe (animated brush), 12 brushes, the first 16 x 32, name \"Pencil 03\""}},
+        {"media/block.vbr", {"GIMP parametric brush, version 1.5, square, name \"2. Block 01\""}},
     };
     for (const Lines& c : cases) {
         SCOPED_TRACE(c.file);
@@ -97,6 +100,9 @@ TEST(ImagesTest, NearMissesAreNotNamed) {
          Builder(64).At(0).U32BE(12).Text("JXL \r\n\x87\n").U32BE(20).Text("ftypabcd").Done(), ""},
         {"jxr-directory-outside", Builder(16).At(0).Text("II").U8(0xBC).U8(1).U32(4096).Done(), ""},
         {"exr-version-3", Builder(64).At(0).U32(20000630).U32(3).Done(), ""},
+        // A brush pipe's two lines with no brush after them; VBR's mark alone.
+        {"gih-no-brush", Padded("Name\n4 ncells:4 cellwidth:8\n", 128), ""},
+        {"vbr-no-version", Padded("GIMP-VBR\nnotes\n"), ""},
         {"hdr-no-resolution", Padded("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\nno size here\n"), ""},
         {"fits-bad-bitpix",
          Padded("SIMPLE  =                    T" + std::string(50, ' ') +

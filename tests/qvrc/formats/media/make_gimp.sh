@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # GIMP's own files, from GIMP in batch mode: an 8x8 image of two layers
-# (XCF), and the same image flattened to grey as a brush and a pattern.
+# (XCF), and the same image flattened to grey as a brush and a pattern; and
+# two brushes of the kinds GIMP ships (gimp-data).
 # GIMP keeps its settings and caches in a home of this run's own.
 #
 #   make_gimp.sh OUT_FOLDER
@@ -24,6 +25,9 @@ gimp-console -i -n -d -f -b "
     (file-pat-save RUN-NONINTERACTIVE img (car (gimp-image-get-active-drawable img))
                    \"$out/pattern.pat\" \"pattern.pat\" \"qvr pattern\")))
 " -b '(gimp-quit 0)' >/dev/null 2>&1
+# A brush pipe and a parametric brush as GIMP's own data ships them.
+cp /usr/share/gimp/2.0/brushes/Sketch/Pencil-03.gih "$out/pencil.gih"
+cp /usr/share/gimp/2.0/brushes/Basic/Block-01.vbr "$out/block.vbr"
 for made in image.xcf brush.gbr pattern.pat; do
     [[ -s $out/$made ]] || { echo "make_gimp.sh: GIMP did not write $made" >&2; exit 1; }
 done

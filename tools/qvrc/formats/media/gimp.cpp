@@ -2,6 +2,7 @@
 // (.gbr) and patterns (.pat), each with its name.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "fields/fields.h"
 #include "fields/text.h"
@@ -138,10 +139,80 @@ bool IdentifyBrushOrPattern(Reader& file, Report& report) {
     return true;
 }
 
+// A brush's bytes, header and pixels, when the header at `at` is one;
+// 0 when it is none.
+uint64_t BrushBytes(Reader& file, uint64_t at, uint32_t& width, uint32_t& height) {
+    GimpHeader h;
+    if (!file.Read(at, h) || !HasSignature(h.magic, "GIMP") || h.version.Value() != BRUSH_VERSION)
+        return 0;
+    uint64_t size = h.headerSize.Value();
+    width = h.width.Value(), height = h.height.Value();
+    if (size <= sizeof h + 4 || size > sizeof h + 4 + NAME_LIMIT || width == 0 || height == 0 ||
+        width > SIDE_LIMIT || height > SIDE_LIMIT || Pixels(h.bytes.Value()).empty())
+        return 0;
+    return size + uint64_t(width) * height * h.bytes.Value();
+}
+
+// A brush pipe (.gih): a line with its name, a line with the count of its
+// brushes and how they are chosen, then the brushes one after another.
+constexpr size_t PIPE_LINE_LIMIT = 1024;
+constexpr uint64_t PIPE_LIMIT = 10000;
+
+bool IdentifyBrushPipe(Reader& file, Report& report) {
+    std::vector<uint8_t> head = file.Block(0, 2 * PIPE_LINE_LIMIT);
+    std::string text(head.begin(), head.end());
+    size_t first = text.find('\n'), second = text.find('\n', first + 1);
+    if (first == std::string::npos || first == 0 || first > NAME_LIMIT ||
+        second == std::string::npos || text.find('\0') < second)
+        return false;
+    std::string counts = text.substr(first + 1, second - first - 1);
+    uint64_t brushes = 0;
+    size_t digits = counts.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || counts[digits] != ' ' ||
+        !NumberFieldBytes(counts.data(), digits, 10, brushes) || brushes == 0 ||
+        brushes > PIPE_LIMIT)
+        return false;
+    uint32_t width = 0, height = 0;
+    uint64_t at = second + 1, bytes = BrushBytes(file, at, width, height);
+    if (bytes == 0) return false;
+    uint64_t whole = 0;
+    for (uint32_t w, h; whole < brushes && bytes && file.Has(at, bytes); ++whole)
+        at += bytes, bytes = BrushBytes(file, at, w, h);
+    std::string name = Printable(report.texts, text.substr(0, first), 40);
+    std::string count = std::to_string(brushes) + (brushes == 1 ? " brush" : " brushes");
+    report.Add(LineKind::Format, "GIMP brush pipe (animated brush), " + count + ", the first " +
+                                     std::to_string(width) + " x " + std::to_string(height) +
+                                     ", name " + Quoted(name));
+    if (whole < brushes)
+        report.Problem("GIMP brush pipe holds " + std::to_string(whole) + " of its " + count +
+                       " whole");
+    return true;
+}
+
+// A parametric brush (.vbr): text lines, "GIMP-VBR", the version (1.0, or
+// 1.5 with a shape after the name), the name, then the numbers that draw it.
+bool IdentifyParametricBrush(Reader& file, Report& report) {
+    bool shaped = file.Matches(0, "GIMP-VBR\n1.5\n");
+    if (!shaped && !file.Matches(0, "GIMP-VBR\n1.0\n")) return false;
+    std::vector<uint8_t> head = file.Block(0, PIPE_LINE_LIMIT);
+    std::string text(head.begin(), head.end());
+    constexpr size_t NAME_AT = 13;  // after the two lines
+    size_t end = text.find('\n', NAME_AT), shapeEnd = text.find('\n', end + 1);
+    if (end == std::string::npos || (shaped && shapeEnd == std::string::npos)) return false;
+    std::string shape =
+        shaped ? Printable(report.texts, text.substr(end + 1, shapeEnd - end - 1), 20) : "";
+    report.Add(LineKind::Format,
+               std::string("GIMP parametric brush, version ") + (shaped ? "1.5, " + shape : "1.0") +
+                   ", name " +
+                   Quoted(Printable(report.texts, text.substr(NAME_AT, end - NAME_AT), 40)));
+    return true;
+}
+
 }  // namespace
 
 bool IdentifyGimp(Reader& file, Report& report) {
-    return IdentifyXcf(file, report) || IdentifyBrushOrPattern(file, report);
+    return IdentifyXcf(file, report) || IdentifyBrushOrPattern(file, report) ||
+           IdentifyBrushPipe(file, report) || IdentifyParametricBrush(file, report);
 }
 
 }  // namespace qvrc
