@@ -1,8 +1,8 @@
 // Audio and video that ffmpeg, sox and mpcenc wrote at build time, and
 // Monkey's Audio and Musepack SV7 headers laid out from their published
-// layouts with the tests' own constants (no tool here writes them; ffprobe
-// reads these layouts as the scanner does): each named with what a person
-// wants of it, its damage told, a near miss not named.
+// layouts with the tests' own constants (laid_out.cpp: no tool here writes
+// them; ffprobe reads those layouts as the scanner does): each named with
+// what a person wants of it, its damage told, a near miss not named.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,59 +65,25 @@ TEST(AudioVideoTest, RealFilesAreNamedWithTheirSound) {
     }
 }
 
-// Monkey's Audio from 3.98 on: the descriptor (its own size, the header's,
-// the seek table's, the WAV header's, the frames' in two halves, the
-// terminating bytes, an MD5), then the header: level, flags, blocks a
-// frame, blocks of the last frame, frames, bits, channels, rate.
-Bytes MonkeysAudio(uint32_t frameBytes) {
-    Builder b;
-    b.At(0).Text("MAC ").U16(3990).U16(0).U32(52).U32(24).U32(12).U32(0).U32(frameBytes).U32(0);
-    b.U32(0).Fill(0, 16);
-    b.U16(2000).U16(0).U32(73728).U32(4000).U32(3).U16(16).U16(2).U32(22050);
-    b.U32(88).U32(100).U32(110).Fill(0x11, 40);  // seek table, frames
-    return b.Done();
-}
-
-// Before 3.98: level, flags, channels, rate, WAV header and terminating
-// bytes, frames, blocks of the last frame (294,912 blocks a frame from 3.95).
-Bytes OldMonkeysAudio() {
-    Builder b;
-    b.At(0).Text("MAC ").U16(3970).U16(3000).U16(0).U16(1).U32(44100).U32(0).U32(0).U32(2);
-    b.U32(1000).Fill(0x22, 64);
-    return b.Done();
-}
-
-// Musepack SV7: "MP+", version 7.1; frames; the rate's two bits (1: 48 kHz)
-// at bits 17-16 of the next little-endian word; two words of replay gain;
-// true gapless and the last frame's 500 samples.
-Bytes MusepackSv7(uint32_t frames) {
-    return Builder()
-        .Text("MP+\x17")
-        .U32(frames)
-        .U32(1u << 16)
-        .U32(0)
-        .U32(0)
-        .U32(1u << 31 | 500u << 20)
-        .Fill(0x33, 200)
-        .Done();
-}
-
 TEST(AudioVideoTest, LaidOutHeadersAreNamed) {
-    expect::ExpectOutputs({
-        {"monkeys-audio", MonkeysAudio(40),
-         "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 s\r\n"},
-        {"monkeys-audio-old", OldMonkeysAudio(),
-         "Monkey's Audio, version 3.97, high compression, 16-bit, mono, 44100 Hz, 6.7 s\r\n"},
-        {"musepack-sv7", MusepackSv7(10), "Musepack audio (SV7.1), 48000 Hz, stereo, 0.2 s\r\n"},
-        // More frames than bytes, more data than the file holds: said, and left out.
-        {"monkeys-audio-frames-missing", MonkeysAudio(4000),
-         "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 s\r\n"
-         "problem: Monkey's Audio header states 4088 bytes of header and frames, the file has "
-         "128\r\n"},
-        {"musepack-sv7-frames-missing", MusepackSv7(100000),
-         "Musepack audio (SV7.1), 48000 Hz, stereo\r\n"
-         "problem: Musepack frame count 100000 does not fit the file\r\n"},
-    });
+    expect::ExpectWholeOutputs(
+        {
+            {"media/monkeys.ape",
+             "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 "
+             "s\r\n"},
+            {"media/monkeys-old.ape",
+             "Monkey's Audio, version 3.97, high compression, 16-bit, mono, 44100 Hz, 6.7 s\r\n"},
+            {"media/sv7.mpc", "Musepack audio (SV7.1), 48000 Hz, stereo, 0.2 s\r\n"},
+            // More data than the file holds, more frames than bytes: said, and left out.
+            {"media/monkeys-frames-missing.ape",
+             "Monkey's Audio, version 3.99, normal compression, 16-bit, stereo, 22050 Hz, 6.9 s\r\n"
+             "problem: Monkey's Audio header states 4088 bytes of header and frames, the file has "
+             "128\r\n"},
+            {"media/sv7-frames-missing.mpc",
+             "Musepack audio (SV7.1), 48000 Hz, stereo\r\n"
+             "problem: Musepack frame count 100000 does not fit the file\r\n"},
+        },
+        true);
 }
 
 TEST(AudioVideoTest, DamageIsTold) {

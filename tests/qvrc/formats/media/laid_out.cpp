@@ -1,6 +1,7 @@
 // Images, audio and video headers laid out from their published formats
-// (ISO base media and AVI have no light tool in Debian); and real tools'
-// media files damaged.
+// (ISO base media and AVI have no light tool in Debian; Monkey's Audio,
+// Musepack SV7 and game cartridges none at all); and real tools' media
+// files damaged.
 #include "damage.h"
 
 #include <cstdint>
@@ -125,6 +126,43 @@ Bytes Avi() {
         .Fill(0, 16);
     b.Text("LIST").U32(4 + 64).Text("strl").Text("strh").U32(56).Text("vidsMJPG").Fill(0, 48);
     return b.Done();
+}
+
+// Monkey's Audio (its SDK's header, APEInfo.h) from 3.98 on: the descriptor (its own size, the
+// header's, the seek table's, the WAV header's, the frames' in two halves, the terminating bytes,
+// an MD5), then the header: level, flags, blocks a frame, blocks of the last frame, frames, bits,
+// channels, rate.
+Bytes MonkeysAudio(uint32_t frameBytes) {
+    Builder b;
+    b.At(0).Text("MAC ").U16(3990).U16(0).U32(52).U32(24).U32(12).U32(0).U32(frameBytes).U32(0);
+    b.U32(0).Fill(0, 16);
+    b.U16(2000).U16(0).U32(73728).U32(4000).U32(3).U16(16).U16(2).U32(22050);
+    b.U32(88).U32(100).U32(110).Fill(0x11, 40);  // seek table, frames
+    return b.Done();
+}
+
+// Before 3.98: level, flags, channels, rate, WAV header and terminating
+// bytes, frames, blocks of the last frame (294,912 blocks a frame from 3.95).
+Bytes OldMonkeysAudio() {
+    Builder b;
+    b.At(0).Text("MAC ").U16(3970).U16(3000).U16(0).U16(1).U32(44100).U32(0).U32(0).U32(2);
+    b.U32(1000).Fill(0x22, 64);
+    return b.Done();
+}
+
+// Musepack SV7: "MP+", version 7.1; frames; the rate's two bits (1: 48 kHz)
+// at bits 17-16 of the next little-endian word; two words of replay gain;
+// true gapless and the last frame's 500 samples.
+Bytes MusepackSv7(uint32_t frames) {
+    return Builder()
+        .Text("MP+\x17")
+        .U32(frames)
+        .U32(1u << 16)
+        .U32(0)
+        .U32(0)
+        .U32(1u << 31 | 500u << 20)
+        .Fill(0x33, 200)
+        .Done();
 }
 
 // Game cartridges, laid out from their makers' published headers (no tool
@@ -261,6 +299,11 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"gif", Gif(320, 200)},
         {"bmp", Bmp(16, -8, 24)},  // a negative height: rows stored top-down
         {"weak-icon-header", Builder(22).At(0).U16(0).U16(1).U16(1).Done()},
+        {"monkeys.ape", MonkeysAudio(40)},
+        {"monkeys-old.ape", OldMonkeysAudio()},
+        {"monkeys-frames-missing.ape", MonkeysAudio(4000)},
+        {"sv7.mpc", MusepackSv7(10)},
+        {"sv7-frames-missing.mpc", MusepackSv7(100000)},
         {"megadrive.md", MegaDrive(true)},
         {"megadrive-bad-sum.md", MegaDrive(false)},
         {"mastersystem.sms", SegaTmr(0x8000, 4, 0xC)},
