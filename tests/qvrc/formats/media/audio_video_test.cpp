@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expect_lines.h"
+#include "named_lines.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ using expect::Bytes;
 using fixtures::Builder;
 using fixtures::Padded;
 
-struct Lines {
-    const char* file;
-    std::vector<std::string> lines;  // the first line, then lines that must follow
-};
-
 TEST(AudioVideoTest, RealFilesAreNamedWithTheirSound) {
-    const Lines cases[] = {
+    media::ExpectNamedWithTheirLines({
         {"media/tone.voc",
          {"Creative Labs voice data (VOC), version 1.20, 8-bit PCM, mono, 8000 Hz, 0.5 s"}},
         {"media/sox.voc",
@@ -55,14 +51,7 @@ TEST(AudioVideoTest, RealFilesAreNamedWithTheirSound) {
         {"media/tone.mpc",
          {"Musepack audio (SV8), 44100 Hz, stereo, 0.3 s", "title \"Tone\" by \"Quivarro\"",
           "creator: Musepack encoder 1.30.1"}},
-    };
-    for (const Lines& c : cases) {
-        SCOPED_TRACE(c.file);
-        Bytes bytes = BuiltFixture(c.file);
-        ASSERT_FALSE(bytes.empty()) << "fixture missing";
-        expect::ExpectLines(bytes, c.lines);
-        EXPECT_EQ(Scan(bytes).find("problem:"), std::string::npos) << Scan(bytes);
-    }
+    });
 }
 
 TEST(AudioVideoTest, LaidOutHeadersAreNamed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expect_lines.h"
+#include "named_lines.h"
 
 namespace {
 
@@ -14,13 +15,8 @@ using expect::Bytes;
 using fixtures::Builder;
 using fixtures::Padded;
 
-struct Lines {
-    const char* file;
-    std::vector<std::string> lines;  // the first line, then lines that must follow
-};
-
 TEST(ImagesTest, RealFilesAreNamedWithTheirSizeAndKind) {
-    const Lines cases[] = {
+    media::ExpectNamedWithTheirLines({
         {"media/icon.icns", {"Apple icon (ICNS), 4 elements: 16x16 is32 s8mk, 32x32 il32 l8mk"}},
         {"media/image.jxl", {"JPEG XL image (codestream), 32 x 32, 8-bit RGB"}},
         {"media/grey.jxl", {"JPEG XL image (codestream), 40 x 24, 8-bit grayscale"}},
@@ -40,14 +36,7 @@ TEST(ImagesTest, RealFilesAreNamedWithTheirSizeAndKind) {
         {"media/pencil.gih",
          {"GIMP brush pipe (animated brush), 12 brushes, the first 16 x 32, name \"Pencil 03\""}},
         {"media/block.vbr", {"GIMP parametric brush, version 1.5, square, name \"2. Block 01\""}},
-    };
-    for (const Lines& c : cases) {
-        SCOPED_TRACE(c.file);
-        Bytes bytes = BuiltFixture(c.file);
-        ASSERT_FALSE(bytes.empty()) << "fixture missing";
-        expect::ExpectLines(bytes, c.lines);
-        EXPECT_EQ(Scan(bytes).find("problem:"), std::string::npos) << Scan(bytes);
-    }
+    });
 }
 
 TEST(ImagesTest, DamageIsTold) {

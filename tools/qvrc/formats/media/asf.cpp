@@ -71,14 +71,12 @@ constexpr char EXTENDED_DESCRIPTION[] = "D2D0A440-E307-11D2-97F0-00A0C95EA850";
 constexpr char AUDIO_MEDIA[] = "F8699E40-5B4D-11CF-A8FD-00805F5C442B";
 constexpr char VIDEO_MEDIA[] = "BC19EFC0-5B4D-11CF-A8FD-00805F5C442B";
 constexpr uint32_t OBJECT_LIMIT = 1000, DESCRIPTOR_LIMIT = 1000;
-constexpr size_t LISTED_STREAMS = 4;
 
 struct Found {
     bool properties = false;
     AsfFileProperties file{};
     bool video = false, audio = false;
-    uint32_t streamCount = 0;
-    std::vector<std::string> streams;  // the first few
+    StreamList streams;
     std::string title, author, encoder;
 };
 
@@ -152,9 +150,7 @@ Found WalkHeader(Reader& file, uint64_t end, uint32_t objects, Report& report) {
         if (id == FILE_PROPERTIES) found.properties = file.Read(body, found.file);
         if (id == STREAM_PROPERTIES) {
             std::string stream = Stream(file, body, length, found, report.texts);
-            if (found.streams.size() < ListLimit(report.texts, LISTED_STREAMS))
-                found.streams.push_back(stream);
-            ++found.streamCount;
+            found.streams.Add(report.texts, stream);
         }
         if (id == CONTENT_DESCRIPTION) ContentDescription(file, body, length, found, report.texts);
         if (id == EXTENDED_DESCRIPTION)
@@ -189,10 +185,7 @@ bool IdentifyAsf(Reader& file, Report& report) {
                        : found.audio ? "Windows Media audio (ASF)"
                                      : "ASF media";
     if (found.properties) line += Duration(found.file);
-    if (!found.streams.empty())
-        line += ", " + Plural(found.streamCount, "stream") + ": " +
-                JoinLimited(report.texts, found.streams, 80, ", ") +
-                (found.streamCount > found.streams.size() ? ", ..." : "");
+    line += found.streams.Text(report.texts);
     report.Add(LineKind::Format, line);
     report.compressedAs = "Windows Media data";
     std::string tags = TitleLine(found.title, found.author);

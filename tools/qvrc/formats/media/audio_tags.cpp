@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "fields/fields.h"
 #include "fields/text.h"
@@ -50,6 +51,21 @@ std::string Seconds(uint64_t samples, uint32_t rate) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", double(samples) / rate);
     return text;
+}
+
+namespace {
+constexpr size_t LISTED_STREAMS = 4;
+}  // namespace
+
+void StreamList::Add(TextPolicy texts, std::string stream) {
+    if (shown.size() < ListLimit(texts, LISTED_STREAMS)) shown.push_back(std::move(stream));
+    ++count;
+}
+
+std::string StreamList::Text(TextPolicy texts) const {
+    if (count == 0) return "";
+    return ", " + Plural(count, "stream") + ": " + JoinLimited(texts, shown, 90, ", ") +
+           (count > shown.size() ? ", ..." : "");
 }
 
 std::string TitleLine(const std::string& title, const std::string& artist) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fields/text_policy.h"
 #include "read/reader.h"
@@ -21,6 +22,14 @@ std::string TitleLine(const std::string& title, const std::string& artist);
 // The TitleLine of the first TITLE and ARTIST comments in the Vorbis
 // comment block at [at, end).
 std::string VorbisTitleLine(TextPolicy texts, Reader& file, uint64_t at, uint64_t end);
+// A container's streams, the first few described: ", 2 streams: a, b".
+struct StreamList {
+    uint32_t count = 0;
+    std::vector<std::string> shown;
+
+    void Add(TextPolicy texts, std::string stream);
+    std::string Text(TextPolicy texts) const;  // empty when there is none
+};
 // The TitleLine of an APE tag (version 1 or 2) at the end of the file, or
 // before an ID3v1 tag there, as Monkey's Audio and Musepack files carry it.
 std::string ApeTagTitleLine(TextPolicy texts, Reader& file);

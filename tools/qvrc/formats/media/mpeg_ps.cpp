@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fields/text.h"
+#include "formats/media/audio_tags.h"
 #include "formats/media/media.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
@@ -117,24 +118,25 @@ uint64_t Payload(Reader& file, uint64_t at, int version) {
 }
 
 struct Streams {
-    std::vector<std::string> names;
+    StreamList names;
     std::set<uint8_t> seen;
 };
 
-void NoteStream(Reader& file, uint64_t at, uint64_t end, uint8_t id, int version, Streams& s) {
+void NoteStream(Reader& file, uint64_t at, uint64_t end, uint8_t id, int version, Streams& s,
+                TextPolicy texts) {
     uint8_t key = id;
     if (id == PRIVATE_1) key = file.U8(Payload(file, at, version));  // one a sub-stream
     if (id == PADDING || id == PRIVATE_2 || !s.seen.insert(key).second) return;
     if (id >= VIDEO_FIRST && id <= VIDEO_LAST)
-        s.names.push_back(Video(file, at + sizeof(PacketHead), end));
+        s.names.Add(texts, Video(file, at + sizeof(PacketHead), end));
     else if (id >= AUDIO_FIRST && id <= AUDIO_LAST)
-        s.names.push_back("MPEG audio");
+        s.names.Add(texts, "MPEG audio");
     else if (id == PRIVATE_1)
-        s.names.push_back(PrivateStream(file, Payload(file, at, version)));
+        s.names.Add(texts, PrivateStream(file, Payload(file, at, version)));
 }
 
 // The packs and packets from the start, each where the one before ends.
-Streams Walk(Reader& file, int version) {
+Streams Walk(Reader& file, int version, TextPolicy texts) {
     Streams s;
     uint64_t at = 0, limit = file.Size() < SCAN_LIMIT ? file.Size() : SCAN_LIMIT;
     for (int i = 0; i < PACKET_LIMIT && at < limit; ++i) {
@@ -147,7 +149,7 @@ Streams Walk(Reader& file, int version) {
         if (!file.Read(at, p) || !IsStartCode(p.code) || p.code.id < SYSTEM_HEADER) break;
         uint64_t end = at + sizeof p + p.length.Value();
         if (end > file.Size()) break;
-        if (p.code.id != SYSTEM_HEADER) NoteStream(file, at, end, p.code.id, version, s);
+        if (p.code.id != SYSTEM_HEADER) NoteStream(file, at, end, p.code.id, version, s, texts);
         at = end;
     }
     return s;
@@ -164,12 +166,9 @@ bool IdentifyMpegProgramStream(Reader& file, Report& report) {
     if (!pack || !file.Read(pack, next) || !IsStartCode(next) ||
         (next.id < SYSTEM_HEADER && next.id != PROGRAM_END))
         return false;
-    Streams s = Walk(file, version);
+    Streams s = Walk(file, version, report.texts);
     std::string line = version == 1 ? "MPEG-1 system stream" : "MPEG-2 program stream";
-    if (!s.names.empty())
-        line += ", " + Plural(s.names.size(), "stream") + ": " +
-                JoinLimited(report.texts, s.names, 90, ", ");
-    report.Add(LineKind::Format, line);
+    report.Add(LineKind::Format, line + s.names.Text(report.texts));
     report.compressedAs = "MPEG data";
     return true;
 }

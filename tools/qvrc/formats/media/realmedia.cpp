@@ -51,13 +51,11 @@ static_assert(sizeof(RmVideo) == 16);
 constexpr char RA_TAG[] = ".ra\xFD";
 constexpr uint64_t RA4_RATE = 48, RA4_CHANNELS = 54, RA5_SHIFT = 6, RA5_CODEC = 66;
 constexpr int CHUNK_LIMIT = 64;
-constexpr size_t LISTED_STREAMS = 4;
 
 struct Found {
     bool properties = false;
     RmProperties props{};
-    uint32_t streamCount = 0;
-    std::vector<std::string> streams;
+    StreamList streams;
     std::string title, author;
 };
 
@@ -131,9 +129,7 @@ Found WalkChunks(Reader& file, Report& report) {
         if (id == "CONT") Content(report.texts, file, body, at + size, found);
         if (id == "MDPR") {
             std::string stream = MediaStream(report.texts, file, body, at + size);
-            if (found.streams.size() < ListLimit(report.texts, LISTED_STREAMS))
-                found.streams.push_back(stream);
-            ++found.streamCount;
+            found.streams.Add(report.texts, stream);
         }
         at += size;
     }
@@ -154,10 +150,7 @@ bool IdentifyRealMedia(Reader& file, Report& report) {
         uint32_t ms = found.props.durationMs.Value();
         line += ", " + Seconds(ms, 1000);
     }
-    if (!found.streams.empty())
-        line += ", " + Plural(found.streamCount, "stream") + ": " +
-                JoinLimited(report.texts, found.streams, 80, ", ") +
-                (found.streamCount > found.streams.size() ? ", ..." : "");
+    line += found.streams.Text(report.texts);
     report.Add(LineKind::Format, line);
     report.compressedAs = "RealMedia data";
     std::string tags = TitleLine(found.title, found.author);
