@@ -61,6 +61,9 @@ KNOWN = [
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+    # file(1) knows no GIMP parametric brush (.vbr): lines of text that the
+    # scanner names by their first two, "GIMP-VBR" and the version.
+    ("format", ANY, re.compile("^GIMP parametric brush, "), re.compile("^ASCII text$")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own
