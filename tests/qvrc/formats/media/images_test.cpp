@@ -84,6 +84,9 @@ TEST(ImagesTest, NearMissesAreNotNamed) {
              .Text("X")
              .Done(),
          ""},
+        // A pattern's mark with a version that is none of the pattern's.
+        {"pat-version-2",
+         Builder(64).At(0).U32BE(27).U32BE(2).U32BE(8).U32BE(8).U32BE(1).Text("GPATqv").Done(), ""},
         {"jxl-too-wide", JpegXlTooWide(), ""},
         {"jxl-other-brand",
          Builder(64).At(0).U32BE(12).Text("JXL \r\n\x87\n").U32BE(20).Text("ftypabcd").Done(), ""},
