@@ -34,7 +34,18 @@ struct AiffCommon {
     Be64 mantissa;  // its integer bit explicit
     char compression[4];
 };
+// The comments chunk: their count, then each a time stamp, a marker, the
+// text's length and the text.
+struct AiffComment {
+    Be32 timeStamp;
+    Be16 marker, length;
+};
+struct AiffComments {
+    Be16 count;
+    AiffComment first;
+};
 static_assert(sizeof(IffChunk) == 8 && sizeof(IffForm) == 12);
+static_assert(sizeof(AiffComment) == 8 && sizeof(AiffComments) == 10);
 static_assert(offsetof(AiffCommon, exponent) == 8 && sizeof(AiffCommon) == 22);
 constexpr size_t AIFF_COMMON_SIZE = 18;  // without the compression fields
 constexpr double RATE_LIMIT = 10e6;
@@ -93,12 +104,11 @@ std::string ChunkText(TextPolicy texts, Reader& file, const char* id, uint64_t b
                       uint64_t size) {
     if (std::string(id, 4) != "COMT")
         return FieldText(texts, file, body, size < TEXT_LIMIT ? size : TEXT_LIMIT);
-    constexpr uint64_t COUNT = 2, COMMENT_HEAD = 8;
-    if (size < COUNT + COMMENT_HEAD || file.U16(body, true) == 0) return "";
-    uint64_t length = file.U16(body + COUNT + 6, true);
-    if (length > size - COUNT - COMMENT_HEAD) return "";
-    return FieldText(texts, file, body + COUNT + COMMENT_HEAD,
-                     length < TEXT_LIMIT ? length : TEXT_LIMIT);
+    AiffComments c;
+    if (size < sizeof c || !file.Read(body, c) || c.count.Value() == 0) return "";
+    uint64_t length = c.first.length.Value();
+    if (length > size - sizeof c) return "";
+    return FieldText(texts, file, body + sizeof c, length < TEXT_LIMIT ? length : TEXT_LIMIT);
 }
 
 Chunks WalkChunks(Reader& file, uint64_t end, Report& report) {

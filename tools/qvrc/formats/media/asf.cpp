@@ -114,21 +114,29 @@ void ContentDescription(Reader& file, uint64_t body, uint64_t size, Found& found
     found.author = Utf16Text(texts, file, author, d.author.Value(), false, TAG_TEXT_LIMIT);
 }
 
-// Named values: the encoder, as ffmpeg and Windows Media's tools name it.
+// Named values: a count, then each a name (its length, UTF-16LE), the
+// value's type and length, and the value. The encoder is kept, as ffmpeg
+// and Windows Media's tools name it.
+struct AsfValueHead {
+    Le16 type, length;
+};
+static_assert(sizeof(AsfValueHead) == 4);
+constexpr uint16_t VALUE_TEXT = 0;  // UTF-16LE
+
 void ExtendedDescription(Reader& file, uint64_t body, uint64_t end, Found& found,
                          TextPolicy texts) {
+    constexpr uint64_t LENGTH = sizeof(Le16);
     uint16_t count = file.U16(body);
-    uint64_t at = body + 2;
-    for (uint32_t i = 0; i < count && i < DESCRIPTOR_LIMIT && at + 2 <= end; ++i) {
-        uint64_t nameLength = file.U16(at), value = at + 2 + nameLength + 4;
-        if (value > end) return;
-        std::string name = Utf16Text(texts, file, at + 2, nameLength, false, 64);
-        uint16_t type = file.U16(at + 2 + nameLength);
-        uint64_t valueLength = file.U16(at + 2 + nameLength + 2);
+    uint64_t at = body + LENGTH;
+    for (uint32_t i = 0; i < count && i < DESCRIPTOR_LIMIT && at + LENGTH <= end; ++i) {
+        uint64_t nameLength = file.U16(at), head = at + LENGTH + nameLength;
+        AsfValueHead v;
+        if (head + sizeof v > end || !file.Read(head, v)) return;
+        uint64_t value = head + sizeof v, valueLength = v.length.Value();
         if (valueLength > end - value) return;
-        bool text = type == 0;  // UTF-16LE
-        if (text && (name == "WM/EncodingSettings" || name == "WM/ToolName") &&
-            found.encoder.empty())
+        std::string name = Utf16Text(texts, file, at + LENGTH, nameLength, false, 64);
+        if (v.type.Value() == VALUE_TEXT &&
+            (name == "WM/EncodingSettings" || name == "WM/ToolName") && found.encoder.empty())
             found.encoder = Utf16Text(texts, file, value, valueLength, false);
         at = value + valueLength;
     }

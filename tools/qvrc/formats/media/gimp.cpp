@@ -196,14 +196,14 @@ bool IdentifyParametricBrush(Reader& file, Report& report) {
     if (!shaped && !file.Matches(0, "GIMP-VBR\n1.0\n")) return false;
     std::vector<uint8_t> head = file.Block(0, PIPE_LINE_LIMIT);
     std::string text(head.begin(), head.end());
-    constexpr size_t NAME_AT = 13;  // after the two lines
+    constexpr size_t VERSION_AT = 9, VERSION = 3, NAME_AT = 13;  // the lines' places
     size_t end = text.find('\n', NAME_AT), shapeEnd = text.find('\n', end + 1);
     if (end == std::string::npos || (shaped && shapeEnd == std::string::npos)) return false;
     std::string shape =
         shaped ? Printable(report.texts, text.substr(end + 1, shapeEnd - end - 1), 20) : "";
     report.Add(LineKind::Format,
-               std::string("GIMP parametric brush, version ") + (shaped ? "1.5, " + shape : "1.0") +
-                   ", name " +
+               std::string("GIMP parametric brush, version ") + text.substr(VERSION_AT, VERSION) +
+                   (shaped ? ", " + shape : "") + ", name " +
                    Quoted(Printable(report.texts, text.substr(NAME_AT, end - NAME_AT), 40)));
     return true;
 }

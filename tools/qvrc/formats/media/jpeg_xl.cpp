@@ -165,7 +165,8 @@ static_assert(sizeof(Box) == 8);
 constexpr int BOX_LIMIT = 1000;
 
 bool IdentifyContainer(Reader& file, Report& report) {
-    if (!file.Matches(0, CONTAINER) || !file.Matches(16, "ftypjxl ")) return false;
+    constexpr uint64_t FILE_TYPE = sizeof CONTAINER - 1 + sizeof(Be32);  // past its size
+    if (!file.Matches(0, CONTAINER) || !file.Matches(FILE_TYPE, "ftypjxl ")) return false;
     std::string picture;
     uint64_t at = sizeof CONTAINER - 1;
     Box box;

@@ -113,8 +113,17 @@ std::string PrivateStream(Reader& file, uint64_t payload) {
 // Where an MPEG-2 packet's data starts: its header's length is its ninth
 // byte. MPEG-1 packets show their data at once after stuffing and times;
 // the video's sequence header is searched for, so that is left alone.
+struct Mpeg2PacketHead {
+    PacketHead head;
+    uint8_t flags[2], headerLength;
+};
+static_assert(sizeof(Mpeg2PacketHead) == 9);
+
 uint64_t Payload(Reader& file, uint64_t at, int version) {
-    return version == 2 ? at + 9 + file.U8(at + 8) : at + sizeof(PacketHead);
+    Mpeg2PacketHead h;
+    if (version != 2) return at + sizeof(PacketHead);
+    file.ReadZeroFilled(at, h);
+    return at + sizeof h + h.headerLength;
 }
 
 struct Streams {

@@ -71,11 +71,17 @@ bool ReadStreamHeader(Reader& file, const Packet& p, Sv8Stream& s) {
     return s.rate != 0;
 }
 
-// The encoder's packet: profile and the encoder's version, major, minor, build.
+// The encoder's packet: the profile (7 bits) and noise substitution (1),
+// then the encoder's version, major, minor, build.
+struct Sv8EncoderInfo {
+    uint8_t profile, major, minor, build;
+};
+static_assert(sizeof(Sv8EncoderInfo) == 4);
+
 std::string EncoderVersion(Reader& file, const Packet& p) {
-    if (p.end < p.body + 4 || !file.Has(p.body, 4)) return "";
-    return std::to_string(file.U8(p.body + 1)) + "." + std::to_string(file.U8(p.body + 2)) + "." +
-           std::to_string(file.U8(p.body + 3));
+    Sv8EncoderInfo e;
+    if (p.end < p.body + sizeof e || !file.Read(p.body, e)) return "";
+    return std::to_string(e.major) + "." + std::to_string(e.minor) + "." + std::to_string(e.build);
 }
 
 bool IdentifySv8(Reader& file, Report& report, std::string& encoder) {
