@@ -51,6 +51,7 @@ TEST(ImagesTest, DamageIsTold) {
         {"media/damaged-jxl-box-too-long",
          "JPEG XL image (container)\r\nproblem: JPEG XL box \"jxlc\" at offset 32 does not fit the "
          "file\r\n"},
+        {"media/damaged-jxr-cut-in-image", "problem: JPEG XR image data of "},
         {"media/damaged-exr-cut-in-header",
          "problem: OpenEXR header runs past the end of the file\r\n"},
         {"media/damaged-fits-cut-in-data",

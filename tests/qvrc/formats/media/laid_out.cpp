@@ -264,6 +264,7 @@ const std::vector<Damage> DAMAGES = {
     // The codestream box follows the 12-byte signature box and the 20-byte
     // file type box; its size is its first field.
     {"media/boxed.jxl", "jxl-box-too-long", KEEP, 12 + 20, std::string("\xFF\xFF\xFF\x7F", 4)},
+    {"media/image.jxr", "jxr-cut-in-image", 600, 0, ""},
     {"media/image.exr", "exr-cut-in-header", 200, 0, ""},
     {"media/image.fits", "fits-cut-in-data", 3000, 0, ""},
 };

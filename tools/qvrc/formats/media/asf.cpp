@@ -199,6 +199,12 @@ bool IdentifyAsf(Reader& file, Report& report) {
     std::string tags = TitleLine(found.title, found.author);
     if (!tags.empty()) report.Add(LineKind::Detail, tags);
     if (!found.encoder.empty()) report.Add(LineKind::Creator, found.encoder);
+    // Packets are all of one size in a file that is not a broadcast.
+    uint64_t packets = found.file.packets.Value(), packetSize = found.file.maxPacket.Value();
+    if (found.properties && packetSize == found.file.minPacket.Value() &&
+        !file.Holds(size, packets, packetSize))
+        report.Problem("ASF file properties count " + Plural(packets, "packet") + " of " +
+                       Plural(packetSize, "byte") + ", more than the file holds");
     constexpr uint32_t BROADCAST = 0x01;  // written as a stream: no size known
     if (found.properties && !(found.file.flags.Value() & BROADCAST) &&
         found.file.fileSize.Value() != file.Size())

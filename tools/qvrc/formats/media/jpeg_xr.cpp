@@ -26,6 +26,7 @@ struct JxrEntry {
 static_assert(sizeof(JxrHeader) == 8 && sizeof(JxrEntry) == 12);
 constexpr uint8_t JXR_MAGIC = 0xBC, JXR_VERSION = 0x01;
 constexpr uint16_t TAG_PIXEL_FORMAT = 0xBC01, TAG_WIDTH = 0xBC80, TAG_HEIGHT = 0xBC81;
+constexpr uint16_t TAG_IMAGE_OFFSET = 0xBCC0, TAG_IMAGE_BYTES = 0xBCC1;
 constexpr uint16_t TYPE_SHORT = 3;
 constexpr uint32_t ENTRY_LIMIT = 256, GUID_BYTES = 16;
 
@@ -65,7 +66,7 @@ bool IdentifyJpegXr(Reader& file, Report& report) {
     if (directory < sizeof h || count == 0 || count > ENTRY_LIMIT ||
         !file.Holds(directory + 2, count, sizeof(JxrEntry)))
         return false;
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0, image = 0, imageBytes = 0;
     std::string format;
     for (uint16_t i = 0; i < count; ++i) {
         JxrEntry e;
@@ -74,12 +75,17 @@ bool IdentifyJpegXr(Reader& file, Report& report) {
         if (e.tag.Value() == TAG_WIDTH) width = value;
         if (e.tag.Value() == TAG_HEIGHT) height = value;
         if (e.tag.Value() == TAG_PIXEL_FORMAT) format = PixelFormat(file, e);
+        if (e.tag.Value() == TAG_IMAGE_OFFSET) image = value;
+        if (e.tag.Value() == TAG_IMAGE_BYTES) imageBytes = value;
     }
     if (width == 0 || height == 0) return false;
     report.Add(LineKind::Format, "JPEG XR image, " + std::to_string(width) + " x " +
                                      std::to_string(height) +
                                      (format.empty() ? "" : ", " + format));
     report.compressedAs = "JPEG XR data";
+    if (!file.Has(image, imageBytes))
+        report.Problem("JPEG XR image data of " + Plural(imageBytes, "byte") + " at offset " +
+                       std::to_string(image) + " runs past the end of the file");
     return true;
 }
 

@@ -107,6 +107,9 @@ bool IdentifyOpenExr(Reader& file, Report& report) {
     int64_t height = int64_t(int32_t(h.box.yMax.Value())) - int32_t(h.box.yMin.Value()) + 1;
     if (h.window && width > 0 && height > 0)
         line += ", " + std::to_string(width) + " x " + std::to_string(height);
+    else if (h.window)
+        report.Problem("OpenEXR data window is empty (" + std::to_string(width) + " x " +
+                       std::to_string(height) + ")");
     if (h.channelCount)
         line += ", " + Plural(h.channelCount, "channel") + " (" +
                 JoinLimited(report.texts, h.channels, 40) +
