@@ -14,6 +14,14 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // JPEG 2000's other parts keep JP2's signature box; the brand of the file
+    // type box after it tells them apart, so these come before JP2's row.
+    "format | JPEG 2000 compound image (JPM)                    | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpm \"",
+    "format | JPEG 2000 image, extended (JPX)                   | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpx \"",
+    "format | Motion JPEG 2000 video (MJ2)                      | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypmjp2\"",
     // Media: images, audio, video and games.
     "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D "
     "0A 87 0A",

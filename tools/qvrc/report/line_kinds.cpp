@@ -52,7 +52,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::FirstFont, 10, "first font", "",
      "the family and style of a font collection's first font"},
     {LineKind::Creator, 10, "creator", "",
-     "the program that made the file (a virtual disk, PostScript), as the file states it"},
+     "the program that made the file (a virtual disk, PostScript, media), as the file states it"},
     {LineKind::BackingFile, 10, "backing file", "",
      "the disk image whose contents a virtual disk's changes lie over"},
     {LineKind::Generator, 10, "generator", "",
