@@ -65,6 +65,17 @@ KNOWN = [
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+    # file(1) adds the encoding of a PDF whose bytes are all text (behind a
+    # few comment lines, say); the scanner names the PDF, not its bytes' encoding.
+    ("format", ANY, re.compile(r"^PDF document"), re.compile(r"^PDF document, .* text\b")),
+    # file(1) calls text CSV when its lines have as many commas each: this
+    # one is C, every line a tab, a comma and a string; the scanner's tables
+    # have no field of blanks alone on every line.
+    ("format", re.compile(r"/patchlevel-debian\.h$"), re.compile(r"^ASCII text"),
+     re.compile(r"^CSV text")),
+    # file(1) knows no GIMP parametric brush (.vbr): lines of text that the
+    # scanner names by their first two, "GIMP-VBR" and the version.
+    ("format", ANY, re.compile("^GIMP parametric brush, "), re.compile("^ASCII text$")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own
@@ -104,6 +115,27 @@ FAMILIES = [
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
     (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
+    # Documents, e-books, XML vocabularies and kinds of text.
+    (r"^DjVu", "DjVu"), (r"^Mobipocket E-book", "Mobipocket"), (r"PalmDOC E-book", "PalmDOC"),
+    (r"^Microsoft Reader eBook", "Microsoft Reader"), (r"^Hangul|^Hancom HWP", "Hangul"),
+    (r"^FDF document", "FDF"), (r"^COLLADA model", "COLLADA"), (r"^X3D", "X3D"),
+    (r"^3MF", "3MF"), (r"^AMF", "AMF"), (r"^CSV text", "CSV"), (r"^vCard", "vCard"),
+    (r"^vCalendar", "calendar"), (r"^SubRip", "SubRip"), (r"^WebVTT", "WebVTT"),
+    (r"^M3U playlist", "M3U"), (r"^X pixmap image", "pixmap"), (r"Makeself", "Makeself"),
+    (r"script executable \(binary data\)", "binary data"),
+    # More audio, video, images and game images.
+    (r"^Creative Labs voice data", "VOC"), (r"^JPEG 2000 Part 6", "JPM"),
+    (r"^Sun/NeXT audio data", "Sun/NeXT audio"), (r"^IFF data, AIFF", "AIFF"),
+    (r"^MPEG ADTS, AAC", "AAC"), (r"^Microsoft ASF", "ASF"), (r"^RealMedia file", "RealMedia"),
+    (r"^Monkey's Audio", "Monkey's Audio"), (r"^Musepack audio", "Musepack"),
+    (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
+    (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
+    (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
+    (r"^GIMP pattern data", "GIMP pattern"), (r"^GIMP animated brush", "brush pipe"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
+    (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
+    (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
+    (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),
+    (r"^MSX ROM", "MSX"), (r"^PCjr Cartridge image", "PCjr"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),
@@ -365,6 +397,203 @@ def compare_macho(path, lines, disagree):
         disagree("libraries", needs, ", ".join(libraries), "llvm-objdump")
 
 
+# What built a program: the names the scanner gives, each checked against
+# what an independent tool reads (readelf's .comment and needed libraries
+# and notes, go version -m, pefile's linker version, Rich header, imports
+# and resources, llvm-objdump's sections), or against the runtime's text
+# that the version is read from, found whole in the file.
+def built_with(lines):
+    line = line_with(lines, "built with: ") or ""
+    return line, [part for part in re.split(r", (?![^(]*\))", line) if part]
+
+
+def file_holds(path, texts):
+    with open(path, "rb") as f:
+        data = f.read()
+    return any(text in data for text in texts)
+
+
+def go_version(path):
+    """go version -m's version and main module, or None where it reads none."""
+    text = run(["env", "GOTOOLCHAIN=local", "GOENV=off", "go", "version", "-m"], path)
+    first = re.match(r"^\S.*?: (go\S+)", text)
+    if not first:
+        return None
+    module = re.search(r"^\tmod\t(\S+)", text, re.M)
+    return first.group(1), module.group(1) if module else None
+
+
+def compare_go(path, line, disagree):
+    theirs = go_version(path)
+    ours_go = re.search(r"\bGo (\S+?)(?: \(module ([^)]+)\))?(?:,|$)", line)
+    if theirs is None:
+        return
+    version, module = theirs
+    if not ours_go or ours_go.group(1) != version[2:]:
+        disagree("go version", line, version, "go version")
+    elif ours_go.group(2) and ours_go.group(2) != module:
+        disagree("go module", ours_go.group(2), module, "go version")
+
+
+# The version texts of runtimes, as they stand in the file.
+def runtime_texts(name, version):
+    v = version.encode()
+    return {"Free Pascal": [b"FPC " + v + b" ["], "Ada (GNAT": [b"GNAT Version: " + v + b"\0"],
+            "OCaml": [b"The OCaml runtime, version " + v], "NASM": [b"NASM " + v + b"\0"],
+            "Haskell (GHC": [b"GHC " + v, b"\0" + v + b"\0    (GHC version %s for %s)"]}.get(name)
+
+
+def compare_runtime_versions(path, parts, disagree):
+    for part in parts:
+        found = re.match(r"^(Free Pascal|Ada \(GNAT|OCaml|NASM|Haskell \(GHC) ([^ ),]+)", part)
+        if found and not file_holds(path, runtime_texts(found.group(1), found.group(2))):
+            disagree("runtime version", part, "no such text in the file", "the file's bytes")
+
+
+# A library a language's name rests on, where the line names no version.
+RUNTIME_LIBRARIES = {"Fortran (gfortran)": "libgfortran", "Ada (GNAT)": "libgnat-",
+                     "D (GDC)": "libgphobos", "D (LDC)": "ldc"}
+
+
+def compare_libraries(parts, loaded, disagree, tool):
+    for part, library in RUNTIME_LIBRARIES.items():
+        if part in parts and not any(name.lower().startswith(library) or library in name.lower()
+                                     for name in loaded):
+            disagree("runtime library", part, ", ".join(loaded) or "none", tool)
+
+
+def compare_elf_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    comment = run(["readelf", "-p", ".comment"], path)
+    texts = [m.group(1) for m in re.finditer(r"^\s*\[\s*[0-9a-f]+\]\s+(.*)$", comment, re.M)]
+    # Each compiler named from .comment is there, and each there is named.
+    expected = {"GCC": [r"GCC: \((.*?)\) (\S+)", lambda m: f"GCC {m.group(2)} ({m.group(1)})"],
+                "GHC": [r"^GHC (\S+)$", lambda m: f"Haskell (GHC {m.group(1)})"],
+                "LDC": [r"^ldc version (\S+)$", lambda m: f"D (LDC {m.group(1)})"],
+                "Clang": [r"clang version (\S+)", lambda m: f"Clang {m.group(1)}"]}
+    for pattern, name in expected.values():
+        for text in texts:
+            m = re.search(pattern, text)
+            if m and name(m) not in line and not line.endswith("..."):
+                disagree("built with", line or "no built-with line", text, "readelf .comment")
+    for part in parts:
+        m = re.match(r"^GCC (\S+) \((.*)\)$", part)
+        if m and f"GCC: ({m.group(2)}) {m.group(1)}" not in comment:
+            disagree("built with", part, "; ".join(texts) or "no .comment", "readelf .comment")
+    dynamic = run(["readelf", "-dW"], path)
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*?)\]", dynamic)
+    compare_libraries(parts, needed, disagree, "readelf -d")
+    if any(part.startswith("Node.js") for part in parts):
+        if "NODE_SEA_BLOB" not in run(["readelf", "-nW"], path):
+            disagree("built with", line, "no NODE_SEA_BLOB note", "readelf -n")
+    if "D" in parts and not re.search(r"\]\s+_*minfo\s", run(["readelf", "-SW"], path)):
+        disagree("built with", line, "no minfo section", "readelf -S")
+    compare_runtime_versions(path, parts, disagree)
+    compare_go(path, line, disagree)
+
+
+def compare_pe_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    try:
+        import pefile
+        pe = pefile.PE(path)
+    except Exception:
+        return
+    linker = f"{pe.OPTIONAL_HEADER.MajorLinkerVersion}.{pe.OPTIONAL_HEADER.MinorLinkerVersion:02d}"
+    for shown in re.findall(r"(?:linker|GNU ld|FASM) (\d+\.\d+)", line):
+        if shown != linker:
+            disagree("linker version", shown, linker, "pefile")
+    rich = getattr(pe, "RICH_HEADER", None)
+    builds = {value & 0xFFFF for value in (rich.values[0::2] if rich else [])}
+    for build in re.findall(r"\bbuild (\d+), newer", line):
+        if int(build) not in builds:
+            disagree("rich build", build, sorted(builds), "pefile")
+    imports = [entry.dll.decode(errors="replace") for entry in
+               getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
+    compare_libraries(parts, imports, disagree, "pefile imports")
+    if any(part.startswith("Node.js") for part in parts):
+        names = [str(entry.name) for kind in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None).entries
+                 if kind.id == 10 for entry in kind.directory.entries] \
+            if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+        if "NODE_SEA_BLOB" not in names:
+            disagree("built with", line, "no RCDATA NODE_SEA_BLOB", "pefile")
+    pe.close()
+    compare_runtime_versions(path, parts, disagree)
+    compare_go(path, line, disagree)
+
+
+def compare_macho_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    if any(part.startswith("Node.js") for part in parts):
+        if "__NODE_SEA_BLOB" not in run(["llvm-objdump-14", "--macho", "--section-headers"], path):
+            disagree("built with", line, "no __NODE_SEA_BLOB section", "llvm-objdump")
+    compare_go(path, line, disagree)
+
+
+# Audio and video that ffprobe (ffmpeg) reads too: the rates, the channels of
+# a lone sound, the pictures' sizes and the length on the scanner's first line.
+MEDIA = re.compile(r"^(AAC audio|AIFF|Sun/NeXT audio|Creative Labs voice|Windows Media|ASF "
+                   r"media|RealMedia|MPEG-[12] (system|program) stream|Monkey's Audio|Musepack)")
+CHANNEL_WORDS = {"mono": 1, "stereo": 2}
+
+
+def probe(path):
+    text = run(["ffprobe", "-v", "error", "-show_entries",
+                "stream=codec_type,sample_rate,channels,width,height:format=duration",
+                "-of", "json"], path)
+    try:
+        return json.loads(text)
+    except ValueError:
+        return {}
+
+
+def compare_media(path, first, disagree):
+    found = probe(path)
+    streams = found.get("streams", [])
+    if not streams:
+        return
+    audio = [s for s in streams if s.get("codec_type") == "audio"]
+    video = [s for s in streams if s.get("codec_type") == "video"]
+    rates = {int(s["sample_rate"]) for s in audio if s.get("sample_rate")}
+    for rate in re.findall(r"\b(\d+) Hz\b", first):
+        if int(rate) not in rates:
+            disagree("sample rate", rate, sorted(rates), "ffprobe")
+    words = re.findall(r"\b(mono|stereo|(\d+) channels)\b", first)
+    if len(audio) == 1 and len(words) == 1:
+        ours = CHANNEL_WORDS.get(words[0][0]) or int(words[0][1])
+        if ours != audio[0].get("channels"):
+            disagree("channels", ours, audio[0].get("channels"), "ffprobe")
+    sizes = {(s.get("width"), s.get("height")) for s in video}
+    for width, height in re.findall(r"\b(\d+) x (\d+)\b", first):
+        if (int(width), int(height)) not in sizes:
+            disagree("picture size", f"{width} x {height}", sorted(sizes), "ffprobe")
+    length = re.search(r", (\d+\.\d) s\b", first)
+    theirs = found.get("format", {}).get("duration")
+    if length and theirs and abs(float(length.group(1)) - float(theirs)) > 0.051 + 0.02 * float(theirs):
+        disagree("length", length.group(1), theirs, "ffprobe")
+
+
+# JPEG XL as jxlinfo (libjxl) reads it, OpenEXR as exrheader (OpenEXR) does.
+def compare_images(path, first, disagree):
+    if first.startswith("JPEG XL image"):
+        text = run(["jxlinfo"], path)
+        theirs = re.search(r"JPEG XL (?:image|animation), (\d+)x(\d+), .*?(\d+)-bit", text)
+        ours = re.search(r"(\d+) x (\d+), (\d+)-bit", first)
+        if theirs and (not ours or ours.groups() != theirs.groups()):
+            disagree("JPEG XL picture", ours.groups() if ours else None, theirs.groups(), "jxlinfo")
+    if first.startswith("OpenEXR image"):
+        text = run(["exrheader"], path)
+        window = re.search(r"dataWindow \(type box2i\): \((-?\d+) (-?\d+)\) - \((-?\d+) (-?\d+)\)",
+                           text)
+        channels = len(re.findall(r"^    \S+, ", text, re.M))
+        ours = re.search(r", (\d+) x (\d+), (\d+) channels? ", first)
+        if window and ours:
+            x0, y0, x1, y1 = (int(v) for v in window.groups())
+            theirs = (str(x1 - x0 + 1), str(y1 - y0 + 1), str(channels))
+            if ours.groups() != theirs:
+                disagree("OpenEXR picture", ours.groups(), theirs, "exrheader")
+
+
 def compare_family(path, lines, disagree):
     described = run(["file", "-b"], path).strip()
     for pattern, word in FAMILIES:
@@ -388,12 +617,19 @@ def check(scanner, path):
         magic = f.read(4)
     if magic == b"\x7fELF":
         compare_elf(path, lines, disagree)
+        compare_elf_built_with(path, lines, disagree)
     elif magic[:2] == b"MZ":
         compare_pe(path, lines, disagree)
+        if lines[0].startswith("PE32"):
+            compare_pe_built_with(path, lines, disagree)
     elif magic in (b"\xcf\xfa\xed\xfe", b"\xce\xfa\xed\xfe", b"\xfe\xed\xfa\xcf", b"\xfe\xed\xfa\xce"):
         compare_macho(path, lines, disagree)
+        compare_macho_built_with(path, lines, disagree)
     else:
         compare_family(path, lines, disagree)
+        if MEDIA.match(lines[0]):
+            compare_media(path, lines[0], disagree)
+        compare_images(path, lines[0], disagree)
     return found
 
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "built_fixtures.h"
 #include "core/batch.h"
 #include "core/scan.h"
 #include "fields/text.h"
@@ -17,6 +18,7 @@
 #include "fields/unicode.h"
 #include "output/json_output.h"
 #include "output/json_text.h"
+#include "pe_file.h"
 #include "report/report.h"
 
 namespace {
@@ -112,6 +114,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
                                               "block map",
                                               "lumps",
                                               "title",
+                                              "author",
                                               "source",
                                               "header",
                                               "arguments",
@@ -144,7 +147,7 @@ TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
     report.Problem("cut short");
     std::string object = qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, true);
     std::string expected =
-        "{\"schema\":1,\"path\":\"d/f\",\"size\":42,\"findings\":["
+        "{\"schema\":2,\"path\":\"d/f\",\"size\":42,\"findings\":["
         "{\"kind\":\"format\",\"value\":\"Some \\\"format\\\"\"},";
     for (const std::string& name : sections)
         expected += "{\"kind\":\"sections\",\"value\":\"" + name + "\"},";
@@ -158,9 +161,9 @@ TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
 
 TEST(JsonOutputTest, ErrorObjectsAndPathsThatAreNotText) {
     EXPECT_EQ(qvrc::JsonErrorObject({"a\"b", ""}, "cannot open (no such file)"),
-              "{\"schema\":1,\"path\":\"a\\\"b\",\"error\":\"cannot open (no such file)\"}\n");
+              "{\"schema\":2,\"path\":\"a\\\"b\",\"error\":\"cannot open (no such file)\"}\n");
     EXPECT_EQ(qvrc::JsonErrorObject({"x" + FFFD, "x\xFF"}, "e"),
-              "{\"schema\":1,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
+              "{\"schema\":2,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
 }
 
 TEST(TextPolicyTest, ListsAndTextsCutOnlyWhenTheyAreNotKeptWhole) {
@@ -185,6 +188,33 @@ TEST(TextPolicyTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xA9");
     // Controls stay out of a value.
     EXPECT_EQ(qvrc::AnsiText(TextPolicy::Whole, u"a\u0001b", 40), "a?b");
+}
+
+TEST(TextPolicyTest, TextsFromFilesAreDecodedAsTheirFormatSaysBeforeTheCodePage) {
+    using qvrc::FileText;
+    using qvrc::TextCoding;
+    using qvrc::TextPolicy;
+    // Cut, in this program's Latin-1: UTF-8's e acute and middle dot as their
+    // one byte each, a byte that breaks UTF-8 as '?'.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "Caf\xC3\xA9 \xC2\xB7 \xFF", TextCoding::Utf8, 40),
+              "Caf\xE9 \xB7 ?");
+    // windows-1252's euro sign, which Latin-1 lacks, and its e acute.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "\x80 \xE9", TextCoding::Windows1252, 40), "? \xE9");
+    EXPECT_EQ(FileText(TextPolicy::Whole, "\x80 \xE9", TextCoding::Windows1252, 40),
+              "\xE2\x82\xAC \xC3\xA9");
+    // Bytes of a code page not known, and UTF-16 of either byte order.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "caf\xE9", TextCoding::Ascii, 40), "caf?");
+    EXPECT_EQ(FileText(TextPolicy::Whole, std::string("\0a\x04\x1F", 4), TextCoding::Utf16Be, 40),
+              "a\xD0\x9F");
+    EXPECT_EQ(FileText(TextPolicy::Whole, std::string("a\0\x1F\x04", 4), TextCoding::Utf16Le, 40),
+              "a\xD0\x9F");
+    // Cut by characters: a character of two bytes is never split.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "\xC3\xA9\xC3\xA9\xC3\xA9", TextCoding::Utf8, 2),
+              "\xE9\xE9...");
+    std::string many;
+    for (size_t i = 0; i <= qvrc::WHOLE_TEXT_LIMIT; ++i) many += "\xC3\xA9";
+    std::string whole = FileText(TextPolicy::Whole, many, TextCoding::Utf8, 40);
+    EXPECT_EQ(whole, many.substr(0, 2 * qvrc::WHOLE_TEXT_LIMIT) + "...");
 }
 
 TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {
@@ -240,20 +270,25 @@ TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {
         {"big", ""}, [](std::string&) -> qvrc::ScanResult { throw std::bad_alloc(); });
     EXPECT_EQ(thrown.exitCode, qvrc::EXIT_FILE_ERROR);
     EXPECT_EQ(thrown.text,
-              "{\"schema\":1,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");
+              "{\"schema\":2,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");
     qvrc::ScanResult refused = qvrc::GuardedJson({"f", ""}, [](std::string& problem) {
         problem = "cannot open (a directory)";
         return qvrc::ScanResult{"", qvrc::EXIT_FILE_ERROR};
     });
     EXPECT_EQ(refused.text,
-              "{\"schema\":1,\"path\":\"f\",\"error\":\"cannot open (a directory)\"}\n");
+              "{\"schema\":2,\"path\":\"f\",\"error\":\"cannot open (a directory)\"}\n");
 }
 
-TEST(JsonScanTest, EmptyFilesAreErrorsAndEntropyIsShownUnlessRefused) {
+TEST(JsonScanTest, EmptyFilesAreScannedAndEntropyIsShownUnlessRefused) {
     qvrc::MemorySource empty(nullptr, 0);
-    qvrc::ScanResult none = qvrc::ScanSourceJson(empty, {"e", ""}, {});
-    EXPECT_EQ(none.exitCode, qvrc::EXIT_FILE_ERROR);
-    EXPECT_EQ(none.text, "{\"schema\":1,\"path\":\"e\",\"error\":\"cannot scan (empty file)\"}\n");
+    qvrc::ScanOptions measured;
+    measured.showEntropy = true;
+    qvrc::ScanResult none = qvrc::ScanSourceJson(empty, {"e", ""}, measured);
+    EXPECT_EQ(none.exitCode, qvrc::EXIT_SCANNED);
+    EXPECT_EQ(none.text,
+              "{\"schema\":2,\"path\":\"e\",\"size\":0,\"findings\":[{\"kind\":\"format\","
+              "\"value\":\"empty file\"}]}\n")
+        << "no entropy to measure";
 
     std::vector<uint8_t> text(64, 'a');
     qvrc::MemorySource source(text);
@@ -309,7 +344,6 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
         {{"--jobs=2", "a"}, false, {}, 0, "--jobs is for --json only"},
         {{"--json", "-", "a"}, true, {"-", "a"}, 0, ""},
         {{"-"}, false, {}, 0, "- (paths from standard input) is for --json only"},
-        {{"a", "b"}, false, {}, 0, "more than one FILE (put a name with blanks in quotes)"},
         {{"--json", "--help"}, false, {}, 0, "--help stands alone, without FILE or options"},
     };
     for (const Case& c : cases) {
@@ -326,11 +360,55 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
     }
 }
 
+// Every line, an empty one too, so that lines in and out pair up.
 TEST(JsonOptionsTest, PathsFromInputOneALine) {
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "d"}));
+    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "", "", "d"}));
     EXPECT_EQ(qvrc::InputPaths(""), Paths{});
     EXPECT_EQ(qvrc::InputPaths("only\n"), Paths{"only"});
+    EXPECT_EQ(qvrc::InputPaths("\n"), Paths{""});
+    EXPECT_EQ(qvrc::InputPaths(std::string("a\0b\n", 4)), Paths{std::string("a\0b", 3)});
+}
+
+// The JSON verdict is the printed one: "compressed, as gzip data is" is
+// "compressed" with what it is compressed as, and `compressed_as` stands
+// only where the line says so.
+TEST(JsonScanTest, TheVerdictIsThePrintedOne) {
+    // A gzip member (RFC 1952: magic, deflate, no flags) of incompressible data.
+    fixtures::Bytes gzip = fixtures::Builder().Text("\x1F\x8B\x08").Fill(0, 6).U8(3).Done();
+    for (uint32_t i = 0, state = 7; i < 65536; ++i)
+        gzip.push_back(static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24));
+    fixtures::PeFile packed(RequiredFixture("rules/mingw-hello.exe"));
+    for (size_t i = 0; i < packed.SectionCount(); ++i) packed.FillWithNoise(i, uint32_t(i + 1));
+    const struct {
+        const char* what;
+        fixtures::Bytes bytes;
+        const char* printed;
+    } cases[] = {
+        {"gzip", gzip, "compressed, as gzip data is"},
+        {"JPEG", RequiredFixture("media/real.jpg"), "not packed"},
+        {"packed program", packed.bytes(), "packed or encrypted"},
+        {"plain program", RequiredFixture("rules/mingw-hello.exe"), "not packed"},
+    };
+    qvrc::ScanOptions options;
+    options.showEntropy = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvrc::MemorySource source(c.bytes);
+        std::string text = qvrc::ScanSource(source, "f", options).text;
+        size_t at = text.find(" bits per byte, ");
+        ASSERT_NE(at, std::string::npos) << text;
+        std::string printed = text.substr(at + 16, text.find("\r\n", at) - at - 16);
+        EXPECT_EQ(printed, c.printed);
+        std::string object = qvrc::ScanSourceJson(source, {"f", ""}, options).text;
+        size_t as = printed.find(", as ");
+        std::string verdict = "\"verdict\":\"" + printed.substr(0, as) + "\",";
+        if (as != std::string::npos)
+            verdict +=
+                "\"compressed_as\":\"" + printed.substr(as + 5, printed.size() - as - 8) + "\",";
+        EXPECT_NE(object.find(verdict + "\"counted\":"), std::string::npos) << object;
+        EXPECT_EQ(object.find("compressed_as") != std::string::npos, as != std::string::npos);
+    }
 }
 
 }  // namespace

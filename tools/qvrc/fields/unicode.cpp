@@ -7,6 +7,8 @@ constexpr char32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
 constexpr char32_t LOW_SURROGATE_FIRST = 0xDC00;
 constexpr char32_t UNICODE_LAST = 0x10FFFF;
 
+}  // namespace
+
 void AppendUtf8(char32_t code, std::string& out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -24,8 +26,6 @@ void AppendUtf8(char32_t code, std::string& out) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 size_t Utf8SequenceLength(const std::string& bytes, size_t at) {
     unsigned char lead = static_cast<unsigned char>(bytes[at]);
@@ -80,6 +80,29 @@ std::string Utf16ToUtf8(const std::u16string& text) {
             out += UTF8_REPLACEMENT;
         } else {
             AppendUtf8(unit, out);
+        }
+    }
+    return out;
+}
+
+char32_t Utf8CodePoint(const std::string& bytes, size_t at, size_t length) {
+    char32_t code = static_cast<unsigned char>(bytes[at]) & (length == 1 ? 0x7F : 0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+    return code;
+}
+
+std::u16string Utf8ToUtf16(const std::string& bytes, char16_t unknown) {
+    std::u16string out;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = Utf8SequenceLength(bytes, at);
+        char32_t code = length ? Utf8CodePoint(bytes, at, length) : unknown;
+        at += length ? length : 1;
+        if (code < 0x10000) {
+            out += static_cast<char16_t>(code);
+        } else {
+            out += static_cast<char16_t>(SURROGATE_FIRST + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(LOW_SURROGATE_FIRST + ((code - 0x10000) & 0x3FF));
         }
     }
     return out;

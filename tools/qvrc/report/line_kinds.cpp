@@ -52,11 +52,11 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::FirstFont, 10, "first font", "",
      "the family and style of a font collection's first font"},
     {LineKind::Creator, 10, "creator", "",
-     "the program that made the file (a virtual disk, PostScript), as the file states it"},
+     "the program that made the file (a virtual disk, PostScript, media), as the file states it"},
     {LineKind::BackingFile, 10, "backing file", "",
      "the disk image whose contents a virtual disk's changes lie over"},
     {LineKind::Generator, 10, "generator", "",
-     "the program that wrote the document (RTF, HTML, OSM), as the document states it"},
+     "the program that wrote the document (RTF, XML, calendars), as the document states it"},
     {LineKind::DatabaseFormat, 10, "format", "",
      "an SQLite database's schema format, journal mode and the SQLite that last wrote it"},
     {LineKind::Names, 10, "names", "", "the names a compiled terminfo entry answers to"},
@@ -67,6 +67,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Lumps, 10, "lumps", "",
      "the names of a game data file's (WAD's) first lumps, in the file's order"},
     {LineKind::Title, 10, "title", "", "the document's title, as the document states it"},
+    {LineKind::Author, 10, "author", "", "the document's author, as the document states it"},
     {LineKind::Source, 10, "source", "",
      "the program or system a GEDCOM family file says it came from"},
     {LineKind::Header, 10, "header", "", "the text of a hex record file's header record"},
@@ -103,7 +104,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Problem, 12, "problem", "",
      "what is damaged, cut short or impossible in the file, or wrong in the rules file"},
     {LineKind::Error, 13, "error", "",
-     "the file could not be scanned: missing, unreadable, empty, a folder or a device (exit 1)"},
+     "the file could not be scanned: missing, unreadable, a folder, a pipe or a device (exit 1)"},
 };
 
 }  // namespace

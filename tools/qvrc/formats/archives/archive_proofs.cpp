@@ -8,6 +8,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archive_layouts.h"
 #include "formats/archives/archives.h"
 #include "formats/shared/crc32.h"
@@ -332,7 +333,8 @@ bool ProveGzip(Reader& object, const ProofContext& context, ObjectProof& proof) 
         trailer.crc.Value() != inflated.crc ||
         trailer.size.Value() != static_cast<uint32_t>(inflated.produced))
         return false;
-    std::string detail = name.empty() ? "" : Quoted(Printable(TextPolicy::Cut, name, 40));
+    std::string detail =
+        name.empty() ? "" : Quoted(FileText(TextPolicy::Cut, name, TextCoding::Latin1, 40));
     proof = {"gzip", detail, true, inflated.end + sizeof trailer, false};
     return true;
 }
