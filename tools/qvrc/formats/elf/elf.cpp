@@ -8,6 +8,7 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
+#include "formats/shared/appended_archive.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 
@@ -304,6 +305,7 @@ void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
     if (end < size) {
         report.places.hasOverlay = true;
         report.places.overlay = end;
+        ReportAppendedArchive(file, report);
     }
 }
 

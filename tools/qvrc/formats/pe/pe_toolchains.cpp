@@ -1,7 +1,7 @@
 // Toolchains that leave no Rich header, by what their runtimes and linkers
 // leave behind: identification strings in the read-only data, runtime
-// imports, section names, linker version fields; and the bundles (AutoIt,
-// PyInstaller) that carry a script or an archive after the program.
+// imports, section names, linker version fields; and PyInstaller's
+// bundles, which carry an archive after the program.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -208,18 +208,6 @@ std::string PyInstaller(const std::string& tail) {
     return line;
 }
 
-// AutoIt v3 keeps its compiled script as an RCDATA resource, older
-// versions after the program; either way behind this marker.
-std::string AutoIt(Reader& file, const PeImage& image, const std::string& overlayStart) {
-    const std::string marker = "AU3!EA0";
-    bool found = overlayStart.find(marker) != std::string::npos;
-    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) {
-        std::vector<uint8_t> bytes = file.Block(r.offset, std::min<size_t>(r.size, 64));
-        found |= std::string(bytes.begin(), bytes.end()).find(marker) != std::string::npos;
-    }
-    return found ? "AutoIt v3 compiled script" : "";
-}
-
 // Go's function table lies among a PE program's read-only data (.rdata,
 // or .text where a release kept it there): its header, at an aligned
 // offset, starts with 0xFFFFFFFx. The table's generation and the runtime's version
@@ -291,15 +279,16 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
         if (!parts.empty())
             report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
     }
-    std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
-    uint64_t tailAt = file.Size() > TAIL_READ ? file.Size() - TAIL_READ : 0;
-    std::vector<uint8_t> tail = image.rawEnd > 0 && file.Size() > image.rawEnd
-                                    ? file.Block(std::max(tailAt, image.rawEnd), TAIL_READ)
-                                    : std::vector<uint8_t>();
-    for (const std::string& bundle :
-         {PyInstaller(std::string(tail.begin(), tail.end())),
-          AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
-        if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
+    // The trailer ends the appended data, before a signature's certificates.
+    uint64_t end = image.AppendedDataEnd(file.Size());
+    uint64_t tailAt = end > TAIL_READ ? end - TAIL_READ : 0;
+    std::vector<uint8_t> tail =
+        image.rawEnd > 0 && end > image.rawEnd
+            ? file.Block(std::max(tailAt, image.rawEnd),
+                         static_cast<size_t>(end - std::max(tailAt, image.rawEnd)))
+            : std::vector<uint8_t>();
+    std::string bundle = PyInstaller(std::string(tail.begin(), tail.end()));
+    if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
     std::string language = LanguageOf(report.texts, file, image);
     if (!language.empty()) AddLanguage(language, report);
 }
