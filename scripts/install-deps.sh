@@ -68,13 +68,21 @@ generate_locales() {
     done
 }
 
+# The real tools that are fetched rather than installed (the installers'
+# fixtures); npm fetches some of them, and any npm will do.
+fetch_tools() {
+    [[ ${1:-all} == scan ]] || "$(dirname "$0")/fetch-tools.sh"
+}
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+if [[ ${1:-all} != scan ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if [[ ${#missing[@]} -eq 0 ]]; then
     generate_locales
+    fetch_tools "${1:-all}"
     exit 0
 fi
 
@@ -86,3 +94,4 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 i
     --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales
+fetch_tools "${1:-all}"
