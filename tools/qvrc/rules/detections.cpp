@@ -6,6 +6,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 namespace {
@@ -25,16 +26,18 @@ constexpr size_t NAMES_LIMIT = 100;
 // "OLE compound file, 1.2 MiB in the overlay at 0x2A000": what a rule can
 // tell of an archive is where its mark starts; the appended data's end
 // bounds it.
-std::string ArchiveText(const RuleMatch& match, uint64_t dataEnd) {
+std::string ArchiveText(const std::string& name, const RuleMatch& match, uint64_t dataEnd) {
     if (match.rule->place.kind == PlaceKind::Resource)
-        return match.rule->name + " archive in a resource at " + Hex(match.offset);
+        return name + " archive in a resource at " + Hex(match.offset);
     uint64_t size = dataEnd > match.offset ? dataEnd - match.offset : 0;
-    return match.rule->name + ", " + SizeText(size) + " in the overlay at " + Hex(match.offset);
+    return name + ", " + SizeText(size) + " in the overlay at " + Hex(match.offset);
 }
 
-std::string NameText(const RuleMatch& match, uint64_t dataEnd) {
-    if (match.rule->kind == RuleKind::Archive) return ArchiveText(match, dataEnd);
-    return match.version.empty() ? match.rule->name : match.rule->name + " " + match.version;
+// The rule's name as the report shows its texts (the user's names are UTF-8).
+std::string NameText(TextPolicy texts, const RuleMatch& match, uint64_t dataEnd) {
+    std::string name = Utf8Text(texts, match.rule->name);
+    if (match.rule->kind == RuleKind::Archive) return ArchiveText(name, match, dataEnd);
+    return match.version.empty() ? name : name + " " + match.version;
 }
 
 // The first match of each name, preferring one that read a version.
@@ -65,7 +68,7 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
         for (const RuleMatch* match : FirstOfEachName(matches, kind.kind))
             if (std::find(provenNames.begin(), provenNames.end(), match->rule->name) ==
                 provenNames.end())
-                matched.push_back(NameText(*match, dataEnd));
+                matched.push_back(NameText(report.texts, *match, dataEnd));
         if (proven.empty() && matched.empty()) continue;
         // What was proven first, then what only matched, said to be a match.
         std::string line = JoinLimited(report.texts, proven, NAMES_LIMIT, ", ");
