@@ -449,6 +449,11 @@ TEST(DetectionsTest, NearMissesAreNotNamed) {
 TEST(DetectionsTest, InstallersWhoseHeaderDoesNotHoldAreNotNamed) {
     Bytes nsis = ReadFixture("nsis-x86-unicode-lzma.exe");
     ASSERT_GT(nsis.size(), 0x17A00u);
+    Bytes uninstaller = nsis, unknownFlag = nsis;
+    uninstaller[0x17A00] = 0x01;  // the first header's flags, as an uninstaller's
+    EXPECT_THAT(Scan(uninstaller), HasSubstr("\r\ninstaller: NSIS 3.08 uninstaller, data at "));
+    unknownFlag[0x17A00] = 0x10;  // a flag the header has no such
+    EXPECT_THAT(Scan(unknownFlag), Not(HasSubstr("installer:")));
     nsis.insert(nsis.begin() + 0x17A00, 4, 0);  // the header now 4 bytes late
     EXPECT_THAT(Scan(nsis), Not(HasSubstr("installer:")));
 
@@ -638,6 +643,7 @@ TEST(DetectionsTest, SyntheticPackerMarksAreNamedAndTheirNearMissesAreNot) {
         {"half of SecuROM 4's", {".text", ".cms_t"}, {}, 0, nullptr},
         {"SafeDisc", {".text", "stxt774"}, {}, 0, "protector: SafeDisc"},
         {"WWPack32", {".text", ".WWPACK"}, {}, 0, "packer: WWPack32"},
+        {"ASProtect 1.x", {".text", ".aspr"}, {}, 0, "protector: ASProtect"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -655,6 +661,20 @@ TEST(DetectionsTest, SyntheticPackerMarksAreNamedAndTheirNearMissesAreNot) {
             EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
         }
     }
+}
+
+// Synthetic: InstallShield's setup with its files behind it opens its data
+// with its name (laid out from that description on a real program); the
+// name further on is no such data.
+TEST(DetectionsTest, InstallShieldDataIsNamedOnlyWhereItStarts) {
+    Bytes data = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(data.empty());
+    Bytes moved = data;
+    const std::string head("InstallShield\0\x02\0\0\0", 18), text = "see InstallShield";
+    data.insert(data.end(), head.begin(), head.end());
+    moved.insert(moved.end(), text.begin(), text.end());
+    EXPECT_THAT(Scan(data), HasSubstr("\r\ninstaller: InstallShield (signature match)\r\n"));
+    EXPECT_THAT(Scan(moved), Not(HasSubstr("installer:")));
 }
 
 // A DOS program (laid out from the MZ header's published fields: one
