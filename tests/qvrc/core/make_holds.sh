@@ -51,7 +51,7 @@ expect pe-zip-7z-png.exe "ZIP at $(hex "$exe") (3 entries, "
 expect pe-zip-7z-png.exe "7z at $(hex "$sevenzip_at") ("
 expect pe-zip-7z-png.exe "PNG at $(hex "$png_at") (64 x 64, "
 cat hello.exe payload.zip >sfx.exe && zip -q -A sfx.exe && cp sfx.exe "$out/pe-sfx-zip.exe"
-expect pe-sfx-zip.exe "also a ZIP archive from $(hex "$exe") (3 entries, self-extracting)"
+expect pe-sfx-zip.exe "also a ZIP archive from $(hex "$exe") (3 entries)"
 
 # A PDF with a ZIP behind it.
 ppmmake rgb:80/10/10 16 16 | pnmtotiff >page.tif 2>/dev/null

@@ -35,7 +35,7 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "system", "hardware", "translator", "first module", "detail", "holds", "entropy",
          "section entropy", "problem"}
 FILE_KEYS = {"schema", "path", "size", "findings", "entropy", "holds", "holds_search"}
-HELD_KEYS = {"offset", "size", "format", "detail", "also", "self_extracting"}
+HELD_KEYS = {"offset", "size", "format", "detail", "also"}
 SEARCH_KEYS = {"own", "searched", "complete", "timed_out", "too_many_marks"}
 ERROR_KEYS = {"schema", "path", "error"}
 

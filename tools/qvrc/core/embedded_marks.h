@@ -17,7 +17,6 @@ struct EmbeddedFormat {
     uint32_t distance;      // from the object's first byte to the mark
     QuickCheck quick;       // null: every mark goes to the prover
     ProveFunction prove;
-    bool archive;  // an archive, which a self-extractor keeps behind its program
 };
 
 struct EndMarkRow {

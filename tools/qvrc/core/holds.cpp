@@ -76,15 +76,13 @@ bool AlreadyNamed(const std::string& firstLine, const std::string& format) {
     return firstLine.rfind(format, 0) == 0;
 }
 
-EmbeddedObject ObjectOf(uint64_t start, const ObjectProof& proof, const EmbeddedFormat& row,
-                        const Places& places) {
+EmbeddedObject ObjectOf(uint64_t start, const ObjectProof& proof) {
     EmbeddedObject object;
     object.offset = start;
     if (proof.sized) object.size = proof.size;
     object.format = proof.format;
     object.detail = proof.detail;
     object.also = proof.wholeFile;
-    object.selfExtracting = row.archive && places.hasOverlay && start == places.overlay;
     return object;
 }
 
@@ -119,8 +117,7 @@ void HoldsSearch::SearchKept(ByteCache& cache) {
     if (search_) cache.VisitKept(*search_, READ_BLOCK);
 }
 
-HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std::string& firstLine,
-                               bool passTimedOut) {
+HeldObjects HoldsSearch::Prove(ByteSource& file, const std::string& firstLine, bool passTimedOut) {
     HeldObjects holds;
     holds.fileSize = size_;
     holds.own = own_;
@@ -135,7 +132,7 @@ HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std
     if (ownPending_) OwnEnd(file, dataLimit_, ends, deadline, own_, holds.timedOut);
     holds.own = own_;
     holds.overfull = search_->Overfull(own_);
-    ProveHits(file, ends, deadline, places, firstLine, holds);
+    ProveHits(file, ends, deadline, firstLine, holds);
     Order(holds.objects);
     return holds;
 }
@@ -143,7 +140,7 @@ HeldObjects HoldsSearch::Prove(ByteSource& file, const Places& places, const std
 // Each hit after the file's own object and outside every object kept
 // before it, in the order of their places, while the time lasts.
 void HoldsSearch::ProveHits(ByteSource& file, const EndMarkPlaces& ends,
-                            std::chrono::steady_clock::time_point deadline, const Places& places,
+                            std::chrono::steady_clock::time_point deadline,
                             const std::string& firstLine, HeldObjects& holds) const {
     uint64_t coveredTo = own_, lastStart = UINT64_MAX;
     for (const MarkHit& hit : search_->Hits()) {
@@ -158,7 +155,7 @@ void HoldsSearch::ProveHits(ByteSource& file, const EndMarkPlaces& ends,
         }
         if (proof.wholeFile && AlreadyNamed(firstLine, proof.format)) continue;
         lastStart = hit.start;
-        holds.objects.push_back(ObjectOf(hit.start, proof, row, places));
+        holds.objects.push_back(ObjectOf(hit.start, proof));
         if (proof.sized && !proof.wholeFile)
             coveredTo = std::max(coveredTo, hit.start + proof.size);
     }

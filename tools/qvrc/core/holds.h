@@ -46,17 +46,16 @@ public:
     uint32_t PassBudgetMs() const { return passBudgetMs_; }
     // Without a pass: searches the bytes the cache holds.
     void SearchKept(ByteCache& cache);
-    // Proves the marks found, in the order of their places. `places`: where
-    // a program's overlay begins; `firstLine`: the file's own format, which
-    // a second format from its start ("also") must not repeat.
-    HeldObjects Prove(ByteSource& file, const Places& places, const std::string& firstLine,
-                      bool passTimedOut);
+    // Proves the marks found, in the order of their places. `firstLine`:
+    // the file's own format, which a second format from its start ("also")
+    // must not repeat.
+    HeldObjects Prove(ByteSource& file, const std::string& firstLine, bool passTimedOut);
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void ProveHits(ByteSource& file, const EndMarkPlaces& ends, Clock::time_point deadline,
-                   const Places& places, const std::string& firstLine, HeldObjects& holds) const;
+                   const std::string& firstLine, HeldObjects& holds) const;
 
     uint64_t size_, own_ = 0;  // the file's size, its own object's extent
     bool ownPending_ = false;  // its own object needs the end marks the search finds

@@ -133,8 +133,8 @@ Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy 
         holds.SearchKept(cache);
         cache.KeepNoMore();
     }
-    scanned.report.holds = holds.Prove(cache, scanned.report.places, FirstLine(scanned.report),
-                                       pass && scanned.entropy.timedOut);
+    scanned.report.holds =
+        holds.Prove(cache, FirstLine(scanned.report), pass && scanned.entropy.timedOut);
     return scanned;
 }
 

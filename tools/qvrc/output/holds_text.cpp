@@ -44,7 +44,6 @@ std::string HoldsObjectText(const EmbeddedObject& object) {
     std::vector<std::string> parts;
     if (!object.detail.empty()) parts.push_back(object.detail);
     if (object.size && !object.also) parts.push_back(SizeText(*object.size));
-    if (object.selfExtracting) parts.push_back("self-extracting");
     std::string text = object.also ? AlsoText(object) : object.format + " at " + Hex(object.offset);
     for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : " (") + parts[i];
     return parts.empty() ? text : text + ")";

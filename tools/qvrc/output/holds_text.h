@@ -11,7 +11,7 @@
 
 namespace qvrc {
 
-// "ZIP at 0x3A00 (3 entries, 6.6 KiB, self-extracting)"
+// "ZIP at 0x3A00 (3 entries, 6.6 KiB)"
 // "also a PDF document, header at 0x40"
 std::string HoldsObjectText(const EmbeddedObject& object);
 // Every object's text joined, cut to the line's room; empty when none.

@@ -86,7 +86,7 @@ std::string HoldsObject(const EmbeddedObject& object) {
            Field("size", object.size ? std::to_string(*object.size) : "null") + "," +
            Field("format", JsonString(object.format)) + "," +
            Field("detail", JsonString(object.detail)) + "," + Field("also", Bool(object.also)) +
-           "," + Field("self_extracting", Bool(object.selfExtracting)) + "}";
+           "}";
 }
 
 std::string HoldsFields(const HeldObjects& holds) {

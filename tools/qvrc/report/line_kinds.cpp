@@ -21,7 +21,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Packed, 2, "packed", "",
      "a guess that the program is packed, from two or more signs of its shape, named after it"},
     {LineKind::Installer, 3, "installer", "",
-     "the installer that made the program: a guess, from a rule's match of bytes"},
+     "the installer that made the program: its header parsed, or a guess from a rule's match"},
     {LineKind::Archive, 3, "archive", "",
      "an archive in the overlay or a resource: a guess, from a rule's match of bytes"},
     {LineKind::Product, 4, "product", "",

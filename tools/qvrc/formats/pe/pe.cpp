@@ -71,6 +71,9 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     report.Add(LineKind::Overlay, Plural(overlay, "byte") + " after the last section");
     report.places.hasOverlay = true;  // where appended data starts, for the rules
     report.places.overlay = certificates.size != 0 && certStart == end ? certStop : end;
+    // A signed bundle's trailer lies before the certificate table.
+    if (image.AppendedDataEnd(file.Size()) < file.Size())
+        report.places.overlayEnd = image.AppendedDataEnd(file.Size());
 }
 
 std::string FormatLine(const PeImage& image) {
