@@ -608,42 +608,21 @@ def compare_family(path, lines, disagree):
             return
 
 
-# Installers and the archives behind programs: 7-Zip opens NSIS installers
-# and archives behind a program, and says at which offset each starts.
-SEVEN_ZIP_TYPES = {"7z": ("7z",), "ZIP": ("zip",), "CAB": ("Cab",), "RAR": ("Rar", "Rar5")}
-
-
+# Installers: 7-Zip opens NSIS installers. (The archives behind programs
+# are among what files hold, checked below.)
 def seven_zip_opens(path):
-    """The (type, offset) of what 7z opens the file as, outermost first."""
+    """The types 7z opens the file as, outermost first."""
     listing = run(["7z", "l", "-slt", "-p-", path]).split("\n----------\n")[0]
-    opened, kind = [], None
-    for line in listing.splitlines():
-        if line.startswith("Type = "):
-            kind = line[7:]
-            opened.append((kind, 0))
-        elif line.startswith(("Offset = ", "Embedded Stub Size = ")) and kind:
-            # A ZIP whose offsets count from the file's start (zip -A) opens
-            # at 0 with a stub before it: it starts where the stub ends.
-            opened[-1] = (kind, int(line.split(" = ")[1]))
-    return opened
+    return [line[7:] for line in listing.splitlines() if line.startswith("Type = ")]
 
 
 def compare_appended(path, lines, disagree):
     installer = line_with(lines, "installer: ") or ""
-    archive = re.search(r"^archive: (\w+), .* in the overlay at 0x([0-9A-F]+)",
-                        "\n".join(lines), re.M)
-    if "NSIS" not in installer and not archive:
+    if "NSIS" not in installer:
         return
-    opened = seven_zip_opens(path)
-    types = [kind for kind, _ in opened]
-    if "NSIS" in installer and "Nsis" not in types:
+    types = seven_zip_opens(path)
+    if "Nsis" not in types:
         disagree("installer", installer, ", ".join(types) or "nothing", "7z")
-    if archive:
-        name, offset = archive.group(1), int(archive.group(2), 16)
-        if name in SEVEN_ZIP_TYPES and not any(kind in SEVEN_ZIP_TYPES[name] and at == offset
-                                               for kind, at in opened):
-            theirs = ", ".join(f"{kind} at {at:#x}" for kind, at in opened) or "nothing"
-            disagree("archive", f"{name} at {offset:#x}", theirs, "7z")
 
 
 def check(scanner, path):
