@@ -109,6 +109,8 @@ HoldsSearch::HoldsSearch(ByteSource& file, Contents contents, bool pass, uint32_
         if (ownPending_) own_ = 0;  // searched whole, and proved again with the marks found
     }
     if (own_ < size_) search_ = std::make_unique<MarkSearch>(own_);
+    // The pass begins now: what it leaves of its time, the proofs may take.
+    if (pass) passEnds_ = Clock::now() + std::chrono::milliseconds(passBudgetMs_);
 }
 
 SpanVisitor* HoldsSearch::Visitor() { return search_.get(); }
@@ -128,7 +130,8 @@ HeldObjects HoldsSearch::Prove(ByteSource& file, const std::string& firstLine, b
     EndMarkPlaces ends;
     for (size_t k = 0; k < END_MARK_COUNT; ++k)
         ends.byKind[k] = search_->EndMarks(END_MARKS[k].kind);
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(proofMs_);
+    Clock::time_point deadline =
+        std::max(Clock::now(), passEnds_) + std::chrono::milliseconds(proofMs_);
     if (ownPending_) OwnEnd(file, dataLimit_, ends, deadline, own_, holds.timedOut);
     holds.own = own_;
     holds.overfull = search_->Overfull(own_);

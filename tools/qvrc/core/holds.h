@@ -27,7 +27,7 @@ struct EndMarkPlaces {
 
 // The proofs' time, out of the pass's budget: for the file's own object
 // before the search, at most an eighth of it and this; for the marks after
-// it, at most a fifth and this.
+// it, at most a fifth and this, and what the pass left of its own.
 constexpr uint32_t HOLDS_OWN_PROOF_MS = 250;
 constexpr uint32_t HOLDS_PROOF_MS = 400;
 
@@ -61,6 +61,7 @@ private:
     bool ownPending_ = false;  // its own object needs the end marks the search finds
     uint64_t dataLimit_;
     uint32_t ownProofMs_, proofMs_, passBudgetMs_;
+    Clock::time_point passEnds_{};  // the latest the pass may end; none without a pass
     bool ownTimedOut_ = false;
     std::unique_ptr<MarkSearch> search_;  // null when nothing is left to search
 };
