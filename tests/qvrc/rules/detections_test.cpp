@@ -465,6 +465,7 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
 }
 
 // Every program the tests' tools made, of any kind: none looks packed.
+// Fixtures packed on purpose are named "packed-..." and must be seen so.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
     size_t seen = 0;
     for (const std::string& path : BuiltFixtureFiles()) {
@@ -473,7 +474,8 @@ TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
         SCOPED_TRACE(path);
         ++seen;
         std::string text = Scan(data);
-        EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
+        bool packed = path.substr(path.find_last_of("/\\") + 1).rfind("packed-", 0) == 0;
+        EXPECT_EQ(text.find("\r\npacked: likely") != std::string::npos, packed);
         EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
         EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
     }

@@ -175,6 +175,36 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
     }
 }
 
+// Packing: loaded bytes at packed entropy together with a sign of shape.
+// The same layouts with the payload plain are not packed, nor are programs
+// that show the signs or the density alone.
+TEST(ElfPackingTest, DenseLoadedBytesAndASignOfShape) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"elf/packed-rwx-nosections",
+         "packed: likely (segment 0 entropy 7.9..., no section headers, writable and executable "
+         "segment, static, few symbols)"},
+        {"elf/packed-data-nosections",
+         "packed: likely (segment 1 entropy 7.9..., no section headers, static, few symbols)"},
+        {"elf/packed-rwx-ld",
+         "packed: likely (segment 2 entropy 7.9..., writable and executable "
+         "segment)"},
+        {"elf/plain-rwx-nosections", ""},
+        {"elf/plain-rwx-ld", ""},
+        {"elf/nasm-static", ""},
+        {"elf/gcc-static", ""},
+        {"elf/go-linux-amd64", ""},
+        {"elf/debian-libc.so.6", ""},
+    };
+    for (const auto& [fixture, packed] : cases) {
+        SCOPED_TRACE(fixture);
+        Bytes bytes = RequiredFixture(fixture);
+        if (*packed)
+            ExpectLines(bytes, {"ELF 64-bit LSB executable, x86-64, ...", packed});
+        else
+            EXPECT_EQ(Scan(bytes).find("packed:"), std::string::npos) << Scan(bytes);
+    }
+}
+
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {
     expect::ExpectWholeOutputs(
         {

@@ -8,6 +8,7 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
+#include "formats/elf/elf_packing.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 
@@ -325,6 +326,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     if (!IsProgramOrLibrary(elf) || elf.segments.empty()) return true;
     AddHardening(file, elf, report);
     AddLinked(file, elf, report);
+    ReportPacking(file, elf, report);
     return true;
 }
 
