@@ -30,6 +30,7 @@ struct Places {
     std::vector<Region> sections;      // raw data, by name
     std::vector<std::string> imports;  // "dll!function"
     std::vector<Region> resources;     // "TYPE/NAME", the type by its name or number
+    bool pe = false;                   // the places are a PE image's
 };
 
 struct Report {

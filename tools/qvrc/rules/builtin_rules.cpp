@@ -76,8 +76,21 @@ const char* const BUILTIN_RULES[] = {
 
 }  // namespace
 
+namespace {
+
+RuleSet MarkedForPe(RuleSet set) {
+    for (Rule& rule : set.rules) {
+        PlaceKind kind = rule.place.kind;
+        rule.peOnly = kind == PlaceKind::Section || kind == PlaceKind::EntryPoint ||
+                      kind == PlaceKind::Import || kind == PlaceKind::Resource;
+    }
+    return set;
+}
+
+}  // namespace
+
 const RuleSet& BuiltinRules() {
-    static const RuleSet rules = ParseRows(BUILTIN_RULES, "built-in");
+    static const RuleSet rules = MarkedForPe(ParseRows(BUILTIN_RULES, "built-in"));
     return rules;
 }
 

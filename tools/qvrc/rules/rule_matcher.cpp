@@ -275,6 +275,10 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
     std::vector<PlaceKey> order;
     for (size_t i = 0; i < m.rules.size(); ++i) {
         const Rule& rule = *m.rules[i];
+        if (rule.peOnly && !places.pe) {
+            m.decided[i] = true;
+            continue;
+        }
         if (rule.place.kind == PlaceKind::Import) {
             if (ImportPresent(rule.place.name, places)) m.found[i] = RuleMatch{&rule, 0, ""};
             m.decided[i] = true;

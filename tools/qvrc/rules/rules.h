@@ -80,8 +80,9 @@ struct Rule {
     RulePlace place;
     Pattern pattern;
     VersionField version;
-    std::string origin;  // "built-in" or the rules file's name
-    size_t line = 0;     // in its origin, from 1
+    std::string origin;   // "built-in" or the rules file's name
+    size_t line = 0;      // in its origin, from 1
+    bool peOnly = false;  // matched in PE images only (see BuiltinRules)
 };
 
 struct RuleSet {
@@ -104,7 +105,10 @@ RuleSet ParseRows(const char* const (&rows)[N], const std::string& origin) {
     return ParseRules(text, origin);
 }
 
-// The scanner's own rules, parsed once.
+// The scanner's own rules, parsed once. Those that look at a parsed place
+// other than the overlay (a section, the entry point, an import, a
+// resource) name what PE packers make: they are matched in PE images only,
+// so that an ELF section named ".packed" is not RLPack's.
 const RuleSet& BuiltinRules();
 
 struct RuleMatch {

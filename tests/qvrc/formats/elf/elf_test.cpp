@@ -205,6 +205,22 @@ TEST(ElfPackingTest, DenseLoadedBytesAndASignOfShape) {
     }
 }
 
+// UPX's notice in a program of packed shape (laid out into the real
+// fixture: Debian ships no UPX) names it with its version, beside the
+// verdict; a PE packer's section name in an ELF program names nothing.
+TEST(ElfPackingTest, UpxIsNamedAndPeSectionNamesAreNotElfMarks) {
+    Bytes packed = RequiredFixture("elf/packed-data-nosections");
+    const std::string notice =
+        "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
+    const size_t intoPadding = 0x200;  // between the stub and its segment's end
+    ASSERT_GT(packed.size(), intoPadding + notice.size());
+    std::copy(notice.begin(), notice.end(), packed.begin() + intoPadding);
+    ExpectLines(packed, {"ELF 64-bit LSB executable, ...", "packer: UPX 4.02 (signature match)",
+                         "packed: likely (segment 1 entropy ...)"});
+    std::string plain = Scan(RequiredFixture("elf/nasm-static"));  // has a section ".packed"
+    EXPECT_EQ(plain.find("packer:"), std::string::npos) << plain;
+}
+
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {
     expect::ExpectWholeOutputs(
         {

@@ -318,6 +318,14 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
     EXPECT_THAT(text, HasSubstr("\r\npacker: UPX (signature match)\r\n"));
 }
 
+// A PE packer's section name is its mark in a PE program (in an ELF one it
+// is not: the ELF tests).
+TEST(PeScanTest, PackerSectionNameInAPeProgram) {
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
+    pe.RenameSection(pe.SectionCount() - 1, ".packed");
+    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\npacker: RLPack (signature match)\r\n"));
+}
+
 // A Rich header laid out from its published format in a MinGW program
 // (marked synthetic: no Microsoft toolchain is at hand here).
 TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
