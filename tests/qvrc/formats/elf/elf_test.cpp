@@ -125,6 +125,7 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
         {"dynamic-without-end", pie, "problem: dynamic table not terminated by DT_NULL"},
         {"note-too-large", pie, "problem: note at offset ..."},
         {"interpreter-without-end", pie, "problem: interpreter path truncated or not terminated"},
+        {"empty-interpreter", pie, "problem: empty interpreter path"},
     };
     ASSERT_EQ(copies.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -219,6 +220,27 @@ TEST(ElfPackingTest, UpxIsNamedAndPeSectionNamesAreNotElfMarks) {
                          "packed: likely (segment 1 entropy ...)"});
     std::string plain = Scan(RequiredFixture("elf/nasm-static"));  // has a section ".packed"
     EXPECT_EQ(plain.find("packer:"), std::string::npos) << plain;
+}
+
+// Fortified calls of a static program: the checking functions its calls
+// brought, not those the C library's objects define beside plain ones
+// (syslog's object defines __syslog_chk and __vsyslog_chk).
+TEST(ElfToolchainTest, StaticProgramsCountTheCheckingFunctionsTheyCall) {
+    ExpectLines(RequiredFixture("elf/gcc-static-syslog"),
+                {"ELF 64-bit LSB executable, x86-64, not stripped",
+                 "hardening: no PIE, NX stack, partial RELRO, stack protector, fortified (1 "
+                 "function)",
+                 "linked: statically"});
+}
+
+// "dynamically" only with a dynamic table; an interpreter only with a path.
+TEST(ElfToolchainTest, LinkageAsTheTablesAndTheInterpreterSayIt) {
+    ExpectLines(LaidOut("elf/etdyn-no-dynamic"),
+                {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+                 "hardening: PIE, ...", "linked: statically (static PIE)"});
+    ExpectLines(LaidOut("elf/elf-damaged-empty-interpreter"),
+                {"ELF 64-bit LSB position-independent executable, ...",
+                 "linked: dynamically, needs libc.so.6", "problem: empty interpreter path"});
 }
 
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {
