@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Objects of other systems, by the tools that write them: OMF by NASM,
 # XCOFF and ECOFF by binutils' own writers, a Free Pascal unit, LLVM
-# bitcode plain and wrapped.
+# bitcode plain and wrapped, a program that gzexe compressed.
 #
 #   make_fixtures.sh OUT_FOLDER
 source "$(dirname "$0")/../../fixtures/fixture_script.sh"
@@ -21,3 +21,11 @@ printf 'function One: Integer; begin One := 1; end;\nend.\n' >>pascal/qvrunit.pa
 fpc -Cn -FUpascal pascal/qvrunit.pas >/dev/null && cp pascal/qvrunit.ppu "$out/qvrunit.ppu"
 clang -c -emit-llvm one.c -o "$out/one.bc"
 clang --target=x86_64-apple-darwin -c -emit-llvm one.c -o "$out/one-wrapped.bc"  # Darwin wraps it
+# A program that gzexe compressed (its sh script and gzip body), at a fixed
+# time; and a script that merely looks like one: "skip=" and "gzip -cd"
+# but no gzip body at that line.
+printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >hello.c
+gcc -O2 -s hello.c -o hello && touch -d "@$SOURCE_DATE_EPOCH" hello
+gzexe hello >/dev/null 2>&1 && cp hello "$out/gzexe-hello"
+printf '#!/bin/sh\nskip=44\n# unpacks nothing: no gzip body at line 44\ngzip -cd "$1"\n' \
+    >"$out/gzexe-near-miss"

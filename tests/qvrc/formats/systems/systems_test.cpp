@@ -146,7 +146,28 @@ TEST(SystemsTest, RealFilesAreNamedOnTheFirstLine) {
          ""},
         {"systems/one.bc", "LLVM bitcode", ""},
         {"systems/one-wrapped.bc", "LLVM bitcode (wrapper)", ""},
+        {"systems/gzexe-hello", "gzexe compressed program (a sh script that unpacks its gzip body)",
+         "gzip body at 0x39C, "},
     });
+}
+
+// gzexe's program: the gzip member's name and size as its header and
+// trailer state them; not named when "skip=" points at no gzip body (the
+// mark moved by a line, or a script that only mentions gzip).
+TEST(SystemsTest, GzexeProgramsByTheirScriptAndBody) {
+    Bytes packed = RequiredFixture("systems/gzexe-hello");
+    ASSERT_GT(packed.size(), 1000u);
+    std::string text = Scan(packed);
+    EXPECT_NE(text.find("\"hello\", "), std::string::npos) << text;
+    EXPECT_NE(text.find(" bytes unpacked\r\n"), std::string::npos) << text;
+    const std::string skip = "\nskip=49\n";
+    ASSERT_EQ(std::string(packed.begin(), packed.begin() + 20).find(skip), 9u);
+    Bytes moved = packed;
+    moved[9 + skip.size() - 2] = '8';  // skip=48: a line of the script, not the body
+    for (const Bytes& miss : {moved, RequiredFixture("systems/gzexe-near-miss")}) {
+        std::string first = FirstLine(Scan(miss));
+        EXPECT_EQ(first.find("gzexe"), std::string::npos) << first;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fields/text.h"
 #include "formats/archives/archives.h"
+#include "formats/shared/gzip_member.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -217,44 +218,16 @@ bool IdentifyZip(Reader& file, Report& report) {
     return true;
 }
 
-// gzip's member header; optional fields follow it as its flags say.
-constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
-constexpr uint8_t GZIP_DEFLATE = 8;
-constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;  // a 16-bit length, then the field
-constexpr uint8_t GZIP_FLAG_NAME = 0x08;   // the original name, NUL-terminated
-
-struct GzipHeader {
-    char signature[2];
-    uint8_t method, flags;
-    Le32 modified;
-    uint8_t extraFlags, system;
-};
-static_assert(sizeof(GzipHeader) == 10);
-static_assert(offsetof(GzipHeader, flags) == 3);
-
 bool IdentifyGzip(Reader& file, Report& report) {
     if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
-    GzipHeader header;
-    bool whole = file.ReadZeroFilled(0, header) == sizeof header;
-    uint8_t method = header.method, flags = header.flags;
-    if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
-    if (!whole) report.Problem("gzip header truncated");
-    uint64_t at = sizeof header;
-    if (flags & GZIP_FLAG_EXTRA) {
-        Le16 extraLength;  // the extra field follows its length
-        file.Read(at, extraLength);
-        at += sizeof extraLength + extraLength.Value();
-    }
-    if (flags & GZIP_FLAG_NAME) {
-        std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
-        std::string name(tail.begin(), tail.end());
-        size_t end = name.find('\0');
-        if (end == std::string::npos)
-            report.Problem("gzip file name not terminated");
-        else
-            line += ", original name \"" + Printable(report.texts, name.substr(0, end), 60) + "\"";
-    }
+    GzipMember member = ReadGzipMember(file, 0);
+    if (member.method != GZIP_DEFLATE) line += ", method " + std::to_string(member.method);
+    if (!member.whole) report.Problem("gzip header truncated");
+    if (member.named && !member.nameTerminated)
+        report.Problem("gzip file name not terminated");
+    else if (member.named)
+        line += ", original name \"" + Printable(report.texts, member.name, 60) + "\"";
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
     return true;
