@@ -11,6 +11,7 @@
 #include "fields/text.h"
 #include "pe_file.h"
 #include "report/report.h"
+#include "run_program.h"
 #include "scan_text.h"
 #include "windows/windows_layer.h"
 
@@ -324,6 +325,43 @@ TEST(PeScanTest, PackerSectionNameInAPeProgram) {
     PeFile pe(RequiredFixture("pe/mingw32.exe"));
     pe.RenameSection(pe.SectionCount() - 1, ".packed");
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\npacker: RLPack (signature match)\r\n"));
+}
+
+// Numbers without a name are said once, as what they are.
+TEST(PeScanTest, UnknownSubsystemsAndMachinesByTheirNumbers) {
+    EXPECT_THAT(Scan(RequiredFixture("pe/subsystem-65535.exe")),
+                StartsWith("PE32 executable (EXE) for i386, unknown subsystem 65535\r\n"));
+    EXPECT_THAT(Scan(Variant("pe-machine-unknown")),
+                StartsWith("PE32 executable (EXE) for unknown machine 0x0, console subsystem\r\n"));
+}
+
+// As the loader reads them: a section table over the optional header's
+// fields is a problem said as the fact it is (the tiny program runs so);
+// a header cut within e_lfanew reads zeros; what the headers cover is no
+// overlay; a DOS program whose relocation table starts inside the 64-byte
+// header has no new header to miss.
+TEST(PeScanTest, HeadersAsTheLoaderReadsThem) {
+    const std::string overlapped = "problem: section table overlaps the optional header: ";
+    EXPECT_THAT(
+        Scan(Variant("pe-optional-header-size-0")),
+        HasSubstr("\r\n" + overlapped + "SizeOfOptionalHeader 0, its fields take 96 bytes"));
+    const std::pair<Bytes, const char*> tiny[] = {
+        {RequiredFixture("pe/tiny-97.exe"), "PE32 executable (EXE) for i386, GUI subsystem"},
+        {Variant("tiny-85.exe"), "PE32 executable (EXE) for i386, unknown subsystem 0"},
+        {Variant("tiny-61.exe"), "PE32 executable (EXE) for i386, unknown subsystem 0"},
+    };
+    for (const auto& [bytes, first] : tiny) {
+        SCOPED_TRACE(bytes.size());
+        std::string text = Scan(bytes);
+        EXPECT_THAT(text, StartsWith(std::string(first) + "\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + overlapped + "SizeOfOptionalHeader 4, "));
+        EXPECT_THAT(text, Not(HasSubstr("overlay:")));
+        EXPECT_THAT(text, Not(HasSubstr("truncated")));
+    }
+    EXPECT_EQ(Scan(RequiredFixture("pe/dos-no-new-header.exe")),
+              "MS-DOS MZ executable, not PE\r\n");
+    // The tiny program is one the loader runs: its code returns 42.
+    EXPECT_EQ(RunProgram(Quote(BuiltFixturePath("pe/tiny-97.exe"))).exitCode, 42u);
 }
 
 // A Rich header laid out from its published format in a MinGW program

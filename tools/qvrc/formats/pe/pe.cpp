@@ -20,10 +20,11 @@ namespace {
 
 std::string MachineName(uint16_t machine) {
     const char* name = CoffMachineName(machine);
-    return name ? name : "machine " + Hex(machine);
+    return name ? name : "unknown machine " + Hex(machine);
 }
 
-std::string SubsystemName(uint16_t subsystem) {
+// "console subsystem", or "unknown subsystem 65535": the word said once.
+std::string SubsystemText(uint16_t subsystem) {
     static const std::map<uint16_t, const char*> names = {
         {1, "native"},
         {2, "GUI"},
@@ -39,7 +40,8 @@ std::string SubsystemName(uint16_t subsystem) {
         {16, "boot application"},
     };
     auto found = names.find(subsystem);
-    return found != names.end() ? found->second : "subsystem " + std::to_string(subsystem);
+    return found != names.end() ? std::string(found->second) + " subsystem"
+                                : "unknown subsystem " + std::to_string(subsystem);
 }
 
 // Raw data of each section, clipped to the file, for its entropy.
@@ -81,7 +83,7 @@ std::string FormatLine(const PeImage& image) {
     std::string role = image.IsDll() ? "DLL" : executable ? "EXE" : "object";
     std::string line =
         kind + " executable (" + role + ") for " + MachineName(image.file.machine.Value());
-    if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
+    if (image.hasWindowsFields) line += ", " + SubsystemText(image.subsystem);
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
 }
@@ -129,8 +131,10 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
 
 bool IdentifyMz(Reader& file, Report& report) {
     if (!file.Matches(0, "MZ")) return false;
+    // The loader maps the file into zeroed memory: a header cut short
+    // within e_lfanew reads as zeros from there on.
     pe::DosHeader dos;
-    if (!file.Read(0, dos)) {
+    if (file.ReadZeroFilled(0, dos) <= offsetof(pe::DosHeader, newHeader)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable");
         report.Problem("MZ header truncated");
         return true;
@@ -147,7 +151,9 @@ bool IdentifyMz(Reader& file, Report& report) {
     } else {
         if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {
             report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
-            if (header >= file.Size())
+            // A relocation table that starts inside the 64-byte header leaves
+            // no room for a new header: e_lfanew's bytes are the program's.
+            if (header >= file.Size() && dos.relocationTable.Value() >= sizeof dos)
                 report.Problem("new header offset " + Hex(header) +
                                " lies past the end of the file");
         }
