@@ -327,6 +327,21 @@ TEST(PeScanTest, PackerSectionNameInAPeProgram) {
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\npacker: RLPack (signature match)\r\n"));
 }
 
+// A COFF symbol table and its names right behind the sections, as GNU ld
+// leaves them in a program not stripped, are the program's own: only what
+// follows them is an overlay.
+TEST(PeScanTest, CoffSymbolTableIsNamedNotOverlay) {
+    Bytes unstripped = RequiredFixture("pe/mingw-unstripped.exe");
+    std::string text = Scan(unstripped);
+    EXPECT_THAT(text, HasSubstr("\r\nCOFF symbol table after the sections: "));
+    EXPECT_THAT(text, HasSubstr(" bytes with their names\r\n"));
+    EXPECT_THAT(text, Not(HasSubstr("overlay:")));
+    PeFile appended(unstripped);
+    appended.Append(std::string(300, 'x'));
+    EXPECT_THAT(Scan(appended.bytes()),
+                HasSubstr("\r\noverlay: 300 bytes after the last section\r\n"));
+}
+
 // Numbers without a name are said once, as what they are.
 TEST(PeScanTest, UnknownSubsystemsAndMachinesByTheirNumbers) {
     EXPECT_THAT(Scan(RequiredFixture("pe/subsystem-65535.exe")),

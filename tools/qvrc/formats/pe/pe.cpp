@@ -57,11 +57,34 @@ void ReportRegions(Reader& file, const PeImage& image, Report& report) {
     }
 }
 
-// What lies behind the last section, but for a certificate table that the
-// security directory places there: it belongs to the signature.
+// The bytes of a COFF symbol table that starts at `end`, with the string
+// table behind it, as GNU ld leaves them behind the sections of a program
+// not stripped; 0 when there is none, or it does not fit the file.
+uint64_t CoffSymbolsAt(Reader& file, const PeImage& image, uint64_t end, Report& report) {
+    uint32_t count = image.file.numberOfSymbols.Value();
+    if (image.file.pointerToSymbolTable.Value() != end || count == 0) return 0;
+    if (!file.Holds(end, count, coff::SYMBOL_SIZE)) {
+        report.Problem("COFF symbol table of " + Plural(count, "symbol") +
+                       " runs past the end of the file");
+        return 0;
+    }
+    uint64_t strings = end + uint64_t(count) * coff::SYMBOL_SIZE;
+    uint32_t stringsSize = file.Has(strings, 4) ? file.U32(strings) : 0;
+    if (stringsSize < 4 || !file.Has(strings, stringsSize)) stringsSize = 0;  // no names
+    uint64_t size = strings - end + stringsSize;
+    report.Add(LineKind::Detail,
+               "COFF symbol table after the sections: " + Plural(count, "symbol") + ", " +
+                   Plural(size, "byte") + (stringsSize ? " with their names" : ""));
+    return size;
+}
+
+// What lies behind the last section, but for a COFF symbol table there and
+// a certificate table that the security directory places there: it belongs
+// to the signature.
 void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     if (image.rawEnd == 0) return;
     uint64_t end = std::max(image.rawEnd, image.headersEnd);
+    end += CoffSymbolsAt(file, image, end, report);
     if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
     PeDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
