@@ -342,6 +342,26 @@ TEST(PeScanTest, CoffSymbolTableIsNamedNotOverlay) {
                 HasSubstr("\r\noverlay: 300 bytes after the last section\r\n"));
 }
 
+// The strings of the first string table that has any; manifests read as
+// XML: comments are no elements, the element may carry a prefix, and the
+// attribute either quotes with blanks around "=".
+TEST(PeScanTest, VersionTablesAndManifestsAsTheirFormatsHaveThem) {
+    EXPECT_THAT(Scan(RequiredFixture("pe/version-two-tables.exe")),
+                HasSubstr("\r\nproduct: Second Table 1.2.3\r\n"));
+    const std::string admin = "manifest asks for administrator rights";
+    const std::pair<const char*, bool> manifests[] = {
+        {"pe/manifest-admin-after-comment.exe", true},
+        {"pe/manifest-admin-commented-out.exe", false},
+        {"pe/manifest-admin-prefixed.exe", true},
+    };
+    for (const auto& [fixture, asks] : manifests) {
+        SCOPED_TRACE(fixture);
+        std::string text = Scan(RequiredFixture(fixture));
+        EXPECT_THAT(text, HasSubstr("\r\nhardening: ASLR, DEP, "));
+        EXPECT_EQ(text.find(admin) != std::string::npos, asks) << text;
+    }
+}
+
 // Numbers without a name are said once, as what they are.
 TEST(PeScanTest, UnknownSubsystemsAndMachinesByTheirNumbers) {
     EXPECT_THAT(Scan(RequiredFixture("pe/subsystem-65535.exe")),

@@ -82,7 +82,8 @@ std::u16string TrimmedText(const std::u16string& text) {
     return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
-// The first string table's strings by key.
+// The strings of the first string table that has any, by key: a resource
+// may hold an empty table (language-neutral, say) before its real one.
 std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes, Report& report) {
     std::map<std::u16string, std::string> strings;
     Block root;
@@ -92,11 +93,12 @@ std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes,
     }
     for (const Block& info : Children(bytes, root)) {
         if (info.key != u"StringFileInfo") continue;
-        std::vector<Block> tables = Children(bytes, info);
-        if (tables.empty()) continue;
-        for (const Block& s : Children(bytes, tables[0]))
-            strings[s.key] = AnsiText(report.texts, TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
-        break;
+        for (const Block& table : Children(bytes, info)) {
+            for (const Block& s : Children(bytes, table))
+                strings[s.key] =
+                    AnsiText(report.texts, TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
+            if (!strings.empty()) return strings;
+        }
     }
     return strings;
 }
