@@ -224,13 +224,18 @@ TEST(ElfPackingTest, UpxIsNamedAndPeSectionNamesAreNotElfMarks) {
 
 // Fortified calls of a static program: the checking functions its calls
 // brought, not those the C library's objects define beside plain ones
-// (syslog's object defines __syslog_chk and __vsyslog_chk).
+// (syslog's object defines __syslog_chk and __vsyslog_chk). A dynamic
+// file's are its imports, in a debug file too, whose symbol table holds
+// the checking functions a library defines for others.
 TEST(ElfToolchainTest, StaticProgramsCountTheCheckingFunctionsTheyCall) {
     ExpectLines(RequiredFixture("elf/gcc-static-syslog"),
                 {"ELF 64-bit LSB executable, x86-64, not stripped",
                  "hardening: no PIE, NX stack, partial RELRO, stack protector, fortified (1 "
                  "function)",
                  "linked: statically"});
+    ExpectLines(RequiredFixture("elf/gcc-checking-library.debug"),
+                {"ELF 64-bit LSB shared object, x86-64, not stripped",
+                 "hardening: ..., no fortified calls"});
 }
 
 // "dynamically" only with a dynamic table; an interpreter only with a path.

@@ -294,8 +294,10 @@ void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& i
     bool dynamic = HasInterpreter(elf) ||
                    std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
                                [](const DynamicEntry& d) { return d.tag == DT_NEEDED; });
+    // A dynamic file's checks are its imports in whichever table it keeps:
+    // a debug file's dynamic symbols are gone, its symbol table holds both.
     const Section* table = dynamic ? elf.FindSectionOfType(SHT_DYNSYM) : nullptr;
-    bool importsOnly = table != nullptr;
+    bool importsOnly = dynamic;
     if (!table) table = elf.FindSectionOfType(SHT_SYMTAB);
     if (!table) table = elf.FindSectionOfType(SHT_DYNSYM);
     if (!table) return;
