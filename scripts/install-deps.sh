@@ -42,7 +42,17 @@ test_packages=(
     locales
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
+    # The toolchains whose marks the scanner names (make_toolchains.sh of the
+    # PE and ELF tests). The MinGW Fortran and Ada compilers by their -posix
+    # names: the meta-packages pull the -win32 ones, which can switch the
+    # i686-w64-mingw32-gcc alternative away from -posix.
+    ghc nim gdc ldc ocaml-nox gfortran gnat fasm tcc fpc-source-3.2.2
+    gfortran-mingw-w64-i686-posix gfortran-mingw-w64-x86-64-posix gnat-mingw-w64-i686-posix
 )
+# Node.js (any from 18.16, which writes single-executable blobs) and
+# postject, pinned, which injects them: Debian's node and npm where no
+# node is installed yet.
+npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
 
@@ -69,12 +79,36 @@ generate_locales() {
 }
 
 missing=()
+if [[ ${1:-all} != scan ]]; then
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+# The pinned npm packages, installed for the whole machine once. npm would
+# keep its logs, an update check and its download cache in the home: no
+# logs, no check, and the cache in a folder of this run's own, so that the
+# home stays as it was.
+install_npm_packages() {
+    [[ ${1:-all} == scan ]] && return
+    local package lock=() cache quiet
+    command -v flock >/dev/null && lock=(flock /tmp/qvr-npm.lock)
+    cache=$(mktemp -d)
+    quiet=(--update-notifier=false --logs-max=0 --cache "$cache")
+    for package in "${npm_packages[@]}"; do
+        npm "${quiet[@]}" ls -g --depth=0 "$package" >/dev/null 2>&1 && continue
+        echo "installing npm package $package" >&2
+        "${sudo[@]}" "${lock[@]}" npm "${quiet[@]}" install -g --silent --no-audit --no-fund \
+            "$package" >/dev/null
+    done
+    "${sudo[@]}" rm -rf "$cache"
+}
+
 if [[ ${#missing[@]} -eq 0 ]]; then
     generate_locales
+    install_npm_packages "${1:-all}"
     exit 0
 fi
 
@@ -86,3 +120,4 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 i
     --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales
+install_npm_packages "${1:-all}"
