@@ -688,7 +688,7 @@ def file_holds(path, texts):
 def go_version(path):
     """go version -m's version and main module, or None where it reads none."""
     text = run(["env", "GOTOOLCHAIN=local", "GOENV=off", "go", "version", "-m"], path)
-    first = re.match(r"^\S.*?: (go\S+)", text)
+    first = re.match(r"^\S.*?: (go\S+(?: [^\n]*)?)$", text, re.M)  # with its experiments (X:...)
     if not first:
         return None
     module = re.search(r"^\tmod\t(\S+)", text, re.M)
@@ -697,11 +697,13 @@ def go_version(path):
 
 def compare_go(path, line, disagree):
     theirs = go_version(path)
-    ours_go = re.search(r"\bGo (\S+?)(?: \(module ([^)]+)\))?(?:,|$)", line)
+    ours_go = re.search(r"\bGo (\S+?(?: [^(]+?)?)(?: \(module ([^)]+)\))?(?:, |$)", line)
     if theirs is None:
         return
     version, module = theirs
-    if not ours_go or ours_go.group(1) != version[2:]:
+    shown = ours_go.group(1) if ours_go else ""
+    cut = shown.endswith("...") and version[2:].startswith(shown[:-3])  # the line's room ran out
+    if not ours_go or (shown != version[2:] and not cut):
         disagree("go version", line, version, "go version")
     elif ours_go.group(2) and ours_go.group(2) != module:
         disagree("go module", ours_go.group(2), module, "go version")
