@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
 #include "formats/shared/gzip_member.h"
 #include "read/layout.h"
@@ -114,7 +116,8 @@ ZipDirectory FindDirectory(Reader& file) {
 struct ZipKinds {
     bool manifest = false, android = false, dex = false, contentTypes = false;
     bool word = false, excel = false, powerpoint = false, openDocument = false;
-    std::string mimetype;  // the content of a first, stored "mimetype" entry
+    bool threeMfModel = false;  // a 3MF package's model part
+    std::string mimetype;       // the content of a first, stored "mimetype" entry
 
     void See(const std::string& name, bool first) {
         manifest |= name == "META-INF/MANIFEST.MF";
@@ -125,6 +128,9 @@ struct ZipKinds {
         excel |= name.rfind("xl/", 0) == 0;
         powerpoint |= name.rfind("ppt/", 0) == 0;
         openDocument |= first && name == "mimetype";
+        // 3MF's model part: 3D/3dmodel.model, in the letter case its writer chose.
+        threeMfModel |= Lower(name.substr(0, 3)) == "3d/" && name.size() > 9 &&
+                        Lower(name.substr(name.size() - 6)) == ".model";
     }
     std::string Kind() const {
         if (android && dex) return "Android package (APK)";
@@ -132,10 +138,14 @@ struct ZipKinds {
         if (contentTypes && word) return "Word document (Office Open XML)";
         if (contentTypes && excel) return "Excel workbook (Office Open XML)";
         if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
-        if (contentTypes) return "Office Open XML document";
+        // Packages of the Open Packaging Conventions other than Office's are
+        // named by their parts, or as packages.
+        if (contentTypes && threeMfModel) return "3MF 3D model package";
+        if (contentTypes) return "Open Packaging Conventions package";
         if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
             return "OpenDocument " + mimetype.substr(35);
         if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (mimetype == "application/hwp+zip") return "Hangul word processor document (HWPX)";
         if (!mimetype.empty()) return "document of type " + mimetype;
         if (openDocument) return "OpenDocument file";
         return "";
@@ -227,7 +237,8 @@ bool IdentifyGzip(Reader& file, Report& report) {
     if (member.named && !member.nameTerminated)
         report.Problem("gzip file name not terminated");
     else if (member.named)
-        line += ", original name \"" + Printable(report.texts, member.name, 60) + "\"";
+        line += ", original name " +  // Latin-1, as gzip's format says
+                Quoted(FileText(report.texts, member.name, TextCoding::Latin1, 60));
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
     return true;

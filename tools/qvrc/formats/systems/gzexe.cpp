@@ -9,6 +9,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/shared/gzip_member.h"
 #include "formats/systems/systems.h"
 
@@ -45,8 +46,8 @@ size_t LineStart(const std::vector<uint8_t>& head, size_t line) {
 std::string BodyLine(Reader& file, uint64_t body, const GzipMember& member, Report& report) {
     std::string line = "gzip body at " + Hex(body) + ", " + Plural(file.Size() - body, "byte");
     std::vector<std::string> told;
-    if (member.named && member.nameTerminated)
-        told.push_back("\"" + Printable(report.texts, member.name, NAME_SHOWN) + "\"");
+    if (member.named && member.nameTerminated)  // Latin-1, as gzip's format says
+        told.push_back(Quoted(FileText(report.texts, member.name, TextCoding::Latin1, NAME_SHOWN)));
     else if (member.named)
         report.Problem("gzip file name not terminated");
     if (file.Size() - body >= GZIP_TRAILER_SIZE)
