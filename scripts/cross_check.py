@@ -65,6 +65,11 @@ KNOWN = [
     # checksec reads a program's dynamic symbols only: it says "no" for the
     # fortified calls of every static program (marked "no (static)").
     ("fortified", ANY, re.compile(r"^yes$"), re.compile(r"^no \(static\)$")),
+    # file(1) calls what gzexe writes a shell script with binary data; the
+    # scanner names the program gzexe compressed, whose gzip body gzip -l
+    # checks ("gzexe" below).
+    ("format", ANY, re.compile(r"^gzexe compressed program"),
+     re.compile(r"shell script executable \(binary data\)")),
     # checksec calls every ET_DYN without a DT_DEBUG entry a DSO; one with
     # an entry point and no dynamic table at all is a program that the
     # kernel runs at a base of its choosing (file(1): "pie executable").
