@@ -31,8 +31,10 @@ while [[ $# -gt 0 ]]; do
 done
 if [[ ${#paths[@]} -eq 0 ]]; then
     # The real tools' files the build makes for the tests are real files too.
-    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu \
-        /usr/bin /usr/sbin /usr/libexec "$build/fixtures"; do
+    # Mono's assemblies are the real .NET programs here; NSIS's stubs have
+    # no extension.
+    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu /usr/lib/mono \
+        /usr/share/nsis/Stubs /usr/bin /usr/sbin /usr/libexec "$build/fixtures"; do
         [[ -d $folder ]] && paths+=("$folder")
     done
     options+=(--programs /usr/lib)

@@ -56,6 +56,11 @@ KNOWN = [
     # pepack names the compiler whose start-up code it knows ("MinGW GCC
     # DLL v2xx") on its packer line; the scanner names it in "built with".
     ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),
+    # pepack names the compiler of a .NET assembly; the obfuscator that
+    # applied its attribute in the assembly's metadata is read by the
+    # scanner from there (the stand-ins the tests' fixtures are).
+    ("packed", ANY, re.compile(r"^protector: .* \(signature match\)$"),
+     re.compile(r"^compiler .*\.NET")),
     # A static program stripped of every symbol table (Free Pascal's
     # compiler): the scanner has nothing to judge the stack protector and
     # fortified calls by and says nothing; checksec's "no" is the absence
@@ -500,9 +505,10 @@ def compare_pe(path, lines, disagree):
         "cut short" not in signature
     if signed != theirs["signed"]:
         disagree("signed", signature or "no signature line", theirs["signed"], "osslsigncode")
-    packed = any(line.startswith(("packer: ", "packed: ", "protector: ")) for line in lines)
+    named = [line for line in lines if line.startswith(("packer: ", "packed: ", "protector: "))]
+    packed = bool(named)
     if theirs["packer"] is not None and str(packed) != str(theirs["packer"]):
-        disagree("packed", packed, theirs["packer"], "pepack")
+        disagree("packed", named[0] if named else packed, theirs["packer"], "pepack")
     compare_pe_layout(path, lines, theirs, disagree)
 
 
@@ -913,6 +919,44 @@ def compare_family(path, lines, disagree):
             return
 
 
+# Installers and the archives behind programs: 7-Zip opens NSIS installers
+# and archives behind a program, and says at which offset each starts.
+SEVEN_ZIP_TYPES = {"7z": ("7z",), "ZIP": ("zip",), "CAB": ("Cab",), "RAR": ("Rar", "Rar5")}
+
+
+def seven_zip_opens(path):
+    """The (type, offset) of what 7z opens the file as, outermost first."""
+    listing = run(["7z", "l", "-slt", "-p-", path]).split("\n----------\n")[0]
+    opened, kind = [], None
+    for line in listing.splitlines():
+        if line.startswith("Type = "):
+            kind = line[7:]
+            opened.append((kind, 0))
+        elif line.startswith(("Offset = ", "Embedded Stub Size = ")) and kind:
+            # A ZIP whose offsets count from the file's start (zip -A) opens
+            # at 0 with a stub before it: it starts where the stub ends.
+            opened[-1] = (kind, int(line.split(" = ")[1]))
+    return opened
+
+
+def compare_appended(path, lines, disagree):
+    installer = line_with(lines, "installer: ") or ""
+    archive = re.search(r"^archive: (\w+), .* in the overlay at 0x([0-9A-F]+)",
+                        "\n".join(lines), re.M)
+    if "NSIS" not in installer and not archive:
+        return
+    opened = seven_zip_opens(path)
+    types = [kind for kind, _ in opened]
+    if "NSIS" in installer and "Nsis" not in types:
+        disagree("installer", installer, ", ".join(types) or "nothing", "7z")
+    if archive:
+        name, offset = archive.group(1), int(archive.group(2), 16)
+        if name in SEVEN_ZIP_TYPES and not any(kind in SEVEN_ZIP_TYPES[name] and at == offset
+                                               for kind, at in opened):
+            theirs = ", ".join(f"{kind} at {at:#x}" for kind, at in opened) or "nothing"
+            disagree("archive", f"{name} at {offset:#x}", theirs, "7z")
+
+
 def check(scanner, path):
     """The disagreements on one file: (path, claim, ours, theirs, tool)."""
     found = []
@@ -945,6 +989,7 @@ def check(scanner, path):
         if MEDIA.match(lines[0]):
             compare_media(path, lines[0], disagree)
         compare_images(path, lines[0], disagree)
+    compare_appended(path, lines, disagree)
     return found
 
 

@@ -85,6 +85,13 @@ generate_locales() {
     done
 }
 
+# The real tools that are fetched rather than installed (the installers'
+# fixtures: two Inno Setup releases, whose npm packages cannot both be
+# installed, and a Debian source to build from).
+fetch_tools() {
+    [[ ${1:-all} == scan ]] || "$(dirname "$0")/fetch-tools.sh"
+}
+
 missing=()
 if [[ ${1:-all} != scan ]]; then
     command -v node >/dev/null || packages+=(nodejs)
@@ -116,6 +123,7 @@ install_npm_packages() {
 if [[ ${#missing[@]} -eq 0 ]]; then
     generate_locales
     install_npm_packages "${1:-all}"
+    fetch_tools "${1:-all}"
     exit 0
 fi
 
@@ -128,3 +136,4 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 i
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales
 install_npm_packages "${1:-all}"
+fetch_tools "${1:-all}"

@@ -21,11 +21,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t CHECKS_PER_CLOCK = 4096;  // comparisons between looks at the clock
+constexpr size_t VERSION_TEXT_LIMIT = 32;  // characters of a version read from a string
 
+// A stretch of the file, or a text the parser found (a version string, an
+// attribute's argument), which is searched as bytes of its own.
 struct Window {
     uint64_t start = 0;
     uint64_t limit = 0;  // most bytes the place has (a section's or resource's size)
+    bool isText = false;
+    std::string text;  // with a NUL after it, so that a pattern can ask for its end
 };
+
+Window FileWindow(uint64_t start, uint64_t limit) { return {start, limit, false, ""}; }
+
+Window TextWindow(const std::string& text) {
+    return {0, text.size() + 1, true, text + std::string(1, '\0')};
+}
+
+// An attribute's type matches by its full name, or by its own name alone
+// when the rule names no namespace.
+bool AttributeNamed(const std::string& type, const std::string& wanted) {
+    if (type == wanted) return true;
+    size_t dot = type.rfind('.');
+    return wanted.find('.') == std::string::npos && dot != std::string::npos &&
+           type.compare(dot + 1, std::string::npos, wanted) == 0;
+}
 
 using PlaceKey = std::tuple<int, std::string, uint64_t>;
 
@@ -39,24 +59,25 @@ std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint
     std::vector<Window> windows;
     switch (place.kind) {
         case PlaceKind::EntryPoint:
-            if (places.hasEntryPoint) windows.push_back({places.entryPoint, fileSize});
+            if (places.hasEntryPoint) windows.push_back(FileWindow(places.entryPoint, fileSize));
             break;
         case PlaceKind::Overlay:
-            if (places.hasOverlay) windows.push_back({places.overlay, fileSize});
+            if (places.hasOverlay) windows.push_back(FileWindow(places.overlay, fileSize));
             break;
         case PlaceKind::Head:
-            windows.push_back({0, fileSize});
+            windows.push_back(FileWindow(0, fileSize));
             break;
         case PlaceKind::Tail:
-            windows.push_back({fileSize > place.span ? fileSize - place.span : 0, fileSize});
+            windows.push_back(
+                FileWindow(fileSize > place.span ? fileSize - place.span : 0, fileSize));
             break;
         case PlaceKind::FileOffset:
-            windows.push_back({place.offset, fileSize});
+            windows.push_back(FileWindow(place.offset, fileSize));
             break;
         case PlaceKind::Section:
             for (const Region& section : places.sections)
                 if (section.name == place.name) {
-                    windows.push_back({section.offset, section.size});
+                    windows.push_back(FileWindow(section.offset, section.size));
                     break;
                 }
             break;
@@ -65,11 +86,34 @@ std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint
             for (const Region& resource : places.resources) {
                 std::string name = Lower(resource.name);
                 if (name == wanted || name.rfind(wanted + "/", 0) == 0)
-                    windows.push_back({resource.offset, resource.size});
+                    windows.push_back(FileWindow(resource.offset, resource.size));
             }
             break;
         }
+        case PlaceKind::OverlayEnd: {
+            uint64_t end = places.overlayEnd ? places.overlayEnd : fileSize;
+            if (!places.hasOverlay || end <= places.overlay) break;
+            uint64_t start = end - places.overlay > place.span ? end - place.span : places.overlay;
+            windows.push_back(FileWindow(start, end - start));
+            break;
+        }
+        case PlaceKind::VersionText:
+            for (const NamedText& string : places.versionStrings)
+                if (Lower(string.name) == Lower(place.name))
+                    windows.push_back(TextWindow(string.text));
+            break;
+        case PlaceKind::DotNetAttribute:
+            for (const NamedText& attribute : places.dotnetAttributes)
+                if (AttributeNamed(attribute.name, place.name))
+                    windows.push_back(TextWindow(attribute.text));
+            break;
+        case PlaceKind::DotNetResource:
+            for (const Region& resource : places.dotnetResources)
+                if (resource.name.rfind(place.name, 0) == 0)
+                    windows.push_back(FileWindow(resource.offset, resource.size));
+            break;
         case PlaceKind::Import:
+        case PlaceKind::DotNetType:
             break;
     }
     return windows;
@@ -86,6 +130,17 @@ bool ImportPresent(const std::string& wanted, const Places& places) {
         if (wholeDll ? name.rfind(wanted + "!", 0) == 0 : name == wanted) return true;
     }
     return false;
+}
+
+// The places that are a name present or not, not bytes to search.
+bool IsPresence(const RulePlace& place) {
+    return place.kind == PlaceKind::Import || place.kind == PlaceKind::DotNetType;
+}
+
+bool Present(const RulePlace& place, const Places& places) {
+    if (place.kind == PlaceKind::Import) return ImportPresent(place.name, places);
+    const std::vector<std::string>& types = places.dotnetTypes;
+    return std::find(types.begin(), types.end(), place.name) != types.end();
 }
 
 bool MatchesAt(const Pattern& pattern, const uint8_t* bytes) {
@@ -139,26 +194,51 @@ std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberTy
     return text;
 }
 
-std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field) {
-    if (field.length == 0 && field.numbers.empty()) return "";
-    int64_t start = static_cast<int64_t>(match) + field.from;
-    if (start < 0) return "";
-    if (!field.numbers.empty())
-        return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
-    std::vector<uint8_t> bytes = file.Block(static_cast<uint64_t>(start), field.length);
+// The version characters `bytes` starts with. A version starts with a
+// digit: other bytes where one was looked for (a checksum beside a magic,
+// say) are no version at all.
+std::string VersionAtStart(const std::vector<uint8_t>& bytes) {
     std::string version;
     for (uint8_t c : bytes) {
         if (!IsVersionCharacter(c)) break;
         version += static_cast<char>(c);
     }
-    // A version starts with a digit: other bytes where one was looked for
-    // (a checksum beside a magic, say) are no version at all.
     return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
+}
+
+std::vector<uint8_t> TextBytes(const std::string& text, uint64_t start, size_t length) {
+    if (start >= text.size()) return {};
+    std::string part = text.substr(static_cast<size_t>(start), length);
+    return std::vector<uint8_t>(part.begin(), part.end());
+}
+
+// The version a rule reads beside its match, in the window it matched in,
+// or from the version resource's string it names.
+std::string ReadVersion(Reader& file, const Places& places, const Window& window, uint64_t match,
+                        const VersionField& field) {
+    if (!field.key.empty()) {
+        for (const NamedText& string : places.versionStrings)
+            if (Lower(string.name) == Lower(field.key))
+                return VersionAtStart(TextBytes(string.text, 0, VERSION_TEXT_LIMIT));
+        return "";
+    }
+    if (field.length == 0 && field.numbers.empty()) return "";
+    int64_t start = static_cast<int64_t>(match) + field.from;
+    if (start < 0) return "";
+    if (window.isText)
+        return field.numbers.empty() ? VersionAtStart(TextBytes(
+                                           window.text, static_cast<uint64_t>(start), field.length))
+                                     : "";
+    if (!field.numbers.empty())
+        return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
+    return VersionAtStart(file.Block(static_cast<uint64_t>(start), field.length));
 }
 
 // The rules, in the order of their sets, and what became of each.
 struct Matching {
+    const Places* places = nullptr;
     std::vector<const Rule*> rules;
+    std::vector<size_t> owner;  // of an "and" row's mark, the index of its rule
     std::vector<std::optional<RuleMatch>> found;
     std::vector<bool> decided;  // matched, or its place held no match
     Clock::time_point deadline;
@@ -192,9 +272,10 @@ PlaceSearch SearchOf(const Matching& m, const std::vector<size_t>& indexes) {
     return search;
 }
 
-void Found(Matching& m, Reader& file, size_t index, uint64_t offset) {
+void Found(Matching& m, Reader& file, size_t index, const Window& window, uint64_t offset) {
     const Rule& rule = *m.rules[index];
-    m.found[index] = RuleMatch{&rule, offset, ReadVersion(file, offset, rule.version)};
+    m.found[index] =
+        RuleMatch{&rule, offset, ReadVersion(file, *m.places, window, offset, rule.version)};
     m.decided[index] = true;
 }
 
@@ -205,7 +286,7 @@ void MatchAtStart(Matching& m, Reader& file, const std::vector<size_t>& indexes,
         const Rule& rule = *m.rules[index];
         if (m.found[index] || (rule.place.span != 0 && rule.pattern.size() != 0)) continue;
         if (rule.pattern.size() <= bytes.size() && MatchesAt(rule.pattern, bytes.data()))
-            Found(m, file, index, window.start);
+            Found(m, file, index, window, window.start);
     }
 }
 
@@ -228,7 +309,7 @@ void SearchWindow(Matching& m, Reader& file, PlaceSearch& search, const Window& 
             bool fits = start >= from && start - from + rule.pattern.size() <= within;
             if (!m.Checked()) return false;
             if (fits && MatchesAt(rule.pattern, bytes.data() + start - from)) {
-                Found(m, file, rules[i], window.start + (start - from));
+                Found(m, file, rules[i], window, window.start + (start - from));
                 rules[i] = rules.back();
                 rules.pop_back();
                 --open;
@@ -250,8 +331,9 @@ void MatchPlace(Matching& m, Reader& file, const Places& places,
     PlaceSearch search = SearchOf(m, indexes);
     for (const Window& window : WindowsOf(place, places, file.Size())) {
         if (!m.InTime()) return;
+        size_t length = static_cast<size_t>(std::min(reach, window.limit));
         std::vector<uint8_t> bytes =
-            file.Block(window.start, static_cast<size_t>(std::min(reach, window.limit)));
+            window.isText ? TextBytes(window.text, 0, length) : file.Block(window.start, length);
         MatchAtStart(m, file, indexes, window, bytes);
         SearchWindow(m, file, search, window, bytes);
     }
@@ -261,13 +343,8 @@ void MatchPlace(Matching& m, Reader& file, const Places& places,
 
 using RuleLists = std::vector<const std::vector<Rule>*>;
 
-// Every rule of `lists` that matches, in the order of the lists and rules.
-std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists,
-                                  size_t* unchecked, uint32_t budgetMs) {
-    Matching m;
-    m.deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
-    for (const std::vector<Rule>* list : lists)
-        for (const Rule& rule : *list) m.rules.push_back(&rule);
+// Every rule of `m`, its place's windows read once for all the rules of that place.
+void Run(Matching& m, Reader& file, const Places& places) {
     m.found.resize(m.rules.size());
     m.decided.resize(m.rules.size());
     // Rules of the same place share its window; places in the order named.
@@ -279,8 +356,8 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
             m.decided[i] = true;
             continue;
         }
-        if (rule.place.kind == PlaceKind::Import) {
-            if (ImportPresent(rule.place.name, places)) m.found[i] = RuleMatch{&rule, 0, ""};
+        if (IsPresence(rule.place)) {
+            if (Present(rule.place, places)) m.found[i] = RuleMatch{&rule, 0, ""};
             m.decided[i] = true;
             continue;
         }
@@ -290,12 +367,52 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
     }
     for (const PlaceKey& key : order)
         if (m.InTime()) MatchPlace(m, file, places, byPlace[key]);
+}
+
+// A rule matches when its own mark and those of all its "and" rows do; it
+// is checked when it matched, or when one of its marks was looked for and
+// not found.
+struct Outcome {
+    bool matched = false, checked = false;
+};
+
+Outcome Conclude(const Matching& rules, size_t top, const Matching& marks) {
+    if (!rules.found[top]) return {false, rules.decided[top]};
+    bool all = true, failed = false;
+    for (size_t i = 0; i < marks.rules.size(); ++i) {
+        if (marks.owner[i] != top) continue;
+        all &= marks.found[i].has_value();
+        failed |= marks.decided[i] && !marks.found[i];
+    }
+    return {all, all || failed};
+}
+
+// Every rule of `lists` that matches, in the order of the lists and rules:
+// first each rule's own mark, then the "and" marks of those that matched.
+std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists,
+                                  size_t* unchecked, uint32_t budgetMs) {
+    Matching rules, marks;
+    rules.places = marks.places = &places;
+    rules.deadline = marks.deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    for (const std::vector<Rule>* list : lists)
+        for (const Rule& rule : *list) rules.rules.push_back(&rule);
+    Run(rules, file, places);
+    for (size_t top = 0; top < rules.rules.size(); ++top)
+        if (rules.found[top])
+            for (const Rule& condition : rules.rules[top]->conditions) {
+                marks.rules.push_back(&condition);
+                marks.owner.push_back(top);
+            }
+    Run(marks, file, places);
 
     std::vector<RuleMatch> matches;
-    for (const std::optional<RuleMatch>& match : m.found)
-        if (match) matches.push_back(*match);
-    if (unchecked)
-        *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(), false));
+    size_t open = 0;
+    for (size_t top = 0; top < rules.rules.size(); ++top) {
+        Outcome outcome = Conclude(rules, top, marks);
+        if (outcome.matched) matches.push_back(*rules.found[top]);
+        open += !outcome.checked;
+    }
+    if (unchecked) *unchecked = open;
     return matches;
 }
 

@@ -263,7 +263,7 @@ TEST(ElfPackingTest, UpxIsNamedAndPeSectionNamesAreNotElfMarks) {
     std::copy(notice.begin(), notice.end(), packed.begin() + intoPadding);
     ExpectLines(packed, {"ELF 64-bit LSB executable, ...", "packer: UPX 4.02 (signature match)",
                          "packed: likely (segment 1 entropy ...)"});
-    std::string plain = Scan(RequiredFixture("elf/nasm-static"));  // has a section ".packed"
+    std::string plain = Scan(RequiredFixture("elf/nasm-static"));  // has a section ".RLPack"
     EXPECT_EQ(plain.find("packer:"), std::string::npos) << plain;
 }
 

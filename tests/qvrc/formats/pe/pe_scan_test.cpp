@@ -365,7 +365,7 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
 // is not: the ELF tests).
 TEST(PeScanTest, PackerSectionNameInAPeProgram) {
     PeFile pe(RequiredFixture("pe/mingw32.exe"));
-    pe.RenameSection(pe.SectionCount() - 1, ".packed");
+    pe.RenameSection(pe.SectionCount() - 1, ".RLPack");
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\npacker: RLPack (signature match)\r\n"));
 }
 

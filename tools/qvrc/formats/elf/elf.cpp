@@ -10,6 +10,7 @@
 #include "formats/elf/elf_machines.h"
 #include "formats/elf/elf_packing.h"
 #include "formats/elf/elf_toolchains.h"
+#include "formats/shared/appended_archive.h"
 
 namespace qvrc {
 namespace {
@@ -301,6 +302,7 @@ void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
     if (end < size) {
         report.places.hasOverlay = true;
         report.places.overlay = end;
+        ReportAppendedArchive(file, report);
     }
 }
 

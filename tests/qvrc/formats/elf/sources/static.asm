@@ -1,5 +1,5 @@
 ; A plain static program for GNU ld, with a section of its own named
-; ".packed" (which a PE packer also names its section).
+; ".RLPack" (the name of a PE packer's section).
 BITS 64
         global _start
         section .text
@@ -14,5 +14,5 @@ _start: mov eax, 1
         section .data
 message: db "hello", 10
 message_end:
-        section .packed progbits alloc noexec nowrite align=8
+        section .RLPack progbits alloc noexec nowrite align=8
         db "plain data in a section of that name", 0
