@@ -42,6 +42,8 @@ test_packages=(
     locales
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
+    # Archives and packages, web archives (python3's http.server serves wget a page).
+    lzip deltarpm wget
 )
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)

@@ -80,6 +80,12 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
     {"PostScript", Strength::Magic, IdentifyPostScript},
     {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
+    // Archives and packages by their own marks, each with a second sign.
+    {"browser extensions (CRX)", Strength::Magic, IdentifyCrx},
+    {"lzip", Strength::Magic, IdentifyLzip},
+    {"xar archives", Strength::Magic, IdentifyXar},
+    {"WARC web archives", Strength::Magic, IdentifyWarc},
+    {"InstallShield cabinets", Strength::Magic, IdentifyInstallShieldCab},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -90,6 +96,8 @@ const Recogniser RECOGNISERS[] = {
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    // Without a magic of their own: a checksum, or lengths and links that must agree.
+    {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.
