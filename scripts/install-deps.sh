@@ -44,6 +44,8 @@ test_packages=(
     gccgo wireshark-common
     # Archives and packages, web archives (python3's http.server serves wget a page).
     lzip deltarpm wget
+    # Tables, torrents and web fonts.
+    gdal-bin mktorrent transmission-cli eot-utils
 )
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)

@@ -86,6 +86,10 @@ const Recogniser RECOGNISERS[] = {
     {"xar archives", Strength::Magic, IdentifyXar},
     {"WARC web archives", Strength::Magic, IdentifyWarc},
     {"InstallShield cabinets", Strength::Magic, IdentifyInstallShieldCab},
+    // Web fonts, torrents and keyboards by their own marks.
+    {"Embedded OpenType fonts", Strength::Magic, IdentifyEot},
+    {"BitTorrent metainfo (one bencoded dictionary)", Strength::Magic, IdentifyTorrent},
+    {"Keyman keyboards", Strength::Magic, IdentifyKeymanKeyboard},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -98,6 +102,7 @@ const Recogniser RECOGNISERS[] = {
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     // Without a magic of their own: a checksum, or lengths and links that must agree.
     {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
+    {"dBase tables (no magic: lengths that agree)", Strength::Guess, IdentifyDbf},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.
