@@ -7,6 +7,7 @@
 
 #include "core/text_kinds.h"
 #include "formats/archives/archives.h"
+#include "formats/cad/cad.h"
 #include "formats/captures/captures.h"
 #include "formats/crypto/crypto.h"
 #include "formats/data/data.h"
@@ -90,6 +91,10 @@ const Recogniser RECOGNISERS[] = {
     {"Embedded OpenType fonts", Strength::Magic, IdentifyEot},
     {"BitTorrent metainfo (one bencoded dictionary)", Strength::Magic, IdentifyTorrent},
     {"Keyman keyboards", Strength::Magic, IdentifyKeymanKeyboard},
+    // CAD drawings, GIS data and 3D models.
+    {"AutoCAD drawings (DWG)", Strength::Magic, IdentifyDwg},
+    {"ESRI Shapefiles", Strength::Magic, IdentifyShapefile},
+    {"glTF binary models", Strength::Magic, IdentifyGlb},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
