@@ -48,6 +48,8 @@ test_packages=(
     gdal-bin mktorrent transmission-cli eot-utils
     # 3D models (gdal-bin writes the GIS data).
     assimp-utils
+    # Commodore programs.
+    cc65
 )
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)

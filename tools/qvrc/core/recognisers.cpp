@@ -95,6 +95,10 @@ const Recogniser RECOGNISERS[] = {
     {"AutoCAD drawings (DWG)", Strength::Magic, IdentifyDwg},
     {"ESRI Shapefiles", Strength::Magic, IdentifyShapefile},
     {"glTF binary models", Strength::Magic, IdentifyGlb},
+    // Programs and snapshots of old systems and small devices.
+    {"PlayStation executables", Strength::Magic, IdentifyPsxExecutable},
+    {"Pebble app binaries", Strength::Magic, IdentifyPebbleApp},
+    {"VICE snapshots", Strength::Magic, IdentifyViceSnapshot},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -108,6 +112,7 @@ const Recogniser RECOGNISERS[] = {
     // Without a magic of their own: a checksum, or lengths and links that must agree.
     {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
     {"dBase tables (no magic: lengths that agree)", Strength::Guess, IdentifyDbf},
+    {"Commodore programs (BASIC lines)", Strength::Guess, IdentifyCommodoreProgram},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.

@@ -106,6 +106,8 @@ const char* const FORMAT_ROWS[] = {
     "format | ARM Linux kernel image (zImage)                   | at:0x24 | 18 28 6F 01",
     "format | ARM Linux kernel image (zImage, big-endian)       | at:0x24 | 01 6F 28 18",
     "format | Android verified DEX container (vdex)             | at:0 | \"vdex\" | +4:3",
+    // dex2oat writes "wdex" while it works, and "vdex" once the file is whole.
+    "format | Android verified DEX container (vdex), unfinished (wdex) | at:0 | \"wdex\" | +4:3",
     "format | Android optimized DEX (odex)                      | at:0 | \"dey\" 0A | +4:3",
     "format | Android OAT file                                  | at:0 | \"oat\" 0A | +4:3",
     "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | "
