@@ -92,6 +92,25 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
              .U8(0x72)
              .Done(),
          "EFI signature list (X.509 certificates)"},
+        // Access databases: 00 01 00 00, the engine's name, its version (le32
+        // at 0x14; as mdbtools' notes give it); an encrypted disk image's
+        // "encrcdsa" and version (be32).
+        {"mdb-jet3", Builder(2048).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(0).Done(),
+         "Microsoft Access database (MDB, Jet 3)"},
+        {"mdb-jet4", Builder(4096).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(1).Done(),
+         "Microsoft Access database (MDB, Jet 4)"},
+        {"accdb-ace12",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(2).Done(),
+         "Microsoft Access database (ACCDB, ACE 12)"},
+        {"accdb-ace16",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(5).Done(),
+         "Microsoft Access database (ACCDB, ACE 16)"},
+        // A version no engine wrote: the name alone is not enough.
+        {"accdb-ace-unknown",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(9).Done(),
+         "unknown binary data, 4096 bytes"},
+        {"encrypted-dmg", Builder(4096).At(0).Text("encrcdsa").U32BE(2).U32BE(16).Done(),
+         "Apple encrypted disk image (encrcdsa), version 2"},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);

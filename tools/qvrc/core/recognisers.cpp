@@ -99,6 +99,9 @@ const Recogniser RECOGNISERS[] = {
     {"PlayStation executables", Strength::Magic, IdentifyPsxExecutable},
     {"Pebble app binaries", Strength::Magic, IdentifyPebbleApp},
     {"VICE snapshots", Strength::Magic, IdentifyViceSnapshot},
+    // A file system and disk images by their own marks.
+    {"bcachefs (its superblock's magic)", Strength::Magic, IdentifyBcachefs},
+    {"HDD Raw Copy images (the tool's name first)", Strength::Magic, IdentifyHddRawCopy},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
