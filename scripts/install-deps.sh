@@ -52,7 +52,7 @@ test_packages=(
     cc65
 )
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14 mdbtools)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
