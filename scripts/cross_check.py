@@ -374,6 +374,139 @@ def compare_macho(path, lines, disagree):
         disagree("libraries", needs, ", ".join(libraries), "llvm-objdump")
 
 
+# What built a program: the names the scanner gives, each checked against
+# what an independent tool reads (readelf's .comment and needed libraries
+# and notes, go version -m, pefile's linker version, Rich header, imports
+# and resources, llvm-objdump's sections), or against the runtime's text
+# that the version is read from, found whole in the file.
+def built_with(lines):
+    line = line_with(lines, "built with: ") or ""
+    return line, [part for part in re.split(r", (?![^(]*\))", line) if part]
+
+
+def file_holds(path, texts):
+    with open(path, "rb") as f:
+        data = f.read()
+    return any(text in data for text in texts)
+
+
+def go_version(path):
+    """go version -m's version and main module, or None where it reads none."""
+    text = run(["env", "GOTOOLCHAIN=local", "GOENV=off", "go", "version", "-m"], path)
+    first = re.match(r"^\S.*?: (go\S+)", text)
+    if not first:
+        return None
+    module = re.search(r"^\tmod\t(\S+)", text, re.M)
+    return first.group(1), module.group(1) if module else None
+
+
+def compare_go(path, line, disagree):
+    theirs = go_version(path)
+    ours_go = re.search(r"\bGo (\S+?)(?: \(module ([^)]+)\))?(?:,|$)", line)
+    if theirs is None:
+        return
+    version, module = theirs
+    if not ours_go or ours_go.group(1) != version[2:]:
+        disagree("go version", line, version, "go version")
+    elif ours_go.group(2) and ours_go.group(2) != module:
+        disagree("go module", ours_go.group(2), module, "go version")
+
+
+# The version texts of runtimes, as they stand in the file.
+def runtime_texts(name, version):
+    v = version.encode()
+    return {"Free Pascal": [b"FPC " + v + b" ["], "Ada (GNAT": [b"GNAT Version: " + v + b"\0"],
+            "OCaml": [b"The OCaml runtime, version " + v], "NASM": [b"NASM " + v + b"\0"],
+            "Haskell (GHC": [b"GHC " + v, b"\0" + v + b"\0    (GHC version %s for %s)"]}.get(name)
+
+
+def compare_runtime_versions(path, parts, disagree):
+    for part in parts:
+        found = re.match(r"^(Free Pascal|Ada \(GNAT|OCaml|NASM|Haskell \(GHC) ([^ ),]+)", part)
+        if found and not file_holds(path, runtime_texts(found.group(1), found.group(2))):
+            disagree("runtime version", part, "no such text in the file", "the file's bytes")
+
+
+# A library a language's name rests on, where the line names no version.
+RUNTIME_LIBRARIES = {"Fortran (gfortran)": "libgfortran", "Ada (GNAT)": "libgnat-",
+                     "D (GDC)": "libgphobos", "D (LDC)": "ldc"}
+
+
+def compare_libraries(parts, loaded, disagree, tool):
+    for part, library in RUNTIME_LIBRARIES.items():
+        if part in parts and not any(name.lower().startswith(library) or library in name.lower()
+                                     for name in loaded):
+            disagree("runtime library", part, ", ".join(loaded) or "none", tool)
+
+
+def compare_elf_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    comment = run(["readelf", "-p", ".comment"], path)
+    texts = [m.group(1) for m in re.finditer(r"^\s*\[\s*[0-9a-f]+\]\s+(.*)$", comment, re.M)]
+    # Each compiler named from .comment is there, and each there is named.
+    expected = {"GCC": [r"GCC: \((.*?)\) (\S+)", lambda m: f"GCC {m.group(2)} ({m.group(1)})"],
+                "GHC": [r"^GHC (\S+)$", lambda m: f"Haskell (GHC {m.group(1)})"],
+                "LDC": [r"^ldc version (\S+)$", lambda m: f"D (LDC {m.group(1)})"],
+                "Clang": [r"clang version (\S+)", lambda m: f"Clang {m.group(1)}"]}
+    for pattern, name in expected.values():
+        for text in texts:
+            m = re.search(pattern, text)
+            if m and name(m) not in line and not line.endswith("..."):
+                disagree("built with", line or "no built-with line", text, "readelf .comment")
+    for part in parts:
+        m = re.match(r"^GCC (\S+) \((.*)\)$", part)
+        if m and f"GCC: ({m.group(2)}) {m.group(1)}" not in comment:
+            disagree("built with", part, "; ".join(texts) or "no .comment", "readelf .comment")
+    dynamic = run(["readelf", "-dW"], path)
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*?)\]", dynamic)
+    compare_libraries(parts, needed, disagree, "readelf -d")
+    if any(part.startswith("Node.js") for part in parts):
+        if "NODE_SEA_BLOB" not in run(["readelf", "-nW"], path):
+            disagree("built with", line, "no NODE_SEA_BLOB note", "readelf -n")
+    if "D" in parts and not re.search(r"\]\s+_*minfo\s", run(["readelf", "-SW"], path)):
+        disagree("built with", line, "no minfo section", "readelf -S")
+    compare_runtime_versions(path, parts, disagree)
+    compare_go(path, line, disagree)
+
+
+def compare_pe_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    try:
+        import pefile
+        pe = pefile.PE(path)
+    except Exception:
+        return
+    linker = f"{pe.OPTIONAL_HEADER.MajorLinkerVersion}.{pe.OPTIONAL_HEADER.MinorLinkerVersion:02d}"
+    for shown in re.findall(r"(?:linker|GNU ld|FASM) (\d+\.\d+)", line):
+        if shown != linker:
+            disagree("linker version", shown, linker, "pefile")
+    rich = getattr(pe, "RICH_HEADER", None)
+    builds = {value & 0xFFFF for value in (rich.values[0::2] if rich else [])}
+    for build in re.findall(r"\bbuild (\d+), newer", line):
+        if int(build) not in builds:
+            disagree("rich build", build, sorted(builds), "pefile")
+    imports = [entry.dll.decode(errors="replace") for entry in
+               getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
+    compare_libraries(parts, imports, disagree, "pefile imports")
+    if any(part.startswith("Node.js") for part in parts):
+        names = [str(entry.name) for kind in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None).entries
+                 if kind.id == 10 for entry in kind.directory.entries] \
+            if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+        if "NODE_SEA_BLOB" not in names:
+            disagree("built with", line, "no RCDATA NODE_SEA_BLOB", "pefile")
+    pe.close()
+    compare_runtime_versions(path, parts, disagree)
+    compare_go(path, line, disagree)
+
+
+def compare_macho_built_with(path, lines, disagree):
+    line, parts = built_with(lines)
+    if any(part.startswith("Node.js") for part in parts):
+        if "__NODE_SEA_BLOB" not in run(["llvm-objdump-14", "--macho", "--section-headers"], path):
+            disagree("built with", line, "no __NODE_SEA_BLOB section", "llvm-objdump")
+    compare_go(path, line, disagree)
+
+
 def compare_family(path, lines, disagree):
     described = run(["file", "-b"], path).strip()
     for pattern, word in FAMILIES:
@@ -432,10 +565,14 @@ def check(scanner, path):
         magic = f.read(4)
     if magic == b"\x7fELF":
         compare_elf(path, lines, disagree)
+        compare_elf_built_with(path, lines, disagree)
     elif magic[:2] == b"MZ":
         compare_pe(path, lines, disagree)
+        if lines[0].startswith("PE32"):
+            compare_pe_built_with(path, lines, disagree)
     elif magic in (b"\xcf\xfa\xed\xfe", b"\xce\xfa\xed\xfe", b"\xfe\xed\xfa\xcf", b"\xfe\xed\xfa\xce"):
         compare_macho(path, lines, disagree)
+        compare_macho_built_with(path, lines, disagree)
     else:
         compare_family(path, lines, disagree)
     return found

@@ -42,6 +42,12 @@ test_packages=(
     locales
     # gccgo's programs; text2pcap writes the pcapng capture.
     gccgo wireshark-common
+    # The toolchains whose marks the scanner names (make_toolchains.sh of the
+    # PE and ELF tests). The MinGW Fortran and Ada compilers by their -posix
+    # names: the meta-packages pull the -win32 ones, which can switch the
+    # i686-w64-mingw32-gcc alternative away from -posix.
+    ghc nim gdc ldc ocaml-nox gfortran gnat fasm tcc fpc-source-3.2.2
+    gfortran-mingw-w64-i686-posix gfortran-mingw-w64-x86-64-posix gnat-mingw-w64-i686-posix
     # Archives and packages, web archives (python3's http.server serves wget a page).
     lzip deltarpm wget
     # Tables, torrents and web fonts.
@@ -51,6 +57,10 @@ test_packages=(
     # Commodore programs.
     cc65
 )
+# Node.js (any from 18.16, which writes single-executable blobs) and
+# postject, pinned, which injects them: Debian's node and npm where no
+# node is installed yet.
+npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14 mdbtools)
 
@@ -77,12 +87,29 @@ generate_locales() {
 }
 
 missing=()
+if [[ ${1:-all} != scan ]]; then
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+# The pinned npm packages, installed for the whole machine once.
+install_npm_packages() {
+    [[ ${1:-all} == scan ]] && return
+    local package lock=()
+    command -v flock >/dev/null && lock=(flock /tmp/qvr-npm.lock)
+    for package in "${npm_packages[@]}"; do
+        npm ls -g --depth=0 "$package" >/dev/null 2>&1 && continue
+        echo "installing npm package $package" >&2
+        "${sudo[@]}" "${lock[@]}" npm install -g --silent --no-audit --no-fund "$package" >/dev/null
+    done
+}
+
 if [[ ${#missing[@]} -eq 0 ]]; then
     generate_locales
+    install_npm_packages "${1:-all}"
     exit 0
 fi
 
@@ -94,3 +121,4 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 i
     --no-install-recommends "${missing[@]}" </dev/null 2>&1 >/dev/null |
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales
+install_npm_packages "${1:-all}"

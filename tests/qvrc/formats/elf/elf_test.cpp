@@ -95,6 +95,48 @@ TEST(ElfToolchainTest, EachProgramShowsWhatBuiltItAndHowItIsLinkedAndHardened) {
     }
 }
 
+// Programs of the toolchains that leave their marks, by the real tools
+// (make_toolchains.sh): each named, with its version where the mark has
+// one, the language before the C compiler that built its runtime. FASM's
+// program, NASM's without debug information and the single executable's
+// host before injection have no mark of theirs.
+TEST(ElfToolchainTest, OtherToolchainsAreNamedByTheirMarks) {
+    struct Case {
+        const char* fixture;
+        std::string line;  // "" for no built-with line
+    };
+    const Case cases[] = {
+        {"elf/ghc-hello", "built with: Haskell (GHC 9.0.2), " + GCC + "..."},
+        // Without .comment: the version from the runtime's own texts.
+        {"elf/ghc-no-comment", "built with: Haskell (GHC 9.0.2)"},
+        {"elf/fpc-hello", "built with: Free Pascal 3.2.2+dfsg-20"},
+        {"elf/nim-hello", "built with: Nim, " + GCC + "..."},
+        {"elf/gdc-hello", "built with: D (GDC), " + GCC + "..."},
+        {"elf/ldc-hello", "built with: D (LDC 1.30.0), " + GCC + "..."},
+        {"elf/ocaml-hello", "built with: OCaml, " + GCC + "..."},
+        {"elf/ocaml-custom", "built with: OCaml 4.13.1 bytecode, " + GCC + "..."},
+        {"elf/gfortran-hello", "built with: Fortran (gfortran), " + GCC + "..."},
+        {"elf/gnat-hello", "built with: Ada (GNAT " QVR_GCC_VERSION "), " + GCC + "..."},
+        {"elf/nasm-debug", "built with: NASM 2.16.01"},
+        {"elf/tcc-hello", "built with: Tiny C (likely, by its layout)"},
+        {"elf/sea-elf", "built with: Node.js single executable, " + GCC + "..."},
+        {"elf/sea-host-elf", "built with: " + GCC + "..."},
+        {"elf/fasm-hello", ""},
+        {"elf/nasm-hello", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::vector<std::string> lines = expect::ScanLines(RequiredFixture(c.fixture));
+        std::string built;
+        for (const std::string& line : lines)
+            if (line.rfind("built with: ", 0) == 0) built = line;
+        if (c.line.empty())
+            EXPECT_EQ(built, "");
+        else
+            EXPECT_TRUE(expect::Matches(built, c.line)) << built;
+    }
+}
+
 TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
     ASSERT_GT(RequiredFixture("elf/gcc-hardened").size(), 4096u);
     std::map<std::string, Bytes> copies;
@@ -173,6 +215,9 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
         ExpectLines(stripped, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
         ExpectLines(old, {"ELF 64-bit LSB ...", "built with: Go " QVR_GO_VERSION});
     }
+    // Go 1.16's build information (laid_out.cpp): its addresses lead to the
+    // version, whatever bytes follow the version's other copies.
+    ExpectLines(LaidOut("elf/go-elf-1.16"), {"ELF 64-bit LSB ...", "built with: Go 1.16.2"});
 }
 
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {

@@ -30,6 +30,21 @@ std::pair<size_t, size_t> SegmentOf(const Bytes& b, uint32_t type) {
     }
     return {0, 0};
 }
+
+constexpr uint32_t PT_LOAD = 1;
+constexpr size_t P_VADDR = 16;
+
+// The address a file offset is loaded at, through the loaded segments.
+uint64_t AddressOf(const Bytes& b, size_t offset) {
+    size_t table = Get(b, E_PHOFF, 8), entry = Get(b, E_PHENTSIZE, 2);
+    for (size_t i = 0; i < Get(b, E_PHNUM, 2); ++i) {
+        size_t at = table + i * entry, start = Get(b, at + P_OFFSET, 8);
+        if (Get(b, at + P_TYPE, 4) == PT_LOAD && offset >= start &&
+            offset < start + Get(b, at + P_FILESZ, 8))
+            return Get(b, at + P_VADDR, 8) + (offset - start);
+    }
+    return 0;
+}
 }  // namespace elf64
 
 // Of a dynamically linked ELF64 program with a note and an interpreter.
@@ -93,6 +108,9 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"elf-truncated", Text("\x7F"
                                "ELF\x02\x01")},
     };
+    // Go 1.16's build information, which points at the version's string.
+    Bytes go = made("elf/go-linux-amd64");
+    if (OldGoBuildInfo(go, elf64::AddressOf, "go1.16.2")) all.push_back({"go-elf-1.16", go});
     // Each damage done to a real program, named as the fuzzer's seeds were.
     Bytes good = made("elf/gcc-hardened");
     if (!good.empty())

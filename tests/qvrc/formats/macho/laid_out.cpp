@@ -24,6 +24,22 @@ size_t CommandOf(const Bytes& b, uint32_t cmd) {
         if (Get(b, at, 4) == cmd) return at;
     return 0;
 }
+
+constexpr uint32_t LC_SEGMENT_64 = 0x19;
+constexpr size_t VMADDR = 24, FILEOFF = 40, FILESIZE = 48;
+
+// The address a file offset is loaded at, through the 64-bit segments.
+uint64_t AddressOf(const Bytes& b, size_t offset) {
+    size_t at = FIRST_COMMAND;
+    for (uint32_t i = 0; i < Get(b, NCMDS, 4) && at < b.size();
+         ++i, at += Get(b, at + CMDSIZE, 4)) {
+        size_t start = Get(b, at + FILEOFF, 8);
+        if (Get(b, at, 4) == LC_SEGMENT_64 && offset >= start &&
+            offset < start + Get(b, at + FILESIZE, 8))
+            return Get(b, at + VMADDR, 8) + (offset - start);
+    }
+    return 0;
+}
 }  // namespace macho64
 
 // Of a signed 64-bit Mach-O program.
@@ -81,6 +97,9 @@ std::vector<Fixture> LaidOut(const Made& made) {
                               .U32BE(12)
                               .Done()},
     };
+    // Go 1.16's build information, which points at the version's string.
+    Bytes go = made("macho/go-darwin-arm64");
+    if (OldGoBuildInfo(go, macho64::AddressOf, "go1.16.2")) all.push_back({"go-macho-1.16", go});
     // Each damage done to a real program, named as the fuzzer's seeds were.
     Bytes good = made("macho/macho-arm64");
     if (!good.empty())

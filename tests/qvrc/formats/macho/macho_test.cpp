@@ -55,12 +55,25 @@ TEST(MachOToolchainTest, PlatformVersionsSignatureAndLibraries) {
     }
 }
 
+// postject's blob in its own segment and section (a stand-in host, not
+// node): a Node.js single executable; the host before injection is not.
+TEST(MachOToolchainTest, NodeSingleExecutableByItsBlobsSection) {
+    ExpectLines(
+        RequiredFixture("macho/sea-macho"),
+        {"Mach-O 64-bit executable, ARM64, ...", "built with: Node.js single executable, ld ..."});
+    for (const std::string& line : expect::ScanLines(RequiredFixture("macho/sea-host-macho")))
+        EXPECT_EQ(line.find("Node.js"), std::string::npos) << line;
+}
+
 // Go's build information overwritten: the version from the function
 // table's header and the runtime's version string.
 TEST(MachOToolchainTest, GoWithoutBuildInformation) {
     Bytes go = RequiredFixture("macho/go-darwin-arm64");
     ASSERT_LT(fixtures::EraseGoBuildInfo(go), go.size());
     ExpectLines(go, {"Mach-O 64-bit executable, ARM64, ...", "built with: Go " QVR_GO_VERSION});
+    // Go 1.16's build information (laid_out.cpp), followed through its addresses.
+    ExpectLines(LaidOut("macho/go-macho-1.16"),
+                {"Mach-O 64-bit executable, ARM64, ...", "built with: Go 1.16.2"});
 }
 
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {

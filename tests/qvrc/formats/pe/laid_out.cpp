@@ -38,6 +38,18 @@ void EraseGoBuildInfo(PeFile& pe) {
     pe.Replace(magic, std::string(magic.size(), '\0'));
 }
 
+// The address a PE32+ image loads a file offset at: its image base (at 24
+// in the optional header) and the section whose raw data holds it.
+uint64_t AddressOf64(const Bytes& b, size_t offset) {
+    PeFile pe(b);
+    uint64_t base = Get(b, pe.NewHeader() + SIGNATURE_AND_COFF + 24, 8);
+    for (size_t i = 0; i < pe.SectionCount(); ++i)
+        if (offset >= pe.SectionRawOffset(i) &&
+            offset < pe.SectionRawOffset(i) + pe.SectionRawSize(i))
+            return base + pe.SectionVirtualAddress(i) + (offset - pe.SectionRawOffset(i));
+    return 0;
+}
+
 using Patch = void (*)(PeFile& pe);
 struct Variant {
     const char* name;
@@ -172,6 +184,12 @@ const Variant VARIANTS[] = {
                     std::string("\xFA\xFF\xFF\xFF\0\0\x01\x08", 8));
          while (pe.Replace("go1.19.8", "go1.17.9")) {
          }
+     }},
+    // Go 1.16's build information, which points at the version's string.
+    {"go-pe-1.16", "go-windows-amd64.exe",
+     [](PeFile& pe) {
+         Bytes b = pe.bytes();
+         if (OldGoBuildInfo(b, AddressOf64, "go1.16.2")) pe = PeFile(b);
      }},
     // A driver without imports (native subsystem, the import directory
     // cleared) whose code is noise in a writable section: not judged.

@@ -115,6 +115,10 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     EXPECT_THAT(Scan(RequiredFixture("pe/delphires32.exe")),
                 testing::ContainsRegex("\r\nbuilt with: Delphi, MinGW-w64 GCC 12, "
                                        "linker 2\\.\\d\\d\r\n"));
+    // From XE2 on, the units PACKAGEINFO lists have namespaces.
+    EXPECT_THAT(Scan(RequiredFixture("pe/delphixe2-32.exe")),
+                testing::ContainsRegex("\r\nbuilt with: Delphi XE2 or later, MinGW-w64 GCC 12, "
+                                       "linker 2\\.\\d\\d\r\n"));
     std::string clang = Scan(RequiredFixture("pe/clang64.exe"));
     EXPECT_THAT(clang, HasSubstr("\r\nbuilt with: Clang (MinGW-w64 runtime by GCC "));
     EXPECT_THAT(clang, HasSubstr("), LLVM lld\r\n"));
@@ -144,6 +148,41 @@ TEST(PeScanTest, ToolchainsWithoutRichHeader) {
     }
 }
 
+// Programs of the toolchains that leave their marks, by the real tools
+// (make_toolchains.sh): each named, with its version where the mark has
+// one; the host of the single executable before injection, and NASM's
+// program (no mark of it survives GNU ld), name nothing of theirs.
+TEST(PeScanTest, OtherToolchainsAreNamedByTheirMarks) {
+    const std::string ld = "GNU ld " + BinutilsVersion();
+    struct Case {
+        const char* fixture;
+        std::string line;  // "" for no built-with line
+    };
+    const Case cases[] = {
+        {"fpc-hello32.exe", "built with: Free Pascal 3.2.2+dfsg-20"},
+        {"fpc-hello64.exe", "built with: Free Pascal 3.2.2+dfsg-20"},
+        {"nim-hello32.exe", "built with: Nim, MinGW-w64 GCC 12, " + ld},
+        {"gfortran-hello32.exe", "built with: Fortran (gfortran), MinGW-w64 GCC 12, " + ld},
+        {"gfortran-hello64.exe", "built with: Fortran (gfortran), MinGW-w64 GCC 12, " + ld},
+        {"gnat-hello32.exe", "built with: Ada (GNAT 12-posix), MinGW-w64 GCC 12, " + ld},
+        {"fasm-hello.exe", "built with: FASM 1.73 (by its linker version)"},
+        {"nasm-hello32.exe", ""},
+        // GCC's idents, sorted by GNU ld to the end of 2.5 MiB of constants.
+        {"mingw-bigrdata.exe", "built with: MinGW-w64 GCC 12, " + ld},
+        {"sea-pe32.exe", "built with: Node.js single executable, MinGW-w64 GCC 12, " + ld},
+        {"sea-host-pe32.exe", "built with: MinGW-w64 GCC 12, " + ld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string text = Scan(RequiredFixture(std::string("pe/") + c.fixture));
+        if (c.line.empty())
+            EXPECT_THAT(text, Not(HasSubstr("built with:")));
+        else
+            EXPECT_THAT(text, HasSubstr("\r\n" + c.line + "\r\n"));
+        EXPECT_THAT(text, Not(HasSubstr("problem:")));
+    }
+}
+
 // Without its build information, a Go program is still named, with its
 // version, by its function table and the runtime's version string.
 TEST(PeScanTest, GoWithoutBuildInformation) {
@@ -154,6 +193,9 @@ TEST(PeScanTest, GoWithoutBuildInformation) {
         EXPECT_THAT(text, Not(HasSubstr("module")));
     }
     EXPECT_THAT(Scan(Variant("go-pe-1.17")), HasSubstr("\r\nbuilt with: Go 1.17.9\r\n"));
+    // Go 1.16's build information leads to the version through its addresses,
+    // whatever bytes follow the version's other copies.
+    EXPECT_THAT(Scan(Variant("go-pe-1.16")), HasSubstr("\r\nbuilt with: Go 1.16.2\r\n"));
 }
 
 TEST(PeScanTest, LongSectionNamesComeFromTheStringTable) {
@@ -336,7 +378,7 @@ TEST(PeScanTest, SyntheticRichHeaderNamesTheMicrosoftToolchain) {
 }
 
 // The linker named is the one whose version the optional header carries.
-TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
+TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2026) {
     struct Case {
         uint16_t productId, build;
         uint8_t linkerMajor, linkerMinor;
@@ -356,6 +398,11 @@ TEST(PeScanTest, RichHeaderReleasesFromVisualCpp6ToVisualStudio2022) {
         {0x0105, 33140, 14, 38,
          "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.38"},
         {0x0102, 30040, 14, 29, "built with: Microsoft linker 14.29 (Visual Studio 2019 16.10)"},
+        {0x0105, 35721, 14, 50,
+         "built with: MSVC 19.50 C++ (Visual Studio 2026 18.0), linker 14.50"},
+        {0x0105, 36260, 14, 51, "built with: MSVC 19.51 C++ (Visual Studio 2026), linker 14.51"},
+        // A program of MASM's objects alone.
+        {0x0103, 36260, 14, 51, "built with: Microsoft MASM 14.51, linker 14.51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -384,6 +431,38 @@ TEST(PeScanTest, RichHeaderCompilerOfMostObjectsAndTheHeadersLinker) {
                                     true));
     pe.SetLinkerVersion(6, 0);
     EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + line + "\r\n"));
+}
+
+// The linker's own toolset names the compiler where it built objects,
+// however many more a prebuilt library brings; a toolset newer than the
+// table's is said by its numbers, from the header's linker version.
+TEST(PeScanTest, RichHeaderLinkersToolsetBeforeLibrariesAndNewerToolsets) {
+    struct Case {
+        std::vector<PeFile::RichEntry> entries;
+        uint8_t linkerMinor;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{{0x0105, 36260, 10}, {0x0102, 36260, 1}, {0x0105, 33130, 200}, {0x0103, 36260, 2}},
+         51,
+         "built with: MSVC 19.51 C++ (Visual Studio 2026), MASM 14.51, linker 14.51; also MSVC "
+         "19.38 C++"},
+        {{{0x0105, 36400, 10}, {0x0102, 36400, 1}, {0x0105, 33130, 200}},
+         52,
+         "built with: MSVC 19.52 C++ (build 36400, newer than the releases known), linker "
+         "14.52; also MSVC 19.38 C++"},
+        // The header's newer linker is not in the Rich header: no build to say.
+        {{{0x0105, 33130, 200}, {0x0102, 33130, 1}},
+         52,
+         "built with: MSVC 19.38 C++ (Visual Studio 2022 17.8), linker 14.52"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PeFile pe(RequiredFixture("pe/mingw32.exe"));
+        ASSERT_TRUE(pe.InsertRichHeader(c.entries, true));
+        pe.SetLinkerVersion(14, c.linkerMinor);
+        EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\n" + std::string(c.line) + "\r\n"));
+    }
 }
 
 TEST(PeScanTest, DamagedHeadersGiveProblemLines) {

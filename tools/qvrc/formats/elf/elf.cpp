@@ -8,8 +8,7 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
-#include "formats/shared/go_marks.h"
-#include "formats/shared/language_markers.h"
+#include "formats/elf/elf_toolchains.h"
 
 namespace qvrc {
 namespace {
@@ -76,53 +75,6 @@ std::string FormatLine(Reader& file, const ElfFile& elf, Report& report) {
     return line;
 }
 
-// Go without its build information, or with one from before Go 1.18
-// (which names no version): by its function table and version string.
-std::string GoFromTables(Reader& file, const ElfFile& elf, Report& report) {
-    const Section* table = elf.FindSection(".gopclntab");
-    if (!table) table = elf.FindSection(".data.rel.ro.gopclntab");  // a PIE's, made read-only late
-    const Section* rodata = elf.FindSection(".rodata");
-    if (!table) return "";
-    std::vector<uint8_t> strings;
-    if (rodata) strings = SectionBytes(file, *rodata, GO_STRINGS_SEARCH, report);
-    return GoFromTable(SectionBytes(file, *table, GO_TABLE_HEADER, report), strings);
-}
-
-// Go by its build information, or without it by its function table and
-// the sections only Go's linker makes; gccgo by the export data it keeps
-// in every program; empty for other programs.
-std::string GoName(Reader& file, const ElfFile& elf, Report& report) {
-    std::string name;
-    if (const Section* go = elf.FindSection(".go.buildinfo"))
-        name = GoBuildInfo(report.texts, SectionBytes(file, *go, GO_SEARCH, report));
-    if (!name.empty() && name != "Go") return name;
-    if (std::string found = GoFromTables(file, elf, report); !found.empty()) return found;
-    if (!name.empty()) return name;
-    if (elf.FindSection(".go_export")) return "Go (gccgo)";
-    return elf.FindSection(".gopclntab") || elf.FindSection(".note.go.buildid") ? "Go" : "";
-}
-
-void AddBuiltWith(Reader& file, const ElfFile& elf, Report& report) {
-    const Section* comment = elf.FindSection(".comment");
-    std::vector<std::string> compilers =
-        CommentCompilers(report.texts, comment ? SectionBytes(file, *comment, COMMENT_LIMIT, report)
-                                               : std::vector<uint8_t>());
-    bool rustNamed = std::any_of(compilers.begin(), compilers.end(),
-                                 [](const std::string& c) { return c.rfind("Rust", 0) == 0; });
-    std::vector<std::string> names;
-    if (std::string go = GoName(file, elf, report); !go.empty()) names.push_back(go);
-    const Section* rodata = elf.FindSection(".rodata");
-    if (!rustNamed && rodata) {
-        std::string rust = RustMarker(SectionBytes(file, *rodata, RUST_SEARCH, report));
-        if (!rust.empty()) names.push_back(rust);
-    }
-    names.insert(names.end(), compilers.begin(), compilers.end());
-    if (!names.empty())
-        report.Add(
-            LineKind::BuiltWith,
-            JoinLimited(report.texts, names, ListRoom(report.texts, LineKind::BuiltWith), ", "));
-}
-
 // Android's ahead-of-time compiled DEX code: an OAT header ("oat\n", three
 // digits of version, a NUL) starts the ELF's read-only data.
 void AddAndroidOat(Reader& file, const ElfFile& elf, Report& report) {
@@ -146,13 +98,6 @@ std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
     if (bytes.empty() || end == bytes.end())
         report.Problem("interpreter path truncated or not terminated");
     return Printable(report.texts, std::string(bytes.begin(), end), 60);
-}
-
-// The dynamic string table, found through its address in a loaded segment.
-std::vector<uint8_t> DynamicStrings(Reader& file, const ElfFile& elf) {
-    uint64_t offset, size = std::min<uint64_t>(elf.DynamicValue(DT_STRSZ), NAME_TABLE_LIMIT);
-    if (!elf.FileOffset(elf.DynamicValue(DT_STRTAB), offset)) return {};
-    return file.Block(offset, static_cast<size_t>(size));
 }
 
 void AddLinked(Reader& file, const ElfFile& elf, Report& report) {

@@ -222,4 +222,10 @@ std::vector<uint8_t> SectionBytes(Reader& file, const Section& section, size_t l
     return file.Block(section.offset, static_cast<size_t>(std::min<uint64_t>(section.size, limit)));
 }
 
+std::vector<uint8_t> DynamicStrings(Reader& file, const ElfFile& elf) {
+    uint64_t offset, size = std::min<uint64_t>(elf.DynamicValue(DT_STRSZ), NAME_TABLE_LIMIT);
+    if (!elf.FileOffset(elf.DynamicValue(DT_STRTAB), offset)) return {};
+    return file.Block(offset, static_cast<size_t>(size));
+}
+
 }  // namespace qvrc::elf

@@ -72,6 +72,9 @@ struct ElfFile {
 // damage as problems; what is damaged is left out.
 ElfFile LoadElf(Reader& file, Report& report);
 
+// The dynamic string table, found through its address in a loaded segment.
+std::vector<uint8_t> DynamicStrings(Reader& file, const ElfFile& elf);
+
 // A NUL-terminated text at `offset` in `table`, at most NAME_LIMIT bytes.
 std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset);
 

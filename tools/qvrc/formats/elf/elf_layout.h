@@ -27,6 +27,7 @@ constexpr uint32_t PT_LOAD = 1;
 constexpr uint32_t PT_DYNAMIC = 2;
 constexpr uint32_t PT_INTERP = 3;
 constexpr uint32_t PT_NOTE = 4;
+constexpr uint32_t PT_PHDR = 6;
 constexpr uint32_t PT_GNU_STACK = 0x6474E551;
 constexpr uint32_t PT_GNU_RELRO = 0x6474E552;
 constexpr uint32_t PF_X = 1;

@@ -11,6 +11,7 @@
 #include "formats/macho/macho_layout.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "formats/shared/runtime_marks.h"
 
 namespace qvrc {
 namespace {
@@ -64,6 +65,11 @@ struct NamedSection {
     uint64_t offset, size;  // in the file
 };
 
+// Where a segment's bytes lie in the file and in memory.
+struct MappedSegment {
+    uint64_t address, offset, size;  // the size its file bytes have
+};
+
 // What one thin Mach-O file (or slice) holds.
 struct Facts {
     uint32_t fileType = 0;
@@ -71,6 +77,8 @@ struct Facts {
     std::string platform;   // "macOS 11.0+ (SDK 12.0)"
     std::vector<std::string> tools, dylibs;
     std::vector<NamedSection> sections;  // those languages leave their marks in
+    std::vector<MappedSegment> segments;
+    std::vector<std::string> sectionNames;
     std::string uuid, id;
     bool commands = false, signature = false;
     uint32_t signatureSize = 0;
@@ -172,6 +180,8 @@ template <typename Segment, typename Section>
 void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool big, Facts& facts) {
     Segment segment;
     if (size < sizeof segment || !file.Read(at, segment)) return;
+    facts.segments.push_back({segment.vmaddr.Value(big), base + segment.fileoff.Value(big),
+                              segment.filesize.Value(big)});
     uint32_t room = (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section));
     uint32_t count = std::min({segment.nsects.Value(big), room, SECTION_LIMIT});
     for (uint32_t i = 0; i < count; ++i) {
@@ -179,6 +189,7 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
         if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
         std::string name(section.sectname, strnlen(section.sectname, 16));
         std::string segmentName(section.segname, strnlen(section.segname, 16));
+        facts.sectionNames.push_back(name);
         if (IsMarkSection(segmentName, name) && section.offset.Value(big) != 0)
             facts.sections.push_back(
                 {segmentName, name, base + section.offset.Value(big), section.size.Value(big)});
@@ -307,14 +318,25 @@ std::string RustIn(Reader& file, const Facts& facts) {
     return "";
 }
 
-// Go by its build information; without it (or before Go 1.18) by its
-// function table's header and the runtime's version string.
+// The program's bytes at a virtual address, through its segments.
+AddressReader ImageReader(Reader& file, const Facts& facts) {
+    return [&file, &facts](uint64_t address, size_t size) {
+        for (const MappedSegment& s : facts.segments)
+            if (address >= s.address && address - s.address < s.size)
+                return file.Block(s.offset + (address - s.address), size);
+        return std::vector<uint8_t>();
+    };
+}
+
+// Go by its build information; without it by its function table's header
+// and the runtime's version string.
 std::string GoIn(TextPolicy texts, Reader& file, const Facts& facts) {
     std::string info;
     std::vector<uint8_t> table, strings;
     for (const NamedSection& section : facts.sections) {
         if (section.name == "__go_buildinfo")
-            info = GoBuildInfo(texts, SectionBytes(file, section, GO_SEARCH));
+            info = GoBuildInfo(texts, SectionBytes(file, section, GO_SEARCH),
+                               ImageReader(file, facts));
         if (section.name == "__gopclntab") table = SectionBytes(file, section, GO_TABLE_HEADER);
         if (section.name == "__rodata" && strings.size() < GO_STRINGS_SEARCH) {
             std::vector<uint8_t> bytes =
@@ -328,8 +350,29 @@ std::string GoIn(TextPolicy texts, Reader& file, const Facts& facts) {
     return found.empty() ? info : found;
 }
 
+// The names of its sections, its libraries, its constants and its end,
+// for the marks that runtimes and bundlers leave.
+ProgramMarks MarksOf(Reader& file, const Facts& facts) {
+    ProgramMarks marks;
+    marks.names = facts.sectionNames;
+    for (const std::string& dylib : facts.dylibs) marks.libraries.push_back(dylib);
+    for (const NamedSection& section : facts.sections)
+        if (section.name == "__const" || section.name == "__cstring" || section.name == "__rodata")
+            AddSectionData(marks.data, section.size, [&](uint64_t at, size_t size) {
+                std::vector<uint8_t> bytes = file.Block(section.offset + at, size);
+                return std::string(bytes.begin(), bytes.end());
+            });
+    uint64_t size = file.Size();
+    std::vector<uint8_t> tail =
+        file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);
+    marks.tail.assign(tail.begin(), tail.end());
+    return marks;
+}
+
 void AddThinLines(Reader& file, const Facts& facts, Report& report) {
     std::vector<std::string> builders = facts.tools;
+    std::vector<std::string> runtimes = RuntimeMarks(report.texts, MarksOf(file, facts));
+    builders.insert(builders.begin(), runtimes.begin(), runtimes.end());
     if (std::string rust = RustIn(file, facts); !rust.empty())
         builders.insert(builders.begin(), rust);
     if (std::string go = GoIn(report.texts, file, facts); !go.empty())

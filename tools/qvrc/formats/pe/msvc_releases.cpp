@@ -1,6 +1,6 @@
 // The published meaning of Rich header product ids (the tool and the
 // toolset it belongs to) and build numbers (the release), from Visual C++
-// 5.0 to Visual Studio 2022. Data only.
+// 5.0 to Visual Studio 2026. Data only.
 #include "formats/pe/msvc_releases.h"
 
 #include <iterator>
@@ -81,6 +81,15 @@ const Release RELEASES[] = {
     {Toolset::Vs2015Plus, 34433, "19.42", "14.42", "Visual Studio 2022 17.12"},
     {Toolset::Vs2015Plus, 34808, "19.43", "14.43", "Visual Studio 2022 17.13"},
     {Toolset::Vs2015Plus, 35207, "19.44", "14.44", "Visual Studio 2022 17.14"},
+    // Visual Studio 2026 ships its toolsets apart from the IDE's minor
+    // versions. 14.50's first build (35717, 18.0's) is from its release
+    // notes as remembered, not checked here: 17.14's servicing builds stay
+    // below it (35721 is one of 14.50's, linked by its linker 14.50). 14.51
+    // rests on build 36260 alone, seen with its linker 14.51 and compiler
+    // 19.51; its first build is not known: the row starts at 36000, above
+    // the 14.50 builds seen (357xx) and below 36260.
+    {Toolset::Vs2015Plus, 35717, "19.50", "14.50", "Visual Studio 2026 18.0"},
+    {Toolset::Vs2015Plus, 36000, "19.51", "14.51", "Visual Studio 2026"},
 };
 
 using T = MsvcTool;
@@ -290,6 +299,17 @@ const Release* FindRelease(Toolset toolset, uint16_t build) {
 }  // namespace
 
 bool IsCompiler(MsvcTool tool) { return tool == T::C || tool == T::Cpp || tool == T::Basic; }
+
+int NewestToolsetMinor() {
+    const char* tools = std::end(RELEASES)[-1].tools;  // "14.51"
+    return (tools[3] - '0') * 10 + (tools[4] - '0');
+}
+
+MsvcProduct DescribeNewerMsvcProduct(MsvcTool tool, int minor, uint16_t build) {
+    std::string two = (minor < 10 ? "0" : "") + std::to_string(minor);
+    return {tool, S::Vs2015Plus, (IsCompiler(tool) ? "19." : "14.") + two,
+            "build " + std::to_string(build) + ", newer than the releases known"};
+}
 
 MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build) {
     MsvcTool tool = T::Unknown;

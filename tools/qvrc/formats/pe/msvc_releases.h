@@ -53,4 +53,12 @@ MsvcProduct DescribeMsvcProduct(uint16_t productId, uint16_t build);
 // than the other tools' own.
 bool IsCompiler(MsvcTool tool);
 
+// The minor version of the newest toolset the table knows (51 for 14.51).
+// From 14.10 on, a toolset's compiler is 19.xx with the same minor.
+int NewestToolsetMinor();
+
+// A tool of a toolset newer than the table's (its minor version read from
+// the linker's header): said by its numbers, never as a known release.
+MsvcProduct DescribeNewerMsvcProduct(MsvcTool tool, int minor, uint16_t build);
+
 }  // namespace qvrc

@@ -3,6 +3,7 @@
 // objects it linked, XOR-ed with a key that is also a checksum.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "fields/text.h"
@@ -223,6 +224,21 @@ std::string ToolchainLine(TextPolicy texts, const std::vector<Described>& all, c
     return line;
 }
 
+// A linker of a toolset newer than the table's: the Rich header's newest
+// linker entry, of a build the newest known row takes, is the header's
+// linker, and the objects of its build are of its toolset.
+void DescribeNewerToolset(const PeImage& image, std::vector<Described>& all) {
+    constexpr uint8_t VS2015_LINKER_MAJOR = 14;
+    int minor = image.linkerMinor;
+    if (image.linkerMajor != VS2015_LINKER_MAJOR || minor <= NewestToolsetMinor()) return;
+    const Described* linker = NewestOf(all, MsvcTool::Linker);
+    if (!linker || linker->product.version != "14." + std::to_string(NewestToolsetMinor())) return;
+    uint16_t build = linker->entry.build;
+    for (Described& d : all)
+        if (d.product.toolset == MsvcToolset::Vs2015Plus && d.entry.build == build)
+            d.product = DescribeNewerMsvcProduct(d.product.tool, minor, build);
+}
+
 std::vector<uint8_t> Stub(Reader& file, const PeImage& image) {
     return file.Block(0,
                       static_cast<size_t>(std::min<uint64_t>(image.newHeader, RICH_SEARCH_LIMIT)));
@@ -240,6 +256,7 @@ void ReportRichHeader(Reader&, const PeImage& image, Report& report) {
     std::vector<Described> all;
     for (const RichEntry& e : rich.entries)
         all.push_back({e, DescribeMsvcProduct(e.productId, e.build)});
+    DescribeNewerToolset(image, all);
     bool altered = rich.checksum != rich.key;
     size_t room = MAX_LINE_LENGTH - LabelWidth(LineKind::BuiltWith);  // the rest of the line
     std::string line =

@@ -3,6 +3,7 @@
 // imports, section names, linker version fields; and the bundles (AutoIt,
 // PyInstaller) that carry a script or an archive after the program.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -11,15 +12,14 @@
 #include "formats/pe/pe_resources.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
+#include "formats/shared/runtime_marks.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
 
 namespace qvrc {
 namespace {
 
-constexpr size_t SECTION_READ_LIMIT = 1 << 20;  // of each data section searched
 constexpr size_t VERSION_LIMIT = 24;
-constexpr size_t TAIL_READ = 4096;  // the end of the file, for bundle trailers
 constexpr uint8_t LLD_LINKER_MAJOR = 14;
 
 // The data sections where compilers' identification strings lie.
@@ -46,14 +46,18 @@ const RuntimeImport RUNTIME_IMPORTS[] = {
     {"msvbvm50.dll", "Visual Basic 5.0"},
 };
 
-std::string SectionBytes(Reader& file, const PeImage& image, const char* name) {
-    for (const PeSection& s : image.sections) {
-        if (s.name != name) continue;
-        std::vector<uint8_t> bytes =
-            file.Block(s.rawOffset, std::min<size_t>(s.rawSize, SECTION_READ_LIMIT));
-        return std::string(bytes.begin(), bytes.end());
-    }
-    return "";
+// The data sections' first and last parts: GNU ld sorts GCC's idents to
+// the end of .rdata, behind whatever constants the program has.
+std::string DataSections(Reader& file, const PeImage& image) {
+    std::string data;
+    for (const char* name : DATA_SECTIONS)
+        for (const PeSection& s : image.sections)
+            if (s.name == name)
+                AddSectionData(data, s.rawSize, [&](uint64_t at, size_t size) {
+                    std::vector<uint8_t> bytes = file.Block(s.rawOffset + at, size);
+                    return std::string(bytes.begin(), bytes.end());
+                });
+    return data;
 }
 
 // The text after `marker` up to a NUL or newline, made printable.
@@ -73,21 +77,12 @@ bool HasSections(const PeImage& image, const std::vector<const char*>& names) {
     return true;
 }
 
-// "GCC 12" from the objects' "GCC: (GNU) 12-posix" and the runtime's
-// "GCC: (GNU) 12 20220819": their common major version, or the first two.
-// The next place where the mark starts a text that goes on past it. A bare
-// copy, ended right after the mark, is what a program that looks for the
-// mark holds (this scanner's own table among them), not the runtime's text.
-size_t FindText(const std::string& data, std::string_view mark, size_t from = 0) {
-    for (size_t at = Find(data, mark, from); at != std::string::npos; at = Find(data, mark, at + 1))
-        if (at + mark.size() < data.size() && data[at + mark.size()] != '\0') return at;
-    return std::string::npos;
-}
-
 bool Contains(const std::string& data, const char* mark) {
     return FindText(data, mark) != std::string::npos;
 }
 
+// "GCC 12" from the objects' "GCC: (GNU) 12-posix" and the runtime's
+// "GCC: (GNU) 12 20220819": their common major version, or the first two.
 std::string GccVersion(TextPolicy texts, const std::string& data) {
     std::vector<std::string> versions;
     const std::string marker = "GCC: (";
@@ -128,6 +123,34 @@ bool DelphiResources(const PeImage& image) {
     return false;
 }
 
+// From XE2 on, Delphi's runtime units have namespaces ("System.SysUtils")
+// and the units a program lists in its PACKAGEINFO resource are named so;
+// Delphi's 64-bit programs came with XE2 too.
+bool DelphiXe2OrLater(Reader& file, const PeImage& image) {
+    constexpr size_t PACKAGE_INFO_LIMIT = 64 * 1024;
+    if (image.plus) return true;
+    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) {
+        if (r.name != "PACKAGEINFO") continue;
+        std::vector<uint8_t> bytes =
+            file.Block(r.offset, std::min<size_t>(r.size, PACKAGE_INFO_LIMIT));
+        std::string_view info = View(bytes);
+        for (size_t at = Find(info, "System."); at != std::string_view::npos;
+             at = Find(info, "System.", at + 1))
+            if (at + 7 < info.size() && std::isupper(static_cast<unsigned char>(info[at + 7])))
+                return true;
+    }
+    return false;
+}
+
+// "Delphi XE2 or later", "Delphi or C++Builder XE2 or later (Embarcadero)".
+void AddDelphiEra(std::vector<std::string>& parts) {
+    for (std::string& part : parts)
+        if (part.rfind("Delphi", 0) == 0) {
+            part.insert(std::min(part.find(" ("), part.size()), " XE2 or later");
+            return;
+        }
+}
+
 // The old MinGW (mingw.org) runtime's own message, and the shared-memory
 // name its GCC's exception support registers: "-LIBGCCW32-EH-3-SJLJ-...".
 std::string OldMinGw(const std::string& data, const std::vector<std::string>& libraries) {
@@ -140,7 +163,8 @@ std::string OldMinGw(const std::string& data, const std::vector<std::string>& li
     return sjlj ? "MinGW (mingw.org), SJLJ exceptions" : "MinGW (mingw.org)";
 }
 
-std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeImage& image) {
+std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeImage& image,
+                                     const std::string& data) {
     std::vector<std::string> parts;
     for (const std::string& library : image.libraries)
         for (const RuntimeImport& r : RUNTIME_IMPORTS)
@@ -150,15 +174,11 @@ std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeIma
         if (HasSections(image, signature.names))
             parts.push_back(signature.toolchain), borland = true;
     if (!borland && DelphiResources(image)) parts.push_back("Delphi"), borland = true;
-    std::string data;
-    for (const char* name : DATA_SECTIONS) data += SectionBytes(file, image, name);
+    if (borland && DelphiXe2OrLater(file, image)) AddDelphiEra(parts);
     if (Contains(data, "Borland C++ - Copyright")) parts.push_back("Borland C++"), borland = true;
     bool mingw = Contains(data, "Mingw-w64 runtime failure");
     std::string old = OldMinGw(data, image.libraries);
     std::string gcc = GccVersion(texts, data);
-    size_t fpc = FindText(data, "FPC ");
-    if (fpc != std::string::npos && data.find(" [", fpc) < fpc + 16)
-        parts.push_back("Free Pascal " + After(texts, data, fpc, 4));
     // LLVM's linker writes Microsoft's linker version; with the MinGW-w64
     // runtime and no Rich header it is the Clang toolchain's.
     bool lld = mingw && image.linkerMajor == LLD_LINKER_MAJOR;
@@ -178,9 +198,29 @@ std::vector<std::string> NativeParts(TextPolicy texts, Reader& file, const PeIma
         return parts;
     }
     std::string linker = Linker(image, gnu, borland);
+    // FASM writes its own version as the linker's: no other linker here
+    // writes 1.x.
+    if (parts.empty() && image.linkerMajor == 1)
+        return {"FASM " + image.LinkerVersion() + " (by its linker version)"};
     if (parts.empty() && linker.rfind("GNU ld", 0) != 0) return parts;
     parts.push_back(lld ? "LLVM lld" : linker);
     return parts;
+}
+
+// What the shared runtime marks look at: section and RCDATA resource
+// names, the imports, the data sections, and what follows the sections.
+ProgramMarks MarksOf(Reader& file, const PeImage& image) {
+    ProgramMarks marks;
+    for (const PeSection& s : image.sections) marks.names.push_back(s.name);
+    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) marks.names.push_back(r.name);
+    marks.libraries = image.libraries;
+    marks.data = DataSections(file, image);
+    uint64_t tailAt = file.Size() > RUNTIME_TAIL ? file.Size() - RUNTIME_TAIL : 0;
+    if (image.rawEnd > 0 && file.Size() > image.rawEnd) {
+        std::vector<uint8_t> tail = file.Block(std::max(tailAt, image.rawEnd), RUNTIME_TAIL);
+        marks.tail.assign(tail.begin(), tail.end());
+    }
+    return marks;
 }
 
 // PyInstaller's trailer: a magic, three archive fields, the Python
@@ -250,6 +290,18 @@ std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
     return "";
 }
 
+// The image's bytes at a virtual address, through the section table.
+AddressReader ImageReader(Reader& file, const PeImage& image) {
+    return [&file, &image](uint64_t address, size_t size) {
+        uint64_t offset;
+        if (address < image.imageBase || address - image.imageBase > UINT32_MAX ||
+            !image.RvaToOffset(static_cast<uint32_t>(address - image.imageBase),
+                               static_cast<uint32_t>(size), offset))
+            return std::vector<uint8_t>();
+        return file.Block(offset, size);
+    };
+}
+
 // Go's build information at the start of .data (else its function table),
 // Rust's library paths in .rdata: "Go 1.19.8", "Rust (rustc 1.63.0)";
 // empty for neither.
@@ -260,7 +312,8 @@ std::string LanguageOf(TextPolicy texts, Reader& file, const PeImage& image) {
         std::string name;
         if (s.name == ".data")
             go = name =
-                GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)));
+                GoBuildInfo(texts, file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_SEARCH)),
+                            ImageReader(file, image));
         else if (s.name == ".rdata")
             name = RustMarker(file.Block(s.rawOffset, std::min<size_t>(s.rawSize, RUST_SEARCH)));
         if (!name.empty() && name != "Go") found.push_back(name);
@@ -286,22 +339,21 @@ void AddLanguage(const std::string& language, Report& report) {
 }  // namespace
 
 void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
+    ProgramMarks marks = MarksOf(file, image);
     if (!image.IsManaged() && !image.rich.found) {
-        std::vector<std::string> parts = NativeParts(report.texts, file, image);
+        std::vector<std::string> parts = NativeParts(report.texts, file, image, marks.data);
         if (!parts.empty())
             report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
     }
     std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
-    uint64_t tailAt = file.Size() > TAIL_READ ? file.Size() - TAIL_READ : 0;
-    std::vector<uint8_t> tail = image.rawEnd > 0 && file.Size() > image.rawEnd
-                                    ? file.Block(std::max(tailAt, image.rawEnd), TAIL_READ)
-                                    : std::vector<uint8_t>();
     for (const std::string& bundle :
-         {PyInstaller(std::string(tail.begin(), tail.end())),
+         {PyInstaller(marks.tail),
           AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
         if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
+    std::vector<std::string> found = RuntimeMarks(report.texts, marks);
     std::string language = LanguageOf(report.texts, file, image);
-    if (!language.empty()) AddLanguage(language, report);
+    if (!language.empty()) found.push_back(language);
+    if (!found.empty()) AddLanguage(JoinLimited(report.texts, found, 100, ", "), report);
 }
 
 }  // namespace qvrc

@@ -14,16 +14,20 @@ namespace {
 // The table's header: a magic number in the program's byte order, two
 // zero bytes, the instruction size quantum (1, 2 or 4) and the pointer
 // size (4 or 8). Each generation of the layout has its own magic.
+// Before Go 1.13 there is no build information to point at the version,
+// and the string constants lie side by side without terminators: the
+// version's bytes may run into the next string's.
 struct TableGeneration {
     uint32_t magic;
     int firstMinor, lastMinor;  // Go 1.x releases; lastMinor 0: still current
     const char* releases;
+    bool versionRunsOn;
 };
 constexpr TableGeneration GENERATIONS[] = {
-    {0xFFFFFFFB, 2, 15, "1.2 to 1.15"},
-    {0xFFFFFFFA, 16, 17, "1.16 or 1.17"},
-    {0xFFFFFFF0, 18, 19, "1.18 or 1.19"},
-    {0xFFFFFFF1, 20, 0, "1.20 or later"},
+    {0xFFFFFFFB, 2, 15, "1.2 to 1.15", true},
+    {0xFFFFFFFA, 16, 17, "1.16 or 1.17", false},
+    {0xFFFFFFF0, 18, 19, "1.18 or 1.19", false},
+    {0xFFFFFFF1, 20, 0, "1.20 or later", false},
 };
 struct TableHeader {
     Either32 magic;
@@ -77,20 +81,25 @@ bool PreRelease(const std::string& tail) {
     return false;
 }
 
-// A version string at `at`: "go1." and digits, standing alone in the data.
-bool VersionAt(std::string_view data, size_t at, GoVersion& version) {
+// A version string at `at`: "go1." and digits, standing alone in the data;
+// or, where `runsOn`, followed by the letters of the next string.
+bool VersionAt(std::string_view data, size_t at, bool runsOn, GoVersion& version) {
     if (at > 0 && IsWordByte(data[at - 1])) return false;
     size_t end = at + VERSION_PREFIX.size();
     while (end < data.size() && end - at < VERSION_LIMIT && IsWordByte(data[end])) ++end;
-    if (end < data.size() && IsWordByte(data[end])) return false;
+    if (!runsOn && end < data.size() && IsWordByte(data[end])) return false;
     std::string text(data.substr(at + 2, end - at - 2));  // "1.19.8"
     size_t next = 2;
     if (!Number(text, next, version.minor)) return false;
     version.patch = 0;
     if (next < text.size() && text[next] == '.' && !Number(text, ++next, version.patch))
         return false;
-    version.text = text;
-    return next == text.size() || PreRelease(text.substr(next));
+    if (next == text.size() || PreRelease(text.substr(next))) {
+        version.text = text;
+        return true;
+    }
+    version.text = text.substr(0, next);
+    return runsOn && std::isalpha(static_cast<unsigned char>(text[next]));
 }
 
 }  // namespace
@@ -106,7 +115,9 @@ std::string GoFromTable(const std::vector<uint8_t>& header, const std::vector<ui
     for (size_t at = Find(data, VERSION_PREFIX); at != std::string_view::npos;
          at = Find(data, VERSION_PREFIX, at + 1)) {
         GoVersion found;
-        if (!VersionAt(data, at, found) || found.minor < generation->firstMinor) continue;
+        if (!VersionAt(data, at, generation->versionRunsOn, found) ||
+            found.minor < generation->firstMinor)
+            continue;
         if (generation->lastMinor && found.minor > generation->lastMinor) continue;
         if (found.minor > best.minor || (found.minor == best.minor && found.patch > best.patch))
             best = found;

@@ -28,8 +28,10 @@ struct GoInfoHeader {
     uint8_t pointers[16];  // to the version and module texts, before 1.18
 };
 static_assert(sizeof(GoInfoHeader) == 32 && offsetof(GoInfoHeader, flags) == 15);
-constexpr uint8_t GO_FLAG_INLINE = 0x2;
-constexpr size_t GO_SENTINEL_SIZE = 16;  // around the module information
+constexpr uint8_t GO_FLAG_BIG_ENDIAN = 0x1, GO_FLAG_INLINE = 0x2;
+constexpr size_t GO_SENTINEL_SIZE = 16;        // around the module information
+constexpr size_t GO_VERSION_LIMIT = 32;        // bytes of a version string read ("go1.16.2")
+constexpr size_t GO_MODULE_LIMIT = 64 * 1024;  // bytes of the module information read
 
 // Rust's standard library names its sources by where rustc was built:
 // Debian's build under /usr/src/rustc-VERSION/, upstream's under
@@ -74,18 +76,62 @@ std::string GoModule(TextPolicy texts, std::string_view info) {
     return "";
 }
 
-std::string GoAt(TextPolicy texts, std::string_view data, size_t header) {
+// A word of `size` bytes (4 or 8) in the program's byte order.
+uint64_t GoWord(const uint8_t* bytes, size_t size, bool big) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint64_t(bytes[big ? size - 1 - i : i]) << (8 * i);
+    return value;
+}
+
+// The bytes of the Go string whose header {data address, length} lies at
+// `address`, at most `limit` of them; false where the header or its bytes
+// lie outside the file, or it is longer than that.
+bool GoString(const AddressReader& read, uint64_t address, size_t pointer, bool big, size_t limit,
+              std::string& text) {
+    std::vector<uint8_t> header = read(address, 2 * pointer);
+    if (header.size() < 2 * pointer) return false;
+    uint64_t data = GoWord(header.data(), pointer, big),
+             length = GoWord(&header[pointer], pointer, big);
+    if (length > limit) return false;
+    std::vector<uint8_t> bytes = length ? read(data, static_cast<size_t>(length)) : header;
+    if (bytes.size() < length) return false;
+    text.assign(bytes.begin(), bytes.begin() + static_cast<size_t>(length));
+    return true;
+}
+
+std::string GoLine(TextPolicy texts, std::string_view version, std::string_view info) {
+    if (version.substr(0, 2) != "go") return "Go";
+    std::string line = "Go " + Printable(texts, std::string(version.substr(2)), SHOWN_LIMIT);
+    std::string module = GoModule(texts, info);
+    return module.empty() ? line : line + " (module " + module + ")";
+}
+
+// Before 1.18: the header's two addresses, of the version's and of the
+// module information's string headers, as the program's loader maps them.
+std::string GoPointedAt(TextPolicy texts, const GoInfoHeader& head, const AddressReader& read) {
+    size_t pointer = head.pointerSize;
+    if (!read || (pointer != 4 && pointer != 8)) return "Go";
+    bool big = head.flags & GO_FLAG_BIG_ENDIAN;
+    std::string version, info;
+    if (!GoString(read, GoWord(head.pointers, pointer, big), pointer, big, GO_VERSION_LIMIT,
+                  version))
+        return "Go";
+    if (!GoString(read, GoWord(head.pointers + pointer, pointer, big), pointer, big,
+                  GO_MODULE_LIMIT, info))
+        info.clear();
+    return GoLine(texts, version, info);
+}
+
+std::string GoAt(TextPolicy texts, std::string_view data, size_t header,
+                 const AddressReader& read) {
     GoInfoHeader head;
     std::memcpy(&head, data.data() + header, sizeof head);  // the caller saw it fit
-    uint8_t flags = head.flags;
-    if (!(flags & GO_FLAG_INLINE)) return "Go";  // before 1.18: pointers into the image
+    if (!(head.flags & GO_FLAG_INLINE)) return GoPointedAt(texts, head, read);
     size_t at = header + sizeof head;
     std::string_view version, info;
-    if (!LengthPrefixed(data, at, version) || version.substr(0, 2) != "go") return "Go";
-    std::string line = "Go " + Printable(texts, std::string(version.substr(2)), SHOWN_LIMIT);
-    std::string module;
-    if (LengthPrefixed(data, at, info)) module = GoModule(texts, info);
-    return module.empty() ? line : line + " (module " + module + ")";
+    if (!LengthPrefixed(data, at, version)) return "Go";
+    if (!LengthPrefixed(data, at, info)) info = {};
+    return GoLine(texts, version, info);
 }
 
 bool IsHex(std::string_view text) {
@@ -127,16 +173,38 @@ std::string RustCommit(std::string_view commit) {
 
 std::string Word(std::string_view text) { return std::string(text.substr(0, text.find(' '))); }
 
+// Intel's compilers: "Intel(R) oneAPI DPC++/C++ Compiler 2023.2.0
+// (2023.2.0.20230721)", "Intel(R) C Intel(R) 64 Compiler Classic for
+// applications running on Intel(R) 64, Version 2021.10.0 Build 20230609".
+std::string IntelCompiler(std::string_view text) {
+    constexpr std::string_view version = "Version ", compiler = "Compiler ";
+    std::string name = text.find("oneAPI") != std::string_view::npos    ? "Intel oneAPI C/C++"
+                       : text.find("Fortran") != std::string_view::npos ? "Intel Fortran"
+                                                                        : "Intel C/C++";
+    size_t at = text.find(version);
+    if (at != std::string_view::npos) return name + " " + Word(text.substr(at + version.size()));
+    at = text.find(compiler);
+    if (at == std::string_view::npos) return name;
+    std::string number = Word(text.substr(at + compiler.size()));
+    return number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))
+               ? name
+               : name + " " + number;
+}
+
 // One .comment text as a compiler's name and version, or empty.
 std::string CommentCompiler(std::string_view text) {
     constexpr std::string_view gcc = "GCC: (", clang = "clang version ", lld = "Linker: LLD ",
-                               rustc = "rustc version ";
+                               rustc = "rustc version ", ghc = "GHC ", ldc = "ldc version ",
+                               intel = "Intel(R) ";
     if (text.substr(0, gcc.size()) == gcc) {
         size_t close = text.find(") ");
         if (close == std::string_view::npos) return "";
         std::string_view vendor = text.substr(gcc.size(), close - gcc.size());
         return "GCC " + Word(text.substr(close + 2)) + " (" + std::string(vendor) + ")";
     }
+    // Intel's compilers based on Clang name themselves before "clang version".
+    if (text.substr(0, intel.size()) == intel && text.find("Compiler") != std::string_view::npos)
+        return IntelCompiler(text);
     if (size_t at = text.find(clang); at != std::string_view::npos) {
         std::string vendor(text.substr(0, at));
         while (!vendor.empty() && vendor.back() == ' ') vendor.pop_back();
@@ -146,15 +214,19 @@ std::string CommentCompiler(std::string_view text) {
     if (text.substr(0, lld.size()) == lld) return "LLD " + Word(text.substr(lld.size()));
     if (text.substr(0, rustc.size()) == rustc)
         return "Rust (rustc " + Word(text.substr(rustc.size())) + ")";
+    if (text.substr(0, ghc.size()) == ghc && IsVersion(Word(text.substr(ghc.size()))))
+        return "Haskell (GHC " + Word(text.substr(ghc.size())) + ")";
+    if (text.substr(0, ldc.size()) == ldc) return "D (LDC " + Word(text.substr(ldc.size())) + ")";
     return "";
 }
 
 }  // namespace
 
-std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block) {
+std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block,
+                        const AddressReader& read) {
     std::string_view data = View(block);
     for (size_t at = 0; at + sizeof(GoInfoHeader) <= data.size(); at += GO_ALIGN)
-        if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(texts, data, at);
+        if (data.substr(at, GO_MAGIC.size()) == GO_MAGIC) return GoAt(texts, data, at, read);
     return "";
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,17 @@ constexpr size_t GO_SEARCH = 64 * 1024;
 constexpr size_t RUST_SEARCH = 2 << 20;
 constexpr size_t COMMENT_LIMIT = 4096;
 
+// Up to `size` bytes at a virtual address of the program as loaded, from
+// the format's own tables; fewer or none where the file holds less.
+using AddressReader = std::function<std::vector<uint8_t>(uint64_t address, size_t size)>;
+
 // "Go 1.19.8" or "Go 1.19.8 (module example.com/hello)" when the block
 // holds Go's build information at a 16-byte boundary; empty otherwise.
-std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block);
+// Before Go 1.18 it holds the addresses of the version's and the module
+// information's string headers, which `read` follows; bare "Go" where
+// they lead nowhere.
+std::string GoBuildInfo(TextPolicy texts, const std::vector<uint8_t>& block,
+                        const AddressReader& read = {});
 
 // "Rust (rustc 1.63.0)", or "Rust (rustc commit 4b91a6e)" for a commit of
 // unknown version, from the standard library's source paths; empty if none.

@@ -1,0 +1,63 @@
+// What built a program, from the marks that language runtimes, compilers'
+// start-up code and bundlers leave in it whatever its format (ELF, PE or
+// Mach-O): texts of their runtimes among its data, the libraries it loads,
+// the names of the sections, notes and resources they add, and trailers
+// after the program. Each mark is a row of the tables in runtime_marks.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fields/text_policy.h"
+
+namespace qvrc {
+
+// The data sections' bytes searched: each section's first and last parts.
+constexpr size_t RUNTIME_DATA_HEAD = 1 << 20, RUNTIME_DATA_TAIL = 1 << 20;
+constexpr size_t RUNTIME_TAIL = 4096;  // bytes of the file's end read for trailers
+
+// What a program shows of itself, gathered by its format's parser.
+struct ProgramMarks {
+    // Its sections' names, and the names of what it holds: an ELF note's
+    // owner, a PE resource's name.
+    std::vector<std::string> names;
+    std::vector<std::string> libraries;  // the libraries it loads, as named
+    std::string data;                    // bounded parts of its data sections, each after a NUL
+    std::string tail;                    // the file's last bytes (up to RUNTIME_TAIL)
+    std::string debugInfo;               // the start of its DWARF information, where the
+                                         // compilers of its first units name themselves
+};
+
+// Up to RUNTIME_DATA_HEAD bytes of a section from its start and
+// RUNTIME_DATA_TAIL before its end, for ProgramMarks::data; `read(offset,
+// size)` reads from the section.
+template <typename Read>
+void AddSectionData(std::string& data, uint64_t size, Read read) {
+    data.push_back('\0');  // no mark runs from one part into the next
+    if (size <= RUNTIME_DATA_HEAD + RUNTIME_DATA_TAIL) {
+        data += read(0, static_cast<size_t>(size));
+        return;
+    }
+    data += read(0, RUNTIME_DATA_HEAD);
+    data.push_back('\0');
+    data += read(size - RUNTIME_DATA_TAIL, RUNTIME_DATA_TAIL);
+}
+
+// The languages, runtimes and bundlers whose marks the program holds, e.g.
+// "Haskell (GHC 9.0.2)", "Ada (GNAT 12.2.0)", "Node.js single executable".
+std::vector<std::string> RuntimeMarks(TextPolicy texts, const ProgramMarks& marks);
+
+// Adds `name` to `names` unless one of the same language (the same first
+// word) is there: the longer of the two, which says more, is kept.
+void MergeToolchain(std::vector<std::string>& names, const std::string& name);
+
+// The text `mark` at its next place from `from` on where it goes on past
+// itself: a bare copy, ended right after the mark, is what a program that
+// looks for it keeps (this scanner's own tables among them), not the
+// runtime's text.
+size_t FindText(std::string_view data, std::string_view mark, size_t from = 0);
+
+}  // namespace qvrc
