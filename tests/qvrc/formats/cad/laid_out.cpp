@@ -47,7 +47,8 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"drawing-r2000.dwg", Dwg("AC1015")},
         {"drawing-r2018.dwg", Dwg("AC1032")},
         // The version's letters at the start of text: a near miss.
-        {"dwg-text", Text("AC1015 is the version of the drawing format that AutoCAD 2000 wrote.\n")},
+        {"dwg-text",
+         Text("AC1015 is the version of the drawing format that AutoCAD 2000 wrote.\n")},
     };
     for (Fixture& f : Damaged(made, DAMAGES)) all.push_back(std::move(f));
     for (Fixture& f : NearMisses(made, NEAR_MISSES)) all.push_back(std::move(f));

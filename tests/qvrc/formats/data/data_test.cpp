@@ -49,7 +49,7 @@ TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
         // Tables, web fonts and torrents.
         {"data/files.dbf",
          "dBase III table (DBF), 2 fields, 2 records of 161 bytes, updated 2020-09-13",
-         "fields: name size, language driver 0x57"},
+         "fields name size, language driver 0x57"},
         {"data/marlett.eot",
          "Embedded OpenType font (EOT), version 2.2, family \"Marlett\", style \"Regular\"",
          "for pages under http://example.org/"},
@@ -135,7 +135,7 @@ TEST(DataTest, DamagedTablesFontsAndTorrentsSayWhatIsWrong) {
         {
             {"data/damaged-dbf-cut-in-records",
              "dBase III table (DBF), 2 fields, updated 2020-09-13\r\n"
-             "fields: name size, language driver 0x57\r\n"
+             "fields name size, language driver 0x57\r\n"
              "problem: DBF table is shorter than its 2 records of 161 bytes (419 bytes "
              "wanted)\r\n"},
             {"data/dbf-bad-header-length", "unknown binary data, 420 bytes\r\n"},

@@ -17,10 +17,12 @@ struct InstallShieldHeader {
     char magic[4];
     Le32 version, volumeInfo, descriptorOffset, descriptorSize;
 };
-static_assert(sizeof(InstallShieldHeader) == 20 && offsetof(InstallShieldHeader, descriptorOffset) == 12);
+static_assert(sizeof(InstallShieldHeader) == 20 &&
+              offsetof(InstallShieldHeader, descriptorOffset) == 12);
 // The top byte tells the coding: 1 keeps the major version in bits 12-15,
 // 2 and 4 keep it times 100 in the low 16 bits.
-constexpr uint32_t CODING_SHIFT = 24, NIBBLE_CODING = 1, HUNDREDS_CODING = 2, HUNDREDS_CODING_NEW = 4;
+constexpr uint32_t CODING_SHIFT = 24, NIBBLE_CODING = 1, HUNDREDS_CODING = 2,
+                   HUNDREDS_CODING_NEW = 4;
 constexpr uint32_t NIBBLE_SHIFT = 12, NIBBLE_MASK = 0xF, HUNDREDS_MASK = 0xFFFF;
 
 // 0 when the version is coded in no way known.
@@ -43,10 +45,10 @@ bool IdentifyInstallShieldCab(Reader& file, Report& report) {
     bool placed = (offset == 0 && size == 0) || file.Has(offset, size);
     if (major == 0 || !placed) return false;
     report.Add(LineKind::Format, "InstallShield cabinet, version " + std::to_string(major));
-    report.Add(LineKind::Detail, "header version " + Hex(header.version.Value()) +
-                                     (size ? ", cabinet descriptor of " + Plural(size, "byte") +
-                                                 " at " + Hex(offset)
-                                           : ", no cabinet descriptor (a later volume)"));
+    report.Add(LineKind::Detail,
+               "header version " + Hex(header.version.Value()) +
+                   (size ? ", cabinet descriptor of " + Plural(size, "byte") + " at " + Hex(offset)
+                         : ", no cabinet descriptor (a later volume)"));
     report.compressedAs = "cabinet data";
     return true;
 }

@@ -80,8 +80,9 @@ bool IdentifyLzip(Reader& file, Report& report) {
         if (members.count > 1) line += ", " + Plural(members.count, "member");
         line += ", original size " + Plural(members.data, "byte");
     } else {
-        report.Problem("lzip members' sizes do not lead back to the start of the file"
-                       " (cut short, or data after the last member)");
+        report.Problem(
+            "lzip members' sizes do not lead back to the start of the file"
+            " (cut short, or data after the last member)");
     }
     report.Add(LineKind::Format, line);
     report.compressedAs = "lzip data";

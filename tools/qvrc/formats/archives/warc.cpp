@@ -18,6 +18,7 @@ constexpr char WARC_MARK[] = "WARC/";
 constexpr char LINE_END[] = "\r\n";
 constexpr char FIELDS_END[] = "\r\n\r\n";  // after the fields, and after each block
 constexpr size_t FIELDS_LIMIT = 16 * 1024, INFO_LIMIT = 4096, VERSION_LIMIT = 8;
+constexpr size_t LENGTH_DIGITS_LIMIT = 15;  // a block's length, decimal
 constexpr uint64_t WARC_RECORD_LIMIT = 100000;
 
 struct WarcRecord {
@@ -37,10 +38,12 @@ std::string FieldValue(const std::string& fields, const std::string& name) {
 std::string VersionAt(const std::string& head) {
     if (head.compare(0, sizeof WARC_MARK - 1, WARC_MARK) != 0) return "";
     size_t end = head.find(LINE_END);
-    std::string version =
-        end == std::string::npos ? "" : head.substr(sizeof WARC_MARK - 1, end - sizeof WARC_MARK + 1);
+    std::string version = end == std::string::npos
+                              ? ""
+                              : head.substr(sizeof WARC_MARK - 1, end - sizeof WARC_MARK + 1);
     bool digits = !version.empty() && version.size() <= VERSION_LIMIT && version[0] >= '0' &&
-                  version[0] <= '9' && version.find_first_not_of("0123456789.") == std::string::npos;
+                  version[0] <= '9' &&
+                  version.find_first_not_of("0123456789.") == std::string::npos;
     return digits ? version : "";
 }
 
@@ -53,7 +56,8 @@ bool ReadRecord(Reader& file, uint64_t at, WarcRecord& record) {
     if (record.version.empty() || end == std::string::npos) return false;
     std::string fields = head.substr(0, end + 2);
     std::string length = FieldValue(fields, "Content-Length");
-    if (length.empty() || length.size() > 15 || length.find_first_not_of("0123456789") != std::string::npos)
+    if (length.empty() || length.size() > LENGTH_DIGITS_LIMIT ||
+        length.find_first_not_of("0123456789") != std::string::npos)
         return false;
     record.length = std::stoull(length);
     record.type = FieldValue(fields, "WARC-Type");
@@ -78,8 +82,9 @@ uint64_t CountRecords(Reader& file, WarcRecord first, Report& report) {
         if (!file.Has(record.block, record.length) || !file.Matches(after, FIELDS_END)) {
             report.Problem("WARC record " + std::to_string(count) + "'s block of " +
                            Plural(record.length, "byte") +
-                           (file.Has(record.block, record.length) ? " does not end in two line ends"
-                                                                  : " runs past the end of the file"));
+                           (file.Has(record.block, record.length)
+                                ? " does not end in two line ends"
+                                : " runs past the end of the file"));
             return count;
         }
         uint64_t next = after + sizeof FIELDS_END - 1;

@@ -31,10 +31,10 @@ std::string ChecksumName(TextPolicy texts, Reader& file, const XarHeader& header
     static const char* const names[] = {"no checksum", "SHA-1 checksum", "MD5 checksum"};
     uint32_t kind = header.checksum.Value();
     if (kind < XAR_CHECKSUM_NAMED) return names[kind];
-    std::string name = kind == XAR_CHECKSUM_NAMED
-                           ? FieldText(texts, file, sizeof header,
-                                       header.headerSize.Value() - sizeof header, 20)
-                           : "";
+    std::string name =
+        kind == XAR_CHECKSUM_NAMED
+            ? FieldText(texts, file, sizeof header, header.headerSize.Value() - sizeof header, 20)
+            : "";
     return name.empty() ? "checksum of kind " + std::to_string(kind) : name + " checksum";
 }
 
@@ -48,8 +48,8 @@ TocFiles ReadToc(TextPolicy texts, const std::string& toc) {
     TocFiles files;
     for (size_t at = 0; (at = toc.find("<file", at)) != std::string::npos; at += 5)
         files.count += at + 5 < toc.size() && (toc[at + 5] == '>' || toc[at + 5] == ' ');
-    for (size_t at = 0; files.names.size() < NAMES_SHOWN &&
-                        (at = toc.find("<name>", at)) != std::string::npos;) {
+    for (size_t at = 0;
+         files.names.size() < NAMES_SHOWN && (at = toc.find("<name>", at)) != std::string::npos;) {
         size_t start = at + 6, end = toc.find("</name>", start);
         if (end == std::string::npos) break;
         files.names.push_back(Printable(texts, toc.substr(start, end - start), 60));

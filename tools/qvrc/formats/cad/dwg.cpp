@@ -51,11 +51,12 @@ bool IdentifyDwg(Reader& file, Report& report) {
     report.Add(LineKind::Format, "AutoCAD drawing (DWG), " + std::string(version->release) +
                                      " format (" + version->mark + ")");
     uint16_t codePage = header.codePage.Value();
-    report.Add(LineKind::Detail,
-               "maintenance version " + std::to_string(header.maintenance) + ", code page " +
-                   std::to_string(codePage) + (codePage == CODE_PAGE_ANSI_1252 ? " (ANSI 1252)" : ""));
+    report.Add(LineKind::Detail, "maintenance version " + std::to_string(header.maintenance) +
+                                     ", code page " + std::to_string(codePage) +
+                                     (codePage == CODE_PAGE_ANSI_1252 ? " (ANSI 1252)" : ""));
     if (uint32_t preview = header.preview.Value(); preview != 0 && preview >= file.Size())
-        report.Problem("DWG preview image address " + Hex(preview) + " lies past the end of the file");
+        report.Problem("DWG preview image address " + Hex(preview) +
+                       " lies past the end of the file");
     return true;
 }
 

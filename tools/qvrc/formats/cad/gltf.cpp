@@ -72,8 +72,8 @@ bool IdentifyGlb(Reader& file, Report& report) {
     Chunks chunks = WalkChunks(file, length);
     // The JSON chunk first is the second sign.
     if (!chunks.jsonFirst) return false;
-    std::string line = "glTF binary model (GLB), version " + std::to_string(version) + ", JSON of " +
-                       Plural(chunks.json, "byte");
+    std::string line = "glTF binary model (GLB), version " + std::to_string(version) +
+                       ", JSON of " + Plural(chunks.json, "byte");
     if (chunks.binary) line += ", " + Plural(chunks.binary, "byte") + " of binary data";
     report.Add(LineKind::Format, line);
     std::vector<uint8_t> json = file.Block(sizeof header + sizeof(GlbChunk), ASSET_LOOK);

@@ -44,21 +44,36 @@ constexpr uint64_t SHAPE_RECORD_LIMIT = 10000000;
 
 const char* ShapeTypeName(uint32_t type) {
     switch (type) {
-        case 0: return "null shapes";
-        case 1: return "points";
-        case 3: return "polylines";
-        case 5: return "polygons";
-        case 8: return "multipoints";
-        case 11: return "points with Z";
-        case 13: return "polylines with Z";
-        case 15: return "polygons with Z";
-        case 18: return "multipoints with Z";
-        case 21: return "points with M";
-        case 23: return "polylines with M";
-        case 25: return "polygons with M";
-        case 28: return "multipoints with M";
-        case 31: return "multipatches";
-        default: return nullptr;
+        case 0:
+            return "null shapes";
+        case 1:
+            return "points";
+        case 3:
+            return "polylines";
+        case 5:
+            return "polygons";
+        case 8:
+            return "multipoints";
+        case 11:
+            return "points with Z";
+        case 13:
+            return "polylines with Z";
+        case 15:
+            return "polygons with Z";
+        case 18:
+            return "multipoints with Z";
+        case 21:
+            return "points with M";
+        case 23:
+            return "polylines with M";
+        case 25:
+            return "polygons with M";
+        case 28:
+            return "multipoints with M";
+        case 31:
+            return "multipatches";
+        default:
+            return nullptr;
     }
 }
 
@@ -109,15 +124,15 @@ bool IdentifyShapefile(Reader& file, Report& report) {
     if (!type) return false;
     uint64_t length = uint64_t(header.fileLength.Value()) * WORD;
     bool index = IsIndex(file, length);
-    uint64_t records = index ? (length - sizeof header) / sizeof(ShapeIndexRecord)
-                             : WalkShapes(file, length < file.Size() ? length : file.Size(), report);
+    uint64_t records = index
+                           ? (length - sizeof header) / sizeof(ShapeIndexRecord)
+                           : WalkShapes(file, length < file.Size() ? length : file.Size(), report);
     std::string line = index ? "ESRI Shapefile index (.shx)" : "ESRI Shapefile (.shp)";
     line += ", " + Plural(records, "record") + " of " + type;
     report.Add(LineKind::Format, line);
-    report.Add(LineKind::Detail, "bounds x " + Number(header.xMin.Value()) + " to " +
-                                     Number(header.xMax.Value()) + ", y " +
-                                     Number(header.yMin.Value()) + " to " +
-                                     Number(header.yMax.Value()));
+    report.Add(LineKind::Detail,
+               "bounds x " + Number(header.xMin.Value()) + " to " + Number(header.xMax.Value()) +
+                   ", y " + Number(header.yMin.Value()) + " to " + Number(header.yMax.Value()));
     if (length != file.Size())
         report.Problem("Shapefile header states " + Plural(length, "byte") + ", the file holds " +
                        Plural(file.Size(), "byte"));

@@ -43,11 +43,16 @@ struct Version {
     bool backlink;
 };
 const Version VERSIONS[] = {
-    {0x03, "dBase III", false},          {0x83, "dBase III (with memo)", false},
-    {0x8B, "dBase IV (with memo)", false}, {0x43, "dBase IV SQL", false},
-    {0x63, "dBase IV SQL", false},       {0xCB, "dBase IV SQL (with memo)", false},
-    {0xF5, "FoxPro (with memo)", false},  {0xFB, "FoxBASE", false},
-    {0x30, "Visual FoxPro", true},       {0x31, "Visual FoxPro (autoincrement)", true},
+    {0x03, "dBase III", false},
+    {0x83, "dBase III (with memo)", false},
+    {0x8B, "dBase IV (with memo)", false},
+    {0x43, "dBase IV SQL", false},
+    {0x63, "dBase IV SQL", false},
+    {0xCB, "dBase IV SQL (with memo)", false},
+    {0xF5, "FoxPro (with memo)", false},
+    {0xFB, "FoxBASE", false},
+    {0x30, "Visual FoxPro", true},
+    {0x31, "Visual FoxPro (autoincrement)", true},
     {0x32, "Visual FoxPro (varchar)", true},
 };
 
@@ -61,7 +66,8 @@ bool FieldHolds(const DbfField& field) {
     size_t length = 0;
     while (length < sizeof field.name && field.name[length] != 0) ++length;
     for (size_t i = 0; i < length; ++i)
-        if (static_cast<uint8_t>(field.name[i]) <= 0x20 || static_cast<uint8_t>(field.name[i]) >= 0x7F)
+        if (static_cast<uint8_t>(field.name[i]) <= 0x20 ||
+            static_cast<uint8_t>(field.name[i]) >= 0x7F)
             return false;
     std::string types(FIELD_TYPES);
     return length > 0 && field.type != 0 && types.find(field.type) != std::string::npos &&
@@ -82,14 +88,16 @@ bool ReadFields(Reader& file, TextPolicy texts, Fields& fields) {
         if (!file.Read(at, field) || !FieldHolds(field)) return false;
         ++fields.count;
         fields.width += field.length;
-        if (fields.names.size() < NAMES_SHOWN) fields.names.push_back(FieldText(texts, field.name, 11));
+        if (fields.names.size() < NAMES_SHOWN)
+            fields.names.push_back(FieldText(texts, field.name, 11));
     }
     return false;
 }
 
 std::string DateText(const DbfHeader& header) {
     char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900u + header.year, header.month, header.day);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900u + header.year, header.month,
+                  header.day);
     return text;
 }
 
@@ -121,10 +129,11 @@ bool IdentifyDbf(Reader& file, Report& report) {
         return false;
     uint64_t records = header.records.Value();
     bool held = file.Holds(headerLength, records, width);
-    std::string line = std::string(version->name) + " table (DBF), " + Plural(fields.count, "field");
+    std::string line =
+        std::string(version->name) + " table (DBF), " + Plural(fields.count, "field");
     if (held) line += ", " + Plural(records, "record") + " of " + Plural(width, "byte");
     report.Add(LineKind::Format, line + ", updated " + DateText(header));
-    report.Add(LineKind::Detail, "fields: " + JoinLimited(report.texts, fields.names, 100) +
+    report.Add(LineKind::Detail, "fields " + JoinLimited(report.texts, fields.names, 100) +
                                      ", language driver " + Hex(header.languageDriver));
     CheckSize(file, records, headerLength, width, report);
     return true;

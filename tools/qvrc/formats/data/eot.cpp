@@ -59,10 +59,9 @@ bool IdentifyEot(Reader& file, Report& report) {
     std::string line = "Embedded OpenType font (EOT), version " + VersionText(version);
     std::string family, style, fontVersion, full, root;
     uint64_t at = sizeof header;
-    bool named = NextName(file, at, family, report.texts) &&
-                 NextName(file, at, style, report.texts) &&
-                 NextName(file, at, fontVersion, report.texts) &&
-                 NextName(file, at, full, report.texts);
+    bool named =
+        NextName(file, at, family, report.texts) && NextName(file, at, style, report.texts) &&
+        NextName(file, at, fontVersion, report.texts) && NextName(file, at, full, report.texts);
     if (!family.empty()) line += ", family " + Quoted(family);
     if (!style.empty()) line += ", style " + Quoted(style);
     uint32_t flags = header.flags.Value();
@@ -70,7 +69,8 @@ bool IdentifyEot(Reader& file, Report& report) {
     if (flags & EOT_XOR_OBSCURED) line += ", obscured (XOR)";
     report.Add(LineKind::Format, line);
     if (!fontVersion.empty()) report.Add(LineKind::FontVersion, Quoted(fontVersion));
-    if (named && version != EOT_VERSION_1 && NextName(file, at, root, report.texts) && !root.empty())
+    if (named && version != EOT_VERSION_1 && NextName(file, at, root, report.texts) &&
+        !root.empty())
         report.Add(LineKind::Detail, "for pages under " + root);
     if (!named) report.Problem("EOT font names run past the end of the file");
     if (size != file.Size())

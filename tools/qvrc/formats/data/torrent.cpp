@@ -124,8 +124,8 @@ void CheckPieces(const Node& info, const Contents& contents, Report& report) {
     else if (pieces->bytes.size() / PIECE_HASH != wanted)
         report.Problem("BitTorrent metainfo holds " +
                        Plural(pieces->bytes.size() / PIECE_HASH, "piece hash") + " for " +
-                       Plural(contents.size, "byte") + " in pieces of " + SizeText(length) +
-                       " (" + std::to_string(wanted) + " wanted)");
+                       Plural(contents.size, "byte") + " in pieces of " + SizeText(length) + " (" +
+                       std::to_string(wanted) + " wanted)");
 }
 
 void ReportDetail(const Node& root, Report& report) {

@@ -49,7 +49,8 @@ bool IdentifyBcachefs(Reader& file, Report& report) {
          std::memcmp(block.magic, MAGIC_CURRENT, sizeof block.magic) != 0))
         return false;
     std::string label = FieldText(report.texts, block.label, 32);
-    std::string line = "bcachefs file system, " + (label.empty() ? "no label" : "label " + Quoted(label));
+    std::string line =
+        "bcachefs file system, " + (label.empty() ? "no label" : "label " + Quoted(label));
     line += ", metadata version " + VersionText(block.version.Value()) + " (oldest " +
             VersionText(block.oldestVersion.Value()) + ")";
     report.Add(LineKind::Format, line);

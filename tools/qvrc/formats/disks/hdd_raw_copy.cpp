@@ -27,7 +27,8 @@ constexpr char TOOL_NAME[] = "HDD Raw Copy Tool";
 // The field's text, or false when its length or bytes are no text.
 bool FieldTextOf(const RawCopyField& field, TextPolicy texts, std::string& text) {
     for (uint8_t i = 0; i < field.length; ++i)
-        if (static_cast<uint8_t>(field.text[i]) < 0x20 || static_cast<uint8_t>(field.text[i]) >= 0x7F)
+        if (static_cast<uint8_t>(field.text[i]) < 0x20 ||
+            static_cast<uint8_t>(field.text[i]) >= 0x7F)
             return false;
     text = Printable(texts, Trimmed(std::string(field.text, field.length)), 60);
     return true;
@@ -38,8 +39,8 @@ bool FieldTextOf(const RawCopyField& field, TextPolicy texts, std::string& text)
 bool IdentifyHddRawCopy(Reader& file, Report& report) {
     RawCopyHeader header;
     std::string tool, version, model, serial;
-    if (!file.Read(0, header) || !FieldTextOf(header.tool, report.texts, tool) || tool != TOOL_NAME ||
-        !FieldTextOf(header.version, report.texts, version) ||
+    if (!file.Read(0, header) || !FieldTextOf(header.tool, report.texts, tool) ||
+        tool != TOOL_NAME || !FieldTextOf(header.version, report.texts, version) ||
         !FieldTextOf(header.model, report.texts, model) ||
         !FieldTextOf(header.serial, report.texts, serial))
         return false;

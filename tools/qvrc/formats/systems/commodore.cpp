@@ -75,7 +75,8 @@ bool WalkBasic(Reader& file, uint16_t load, BasicProgram& program) {
         for (uint8_t c : text)
             if (c == 0) return false;
         if (program.lines == 0 && SysCall(text, program.sys))
-            program.first = std::to_string(head.number.Value()) + " SYS " + std::to_string(program.sys);
+            program.first =
+                std::to_string(head.number.Value()) + " SYS " + std::to_string(program.sys);
         at = next;
     }
     return false;

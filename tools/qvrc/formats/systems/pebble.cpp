@@ -39,7 +39,8 @@ bool IdentifyPebbleApp(Reader& file, Report& report) {
         line += ", " + Quoted(name);
     if (std::string company = FieldText(report.texts, header.company, 32); !company.empty())
         line += " by " + Quoted(company);
-    line += ", version " + std::to_string(header.app.major) + "." + std::to_string(header.app.minor);
+    line +=
+        ", version " + std::to_string(header.app.major) + "." + std::to_string(header.app.minor);
     report.Add(LineKind::Format, line);
     report.Add(LineKind::Detail, "loads " + Plural(load, "byte") + ", entry at " + Hex(entry));
     if (load > file.Size())

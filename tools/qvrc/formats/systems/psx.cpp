@@ -40,11 +40,12 @@ bool IdentifyPsxExecutable(Reader& file, Report& report) {
     report.Add(LineKind::Format, line);
     std::string region = FieldText(report.texts, header.region, 60);
     uint32_t stack = header.stackBase.Value();
-    report.Add(LineKind::Detail, (region.empty() ? std::string("no region text")
-                                                 : "region text " + Quoted(region)) +
-                                     (stack ? ", stack at " + Hex(stack) : ""));
+    report.Add(LineKind::Detail,
+               (region.empty() ? std::string("no region text") : "region text " + Quoted(region)) +
+                   (stack ? ", stack at " + Hex(stack) : ""));
     if (!file.Has(PSX_HEADER, size))
-        report.Problem("PS-X EXE text of " + Plural(size, "byte") + " runs past the end of the file");
+        report.Problem("PS-X EXE text of " + Plural(size, "byte") +
+                       " runs past the end of the file");
     if (entry < text || entry - text >= size)
         report.Problem("PS-X EXE entry point " + Hex(entry) + " lies outside its text");
     return true;
