@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Linux archive of a native build: what `cmake --install` lays out
-# (qvrc, README.md, LICENSE) in one folder named as the archive, plus
+# (qvrc, its README and manual page qvrc.1, the Makefile that installs them,
+# LICENSE) in one folder named as the archive, plus
 # SHA256SUMS of those files. The same files give the same archive byte for
 # byte: entries in name order, owner 0, modes 0755 for the program and 0644
 # for the rest, every entry dated by the last commit (or SOURCE_DATE_EPOCH),

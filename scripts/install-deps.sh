@@ -95,16 +95,23 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-# The pinned npm packages, installed for the whole machine once.
+# The pinned npm packages, installed for the whole machine once. npm would
+# keep its logs, an update check and its download cache in the home: no
+# logs, no check, and the cache in a folder of this run's own, so that the
+# home stays as it was.
 install_npm_packages() {
     [[ ${1:-all} == scan ]] && return
-    local package lock=()
+    local package lock=() cache quiet
     command -v flock >/dev/null && lock=(flock /tmp/qvr-npm.lock)
+    cache=$(mktemp -d)
+    quiet=(--update-notifier=false --logs-max=0 --cache "$cache")
     for package in "${npm_packages[@]}"; do
-        npm ls -g --depth=0 "$package" >/dev/null 2>&1 && continue
+        npm "${quiet[@]}" ls -g --depth=0 "$package" >/dev/null 2>&1 && continue
         echo "installing npm package $package" >&2
-        "${sudo[@]}" "${lock[@]}" npm install -g --silent --no-audit --no-fund "$package" >/dev/null
+        "${sudo[@]}" "${lock[@]}" npm "${quiet[@]}" install -g --silent --no-audit --no-fund \
+            "$package" >/dev/null
     done
+    "${sudo[@]}" rm -rf "$cache"
 }
 
 if [[ ${#missing[@]} -eq 0 ]]; then

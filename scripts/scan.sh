@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The module's job end to end: install and build what a scan needs, lay out
 # the module with its scanner, and run the reference host with it on FILE (by
-# default the module file itself), showing the lines of the "Result" window;
-# with --window, in real windows on the X display. Each stage says itself in
-# one line on standard error as it starts.
+# default the module file itself), showing the "Result" window first: its
+# title and lines; with --verbose, the module's registration and the
+# please-wait notice after it; with --window, in real windows on the X
+# display. Each stage says itself in one line on standard error as it starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/environment.sh"
@@ -12,14 +13,16 @@ dist=$build/dist
 
 usage() {
     cat <<EOF
-usage: scripts/scan.sh [--window] [FILE]
+usage: scripts/scan.sh [--verbose] [--window] [FILE]
 
 Builds the module, its scanner and the reference host (installing the
 Debian packages they need first), lays them out in build/dist/ and runs the
 host with the module on FILE, a path of this machine (by default the built
-module file itself). Prints the module's registration, then the "Result"
-window: its title and each line.
+module file itself). Prints the "Result" window the module shows: its title
+and each line.
 
+  --verbose   then print the module's registration with the host, and the
+              please-wait notice and the entry's result on standard error
   --window    show the scan in real windows on the X display (DISPLAY)
   -h, --help  show this help
 EOF
@@ -44,10 +47,12 @@ check_display() {
 
 mode=()
 files=()
+verbose=
 while [[ $# -gt 0 ]]; do
     case $1 in
     -h | --help) usage; exit 0 ;;
     --window) mode=(--window) ;;
+    --verbose) verbose=1 ;;
     --) shift; files+=("$@"); break ;;
     -?*) fail "unknown option: $1 (see --help)" ;;
     *) files+=("$1") ;;
@@ -79,9 +84,25 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 if [[ $(locale charmap 2>/dev/null) == ANSI_X3.4-1968 ]]; then
     export LC_ALL=C.UTF-8
 fi
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+host_out=$(mktemp) host_err=$(mktemp)
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$host_out" "$host_err"' EXIT
 "$root/scripts/wine-server.sh" start
 
 echo "scan.sh: scanning $file" >&2
+status=0
 wine "$build/bin/hemhost.exe" "${mode[@]}" "$(windows_path "$dist/QVR_Hem.hem")" \
-    "$(windows_path "$file")"
+    "$(windows_path "$file")" >"$host_out" 2>"$host_err" || status=$?
+# The host prints the module's registration, a blank line, then the window
+# (CR LF lines, as a Windows program does); the notice and the entry's
+# result go to standard error. The window first, what a user came for; the
+# rest when asked, and the host's own complaints always.
+sed -i 's/\r$//' "$host_out" "$host_err"
+sed '1,/^$/d' "$host_out"
+if [[ -n $verbose ]]; then
+    echo
+    sed '/^$/,$d' "$host_out"
+    cat "$host_err" >&2
+else
+    grep -vE '^(notice: |notice closed$|entry result: )' "$host_err" >&2 || true
+fi
+exit "$status"

@@ -117,7 +117,8 @@ TEST(VersionTest, ScannerHelpGivesTheUsageAndWhatTheLinesMean) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.out, StartsWith("qvrc " QVR_VERSION ", "));
     EXPECT_THAT(run.out,
-                HasSubstr("\r\nusage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
+                HasSubstr("\r\nusage: qvrc FILE... [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
+                          "       qvrc --json [--jobs=N] FILE|FOLDER|-...\r\n"
                           "       qvrc --help | -h | /? | --version\r\n"));
     for (const char* line : {"  first line", "  built with:", "  packer:", "  packed:",
                              "  signature:", "  linked:", "  sections:", "  overlay:", "  entropy:",
@@ -136,7 +137,10 @@ TEST(VersionTest, ScannerHelpGivesTheUsageAndWhatTheLinesMean) {
 }
 
 TEST(VersionTest, HelpAndVersionStandAlone) {
-    const std::string usage = "; usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n";
+    const std::string usage =
+        "\r\nusage: qvrc FILE... [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
+        "       qvrc --json [--jobs=N] FILE|FOLDER|-...\r\n"
+        "       qvrc --help | -h | /? | --version\r\n";
     struct Case {
         const char* arguments;
         const char* request;
@@ -149,7 +153,8 @@ TEST(VersionTest, HelpAndVersionStandAlone) {
         SCOPED_TRACE(c.arguments);
         ProgramRun run = Qvrc(c.arguments);
         EXPECT_EQ(run.exitCode, 2u);
-        EXPECT_EQ(run.out, "qvrc: " + std::string(c.request) +
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "qvrc: " + std::string(c.request) +
                                " stands alone, without FILE or options" + usage);
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/scan.sh as a person types it: its help, its one-line refusals (a
-# folder, a missing file, options in any place), its stages, and a file
-# whose path is 290 characters long scanned as it is.
+# folder, a missing file, options in any place), its stages, a file whose
+# path is 290 characters long scanned as it is, the Result window first and
+# the registration and notice only when asked.
 #
 #   tests/scan/scan_script_test.sh BUILD_FOLDER
 #
@@ -43,7 +44,8 @@ long=$deep/$(printf 'f%.0s' $(seq $((290 - ${#deep} - 1))))
 cp "$QVR_BUILD_DIR/bin/QVR_Hem.hem" "$long"
 [[ ${#long} -eq 290 ]] || { echo "FAILED: the long path has ${#long} characters"; exit 1; }
 
-expect "--help" 0 '^usage: scripts/scan.sh \[--window\] \[FILE\]' '' -- --help
+expect "--help" 0 '^usage: scripts/scan.sh \[--verbose\] \[--window\] \[FILE\]' '' -- --help
+expect "--help tells --verbose" 0 '^  --verbose   then print the module.s registration' '' -- --help
 expect "-h" 0 '^usage: scripts/scan.sh' '' -- -h
 expect "help after FILE" 0 '^usage:' '' -- "$long" --help
 expect "a folder" 2 '' "^scan.sh: is a directory, not a file: $work/folder\$" -- "$work/folder"
@@ -54,13 +56,27 @@ DISPLAY='' expect "--window after FILE" 1 '' \
     '^scan.sh: --window needs an X display: DISPLAY is not set$' -- "$long" --window
 expect "a 290-character path" 0 '^  PE32 executable \(DLL\) for i386' "^scan.sh: scanning $long\$" \
     -- "$long"
+cp "$work/err" "$work/stages"
+# The Result window first, nothing of the registration or the notice.
+if [[ $(head -1 "$work/out") != Result ]] || grep -qE '^record:' "$work/out" ||
+    grep -qE '^(notice|entry result)' "$work/err"; then
+    echo "FAILED: the Result first, alone"
+    sed 's/^/  out: /' "$work/out"
+    sed 's/^/  err: /' "$work/err"
+    failures=$((failures + 1))
+else
+    echo "passed: the Result first, alone"
+fi
+expect "--verbose" 0 '^record: +size 268, version fields' '^notice: Reading from QVR, please wait' \
+    -- --verbose "$long"
+[[ $(head -1 "$work/out") == Result ]] || { echo "FAILED: --verbose: the Result first"; failures=$((failures + 1)); }
 # Each stage in one line, in order, as it starts.
 stages='scan.sh: building the module, the scanner and the host|scan.sh: preparing Wine|'
 stages+='scan.sh: scanning .*|'
-if ! grep -vE '^(installing|notice|entry result)' "$work/err" | head -3 | tr '\n' '|' |
+if ! grep -vE '^(installing|notice|entry result)' "$work/stages" | head -3 | tr '\n' '|' |
     grep -qx "$stages"; then
     echo "FAILED: the stages"
-    sed 's/^/  err: /' "$work/err"
+    sed 's/^/  err: /' "$work/stages"
     failures=$((failures + 1))
 else
     echo "passed: the stages"

@@ -252,7 +252,6 @@ TEST(OptionsTest, AnyOrderEachAtMostOnce) {
         {{"f", "-ShowErrors:No"}, true, false, false, ""},
         {{"f", "-showerrors"}, false, false, false, "-showerrors needs :yes or :no"},
         {{"f", "-verbose"}, false, false, false, "unknown option -verbose"},
-        {{"f", "g"}, false, false, false, "more than one FILE (put a name with blanks in quotes)"},
         {{""}, false, false, false, "the FILE name is empty"},
         {{"f", "--help"}, false, false, false, "--help stands alone, without FILE or options"},
         {{"/?", "f"}, false, false, false, "/? stands alone, without FILE or options"},
@@ -302,13 +301,33 @@ TEST(OptionsTest, HelpAndVersionAloneAreRequests) {
         std::string problem;
         EXPECT_EQ(qvrc::ParseArguments({file}, options, problem), file[0] != '-') << file;
     }
+    // Where names start with a slash, /? is a path, and so is -? a file's name there.
+    for (const char* file : {"/?", "-?"}) {
+        qvrc::ScanOptions options;
+        std::string problem;
+        bool parsed = qvrc::ParseArguments({file}, options, problem, qvrc::POSIX_CONVENTIONS);
+        EXPECT_EQ(options.request, qvrc::Request::Scan) << file;
+        EXPECT_EQ(parsed, file[0] == '/') << file << ": " << problem;
+    }
 }
 
-TEST(ScannerTest, EmptyInputIsAFileError) {
+TEST(OptionsTest, SeveralFilesInTheLineMode) {
+    qvrc::ScanOptions options;
+    std::string problem;
+    ASSERT_TRUE(qvrc::ParseArguments({"a", "-showentropy:yes", "b"}, options, problem)) << problem;
+    EXPECT_EQ(options.files, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(qvrc::ParseArguments({"a", "-"}, options = {}, problem));
+    EXPECT_EQ(problem, "- (paths from standard input) is for --json only");
+}
+
+// An empty file is a file like any other, with no entropy to measure.
+TEST(ScannerTest, AnEmptyFileIsScanned) {
     qvrc::MemorySource source(nullptr, 0);
-    qvrc::ScanResult output = qvrc::ScanSource(source, "x.bin", {});
-    EXPECT_EQ(output.exitCode, qvrc::EXIT_FILE_ERROR);
-    EXPECT_EQ(output.text, "error: cannot scan (empty file): x.bin\r\n");
+    qvrc::ScanOptions options;
+    options.showEntropy = true;
+    qvrc::ScanResult output = qvrc::ScanSource(source, "x.bin", options);
+    EXPECT_EQ(output.exitCode, qvrc::EXIT_SCANNED);
+    EXPECT_EQ(output.text, "empty file\r\n");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void CheckShape(const std::string& text) {
 }
 
 void CheckJsonShape(const std::string& object) {
-    if (object.rfind("{\"schema\":1,", 0) != 0 || object.size() < 3) __builtin_trap();
+    if (object.rfind("{\"schema\":2,", 0) != 0 || object.size() < 3) __builtin_trap();
     if (object.find('\n') != object.size() - 1 || object[object.size() - 2] != '}')
         __builtin_trap();
     if (!qvrc::IsUtf8(object)) __builtin_trap();

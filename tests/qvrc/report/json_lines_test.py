@@ -9,7 +9,7 @@ program. The corpus is the build's real fixtures copied into many folders
 members than a printed line holds, a disk partitioned by `sgdisk` with more
 partitions than the printed lines list, an empty file and, on POSIX, the links,
 pipes and names that a walk must survive. Every line must be strict JSON in
-UTF-8, the objects must follow schema 1, the paths must be every file once
+UTF-8, the objects must follow schema 2, the paths must be every file once
 in byte order, and the output must not depend on the number of threads.
 """
 import json
@@ -130,8 +130,8 @@ def path_bytes(obj, windows):
 
 
 def check_object(obj, line):
-    if obj.get("schema") != 1:
-        fail("no schema 1 in " + line)
+    if obj.get("schema") != 2:
+        fail("no schema 2 in " + line)
     keys = set(obj) - {"path_hex"}
     if "error" in obj:
         if keys != ERROR_KEYS or not isinstance(obj["error"], str):
@@ -152,6 +152,14 @@ def check_object(obj, line):
             fail("bad verdict in " + line)
         if not 0 <= entropy["bits_per_byte"] <= 8 or entropy["counted"] > obj["size"]:
             fail("impossible entropy in " + line)
+        # The verdict is the printed one: "compressed, as gzip data is" is
+        # "compressed" with what it is compressed as, and only then.
+        verdict = entropy["verdict"]
+        if "compressed_as" in entropy:
+            verdict += ", as %s is" % entropy["compressed_as"]
+        printed = [f["value"] for f in obj["findings"] if f["kind"] == "entropy"]
+        if len(printed) != 1 or not printed[0].endswith(", " + verdict):
+            fail("the verdict %r is not the printed one, %r, in %s" % (verdict, printed, line))
 
 
 # Kinds whose printed label is not their name: the SQLite line's label is
@@ -256,7 +264,7 @@ def main():
 
     by_path = dict(zip(got, objects[1:]))
     empty = by_path[os.path.join(os.fsencode(corpus), b"empty.bin")]
-    if empty.get("error") != "cannot scan (empty file)":
+    if empty.get("findings") != [{"kind": "format", "value": "empty file"}] or "entropy" in empty:
         fail("the empty file: %r" % empty)
     archive = by_path[os.path.join(os.fsencode(corpus), b"members", b"many.a")]
     listed = [f["value"] for f in archive["findings"] if f["kind"] == "members"]
@@ -280,12 +288,14 @@ def main():
     if output_one != output or code_one != code:
         fail("one thread gives other output than every core")
 
-    # One line per file in, one JSON line out, in the order given.
+    # One line per file in, one JSON line out, in the order given; an empty
+    # line too gives its line.
     lines = output[:-1].split(b"\n")
     picked = [i for i in range(len(lines) - 1, 0, -97) if b"path_hex" not in lines[i]]
     given = b"".join(json.loads(lines[i])["path"].encode("utf-8") + b"\r\n" for i in picked)
     code_in, output_in = run(program + ["--json", "-"], given + b"\n")
-    if output_in != b"".join(lines[i] + b"\n" for i in picked):
+    empty_line = b'{"schema":2,"path":"","error":"cannot open (an empty line names no file)"}\n'
+    if output_in != b"".join(lines[i] + b"\n" for i in picked) + empty_line:
         fail("paths from standard input give other lines:\n" + output_in.decode()[:2000])
     print("%d JSON lines, %d files, identical on one thread and on every core"
           % (len(objects), len(expected)))

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "built_fixtures.h"
 #include "core/batch.h"
 #include "core/scan.h"
 #include "fields/text.h"
@@ -17,6 +18,7 @@
 #include "fields/unicode.h"
 #include "output/json_output.h"
 #include "output/json_text.h"
+#include "pe_file.h"
 #include "report/report.h"
 
 namespace {
@@ -143,7 +145,7 @@ TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
     report.Problem("cut short");
     std::string object = qvrc::JsonFileObject({"d/f", ""}, 42, report, nullptr, true);
     std::string expected =
-        "{\"schema\":1,\"path\":\"d/f\",\"size\":42,\"findings\":["
+        "{\"schema\":2,\"path\":\"d/f\",\"size\":42,\"findings\":["
         "{\"kind\":\"format\",\"value\":\"Some \\\"format\\\"\"},";
     for (const std::string& name : sections)
         expected += "{\"kind\":\"sections\",\"value\":\"" + name + "\"},";
@@ -157,9 +159,9 @@ TEST(JsonOutputTest, AllLinesInPlaceOrderWithTheirValuesWhole) {
 
 TEST(JsonOutputTest, ErrorObjectsAndPathsThatAreNotText) {
     EXPECT_EQ(qvrc::JsonErrorObject({"a\"b", ""}, "cannot open (no such file)"),
-              "{\"schema\":1,\"path\":\"a\\\"b\",\"error\":\"cannot open (no such file)\"}\n");
+              "{\"schema\":2,\"path\":\"a\\\"b\",\"error\":\"cannot open (no such file)\"}\n");
     EXPECT_EQ(qvrc::JsonErrorObject({"x" + FFFD, "x\xFF"}, "e"),
-              "{\"schema\":1,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
+              "{\"schema\":2,\"path\":\"x" + FFFD + "\",\"path_hex\":\"78ff\",\"error\":\"e\"}\n");
 }
 
 TEST(TextPolicyTest, ListsAndTextsCutOnlyWhenTheyAreNotKeptWhole) {
@@ -239,20 +241,25 @@ TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {
         {"big", ""}, [](std::string&) -> qvrc::ScanResult { throw std::bad_alloc(); });
     EXPECT_EQ(thrown.exitCode, qvrc::EXIT_FILE_ERROR);
     EXPECT_EQ(thrown.text,
-              "{\"schema\":1,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");
+              "{\"schema\":2,\"path\":\"big\",\"error\":\"cannot scan (out of memory)\"}\n");
     qvrc::ScanResult refused = qvrc::GuardedJson({"f", ""}, [](std::string& problem) {
         problem = "cannot open (a directory)";
         return qvrc::ScanResult{"", qvrc::EXIT_FILE_ERROR};
     });
     EXPECT_EQ(refused.text,
-              "{\"schema\":1,\"path\":\"f\",\"error\":\"cannot open (a directory)\"}\n");
+              "{\"schema\":2,\"path\":\"f\",\"error\":\"cannot open (a directory)\"}\n");
 }
 
-TEST(JsonScanTest, EmptyFilesAreErrorsAndEntropyIsShownUnlessRefused) {
+TEST(JsonScanTest, EmptyFilesAreScannedAndEntropyIsShownUnlessRefused) {
     qvrc::MemorySource empty(nullptr, 0);
-    qvrc::ScanResult none = qvrc::ScanSourceJson(empty, {"e", ""}, {});
-    EXPECT_EQ(none.exitCode, qvrc::EXIT_FILE_ERROR);
-    EXPECT_EQ(none.text, "{\"schema\":1,\"path\":\"e\",\"error\":\"cannot scan (empty file)\"}\n");
+    qvrc::ScanOptions measured;
+    measured.showEntropy = true;
+    qvrc::ScanResult none = qvrc::ScanSourceJson(empty, {"e", ""}, measured);
+    EXPECT_EQ(none.exitCode, qvrc::EXIT_SCANNED);
+    EXPECT_EQ(none.text,
+              "{\"schema\":2,\"path\":\"e\",\"size\":0,\"findings\":[{\"kind\":\"format\","
+              "\"value\":\"empty file\"}]}\n")
+        << "no entropy to measure";
 
     std::vector<uint8_t> text(64, 'a');
     qvrc::MemorySource source(text);
@@ -308,7 +315,6 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
         {{"--jobs=2", "a"}, false, {}, 0, "--jobs is for --json only"},
         {{"--json", "-", "a"}, true, {"-", "a"}, 0, ""},
         {{"-"}, false, {}, 0, "- (paths from standard input) is for --json only"},
-        {{"a", "b"}, false, {}, 0, "more than one FILE (put a name with blanks in quotes)"},
         {{"--json", "--help"}, false, {}, 0, "--help stands alone, without FILE or options"},
     };
     for (const Case& c : cases) {
@@ -325,11 +331,55 @@ TEST(JsonOptionsTest, ManyFilesAndJobsOnlyWithJson) {
     }
 }
 
+// Every line, an empty one too, so that lines in and out pair up.
 TEST(JsonOptionsTest, PathsFromInputOneALine) {
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "d"}));
+    EXPECT_EQ(qvrc::InputPaths("a\nb c\r\n\n\r\nd"), (Paths{"a", "b c", "", "", "d"}));
     EXPECT_EQ(qvrc::InputPaths(""), Paths{});
     EXPECT_EQ(qvrc::InputPaths("only\n"), Paths{"only"});
+    EXPECT_EQ(qvrc::InputPaths("\n"), Paths{""});
+    EXPECT_EQ(qvrc::InputPaths(std::string("a\0b\n", 4)), Paths{std::string("a\0b", 3)});
+}
+
+// The JSON verdict is the printed one: "compressed, as gzip data is" is
+// "compressed" with what it is compressed as, and `compressed_as` stands
+// only where the line says so.
+TEST(JsonScanTest, TheVerdictIsThePrintedOne) {
+    // A gzip member (RFC 1952: magic, deflate, no flags) of incompressible data.
+    fixtures::Bytes gzip = fixtures::Builder().Text("\x1F\x8B\x08").Fill(0, 6).U8(3).Done();
+    for (uint32_t i = 0, state = 7; i < 65536; ++i)
+        gzip.push_back(static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24));
+    fixtures::PeFile packed(RequiredFixture("rules/mingw-hello.exe"));
+    for (size_t i = 0; i < packed.SectionCount(); ++i) packed.FillWithNoise(i, uint32_t(i + 1));
+    const struct {
+        const char* what;
+        fixtures::Bytes bytes;
+        const char* printed;
+    } cases[] = {
+        {"gzip", gzip, "compressed, as gzip data is"},
+        {"JPEG", RequiredFixture("media/real.jpg"), "not packed"},
+        {"packed program", packed.bytes(), "packed or encrypted"},
+        {"plain program", RequiredFixture("rules/mingw-hello.exe"), "not packed"},
+    };
+    qvrc::ScanOptions options;
+    options.showEntropy = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvrc::MemorySource source(c.bytes);
+        std::string text = qvrc::ScanSource(source, "f", options).text;
+        size_t at = text.find(" bits per byte, ");
+        ASSERT_NE(at, std::string::npos) << text;
+        std::string printed = text.substr(at + 16, text.find("\r\n", at) - at - 16);
+        EXPECT_EQ(printed, c.printed);
+        std::string object = qvrc::ScanSourceJson(source, {"f", ""}, options).text;
+        size_t as = printed.find(", as ");
+        std::string verdict = "\"verdict\":\"" + printed.substr(0, as) + "\",";
+        if (as != std::string::npos)
+            verdict +=
+                "\"compressed_as\":\"" + printed.substr(as + 5, printed.size() - as - 8) + "\",";
+        EXPECT_NE(object.find(verdict + "\"counted\":"), std::string::npos) << object;
+        EXPECT_EQ(object.find("compressed_as") != std::string::npos, as != std::string::npos);
+    }
 }
 
 }  // namespace

@@ -70,11 +70,15 @@ TEST(LineKindsTest, TheOutputPutsTheLabelsOn) {
 }
 
 TEST(LineKindsTest, HelpListsEveryKindWithItsMeaning) {
-    std::string help = qvrc::AboutText(qvrc::Request::Help, "1.2.3", "(c)");
+    std::string help =
+        qvrc::AboutText(qvrc::Request::Help, "1.2.3", "(c)", qvrc::WINDOWS_CONVENTIONS);
     EXPECT_THAT(help, HasSubstr(Joined(qvrc::LegendLines(), "\r\n")));
     for (const std::string& line : qvrc::LegendLines())
         EXPECT_LE(line.size(), qvrc::MAX_LINE_LENGTH) << line;
 }
+
+// The user's README.txt is read in an 80-column console: its legend too.
+constexpr size_t README_WIDTH = 80;
 
 TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
     struct Case {
@@ -83,7 +87,7 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
     };
     const Case cases[] = {
         {"docs/scanner.md", Joined(qvrc::LegendTable(), "\n")},
-        {"release/README.txt.in", Joined(qvrc::LegendLines(), "\n")},
+        {"release/README.txt.in", Joined(qvrc::LegendLines(README_WIDTH), "\n")},
     };
     for (const Case& c : cases) {
         std::string text = SourceFile(c.file);
@@ -93,6 +97,35 @@ TEST(LineKindsTest, ReadmesHoldTheLegendOfTheTable) {
             << c.legend;
         EXPECT_THAT(text, testing::Not(HasSubstr("packer hint"))) << c.file;
     }
+}
+
+// The legend wrapped to a width keeps every word of the table's, in order.
+TEST(LineKindsTest, AWrappedLegendIsTheTableInItsColumns) {
+    std::vector<std::string> wrapped = qvrc::LegendLines(README_WIDTH);
+    std::string words, table;
+    for (const std::string& line : wrapped) {
+        EXPECT_LE(line.size(), README_WIDTH) << line;
+        words += " " + line;
+    }
+    for (const std::string& line : qvrc::LegendLines()) table += " " + line;
+    auto squeezed = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(" +"), " ");
+    };
+    EXPECT_EQ(squeezed(words), squeezed(table));
+    EXPECT_EQ(wrapped.front().find("  first line          the file's type"), 0u);
+}
+
+// The user's README.txt has no line wider than an 80-column console.
+TEST(LineKindsTest, ReadmeTxtFitsAnEightyColumnConsole) {
+    std::string text = SourceFile("release/README.txt.in");
+    ASSERT_FALSE(text.empty());
+    size_t number = 0;
+    for (size_t start = 0; start < text.size(); ++number) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        EXPECT_LE(end - start, README_WIDTH) << "line " << number + 1;
+        start = end + 1;
+    }
+    EXPECT_THAT(text, testing::Not(HasSubstr("README of the source")));
 }
 
 // The README's legend is short: some of the table's rows, word for word and

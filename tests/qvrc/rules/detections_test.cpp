@@ -464,6 +464,24 @@ TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
         << "a pattern longer than the overlay matches nothing";
 }
 
+// A rule's name in any script, as the rules file is UTF-8: in the system's
+// code page in the printed lines (Latin-1's byte here, as in 1252), UTF-8
+// in the JSON; a control character in a name is still refused.
+TEST(DetectionsTest, RuleNamesInAnyScriptAreKept) {
+    qvrc::ScanOptions options;
+    options.userRules =
+        "compiler | \xC3\x89xample L\xC3\xA4ng | head:64 | \"EXLANG/\" | +7:4\n"
+        "compiler | Next\xC2\x85Line | head:64 | \"EXLANG/\"\n";  // U+0085, a control
+    Bytes sample = fixtures::Text("\x01\x02 EXLANG/7.1 \x03\x04");
+    std::string text = Scan(sample, options);
+    EXPECT_THAT(text, HasSubstr("\r\nbuilt with: \xC9xample L\xE4ng 7.1\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nproblem: rule \"Next??Line\" (qvrc.rules line 2) skipped: "
+                                "name not printable UTF-8\r\n"));
+    qvrc::MemorySource source(sample);
+    EXPECT_THAT(qvrc::ScanSourceJson(source, {"f", ""}, options).text,
+                HasSubstr("\"value\":\"\xC3\x89xample L\xC3\xA4ng 7.1\""));
+}
+
 // Every program the tests' tools made, of any kind: none looks packed.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
     size_t seen = 0;

@@ -55,7 +55,6 @@ TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
     const Case cases[] = {
         {missing, "error: cannot open (no such file): " + missing + "\r\n"},
         {folder, "error: cannot open (a directory): " + folder + "\r\n"},
-        {empty, "error: cannot scan (empty file): " + empty + "\r\n"},
         {locked, "error: cannot open (in use by another program): " + locked + "\r\n"},
         {"NUL", "error: cannot open (a device, not a file): NUL\r\n"},
         {"Z:\\dev\\zero", "error: cannot open (a device, not a file): Z:\\dev\\zero\r\n"},
@@ -69,6 +68,29 @@ TEST_F(QvrcProgramTest, BadFilesGiveOneLineAndExitOne) {
         }
     }
     CloseHandle(exclusive);
+    // An empty file is no error: a folder of real files has some.
+    ProgramRun run = Qvrc(Quote(empty) + " -showentropy:yes");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out, "empty file\r\n");
+}
+
+// Several FILEs as file(1) and ls take them: each under a line naming it, a
+// blank line between; exit 1 when one could not be scanned, its error line
+// on standard output with the others.
+TEST_F(QvrcProgramTest, SeveralFilesEachUnderALineNamingIt) {
+    std::string image = temp.path() + "picture.png", missing = temp.path() + "missing.bin";
+    ASSERT_TRUE(WriteTestFile(image, Png()));
+    ProgramRun run = Qvrc(Quote(image) + " " + Quote(image) + " -showentropy:yes");
+    EXPECT_EQ(run.exitCode, 0u);
+    std::string lines =
+        "PNG image, 640 x 480, 8-bit RGBA\r\n"
+        "entropy: 3.79 bits per byte, not packed\r\n";
+    EXPECT_EQ(run.out, image + ":\r\n" + lines + "\r\n" + image + ":\r\n" + lines);
+    EXPECT_EQ(run.err, "");
+    run = Qvrc(Quote(missing) + " " + Quote(image));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, missing + ":\r\nerror: cannot open (no such file): " + missing + "\r\n\r\n" +
+                           image + ":\r\nPNG image, 640 x 480, 8-bit RGBA\r\n");
 }
 
 TEST_F(QvrcProgramTest, NamesInAnyScriptAndPathsPastMaxPathOpen) {
@@ -186,8 +208,14 @@ TEST_F(QvrcProgramTest, FileFarAboveTheSamplingThresholdIsSampledTheSameEachTime
     EXPECT_EQ(Qvrc(Quote(path) + " -showentropy:yes").out, first.out);
 }
 
-TEST_F(QvrcProgramTest, BadUseGivesTheUsageLineAndExitTwo) {
-    const std::string usage = "usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]\r\n";
+// Bad use is said where tools say it, on standard error, in both modes:
+// nothing on standard output that a reader of the lines or of the JSON
+// could take for a result.
+TEST_F(QvrcProgramTest, BadUseGivesTheUsageOnStandardErrorAndExitTwo) {
+    const std::string usage =
+        "usage: qvrc FILE... [-showerrors:yes|no] [-showentropy:yes|no]\r\n"
+        "       qvrc --json [--jobs=N] FILE|FOLDER|-...\r\n"
+        "       qvrc --help | -h | /? | --version\r\n";
     struct Case {
         std::string arguments, reason;
     };
@@ -195,15 +223,18 @@ TEST_F(QvrcProgramTest, BadUseGivesTheUsageLineAndExitTwo) {
         {"", "no FILE given"},
         {"x -fast", "unknown option -fast"},
         {"x -showentropy:yes -showentropy:no", "option -showentropy given twice"},
-        {"x y", "more than one FILE (put a name with blanks in quotes)"},
         {"x -showerrors:maybe", "-showerrors takes yes or no, not \"maybe\""},
         {"\"\"", "the FILE name is empty"},
+        {"--json --bogus", "unknown option --bogus"},
+        {"--json", "no FILE given"},
+        {"--json x --jobs=0", "--jobs takes a number from 1 to 1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         ProgramRun run = Qvrc(c.arguments);
         EXPECT_EQ(run.exitCode, 2u);
-        EXPECT_EQ(run.out, "qvrc: " + c.reason + "; " + usage);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "qvrc: " + c.reason + "\r\n" + usage);
     }
 }
 

@@ -36,14 +36,20 @@ ScanResult GuardedJson(const JsonPath& path,
 
 // One walked file's JSON object, opened through the platform's `FileSource`
 // at its own `path`: what the walk found wrong with it, or what opening or
-// reading it met, is its error object.
+// reading it met, is its error object. What a folder holds that opens as
+// no file (a FIFO, a socket, a device: `inFolder`) gives nothing, as a
+// walk that can tell them by their names leaves them out.
 template <typename FileSource, typename PlatformPath>
-ScanResult ScanFileJson(const PlatformPath& path, const std::string& walkProblem,
+ScanResult ScanFileJson(const PlatformPath& path, const std::string& walkProblem, bool inFolder,
                         const JsonPath& shown, const ScanOptions& options) {
     return GuardedJson(shown, [&](std::string& problem) -> ScanResult {
         problem = walkProblem;
         FileSource file;
-        if (!problem.empty() || !file.Open(path, problem)) return {"", EXIT_FILE_ERROR};
+        if (problem.empty() && !file.Open(path, problem) && inFolder && file.NotAFile()) {
+            problem.clear();
+            return {"", EXIT_SCANNED};
+        }
+        if (!problem.empty()) return {"", EXIT_FILE_ERROR};
         ScanResult scanned = ScanSourceJson(file, shown, options);
         if (file.Failed()) problem = file.ReadProblem();
         return scanned;

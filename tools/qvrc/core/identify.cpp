@@ -2,6 +2,7 @@
 
 #include "core/recognisers.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 namespace {
@@ -17,13 +18,17 @@ bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet
     RuleMatch match;
     if (!MatchFormatRow(file, rows, match)) return false;
     std::string version = match.version.empty() ? "" : ", version " + match.version;
-    report.Add(LineKind::Format, match.rule->name + version);
+    report.Add(LineKind::Format, Utf8Text(report.texts, match.rule->name) + version);
     return true;
 }
 
 }  // namespace
 
 void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+    if (file.Size() == 0) {  // a file like any other: a folder of them does not fail
+        report.Add(LineKind::Format, "empty file");
+        return;
+    }
     if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
         TryRecognisers(Strength::Guess, file, report))
         return;

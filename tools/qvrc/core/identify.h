@@ -1,5 +1,6 @@
 // What a file is: the recognisers in their order, the format rows between
-// the strong marks and the guesses; a file none of them knows is unknown data.
+// the strong marks and the guesses; a file none of them knows is unknown data,
+// and a file of no bytes is "empty file".
 #pragma once
 
 #include <vector>

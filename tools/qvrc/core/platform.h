@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/about.h"
 #include "core/scan.h"
 
 namespace qvrc {
@@ -14,6 +15,8 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
+    // How the program is called on this system: its file, its spellings of help.
+    virtual const Conventions& Ways() const = 0;
     // Text made of the arguments (UTF-8, as they are parsed) as this system
     // prints it: in its code page.
     virtual std::string Printed(const std::string& utf8) const = 0;
@@ -21,6 +24,8 @@ public:
     virtual std::string WithLineEnds(const std::string& lines) const = 0;
     // All of `text` on standard output; false when it could not be written.
     virtual bool Write(const std::string& text) = 0;
+    // All of `text` on standard error, for the messages of bad use.
+    virtual void WriteError(const std::string& text) = 0;
     // All of standard input.
     virtual std::string ReadInput() = 0;
     // The user's rules file beside the scanner: its bytes, or empty when
@@ -34,9 +39,13 @@ public:
     // The files of one FILE or FOLDER argument (UTF-8), added after those
     // walked before, for ScanWalkedJson.
     virtual void Walk(const std::string& argument) = 0;
+    // A path that names no file to open (an empty line, a NUL byte in it),
+    // added as walked with `problem` as its error.
+    virtual void Refuse(const std::string& path, const std::string& problem) = 0;
     virtual size_t WalkedCount() const = 0;
-    // The JSON object of the walked file `index`; called on several threads
-    // at once.
+    // The JSON object of the walked file `index`, or nothing for what a
+    // folder holds that is not a file (a FIFO, a socket, a device); called
+    // on several threads at once.
     virtual ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "core/run.h"
 
+#include <algorithm>
+
 #include "core/batch.h"
 
 namespace qvrc {
@@ -10,20 +12,63 @@ int Finish(Platform& platform, const std::string& lines, int exitCode) {
     return exitCode;
 }
 
+// Nothing on standard output, so that a reader of the JSON or of the lines
+// never takes the complaint for a result.
+int BadUse(Platform& platform, const std::string& problem) {
+    std::string text = platform.Printed("qvrc: " + problem) + "\r\n";
+    for (const std::string& line : UsageLines(platform.Ways())) text += line + "\r\n";
+    platform.WriteError(platform.WithLineEnds(text));
+    return EXIT_USAGE;
+}
+
+// Why an input line names no file to open; empty when it may.
+std::string InputLineProblem(const std::string& path) {
+    if (path.empty()) return "cannot open (an empty line names no file)";
+    if (path.find('\0') != std::string::npos) return "cannot open (a NUL byte in the path)";
+    return "";
+}
+
 // JSON Lines in UTF-8, whatever the code page: they are for programs. Paths
-// from standard input are UTF-8 too.
+// from standard input are UTF-8 too, one line in giving one line out.
 int ScanJson(Platform& platform, const ScanOptions& options) {
     for (const std::string& argument : options.files) {
         if (argument != PATHS_FROM_INPUT) {
             platform.Walk(argument);
             continue;
         }
-        for (const std::string& path : InputPaths(platform.ReadInput())) platform.Walk(path);
+        for (const std::string& path : InputPaths(platform.ReadInput())) {
+            std::string problem = InputLineProblem(path);
+            if (problem.empty())
+                platform.Walk(path);
+            else
+                platform.Refuse(path, problem);
+        }
     }
     return ScanAllJson(
         platform.WalkedCount(), options,
         [&](size_t i) { return platform.ScanWalkedJson(i, options); },
         [&](const std::string& text) { return platform.Write(text); });
+}
+
+// One FILE as it always was: its lines alone, in one write. Several as
+// file(1) and ls take them: each under a line naming it, a blank line
+// between; the exit code says whether any could not be scanned.
+int ScanLines(Platform& platform, const ScanOptions& options) {
+    if (options.files.size() == 1) {
+        const std::string& path = options.files.front();
+        ScanResult output = platform.ScanFileText(path, platform.Printed(path), options);
+        return Finish(platform, output.text, output.exitCode);
+    }
+    int exitCode = EXIT_SCANNED;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        const std::string& path = options.files[i];
+        std::string shown = platform.Printed(path);
+        ScanResult output = platform.ScanFileText(path, shown, options);
+        exitCode = std::max(exitCode, output.exitCode);
+        std::string heading = (i ? "\r\n" : "") + shown + ":\r\n";
+        if (!platform.Write(platform.WithLineEnds(heading + output.text))) return EXIT_FILE_ERROR;
+    }
+    return exitCode;
 }
 
 }  // namespace
@@ -32,20 +77,14 @@ int Run(const std::vector<std::string>& arguments, const std::string& version,
         const std::string& copyright, Platform& platform) {
     ScanOptions options;
     std::string problem;
-    if (!ParseArguments(arguments, options, problem)) {
-        std::string line = OutputLine(platform.Printed("qvrc: " + problem + "; " + USAGE));
-        return Finish(platform, line, EXIT_USAGE);
-    }
+    if (!ParseArguments(arguments, options, problem, platform.Ways()))
+        return BadUse(platform, problem);
     if (options.request != Request::Scan)
-        return Finish(platform, AboutText(options.request, version, copyright), EXIT_SCANNED);
+        return Finish(platform, AboutText(options.request, version, copyright, platform.Ways()),
+                      EXIT_SCANNED);
     options.userRules = platform.ReadUserRules(options.userRulesProblem);
-    if (options.json) {
-        ParseUserRulesOnce(options);
-        return ScanJson(platform, options);
-    }
-    const std::string& path = options.files.front();
-    ScanResult output = platform.ScanFileText(path, platform.Printed(path), options);
-    return Finish(platform, output.text, output.exitCode);
+    ParseUserRulesOnce(options);
+    return options.json ? ScanJson(platform, options) : ScanLines(platform, options);
 }
 
 }  // namespace qvrc

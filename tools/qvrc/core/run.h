@@ -1,7 +1,8 @@
-// The scanner's whole run, the same on every system: the arguments parsed,
-// --help or --version answered, the user's rules read, then one FILE
-// scanned to printed lines or every FILE and FOLDER to JSON lines, and the
-// exit code returned. What differs between systems is behind Platform.
+// The scanner's whole run, the same on every system: the arguments parsed
+// (bad use answered on standard error), --help or --version answered, the
+// user's rules read, then each FILE scanned to printed lines or every FILE
+// and FOLDER to JSON lines, and the exit code returned. What differs
+// between systems is behind Platform.
 #pragma once
 
 #include <string>

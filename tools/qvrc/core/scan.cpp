@@ -13,8 +13,6 @@
 
 namespace qvrc {
 
-const char USAGE[] = "usage: qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]";
-
 namespace {
 
 // -name:yes or -name:no into `value`; false if `argument` is not that option.
@@ -65,10 +63,9 @@ bool ParseJobs(const std::vector<std::string>& arguments, size_t& at, ScanOption
 std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
     if (options.files.empty()) return "no FILE given";
     if (options.json) return "";
-    if (options.files.size() > 1) return "more than one FILE (put a name with blanks in quotes)";
     if (jobsSeen) return "--jobs is for --json only";
-    if (options.files[0] == PATHS_FROM_INPUT)
-        return "- (paths from standard input) is for --json only";
+    for (const std::string& file : options.files)
+        if (file == PATHS_FROM_INPUT) return "- (paths from standard input) is for --json only";
     return "";
 }
 
@@ -105,11 +102,17 @@ struct Scanned {
     EntropyResult entropy;  // complete and empty when no pass was needed
 };
 
+// Whether the entropy is measured and shown: as asked, unless there are no
+// bytes to measure.
+bool EntropyShown(const ByteSource& source, const ScanOptions& options) {
+    return options.showEntropy && source.Size() > 0;
+}
+
 // What the parsers and the rules find and then, when the entropy is shown
 // or a digest waits to be checked, the one pass over the whole file.
 Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
     Scanned scanned{Analyse(cache, options, texts), {}};
-    if (options.showEntropy || scanned.report.digest) {
+    if (EntropyShown(cache, options) || scanned.report.digest) {
         cache.KeepNoMore();
         scanned.entropy = ReadPass(cache, scanned.report, options.entropyBudgetMs);
     }
@@ -130,18 +133,18 @@ std::vector<std::string> InputPaths(const std::string& input) {
         if (end == std::string::npos) end = input.size();
         std::string path = input.substr(start, end - start);
         if (!path.empty() && path.back() == '\r') path.pop_back();
-        if (!path.empty()) paths.push_back(path);
+        paths.push_back(path);
         start = end + 1;
     }
     return paths;
 }
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
-                    std::string& problem) {
+                    std::string& problem, const Conventions& conventions) {
     bool errorsSeen = false, entropySeen = false, jobsSeen = false;
     for (size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
-        if (Request request = RequestOf(argument); request != Request::Scan) {
+        if (Request request = RequestOf(argument, conventions); request != Request::Scan) {
             options.request = request;
             if (arguments.size() == 1) return true;
             problem = argument + " stands alone, without FILE or options";
@@ -171,12 +174,9 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 }
 
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
-    if (source.Size() == 0)
-        return {OutputLine(Labelled(LineKind::Error, "cannot scan (empty file): " + name)),
-                EXIT_FILE_ERROR};
     ByteCache cache(source);  // every byte read from `source` once at most
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Cut);
-    if (!options.showEntropy)
+    if (!EntropyShown(source, options))
         return {OutputText(scanned.report, nullptr, options.showErrors), EXIT_SCANNED};
     if (!scanned.entropy.complete)
         return {OutputLine(Labelled(LineKind::Error, "cannot read: " + name)), EXIT_FILE_ERROR};
@@ -184,12 +184,10 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
 }
 
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
-    if (source.Size() == 0)
-        return {JsonErrorObject(path, "cannot scan (empty file)"), EXIT_FILE_ERROR};
     ByteCache cache(source);
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Whole);  // no window to fit
     if (!scanned.entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
-    const EntropyResult* shown = options.showEntropy ? &scanned.entropy : nullptr;
+    const EntropyResult* shown = EntropyShown(source, options) ? &scanned.entropy : nullptr;
     return {JsonFileObject(path, source.Size(), scanned.report, shown, options.showErrors),
             EXIT_SCANNED};
 }

@@ -18,26 +18,26 @@ constexpr int EXIT_SCANNED = 0;
 constexpr int EXIT_FILE_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
 
-extern const char USAGE[];
-
 // With --json, this FILE stands for the paths read from standard input,
 // one a line: one line per file in, one JSON line out, for tools that hand
 // out work (GNU parallel, Spark's pipe, Dask).
 constexpr char PATHS_FROM_INPUT[] = "-";
 
-// The paths in `input`, one a line (LF or CR LF), empty lines left out.
+// The paths in `input`, one a line (LF or CR LF): every line, an empty one
+// too, so that each line in gives one line out. The end of the last line
+// ends the input: no empty line follows it.
 std::vector<std::string> InputPaths(const std::string& input);
 
 struct ScanOptions {
-    // The one FILE; with --json, one JSON object per file of FILEs and
-    // FOLDERs, on `jobs` threads (0: one per core), entropy shown unless
-    // asked not to.
+    // The FILEs, each scanned to its lines; with --json, one JSON object
+    // per file of FILEs and FOLDERs, on `jobs` threads (0: one per core),
+    // entropy shown unless asked not to.
     bool json = false;
     std::vector<std::string> files;
     unsigned jobs = 0;
     bool showErrors = true;
     bool showEntropy = false;
-    Request request = Request::Scan;               // --help (-h, /?) and --version stand alone
+    Request request = Request::Scan;               // --help (-h) and --version stand alone
     uint32_t entropyBudgetMs = ENTROPY_BUDGET_MS;  // no option: tests shorten it
     // The user's rules file, read beside the scanner; empty when there is none.
     std::string userRules;
@@ -52,11 +52,12 @@ struct ScanOptions {
 // files, on many threads, share one parse.
 void ParseUserRulesOnce(ScanOptions& options);
 
-// False, with the reason, for an unknown or repeated option, a missing,
-// empty or second FILE (any number with --json), or a request (--help,
-// --version) that is not alone. A lone request is `options.request`.
+// False, with the reason, for an unknown or repeated option, a missing or
+// empty FILE, or a request (--help, --version) that is not alone. A lone
+// request is `options.request`; which spellings ask for help, the
+// system's `conventions` say.
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
-                    std::string& problem);
+                    std::string& problem, const Conventions& conventions = WINDOWS_CONVENTIONS);
 
 struct ScanResult {
     std::string text;  // CR LF lines
@@ -64,7 +65,8 @@ struct ScanResult {
 };
 
 // Identifies `source` and, as asked, measures its entropy and lists the
-// problems found. `name` is used in messages only.
+// problems found; an empty file is "empty file", with no entropy to
+// measure. `name` is used in messages only.
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options);
 
 // The same scan as one JSON object (output/json_output.h), every finding

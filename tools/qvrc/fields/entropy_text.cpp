@@ -20,9 +20,12 @@ const char* EntropyVerdict(double bitsPerByte) {
 
 // High entropy in a format that compresses by nature is that format's
 // doing, not a sign of tampering: said so, whatever the figure.
+bool CompressedByNature(double bitsPerByte, const std::string& compressedAs) {
+    return !compressedAs.empty() && std::string(EntropyVerdict(bitsPerByte)) != "not packed";
+}
+
 std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs) {
-    std::string verdict = EntropyVerdict(bitsPerByte);
-    if (compressedAs.empty() || verdict == "not packed") return verdict;
+    if (!CompressedByNature(bitsPerByte, compressedAs)) return EntropyVerdict(bitsPerByte);
     return "compressed, as " + compressedAs + " is";
 }
 

@@ -12,8 +12,11 @@ constexpr double COMPRESSED_FROM = 6.80;
 
 // "packed or encrypted", "compressed" or "not packed".
 const char* EntropyVerdict(double bitsPerByte);
-// The verdict in the file's context: "compressed, as JPEG data is" for
-// a format that compresses by nature (`compressedAs`), from 6.80 on.
+// Whether the verdict is the file's format's doing: a format that
+// compresses by nature (`compressedAs`, such as "JPEG data") at 6.80 or more.
+bool CompressedByNature(double bitsPerByte, const std::string& compressedAs);
+// The verdict in the file's context: "compressed, as JPEG data is" when
+// compressed by nature, the plain verdict otherwise.
 std::string EntropyVerdict(double bitsPerByte, const std::string& compressedAs);
 // Two decimals, as shown.
 std::string FormatBits(double bitsPerByte);

@@ -28,4 +28,8 @@ std::string AnsiText(TextPolicy texts, const std::u16string& text, size_t limit)
     return shown;
 }
 
+std::string Utf8Text(TextPolicy texts, const std::string& utf8) {
+    return texts == TextPolicy::Whole ? utf8 : converter(Utf8ToUtf16(utf8));
+}
+
 }  // namespace qvrc

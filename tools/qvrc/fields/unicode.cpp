@@ -85,4 +85,27 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
+char32_t Utf8CodePoint(const std::string& bytes, size_t at, size_t length) {
+    char32_t code = static_cast<unsigned char>(bytes[at]) & (length == 1 ? 0x7F : 0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+    return code;
+}
+
+std::u16string Utf8ToUtf16(const std::string& bytes) {
+    std::u16string out;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = Utf8SequenceLength(bytes, at);
+        char32_t code = length ? Utf8CodePoint(bytes, at, length) : 0xFFFD;
+        at += length ? length : 1;
+        if (code < 0x10000) {
+            out += static_cast<char16_t>(code);
+        } else {
+            out += static_cast<char16_t>(SURROGATE_FIRST + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(LOW_SURROGATE_FIRST + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
 }  // namespace qvrc

@@ -19,5 +19,10 @@ bool IsUtf8(const std::string& bytes);
 bool IsUtf16(const std::u16string& text);
 // UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
+// UTF-8 as UTF-16 code units; a byte that starts no well-formed sequence
+// becomes U+FFFD.
+std::u16string Utf8ToUtf16(const std::string& bytes);
+// The code point of the well-formed sequence of `length` bytes at `at`.
+char32_t Utf8CodePoint(const std::string& bytes, size_t at, size_t length);
 
 }  // namespace qvrc

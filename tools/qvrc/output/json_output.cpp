@@ -67,11 +67,12 @@ std::string EntropyObject(const Report& report, const EntropyResult& entropy) {
     for (size_t i = 0; i < report.regions.size() && i < entropy.regions.size(); ++i)
         regions.push_back(RegionObject(report.regions[i], entropy.regions[i]));
     double bits = entropy.whole.BitsPerByte();
+    // The printed verdict in two fields: "compressed, as gzip data is" is
+    // "compressed" and what it is compressed as.
+    bool byNature = CompressedByNature(bits, report.compressedAs);
     return "{" + Field("bits_per_byte", Bits(bits)) + "," +
-           Field("verdict", JsonString(EntropyVerdict(bits))) + "," +
-           (report.compressedAs.empty()
-                ? ""
-                : Field("compressed_as", JsonString(report.compressedAs)) + ",") +
+           Field("verdict", JsonString(byNature ? "compressed" : EntropyVerdict(bits))) + "," +
+           (byNature ? Field("compressed_as", JsonString(report.compressedAs)) + "," : "") +
            Field("counted", std::to_string(entropy.whole.total)) + "," +
            Field("sampled", Bool(entropy.sampled)) + "," +
            Field("timed_out", Bool(entropy.timedOut)) + "," + Field("regions", Array(regions)) +

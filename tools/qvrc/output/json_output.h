@@ -11,7 +11,9 @@
 
 namespace qvrc {
 
-constexpr int JSON_SCHEMA = 1;  // raised when a field changes meaning or goes
+// Raised when a field changes meaning or goes: 2 when `verdict` became the
+// printed verdict ("compressed" for a format compressed by nature).
+constexpr int JSON_SCHEMA = 2;
 
 // The kind of a line as JSON names it: its label in the table of line
 // kinds ("built with", "entropy", "problem", ...), "format" and "detail"
@@ -27,12 +29,12 @@ struct JsonPath {
     std::string raw;  // empty when `text` is the name itself
 };
 
-// {"schema":1,"path":...,"size":...,"findings":[...],"entropy":{...}}
+// {"schema":2,"path":...,"size":...,"findings":[...],"entropy":{...}}
 // and "\n"; the entropy only when `entropy` is given, the problems among
 // the findings only when `problems`.
 std::string JsonFileObject(const JsonPath& path, uint64_t size, const Report& report,
                            const EntropyResult* entropy, bool problems);
-// {"schema":1,"path":...,"error":"cannot open (no such file)"} and "\n".
+// {"schema":2,"path":...,"error":"cannot open (no such file)"} and "\n".
 std::string JsonErrorObject(const JsonPath& path, const std::string& error);
 
 }  // namespace qvrc

@@ -1,8 +1,9 @@
 // FILE and FOLDER arguments on POSIX systems as the files to scan: a FILE
 // as given, a FOLDER's regular files at every depth, in byte order of their
-// paths. Links to files are scanned; links to folders are not followed, and
-// a folder met again on the way down (a bind mount) is not entered twice,
-// so no walk loops. Pipes, devices and sockets inside folders are left out.
+// paths. Links to files are scanned, and a link to nothing is kept for its
+// error; links to folders are not followed, and a folder met again on the
+// way down (a bind mount) is not entered twice, so no walk loops. Pipes,
+// devices and sockets inside folders, and links to them, are left out.
 #pragma once
 
 #include <dirent.h>
@@ -21,7 +22,8 @@ namespace qvrc {
 
 struct WalkEntry {
     std::string path;
-    std::string problem;  // why a folder could not be listed; empty for a file
+    std::string problem;    // why a folder could not be listed; empty for a file
+    bool inFolder = false;  // found in a FOLDER, not named
 };
 
 namespace walk_detail {
@@ -32,11 +34,19 @@ inline std::string Joined(const std::string& folder, const char* name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Whether the link at `path` leads to a file, or cannot be followed (its
+// error object then says why: a link to nothing, a loop); a link to a
+// folder, a pipe or a device is passed by.
+inline bool LinkToAFile(const std::string& path) {
+    struct stat target;
+    return stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode);
+}
+
 inline void WalkFolder(const std::string& folder, std::set<FolderId>& above,
                        std::vector<WalkEntry>& found) {
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) {
-        found.push_back({folder, "cannot list (" + FileErrorReason(errno) + ")"});
+        found.push_back({folder, "cannot list (" + FileErrorReason(errno) + ")", true});
         return;
     }
     std::vector<std::string> folders;
@@ -46,13 +56,11 @@ inline void WalkFolder(const std::string& folder, std::set<FolderId>& above,
         std::string path = Joined(folder, entry->d_name);
         struct stat status;
         if (lstat(path.c_str(), &status) != 0) {
-            found.push_back({path, ""});  // gone or unreadable: opening it says which
+            found.push_back({path, "", true});  // gone or unreadable: opening it says which
         } else if (S_ISDIR(status.st_mode)) {
             folders.push_back(path);
-        } else if (S_ISREG(status.st_mode) ||
-                   (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
-                    S_ISREG(status.st_mode))) {
-            found.push_back({path, ""});
+        } else if (S_ISREG(status.st_mode) || (S_ISLNK(status.st_mode) && LinkToAFile(path))) {
+            found.push_back({path, "", true});
         }
     }
     closedir(listing);

@@ -3,9 +3,9 @@
 // arguments and the system's calls. UTF-16 text from files is shown as
 // UTF-8, the system's text.
 //
-//   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc FILE... [-showerrors:yes|no] [-showentropy:yes|no]
 //   qvrc --json [--jobs=N] FILE|FOLDER|-...
-//   qvrc --help | --version
+//   qvrc --help | -h | --version
 #include <string>
 #include <vector>
 

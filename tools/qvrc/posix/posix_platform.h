@@ -20,6 +20,8 @@ namespace qvrc {
 
 class PosixPlatform : public Platform {
 public:
+    const Conventions& Ways() const override { return POSIX_CONVENTIONS; }
+
     std::string Printed(const std::string& utf8) const override { return utf8; }
 
     std::string WithLineEnds(const std::string& lines) const override {
@@ -29,16 +31,9 @@ public:
         return lf;
     }
 
-    // However the system splits the writes.
-    bool Write(const std::string& text) override {
-        for (size_t done = 0; done < text.size();) {
-            ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return false;
-            done += static_cast<size_t>(wrote);
-        }
-        return true;
-    }
+    bool Write(const std::string& text) override { return WriteAll(STDOUT_FILENO, text); }
+
+    void WriteError(const std::string& text) override { WriteAll(STDERR_FILENO, text); }
 
     std::string ReadInput() override {
         std::string input;
@@ -62,16 +57,31 @@ public:
 
     void Walk(const std::string& argument) override { qvrc::Walk(argument, walked_); }
 
+    void Refuse(const std::string& path, const std::string& problem) override {
+        walked_.push_back({path, problem});
+    }
+
     size_t WalkedCount() const override { return walked_.size(); }
 
     // The path's bytes in the JSON too when they are not UTF-8.
     ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
         const WalkEntry& entry = walked_[index];
         JsonPath shown{entry.path, IsUtf8(entry.path) ? std::string() : entry.path};
-        return ScanFileJson<FileSource>(entry.path, entry.problem, shown, options);
+        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, shown, options);
     }
 
 private:
+    // However the system splits the writes.
+    static bool WriteAll(int descriptor, const std::string& text) {
+        for (size_t done = 0; done < text.size();) {
+            ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            done += static_cast<size_t>(wrote);
+        }
+        return true;
+    }
+
     std::vector<WalkEntry> walked_;
 };
 

@@ -98,7 +98,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Problem, 12, "problem", "",
      "what is damaged, cut short or impossible in the file, or wrong in the rules file"},
     {LineKind::Error, 13, "error", "",
-     "the file could not be scanned: missing, unreadable, empty, a folder or a device (exit 1)"},
+     "the file could not be scanned: missing, unreadable, a folder, a pipe or a device (exit 1)"},
 };
 
 }  // namespace

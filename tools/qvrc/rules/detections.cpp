@@ -4,6 +4,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 namespace {
@@ -21,16 +22,18 @@ constexpr KindLine KIND_LINES[] = {
 constexpr size_t NAMES_LIMIT = 100;
 
 // "7z self-extracting, 12.4 MiB in the overlay at 0x2A000"
-std::string ArchiveText(const RuleMatch& match, uint64_t fileSize) {
+std::string ArchiveText(const std::string& name, const RuleMatch& match, uint64_t fileSize) {
     if (match.rule->place.kind == PlaceKind::Resource)
-        return match.rule->name + " archive in a resource at " + Hex(match.offset);
-    return match.rule->name + " self-extracting, " + SizeText(fileSize - match.offset) +
-           " in the overlay at " + Hex(match.offset);
+        return name + " archive in a resource at " + Hex(match.offset);
+    return name + " self-extracting, " + SizeText(fileSize - match.offset) + " in the overlay at " +
+           Hex(match.offset);
 }
 
-std::string NameText(const RuleMatch& match, uint64_t fileSize) {
-    if (match.rule->kind == RuleKind::Archive) return ArchiveText(match, fileSize);
-    return match.version.empty() ? match.rule->name : match.rule->name + " " + match.version;
+// The rule's name as the report shows its texts (the user's names are UTF-8).
+std::string NameText(TextPolicy texts, const RuleMatch& match, uint64_t fileSize) {
+    std::string name = Utf8Text(texts, match.rule->name);
+    if (match.rule->kind == RuleKind::Archive) return ArchiveText(name, match, fileSize);
+    return match.version.empty() ? name : name + " " + match.version;
 }
 
 // The first match of each name, preferring one that read a version.
@@ -56,7 +59,7 @@ void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, 
     for (const KindLine& kind : KIND_LINES) {
         std::vector<std::string> names;
         for (const RuleMatch* match : FirstOfEachName(matches, kind.kind))
-            names.push_back(NameText(*match, fileSize));
+            names.push_back(NameText(report.texts, *match, fileSize));
         if (names.empty()) continue;
         const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
         report.Add(kind.line, JoinLimited(report.texts, names, NAMES_LIMIT, ", ") + basis);

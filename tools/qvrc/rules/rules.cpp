@@ -239,6 +239,18 @@ bool RulesText(const std::string& bytes, std::string& text, std::string& problem
     return true;
 }
 
+// A name is text, in UTF-8 as the rules file is, with no control character.
+bool PrintableName(const std::string& name) {
+    for (size_t at = 0; at < name.size();) {
+        size_t length = Utf8SequenceLength(name, at);
+        if (length == 0) return false;
+        char32_t code = Utf8CodePoint(name, at, length);
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+        at += length;
+    }
+    return true;
+}
+
 bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
     if (line.size() > RULE_LINE_MAX) return problem = "line too long", false;
     std::vector<std::string> fields = SplitFields(line);
@@ -251,8 +263,7 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
     size_t nameMax = rule.kind == RuleKind::Format ? FORMAT_NAME_MAX : RULE_NAME_MAX;
     if (rule.name.empty() || rule.name.size() > nameMax)
         return problem = "name empty or longer than " + std::to_string(nameMax), false;
-    for (unsigned char c : rule.name)
-        if (c < 0x20 || c >= 0x7F) return problem = "name not printable", false;
+    if (!PrintableName(rule.name)) return problem = "name not printable UTF-8", false;
     if (!ParsePlace(fields[2], rule.place, problem)) return false;
     if (!ParsePattern(fields[3], rule.pattern, problem)) return false;
     bool presence = rule.place.kind == PlaceKind::Import || rule.place.kind == PlaceKind::Section ||

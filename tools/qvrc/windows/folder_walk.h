@@ -2,7 +2,9 @@
 // given, a FOLDER's files at every depth, in byte order of their UTF-8
 // paths. Folders that are reparse points (junctions, links, mounted
 // volumes) are not entered, so no walk loops; a FOLDER named on the command
-// line is entered whatever it is.
+// line is entered whatever it is. What a folder holds that opens as no file
+// (a FIFO, a socket or a device under Wine) is left out when it is opened:
+// the listing does not tell it from a file.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +22,8 @@ namespace qvrc {
 struct WalkEntry {
     std::wstring path;
     JsonPath shown;
-    std::string problem;  // why a folder could not be listed; empty for a file
+    std::string problem;    // why a folder could not be listed; empty for a file
+    bool inFolder = false;  // found in a FOLDER, not named
 };
 
 namespace walk_detail {
@@ -47,7 +50,7 @@ inline void WalkFolder(const std::wstring& folder, std::vector<WalkEntry>& found
         DWORD error = GetLastError();
         std::string problem = "cannot list (" + SystemErrorText(error) + ")";
         // An empty drive's root has no entries at all, not even "." and "..".
-        if (error != ERROR_FILE_NOT_FOUND) found.push_back({folder, Shown(folder), problem});
+        if (error != ERROR_FILE_NOT_FOUND) found.push_back({folder, Shown(folder), problem, true});
         return;
     }
     std::vector<std::wstring> folders;
@@ -57,7 +60,7 @@ inline void WalkFolder(const std::wstring& folder, std::vector<WalkEntry>& found
         std::wstring path = Joined(folder, entry.cFileName);
         DWORD attributes = entry.dwFileAttributes;
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            found.push_back({path, Shown(path), ""});
+            found.push_back({path, Shown(path), "", true});
         else if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             folders.push_back(path);
     } while (FindNextFileW(listing, &entry));

@@ -1,7 +1,7 @@
 // qvrc.exe: identifies a file from its own bytes. The run is core's
 // (core/run.h); this layer gives it the arguments and the system's calls.
 //
-//   qvrc FILE [-showerrors:yes|no] [-showentropy:yes|no]
+//   qvrc FILE... [-showerrors:yes|no] [-showentropy:yes|no]
 //   qvrc --json [--jobs=N] FILE|FOLDER|-...
 //   qvrc --help | -h | /? | --version
 #include <windows.h>

@@ -8,6 +8,9 @@
 
 namespace qvrc {
 
+// What Wine answers on opening a socket; not in every SDK's headers.
+constexpr DWORD NO_SUCH_DEVICE = 433;
+
 // Short words of our own for the errors a scan of a file can meet; any
 // other error in the system's own words (in its language and code page),
 // with its number for a report.
@@ -55,6 +58,7 @@ inline std::string SystemErrorText(DWORD error) {
         {ERROR_CANT_ACCESS_FILE, "a link that cannot be followed"},
         {ERROR_CANT_RESOLVE_FILENAME, "a link that cannot be followed"},
         {ERROR_NO_SYSTEM_RESOURCES, "not enough system resources"},
+        {NO_SUCH_DEVICE, "a socket or a missing device, not a file"},  // no words of Wine's
     };
     for (const auto& known : KNOWN)
         if (known.error == error) return known.words;

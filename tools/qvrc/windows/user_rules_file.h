@@ -8,7 +8,9 @@
 
 #include <string>
 
-#include "core/scan.h"
+#include "core/not_a_file.h"
+#include "rules/rules.h"
+#include "windows/file_source.h"
 #include "windows/system_errors.h"
 
 namespace qvrc {
@@ -21,22 +23,12 @@ inline bool NotFound(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// Whether the folder lists `path` although nothing can be found behind it:
-// a link to nothing. Under Wine such a name is left out of the listing,
-// which then ends empty rather than finding no such name.
-inline bool ListedButMissing(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(path.c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        FindClose(find);
-        return true;
-    }
-    return GetLastError() == ERROR_NO_MORE_FILES;
-}
-
 // Why `file` holds no rules to read, or empty when its `size` bytes may be.
-inline std::string Unreadable(HANDLE file, LARGE_INTEGER& size) {
-    if (GetFileType(file) != FILE_TYPE_DISK) return "not a file (a pipe or a device)";
+// A disk handle to a path without attributes is a device (a block device
+// under Wine).
+inline std::string Unreadable(HANDLE file, DWORD attributes, LARGE_INTEGER& size) {
+    if (GetFileType(file) != FILE_TYPE_DISK || attributes == INVALID_FILE_ATTRIBUTES)
+        return RULES_NOT_A_FILE;
     if (!GetFileSizeEx(file, &size)) return SystemErrorText(GetLastError());
     if (size.QuadPart > USER_RULES_MAX)
         return "larger than " + std::to_string(USER_RULES_MAX >> 10) + " KiB";
@@ -62,11 +54,14 @@ inline std::string ReadOpen(const std::wstring& path, DWORD attributes, std::str
         DWORD error = GetLastError();
         bool link =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        reason = NotFound(error) && link ? "a link to nothing" : SystemErrorText(error);
+        if (NotFound(error) && link)
+            reason = A_LINK_TO_NOTHING;
+        else
+            reason = error == NO_SUCH_DEVICE ? RULES_NOT_A_FILE : SystemErrorText(error);
         return "";
     }
     LARGE_INTEGER size = {};
-    reason = Unreadable(file, size);
+    reason = Unreadable(file, attributes, size);
     std::string text = reason.empty() ? ReadWhole(file, size, reason) : "";
     CloseHandle(file);
     return text;
@@ -87,10 +82,10 @@ inline std::string ReadUserRules(std::string& problem) {
     DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     std::string reason, text;
     if (user_rules::NotFound(error)) {
-        if (!user_rules::ListedButMissing(path)) return "";  // no rules file: nothing to say
-        reason = "a link to nothing";
+        if (!ListedButMissing(path)) return "";  // no rules file: nothing to say
+        reason = A_LINK_TO_NOTHING;
     } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        reason = "a directory";
+        reason = A_DIRECTORY;
     } else {
         text = user_rules::ReadOpen(path, attributes, reason);
     }

@@ -1,7 +1,8 @@
 // The Windows layer's calls for the run (core/platform.h): printed text in
 // the system's code page, as a console or the module takes it, CR LF lines
 // as they are, the whole output of a file in one write; files opened,
-// folders walked and the rules file read by their wide names.
+// folders walked and the rules file read by their wide names; help asked
+// for with /? too.
 #pragma once
 
 #include <windows.h>
@@ -20,18 +21,17 @@ namespace qvrc {
 
 class WindowsPlatform : public Platform {
 public:
+    const Conventions& Ways() const override { return WINDOWS_CONVENTIONS; }
+
     std::string Printed(const std::string& utf8) const override {
         return Narrow(CP_ACP, Widen(CP_UTF8, utf8));
     }
 
     std::string WithLineEnds(const std::string& lines) const override { return lines; }
 
-    bool Write(const std::string& text) override {
-        DWORD written = 0;
-        return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(),
-                         static_cast<DWORD>(text.size()), &written, nullptr) &&
-               written == text.size();
-    }
+    bool Write(const std::string& text) override { return WriteAll(STD_OUTPUT_HANDLE, text); }
+
+    void WriteError(const std::string& text) override { WriteAll(STD_ERROR_HANDLE, text); }
 
     std::string ReadInput() override {
         std::string input;
@@ -56,14 +56,27 @@ public:
         qvrc::Walk(Widen(CP_UTF8, argument), walked_);
     }
 
+    // The line as it came, not cut at a NUL as a wide name would be.
+    void Refuse(const std::string& path, const std::string& problem) override {
+        walked_.push_back({Widen(CP_UTF8, path), {path, ""}, problem});
+    }
+
     size_t WalkedCount() const override { return walked_.size(); }
 
     ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
         const WalkEntry& entry = walked_[index];
-        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.shown, options);
+        return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, entry.shown,
+                                        options);
     }
 
 private:
+    static bool WriteAll(DWORD stream, const std::string& text) {
+        DWORD written = 0;
+        return WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()),
+                         &written, nullptr) &&
+               written == text.size();
+    }
+
     std::vector<WalkEntry> walked_;
 };
 
