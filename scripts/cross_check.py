@@ -61,6 +61,17 @@ KNOWN = [
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+    # file(1) adds the encoding of a PDF whose bytes are all text (behind a
+    # few comment lines, say); the scanner names the PDF, not its bytes' encoding.
+    ("format", ANY, re.compile(r"^PDF document"), re.compile(r"^PDF document, .* text\b")),
+    # file(1) calls text CSV when its lines have as many commas each: this
+    # one is C, every line a tab, a comma and a string; the scanner's tables
+    # have no field of blanks alone on every line.
+    ("format", re.compile(r"/patchlevel-debian\.h$"), re.compile(r"^ASCII text"),
+     re.compile(r"^CSV text")),
+    # file(1) knows no GIMP parametric brush (.vbr): lines of text that the
+    # scanner names by their first two, "GIMP-VBR" and the version.
+    ("format", ANY, re.compile("^GIMP parametric brush, "), re.compile("^ASCII text$")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own
@@ -100,6 +111,27 @@ FAMILIES = [
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
     (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
+    # Documents, e-books, XML vocabularies and kinds of text.
+    (r"^DjVu", "DjVu"), (r"^Mobipocket E-book", "Mobipocket"), (r"PalmDOC E-book", "PalmDOC"),
+    (r"^Microsoft Reader eBook", "Microsoft Reader"), (r"^Hangul|^Hancom HWP", "Hangul"),
+    (r"^FDF document", "FDF"), (r"^COLLADA model", "COLLADA"), (r"^X3D", "X3D"),
+    (r"^3MF", "3MF"), (r"^AMF", "AMF"), (r"^CSV text", "CSV"), (r"^vCard", "vCard"),
+    (r"^vCalendar", "calendar"), (r"^SubRip", "SubRip"), (r"^WebVTT", "WebVTT"),
+    (r"^M3U playlist", "M3U"), (r"^X pixmap image", "pixmap"), (r"Makeself", "Makeself"),
+    (r"script executable \(binary data\)", "binary data"),
+    # More audio, video, images and game images.
+    (r"^Creative Labs voice data", "VOC"), (r"^JPEG 2000 Part 6", "JPM"),
+    (r"^Sun/NeXT audio data", "Sun/NeXT audio"), (r"^IFF data, AIFF", "AIFF"),
+    (r"^MPEG ADTS, AAC", "AAC"), (r"^Microsoft ASF", "ASF"), (r"^RealMedia file", "RealMedia"),
+    (r"^Monkey's Audio", "Monkey's Audio"), (r"^Musepack audio", "Musepack"),
+    (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
+    (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
+    (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
+    (r"^GIMP pattern data", "GIMP pattern"), (r"^GIMP animated brush", "brush pipe"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
+    (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
+    (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
+    (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),
+    (r"^MSX ROM", "MSX"), (r"^PCjr Cartridge image", "PCjr"),
     # Archives, packages, data, drawings and old systems' programs.
     (r"^tar archive", "tar archive"), (r"^lzip compressed", "lzip"), (r"^xar archive", "xar"),
     (r"^InstallShield", "InstallShield"), (r"^Delta RPM", "delta RPM"),
@@ -507,6 +539,70 @@ def compare_macho_built_with(path, lines, disagree):
     compare_go(path, line, disagree)
 
 
+# Audio and video that ffprobe (ffmpeg) reads too: the rates, the channels of
+# a lone sound, the pictures' sizes and the length on the scanner's first line.
+MEDIA = re.compile(r"^(AAC audio|AIFF|Sun/NeXT audio|Creative Labs voice|Windows Media|ASF "
+                   r"media|RealMedia|MPEG-[12] (system|program) stream|Monkey's Audio|Musepack)")
+CHANNEL_WORDS = {"mono": 1, "stereo": 2}
+
+
+def probe(path):
+    text = run(["ffprobe", "-v", "error", "-show_entries",
+                "stream=codec_type,sample_rate,channels,width,height:format=duration",
+                "-of", "json"], path)
+    try:
+        return json.loads(text)
+    except ValueError:
+        return {}
+
+
+def compare_media(path, first, disagree):
+    found = probe(path)
+    streams = found.get("streams", [])
+    if not streams:
+        return
+    audio = [s for s in streams if s.get("codec_type") == "audio"]
+    video = [s for s in streams if s.get("codec_type") == "video"]
+    rates = {int(s["sample_rate"]) for s in audio if s.get("sample_rate")}
+    for rate in re.findall(r"\b(\d+) Hz\b", first):
+        if int(rate) not in rates:
+            disagree("sample rate", rate, sorted(rates), "ffprobe")
+    words = re.findall(r"\b(mono|stereo|(\d+) channels)\b", first)
+    if len(audio) == 1 and len(words) == 1:
+        ours = CHANNEL_WORDS.get(words[0][0]) or int(words[0][1])
+        if ours != audio[0].get("channels"):
+            disagree("channels", ours, audio[0].get("channels"), "ffprobe")
+    sizes = {(s.get("width"), s.get("height")) for s in video}
+    for width, height in re.findall(r"\b(\d+) x (\d+)\b", first):
+        if (int(width), int(height)) not in sizes:
+            disagree("picture size", f"{width} x {height}", sorted(sizes), "ffprobe")
+    length = re.search(r", (\d+\.\d) s\b", first)
+    theirs = found.get("format", {}).get("duration")
+    if length and theirs and abs(float(length.group(1)) - float(theirs)) > 0.051 + 0.02 * float(theirs):
+        disagree("length", length.group(1), theirs, "ffprobe")
+
+
+# JPEG XL as jxlinfo (libjxl) reads it, OpenEXR as exrheader (OpenEXR) does.
+def compare_images(path, first, disagree):
+    if first.startswith("JPEG XL image"):
+        text = run(["jxlinfo"], path)
+        theirs = re.search(r"JPEG XL (?:image|animation), (\d+)x(\d+), .*?(\d+)-bit", text)
+        ours = re.search(r"(\d+) x (\d+), (\d+)-bit", first)
+        if theirs and (not ours or ours.groups() != theirs.groups()):
+            disagree("JPEG XL picture", ours.groups() if ours else None, theirs.groups(), "jxlinfo")
+    if first.startswith("OpenEXR image"):
+        text = run(["exrheader"], path)
+        window = re.search(r"dataWindow \(type box2i\): \((-?\d+) (-?\d+)\) - \((-?\d+) (-?\d+)\)",
+                           text)
+        channels = len(re.findall(r"^    \S+, ", text, re.M))
+        ours = re.search(r", (\d+) x (\d+), (\d+) channels? ", first)
+        if window and ours:
+            x0, y0, x1, y1 = (int(v) for v in window.groups())
+            theirs = (str(x1 - x0 + 1), str(y1 - y0 + 1), str(channels))
+            if ours.groups() != theirs:
+                disagree("OpenEXR picture", ours.groups(), theirs, "exrheader")
+
+
 def compare_family(path, lines, disagree):
     described = run(["file", "-b"], path).strip()
     for pattern, word in FAMILIES:
@@ -575,6 +671,9 @@ def check(scanner, path):
         compare_macho_built_with(path, lines, disagree)
     else:
         compare_family(path, lines, disagree)
+        if MEDIA.match(lines[0]):
+            compare_media(path, lines[0], disagree)
+        compare_images(path, lines[0], disagree)
     return found
 
 

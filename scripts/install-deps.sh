@@ -48,12 +48,17 @@ test_packages=(
     # i686-w64-mingw32-gcc alternative away from -posix.
     ghc nim gdc ldc ocaml-nox gfortran gnat fasm tcc fpc-source-3.2.2
     gfortran-mingw-w64-i686-posix gfortran-mingw-w64-x86-64-posix gnat-mingw-w64-i686-posix
+    # E-books, DjVu, forms, XML vocabularies and kinds of text (the documents
+    # family's make_books.sh, make_markup.sh, make_text_kinds.sh).
+    djvulibre-bin calibre ghostscript pdftk-java qpdf assimp-utils openscad gpsbabel gdal-bin
+    translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
+    # More audio, video and images (tests/qvrc/formats/media/make_*.sh).
+    sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
     # Archives and packages, web archives (python3's http.server serves wget a page).
     lzip deltarpm wget
-    # Tables, torrents and web fonts.
-    gdal-bin mktorrent transmission-cli eot-utils
-    # 3D models (gdal-bin writes the GIS data).
-    assimp-utils
+    # Tables, torrents and web fonts (gdal-bin, above, writes the tables and
+    # the GIS data, assimp-utils the 3D models).
+    mktorrent transmission-cli eot-utils
     # Commodore programs.
     cc65
 )
@@ -62,7 +67,8 @@ test_packages=(
 # node is installed yet.
 npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14 mdbtools)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
+    ffmpeg libjxl-tools openexr mdbtools)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

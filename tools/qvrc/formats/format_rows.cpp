@@ -14,6 +14,14 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // JPEG 2000's other parts keep JP2's signature box; the brand of the file
+    // type box after it tells them apart, so these come before JP2's row.
+    "format | JPEG 2000 compound image (JPM)                    | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpm \"",
+    "format | JPEG 2000 image, extended (JPX)                   | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpx \"",
+    "format | Motion JPEG 2000 video (MJ2)                      | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypmjp2\"",
     // Media: images, audio, video and games.
     "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D "
     "0A 87 0A",
@@ -111,6 +119,14 @@ const char* const FORMAT_ROWS[] = {
     "+8:le32",
     "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
+    // Documents and e-books. Microsoft Reader's LIT files give their format's
+    // version (le32); Hangul word processor 3 files their own in the
+    // signature, which ends in the bytes 1A 01 02 03 04 05; FDF, the form
+    // data of PDF, its version as PDF does.
+    "format | Microsoft Reader e-book (LIT)                     | at:0 | \"ITOLITLS\" | +8:le32",
+    "format | Hangul word processor document (HWP)              | at:0 | \"HWP Document File V\" "
+    "?? ?? ?? ?? 20 1A 01 02 03 04 05 | +19:4",
+    "format | FDF form data (PDF forms)                         | at:0 | \"%FDF-\" | +5:8",
     // Databases: an Access file's first page names its engine, and its
     // version (le32 at 0x14) the release: Jet 3 and 4 (.mdb), ACE from 12 on (.accdb).
     "format | Microsoft Access database (MDB, Jet 3)  | at:0 | 00 01 00 00 \"Standard Jet DB\" 00 "

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
 #include "formats/archives/inflate.h"
 #include "formats/archives/warc.h"
@@ -157,6 +159,7 @@ void PlaceDirectory(Reader& file, uint64_t start, ZipDirectory& d, Report& repor
 struct ZipKinds {
     bool manifest = false, android = false, dex = false, contentTypes = false;
     bool word = false, excel = false, powerpoint = false, openDocument = false;
+    bool threeMfModel = false;  // a 3MF package's model part
     // Packages of keyboards and of watch apps, by the entries their tools write.
     bool keymanPackage = false, pebbleInfo = false, pebbleBinary = false;
     std::string mimetype;  // the content of a first, stored "mimetype" entry
@@ -170,6 +173,9 @@ struct ZipKinds {
         excel |= name.rfind("xl/", 0) == 0;
         powerpoint |= name.rfind("ppt/", 0) == 0;
         openDocument |= first && name == "mimetype";
+        // 3MF's model part: 3D/3dmodel.model, in the letter case its writer chose.
+        threeMfModel |= Lower(name.substr(0, 3)) == "3d/" && name.size() > 9 &&
+                        Lower(name.substr(name.size() - 6)) == ".model";
         keymanPackage |= name == "kmp.json" || name == "kmp.inf";
         pebbleInfo |= name == "appinfo.json";
         pebbleBinary |= name == "pebble-app.bin" || EndsWith(name, "/pebble-app.bin");
@@ -184,10 +190,14 @@ struct ZipKinds {
         if (contentTypes && word) return "Word document (Office Open XML)";
         if (contentTypes && excel) return "Excel workbook (Office Open XML)";
         if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
-        if (contentTypes) return "Office Open XML document";
+        // Packages of the Open Packaging Conventions other than Office's are
+        // named by their parts, or as packages.
+        if (contentTypes && threeMfModel) return "3MF 3D model package";
+        if (contentTypes) return "Open Packaging Conventions package";
         if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
             return "OpenDocument " + mimetype.substr(35);
         if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (mimetype == "application/hwp+zip") return "Hangul word processor document (HWPX)";
         if (!mimetype.empty()) return "document of type " + mimetype;
         if (openDocument) return "OpenDocument file";
         if (keymanPackage) return "Keyman keyboard package (KMP)";
@@ -383,7 +393,8 @@ bool IdentifyGzip(Reader& file, Report& report) {
         if (end == std::string::npos)
             report.Problem("gzip file name not terminated");
         else
-            line += ", original name \"" + Printable(report.texts, name.substr(0, end), 60) + "\"";
+            line += ", original name " +  // Latin-1, as gzip's format says
+                    Quoted(FileText(report.texts, name.substr(0, end), TextCoding::Latin1, 60));
     }
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
