@@ -9,6 +9,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
 
 namespace qvrc {
@@ -71,7 +72,8 @@ std::string Software(TextPolicy texts, Reader& file, const WarcRecord& record) {
     uint64_t length = record.length < INFO_LIMIT ? record.length : INFO_LIMIT;
     std::vector<uint8_t> bytes = file.Block(record.block, static_cast<size_t>(length));
     std::string value = FieldValue("\r\n" + std::string(bytes.begin(), bytes.end()), "software");
-    return value.empty() ? "" : Printable(texts, value, 80);
+    return value.empty() ? ""
+                         : FileText(texts, value, TextCoding::Utf8, 80);  // UTF-8, as WARC says
 }
 
 // Each record's block ends in two line ends, and the next record follows.

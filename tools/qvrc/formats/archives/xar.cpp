@@ -7,6 +7,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
 #include "formats/archives/inflate.h"
 #include "read/layout.h"
@@ -52,7 +53,8 @@ TocFiles ReadToc(TextPolicy texts, const std::string& toc) {
          files.names.size() < NAMES_SHOWN && (at = toc.find("<name>", at)) != std::string::npos;) {
         size_t start = at + 6, end = toc.find("</name>", start);
         if (end == std::string::npos) break;
-        files.names.push_back(Printable(texts, toc.substr(start, end - start), 60));
+        files.names.push_back(
+            FileText(texts, toc.substr(start, end - start), TextCoding::Utf8, 60));
         at = end;
     }
     return files;

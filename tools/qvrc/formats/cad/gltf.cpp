@@ -6,6 +6,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/cad/cad.h"
 #include "read/layout.h"
 
@@ -79,7 +80,7 @@ bool IdentifyGlb(Reader& file, Report& report) {
     std::vector<uint8_t> json = file.Block(sizeof header + sizeof(GlbChunk), ASSET_LOOK);
     if (std::string generator = StringValue(std::string(json.begin(), json.end()), "generator");
         !generator.empty())
-        report.Add(LineKind::Generator, Printable(report.texts, generator, 80));
+        report.Add(LineKind::Generator, FileText(report.texts, generator, TextCoding::Utf8, 80));
     if (version != GLB_VERSION)
         report.Problem("glTF binary version " + std::to_string(version) + " is not 2");
     if (length != file.Size())

@@ -8,6 +8,7 @@
 
 #include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/data/data.h"
 
 namespace qvrc {
@@ -82,8 +83,11 @@ private:
     size_t at_ = 0, nodes_ = 0;
 };
 
+// A torrent's texts are UTF-8 (BEP 3), though old writers wrote others.
 std::string Text(TextPolicy texts, const Node* node, size_t limit = 60) {
-    return node ? Printable(texts, std::string(node->bytes), limit) : "";
+    if (!node) return "";
+    std::string bytes(node->bytes);
+    return FileText(texts, bytes, Utf8OrAscii(bytes), limit);
 }
 
 struct Contents {
