@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the scanner and independent tools (readelf, checksec, file, pefile,
-# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader) over real
-# files and lists where they disagree;
-# exits 1 when a disagreement is not one of the explained ones in
+# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, and some
+# formats' own readers) over real files and lists where they disagree; exits
+# 1 when a disagreement is not one of the explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
 # machine has: Wine's, the system's programs and libraries (all the files
 # of /usr/bin, /usr/sbin, /usr/libexec and /usr/lib/x86_64-linux-gnu, the

@@ -155,6 +155,19 @@ FAMILIES = [
     (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
     (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),
     (r"^MSX ROM", "MSX"), (r"^PCjr Cartridge image", "PCjr"),
+    # Archives, packages, data, drawings and old systems' programs.
+    (r"^tar archive", "tar archive"), (r"^lzip compressed", "lzip"), (r"^xar archive", "xar"),
+    (r"^InstallShield", "InstallShield"), (r"^Delta RPM", "delta RPM"),
+    (r"^Google Chrome extension", "Chrome extension"), (r"^ARJ archive", "ARJ archive"),
+    (r"^Embedded OpenType", "Embedded OpenType"), (r"^BitTorrent file", "BitTorrent"),
+    (r"^WARC Archive", "WARC"), (r"^Microsoft Access Database", "Access database"),
+    (r"\bDBF\b", "DBF"), (r"^DWG AutoDesk AutoCAD", "DWG"), (r"^ESRI Shapefile", "Shapefile"),
+    (r"^glTF binary", "glTF"), (r"^Keyman Compiled Keyboard", "Keyman keyboard"),
+    (r"^Keyman Compiled Package", "Keyman keyboard package"),
+    (r"^OpenPGP (Public|Secret) Key", "OpenPGP"), (r"^Commodore .*program", "Commodore"),
+    (r"^Sony Playstation executable", "PlayStation"), (r"^Pebble application", "Pebble"),
+    (r"^HDD Raw Copy Tool", "HDD Raw Copy"), (r"^bcachefs", "bcachefs"),
+    (r"^Android vdex", "vdex"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),
@@ -917,6 +930,41 @@ def compare_family(path, lines, disagree):
         if re.search(pattern, described) and word.lower() not in lines[0].lower():
             disagree("format", lines[0], described[:80], "file")
             return
+    compare_values(path, lines, described, disagree)
+
+
+# Values an independent reader of the format reads from the same file: for
+# a file that file(1) puts in the family, (claim, the tool's command, its
+# value in the tool's output, the same value in our first line, and how
+# either is written alike). A value either side does not state is skipped.
+def engine(text):
+    return text.upper().replace(" ", "")
+
+
+VALUES = [
+    (r"^lzip compressed", "original size", ["lzip", "-lv"],
+     r"^\s*[\d.]+ \w+\s+\d+\s+\d+\s+(\d+)\s", r"original size (\d+) bytes", str),
+    (r"^BitTorrent file", "torrent name", ["transmission-show"], r"^\s*Name: (.*)$",
+     r'^BitTorrent metainfo[^,]*, "([^"]*)"', str),
+    (r"\bDBF\b|^ESRI Shapefile", "records", ["ogrinfo", "-so", "-al"], r"Feature Count: (\d+)",
+     r"(\d+) records? of", str),
+    (r"^Microsoft Access Database", "engine", ["mdb-ver"], r"^(JET\d+|ACE\d+)$",
+     r"\((?:MDB|ACCDB), ((?:Jet|ACE) \d+)\)", engine),
+    (r"^RPM ", "payload", ["rpm", "-qp", "--nosignature", "--qf", "%{PAYLOADFORMAT}\n"],
+     r"^(\w+)$", r"^(delta) RPM", lambda v: "delta" if v in ("drpm", "delta") else "not a delta"),
+]
+
+
+def compare_values(path, lines, described, disagree):
+    for pattern, claim, command, theirs, mine, alike in VALUES:
+        if not re.search(pattern, described):
+            continue
+        found = re.search(theirs, run(command, path), re.M)
+        ours_found = re.search(mine, lines[0])
+        if claim == "payload":  # every RPM has one: ours says only when it is a delta
+            ours_found = ours_found or re.match("(RPM)", lines[0])
+        if found and ours_found and alike(found.group(1)) != alike(ours_found.group(1)):
+            disagree(claim, ours_found.group(1), found.group(1), command[0])
 
 
 # Installers and the archives behind programs: 7-Zip opens NSIS installers

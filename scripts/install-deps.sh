@@ -54,6 +54,13 @@ test_packages=(
     translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
     # More audio, video and images (tests/qvrc/formats/media/make_*.sh).
     sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
+    # Archives and packages, web archives (python3's http.server serves wget a page).
+    lzip deltarpm wget
+    # Tables, torrents and web fonts (gdal-bin, above, writes the tables and
+    # the GIS data, assimp-utils the 3D models).
+    mktorrent transmission-cli eot-utils
+    # Commodore programs.
+    cc65
 )
 # Node.js (any from 18.16, which writes single-executable blobs) and
 # postject, pinned, which injects them: Debian's node and npm where no
@@ -61,7 +68,7 @@ test_packages=(
 npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
-    ffmpeg libjxl-tools openexr)
+    ffmpeg libjxl-tools openexr mdbtools)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

@@ -18,7 +18,10 @@ struct GzipMember {
     uint8_t method = 0;
     bool named = false;           // the header carries the original name
     bool nameTerminated = false;  // and it ends within the bytes read of it
-    std::string name;             // as stored, not yet printable
+    std::string name;             // as stored (Latin-1), not yet printable
+    // Where the compressed data starts, after the fields the flags
+    // announce; 0 when a text field runs out of the file.
+    uint64_t data = 0;
 };
 
 // The member header at `at` (its signature checked by the caller).
