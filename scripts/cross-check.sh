@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the scanner and independent tools (readelf, checksec, file, pefile,
-# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, and for
-# what files hold the tool of each format: unzip, 7z, gzip, qpdf, openssl,
-# unsquashfs, ...) over real files and lists where they disagree;
-# exits 1 when a disagreement is not one of the explained ones in
+# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, some
+# formats' own readers, and for what files hold the tool of each format:
+# unzip, 7z, gzip, qpdf, openssl, unsquashfs, ...) over real files and lists
+# where they disagree; exits 1 when a disagreement is not one of the
+# explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
-# machine has: Wine's, the system's libraries, and the Windows programs
-# that packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
+# machine has: Wine's, the system's programs and libraries (all the files
+# of /usr/bin, /usr/sbin, /usr/libexec and /usr/lib/x86_64-linux-gnu, the
+# programs of the rest of /usr/lib), and the Windows programs that
+# packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
 #
 #   scripts/cross-check.sh [--scanner CMD] [--all] [FOLDER|FILE ...]
 set -euo pipefail
@@ -33,17 +36,18 @@ if [[ ${#paths[@]} -eq 0 ]]; then
     # Mono's assemblies are the real .NET programs here; NSIS's stubs have
     # no extension.
     for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu /usr/lib/mono \
-        /usr/share/nsis/Stubs "$build/fixtures"; do
+        /usr/share/nsis/Stubs /usr/bin /usr/sbin /usr/libexec "$build/fixtures"; do
         [[ -d $folder ]] && paths+=("$folder")
     done
+    options+=(--programs /usr/lib)
     while IFS= read -r -d '' found; do paths+=("$found"); done < <(
         find / -xdev -path '*/node_modules/*' \( -iname '*.exe' -o -iname '*.dll' -o -iname '*.node' \) \
             -type f -print0 2>/dev/null
         find /usr/share/nsis /usr/lib/python3 /usr/lib/gcc /usr/i686-w64-mingw32 /usr/x86_64-w64-mingw32 \
             \( -iname '*.exe' -o -iname '*.dll' \) -type f -print0 2>/dev/null)
-    # What files hold is checked over the system's programs, documents and
-    # firmware as well.
-    for folder in /usr/bin /usr/share/doc /usr/share/OVMF /boot; do
+    # What files hold is checked over the system's documents and firmware
+    # as well.
+    for folder in /usr/share/doc /usr/share/OVMF /boot; do
         [[ -d $folder ]] && options+=(--holds-in "$folder")
     done
 fi

@@ -54,6 +54,13 @@ test_packages=(
     translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
     # More audio, video and images (tests/qvrc/formats/media/make_*.sh).
     sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
+    # Archives and packages, web archives (python3's http.server serves wget a page).
+    lzip deltarpm wget
+    # Tables, torrents and web fonts (gdal-bin, above, writes the tables and
+    # the GIS data, assimp-utils the 3D models).
+    mktorrent transmission-cli eot-utils
+    # Commodore programs.
+    cc65
     # Firmware: squashfs images, U-Boot images, device trees.
     squashfs-tools u-boot-tools device-tree-compiler
 )
@@ -63,7 +70,7 @@ test_packages=(
 npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
-    ffmpeg libjxl-tools openexr
+    ffmpeg libjxl-tools openexr mdbtools
     # What the objects found inside files are checked with (qpdf is a test
     # package), and real firmware to check: iPXE's bzImage (/boot/ipxe.lkrn),
     # OVMF's UEFI volumes.

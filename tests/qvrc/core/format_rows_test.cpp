@@ -120,6 +120,25 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
         {"hwp3",
          Builder(1024).At(0).Text("HWP Document File V3.00 \x1A\x01\x02\x03\x04\x05").Done(),
          "Hangul word processor document (HWP), version 3.00"},
+        // Access databases: 00 01 00 00, the engine's name, its version (le32
+        // at 0x14; as mdbtools' notes give it); an encrypted disk image's
+        // "encrcdsa" and version (be32).
+        {"mdb-jet3", Builder(2048).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(0).Done(),
+         "Microsoft Access database (MDB, Jet 3)"},
+        {"mdb-jet4", Builder(4096).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(1).Done(),
+         "Microsoft Access database (MDB, Jet 4)"},
+        {"accdb-ace12",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(2).Done(),
+         "Microsoft Access database (ACCDB, ACE 12)"},
+        {"accdb-ace16",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(5).Done(),
+         "Microsoft Access database (ACCDB, ACE 16)"},
+        // A version no engine wrote: the name alone is not enough.
+        {"accdb-ace-unknown",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(9).Done(),
+         "unknown binary data, 4096 bytes"},
+        {"encrypted-dmg", Builder(4096).At(0).Text("encrcdsa").U32BE(2).U32BE(16).Done(),
+         "Apple encrypted disk image (encrcdsa), version 2"},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);

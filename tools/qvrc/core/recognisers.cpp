@@ -9,6 +9,7 @@
 
 #include "core/text_kinds.h"
 #include "formats/archives/archives.h"
+#include "formats/cad/cad.h"
 #include "formats/captures/captures.h"
 #include "formats/crypto/crypto.h"
 #include "formats/data/data.h"
@@ -98,6 +99,8 @@ const Recogniser RECOGNISERS[] = {
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
     {"Xbox executables", Strength::Magic, IdentifyXbe, Contents::Listed},
     {"Apple PEF code fragments", Strength::Magic, IdentifyPef, Contents::Listed},
+    {"programs gzexe compressed (a script head, a gzip body)", Strength::Magic, IdentifyGzexe,
+     Contents::Listed},
     // Windows data and debugging files. The catalog comes before any
     // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
     {"MSVC program databases", Strength::Magic, IdentifyPdb},
@@ -112,6 +115,27 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
     {"PostScript", Strength::Magic, IdentifyPostScript},
     {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
+    // Archives and packages by their own marks, each with a second sign.
+    {"browser extensions (CRX)", Strength::Magic, IdentifyCrx},
+    {"lzip", Strength::Magic, IdentifyLzip},
+    {"xar archives", Strength::Magic, IdentifyXar},
+    {"WARC web archives", Strength::Magic, IdentifyWarc},
+    {"InstallShield cabinets", Strength::Magic, IdentifyInstallShieldCab},
+    // Web fonts, torrents and keyboards by their own marks.
+    {"Embedded OpenType fonts", Strength::Magic, IdentifyEot},
+    {"BitTorrent metainfo (one bencoded dictionary)", Strength::Magic, IdentifyTorrent},
+    {"Keyman keyboards", Strength::Magic, IdentifyKeymanKeyboard},
+    // CAD drawings, GIS data and 3D models.
+    {"AutoCAD drawings (DWG)", Strength::Magic, IdentifyDwg},
+    {"ESRI Shapefiles", Strength::Magic, IdentifyShapefile},
+    {"glTF binary models", Strength::Magic, IdentifyGlb},
+    // Programs and snapshots of old systems and small devices.
+    {"PlayStation executables", Strength::Magic, IdentifyPsxExecutable},
+    {"Pebble app binaries", Strength::Magic, IdentifyPebbleApp},
+    {"VICE snapshots", Strength::Magic, IdentifyViceSnapshot},
+    // A file system and disk images by their own marks.
+    {"bcachefs (its superblock's magic)", Strength::Magic, IdentifyBcachefs},
+    {"HDD Raw Copy images (the tool's name first)", Strength::Magic, IdentifyHddRawCopy},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -127,6 +151,10 @@ const Recogniser RECOGNISERS[] = {
     {"Mega Drive ROMs (\"SEGA\" at 0x100)", Strength::Guess, IdentifyMegaDrive, Contents::Listed},
     {"MSX ROMs (two letters)", Strength::Guess, IdentifyMsxRom, Contents::Listed},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    // Without a magic of their own: a checksum, or lengths and links that must agree.
+    {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
+    {"dBase tables (no magic: lengths that agree)", Strength::Guess, IdentifyDbf},
+    {"Commodore programs (BASIC lines)", Strength::Guess, IdentifyCommodoreProgram},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.

@@ -352,6 +352,10 @@ void Run(Matching& m, Reader& file, const Places& places) {
     std::vector<PlaceKey> order;
     for (size_t i = 0; i < m.rules.size(); ++i) {
         const Rule& rule = *m.rules[i];
+        if (rule.peOnly && !places.pe) {
+            m.decided[i] = true;
+            continue;
+        }
         if (IsPresence(rule.place)) {
             if (Present(rule.place, places)) m.found[i] = RuleMatch{&rule, 0, ""};
             m.decided[i] = true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/shared/gzip_member.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -69,22 +70,7 @@ static_assert(sizeof(Zip64EndRecord) == 56);
 static_assert(offsetof(Zip64EndRecord, entries) == 32);
 static_assert(offsetof(Zip64EndRecord, directoryOffset) == 48);
 
-// gzip's member header; optional fields follow it as its flags say.
-constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
-constexpr uint8_t GZIP_DEFLATE = 8;
-constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;  // a 16-bit length, then the field
-constexpr uint8_t GZIP_FLAG_NAME = 0x08;   // the original name, NUL-terminated
-constexpr uint8_t GZIP_FLAG_HEADER_CRC = 0x02, GZIP_FLAG_COMMENT = 0x10;
-constexpr uint8_t GZIP_FLAGS_RESERVED = 0xE0;
-
-struct GzipHeader {
-    char signature[2];
-    uint8_t method, flags;
-    Le32 modified;
-    uint8_t extraFlags, system;
-};
-static_assert(sizeof(GzipHeader) == 10);
-static_assert(offsetof(GzipHeader, flags) == 3);
+// gzip: the member header is shared (formats/shared/gzip_member.h).
 struct GzipTrailer {  // after the deflate stream
     Le32 crc, size;   // of the original data, the size modulo 2^32
 };

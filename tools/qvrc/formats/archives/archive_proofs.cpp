@@ -98,33 +98,21 @@ bool Crc16Holds(Reader& object, uint64_t from, uint64_t count, uint16_t stored) 
     return bytes.size() == count && (Crc32(bytes) & 0xFFFF) == stored;
 }
 
-// The gzip header's optional fields, each ended where its flag says; the
-// offset of the deflate stream, or 0 when a field does not end.
+// Where the deflate stream of the gzip member at the object's start
+// begins: after the fields its flags announce, its name ISO 8859-1 text as
+// the format states it, its header's CRC-16 where it has one; 0 when they
+// do not hold.
 uint64_t GzipStreamStart(Reader& object, uint8_t flags, std::string& name) {
-    constexpr size_t NAME_LIMIT = 1024, COMMENT_LIMIT = 65536;
-    uint64_t at = sizeof(GzipHeader);
-    if (flags & GZIP_FLAG_EXTRA) at += 2 + uint64_t(object.U16(at));
-    if (flags & GZIP_FLAG_NAME) {
-        std::vector<uint8_t> field = object.Block(at, NAME_LIMIT);
-        auto nul = std::find(field.begin(), field.end(), 0);
-        if (nul == field.end()) return 0;
-        name.assign(field.begin(), nul);
-        // ISO 8859-1 text, as the format states its names
-        for (unsigned char c : name)
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
-        at += name.size() + 1;
-    }
-    if (flags & GZIP_FLAG_COMMENT) {
-        std::vector<uint8_t> field = object.Block(at, COMMENT_LIMIT);
-        auto nul = std::find(field.begin(), field.end(), 0);
-        if (nul == field.end()) return 0;
-        at += static_cast<uint64_t>(nul - field.begin()) + 1;
-    }
-    if (flags & GZIP_FLAG_HEADER_CRC) {
-        if (!Crc16Holds(object, 0, at, object.U16(at))) return 0;
-        at += 2;
-    }
-    return object.Has(at, 1) ? at : 0;
+    GzipMember member = ReadGzipMember(object, 0);
+    if (!member.whole || member.data == 0 || (member.named && !member.nameTerminated) ||
+        !object.Has(member.data, 1))
+        return 0;
+    for (unsigned char c : member.name)
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
+    uint64_t crc = member.data - sizeof(Le16);
+    if ((flags & GZIP_FLAG_HEADER_CRC) && !Crc16Holds(object, 0, crc, object.U16(crc))) return 0;
+    name = member.name;
+    return member.data;
 }
 
 bool GzipHeaderPlausible(uint8_t flags, uint8_t extraFlags, uint8_t system) {

@@ -21,4 +21,8 @@ bool IdentifySquashfs(Reader& file, Report& report);        // version 4
 bool ProveIso9660(Reader& object, const ProofContext& context, ObjectProof& proof);
 bool ProveSquashfs(Reader& object, const ProofContext& context, ObjectProof& proof);
 
+// A file system and disk images known by their own marks.
+bool IdentifyBcachefs(Reader& file, Report& report);    // its superblock at 4 KiB
+bool IdentifyHddRawCopy(Reader& file, Report& report);  // HDD Raw Copy Tool images
+
 }  // namespace qvrc

@@ -163,22 +163,32 @@ private:
     uint16_t fast_[1 << FAST_BITS] = {};
 };
 
-// The output, as far as matches need it, with its count and CRC.
+// The output, as far as matches need it, with its count and CRC; and,
+// when asked, its first bytes, up to a limit.
 class Output {
 public:
+    Output(std::vector<uint8_t>* kept = nullptr, size_t keepLimit = 0)
+        : kept_(kept), keepLimit_(keepLimit) {}
+
     void Put(uint8_t byte) {
         window_[produced_++ % WINDOW] = byte;
         crc_.Add(byte);
+        if (kept_ && kept_->size() < keepLimit_) kept_->push_back(byte);
     }
     bool Copy(uint32_t length, uint32_t distance) {
         if (distance > produced_ || distance > WINDOW) return false;
-        for (uint32_t i = 0; i < length; ++i) Put(window_[(produced_ - distance) % WINDOW]);
+        for (uint32_t i = 0; i < length && !Full(); ++i)
+            Put(window_[(produced_ - distance) % WINDOW]);
         return true;
     }
+    // The bytes asked for are all there: decoding further is no use.
+    bool Full() const { return kept_ && kept_->size() >= keepLimit_; }
     uint64_t Produced() const { return produced_; }
     uint32_t Crc() const { return crc_.Value(); }
 
 private:
+    std::vector<uint8_t>* kept_;
+    size_t keepLimit_;
     std::vector<uint8_t> window_ = std::vector<uint8_t>(WINDOW);
     uint64_t produced_ = 0;
     Crc32Stream crc_;
@@ -253,7 +263,7 @@ bool StoredBlock(BitReader& in, Output& out) {
     uint32_t length, complement;
     if (!in.Take(16, length) || !in.Take(16, complement) || (length ^ 0xFFFF) != complement)
         return false;
-    for (uint32_t i = 0; i < length; ++i) {
+    for (uint32_t i = 0; i < length && !out.Full(); ++i) {
         uint32_t byte;
         if (!in.Take(8, byte)) return false;
         out.Put(static_cast<uint8_t>(byte));
@@ -262,7 +272,7 @@ bool StoredBlock(BitReader& in, Output& out) {
 }
 
 bool CodedBlock(BitReader& in, const Codes& codes, Output& out, const std::function<bool()>& goOn) {
-    for (uint64_t checked = out.Produced();;) {
+    for (uint64_t checked = out.Produced(); !out.Full();) {
         int symbol = codes.literals.Decode(in);
         if (symbol < 0) return false;
         if (symbol < END_OF_BLOCK) {
@@ -285,28 +295,56 @@ bool CodedBlock(BitReader& in, const Codes& codes, Output& out, const std::funct
             checked = out.Produced();
         }
     }
+    return true;
 }
 
-}  // namespace
-
-InflateResult Inflate(Reader& file, uint64_t start, uint64_t limit,
-                      const std::function<bool()>& goOn) {
-    InflateResult result;
-    BitReader in(file, start, limit);
-    Output out;
-    for (uint32_t last = 0; !last;) {
+// Every block to the final one, or until the output holds what was asked
+// for; false at the first fault, or when `goOn()` says no.
+bool Blocks(BitReader& in, Output& out, const std::function<bool()>& goOn) {
+    for (uint32_t last = 0; !last && !out.Full();) {
         uint32_t type;
-        if (!in.Take(1, last) || !in.Take(2, type)) return result;
+        if (!in.Take(1, last) || !in.Take(2, type)) return false;
         Codes dynamic;
         bool good = type == STORED  ? StoredBlock(in, out)
                     : type == FIXED ? CodedBlock(in, FixedCodes(), out, goOn)
                     : type == DYNAMIC
                         ? DynamicCodes(in, dynamic) && CodedBlock(in, dynamic, out, goOn)
                         : false;
-        if (!good || !goOn()) return result;
+        if (!good || !goOn()) return false;
     }
-    result = {true, in.Offset(), out.Produced(), out.Crc()};
-    return result;
+    return true;
+}
+
+}  // namespace
+
+InflateResult Inflate(Reader& file, uint64_t start, uint64_t limit,
+                      const std::function<bool()>& goOn) {
+    BitReader in(file, start, limit);
+    Output out;
+    if (!Blocks(in, out, goOn)) return {};
+    return {true, in.Offset(), out.Produced(), out.Crc()};
+}
+
+Inflated Inflate(const uint8_t* data, size_t size, size_t limit) {
+    MemorySource source(data, size);
+    Reader file(source);
+    BitReader in(file, 0, size);
+    Inflated inflated;
+    Output out(&inflated.bytes, limit);
+    bool good = Blocks(in, out, [] { return true; });
+    inflated.end = out.Full() ? InflateEnd::Limit
+                   : good     ? InflateEnd::Finished
+                              : InflateEnd::Damaged;
+    return inflated;
+}
+
+Inflated InflateZlib(const std::vector<uint8_t>& data, size_t limit) {
+    constexpr uint8_t DEFLATE = 8, METHOD_MASK = 0x0F, PRESET_DICTIONARY = 0x20;
+    constexpr unsigned WINDOW_LOG_MAX = 7, HEADER_CHECK = 31;
+    if (data.size() < 2 || (data[0] & METHOD_MASK) != DEFLATE || (data[0] >> 4) > WINDOW_LOG_MAX ||
+        (data[1] & PRESET_DICTIONARY) || (data[0] << 8 | data[1]) % HEADER_CHECK != 0)
+        return {};
+    return Inflate(data.data() + 2, data.size() - 2, limit);
 }
 
 }  // namespace qvrc
