@@ -10,6 +10,10 @@
 #   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
 #   scripts/bench.sh json [COPIES]          qvrc --json's files per second, one core
 #                                           against all, native and under Wine
+#   scripts/bench.sh holds [BASELINE_NATIVE BASELINE_EXE]
+#                                           1 GiB files and a corpus with and without
+#                                           the entropy (and the search on it), native
+#                                           and under Wine, against another scanner
 # Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,8 +71,15 @@ json)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
+holds)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    cmake --build "$build" --target qvr_fixtures >/dev/null
+    "$root/bench/holds_bench.sh" "$build/tmp/holds" "$build/fixtures" -- "$native" \
+        ${1:+-- "$1"}
+    "$root/bench/holds_bench.sh" "$build/tmp/holds" "$build/fixtures" -- wine "$build/bin/qvrc.exe" \
+        ${2:+-- wine "$2"} ;;
 *)
-    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json [...]" >&2
+    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json|holds [...]" >&2
     exit 2 ;;
 esac
 echo "load: $(uptime)"

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/recognisers.h"
 #include "read/reader.h"
 #include "report/report.h"
 #include "rules/rules.h"
@@ -12,6 +13,9 @@
 namespace qvrc {
 
 // `rows`: the format rows to try, in order (the built-in ones, then the user's).
-void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows);
+// Returns whose the files inside it are: those of the recogniser that named
+// it, the format's own when a row named it, listed when nothing did (data
+// of no known format, such as a firmware image, is what it holds).
+Contents Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows);
 
 }  // namespace qvrc

@@ -129,8 +129,9 @@ struct Pass {
     const std::vector<Span>& spans;
     const std::vector<Region>& regions;
     Clock::time_point start, deadline;
-    ByteSink* sink;    // null: none, or the spans are samples
-    uint64_t largest;  // bytes of the largest span
+    ByteSink* sink;        // null: none, or the spans are samples
+    SpanVisitor* visitor;  // null: none
+    uint64_t largest;      // bytes of the largest span
     std::atomic<size_t> next{0};
     std::mutex turnLock{};
     std::condition_variable turnPassed{};
@@ -185,6 +186,8 @@ EntropyResult CountSpans(Pass& pass) {
         } else {
             got = pass.source.ReadAt(span.offset, block.data(), wanted);
             Count(span, block.data(), got, pass.regions, result);
+            if (pass.visitor && span.target < 0)
+                pass.visitor->Visit(span.offset, block.data(), got);
             result.complete = got == wanted;
         }
         if (pass.sink) HandToSink(pass, i, block.data(), got);
@@ -210,7 +213,7 @@ void MergeInto(EntropyResult& into, const EntropyResult& part) {
 // come; each span is still read once. Sums do not depend on the order of
 // counting.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
-                             uint32_t budgetMs, ByteSink* sink) {
+                             uint32_t budgetMs, ByteSink* sink, SpanVisitor* visitor) {
     Clock::time_point start = Clock::now(), deadline = start + std::chrono::milliseconds(budgetMs);
     uint64_t size = source.Size();
     bool sampled = size > WHOLE_COUNT_MAX;
@@ -220,7 +223,7 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     size_t threads = bytes < PARALLEL_FROM ? 1 : std::max(std::thread::hardware_concurrency(), 1u);
     threads = std::max<size_t>(std::min(threads, spans.size()), 1);
 
-    Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, largest};
+    Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, visitor, largest};
     std::vector<EntropyResult> parts(threads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)

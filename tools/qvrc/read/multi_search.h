@@ -48,8 +48,11 @@ public:
 private:
     static constexpr uint32_t ROOT = 0, NONE = UINT32_MAX;
     // Up to this many bytes that start a literal are each found by the byte
-    // search; more are passed over one by one through the root's table.
+    // search; more are passed over one by one, by the pair of bytes that
+    // would start a literal when every literal has two (one bit for each of
+    // the 65536 pairs), else by the root's table.
     static constexpr size_t SKIP_BYTES_MAX = 4;
+    static constexpr size_t PAIR_WORDS = 65536 / 32;  // 32-bit words: cheap on every target
 
     // Where the next byte that starts a literal lies, at or after a place.
     class RootSkip {
@@ -58,6 +61,8 @@ private:
         size_t From(size_t at, size_t end);
 
     private:
+        size_t ByPairs(size_t at, size_t end) const;
+
         const MultiSearch& search_;
         const uint8_t* data_;
         size_t count_;
@@ -81,12 +86,14 @@ private:
     uint32_t Child(uint32_t state, uint8_t byte) const;
     uint32_t Next(uint32_t state, uint8_t byte) const;
     uint32_t AddChild(uint32_t state, uint8_t byte);
+    void FindPairs();
 
     std::vector<State> states_;
     std::vector<Edge> edges_;
     std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
     uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
     std::vector<uint8_t> rootBytes_;           // the bytes that start a literal, after Finish
+    std::vector<uint32_t> pairs_;              // the pairs that start one; empty: not used
     size_t literals_ = 0;
 };
 

@@ -4,16 +4,18 @@
 
 namespace qvrc {
 
-Reader::Reader(ByteSource& source) : source_(source), size_(source.Size()) {}
+Reader::Reader(ByteSource& source, size_t window)
+    : source_(source), windowSize_(window), size_(source.Size()) {}
 
 // Small reads come from a cached window; structures cluster, so most reads
 // cost no call to the source.
 bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
     if (!Has(offset, count)) return false;
     if (count == 0) return true;
-    if (count > WINDOW) return source_.ReadAt(offset, out, count) == count;
+    if (count > windowSize_) return source_.ReadAt(offset, out, count) == count;
     if (offset < windowStart_ || offset + count > windowStart_ + window_.size()) {
-        size_t span = size_ - offset < WINDOW ? static_cast<size_t>(size_ - offset) : WINDOW;
+        size_t span =
+            size_ - offset < windowSize_ ? static_cast<size_t>(size_ - offset) : windowSize_;
         window_.resize(span);
         windowStart_ = offset;
         window_.resize(source_.ReadAt(offset, window_.data(), span));

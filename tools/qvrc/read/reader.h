@@ -14,7 +14,11 @@ namespace qvrc {
 
 class Reader {
 public:
-    explicit Reader(ByteSource& source);
+    // Reads from `source` through a window of `window` bytes: a scan's
+    // parsers read much that lies near together; a proof of an object
+    // inside a file reads its header.
+    explicit Reader(ByteSource& source, size_t window = DEFAULT_WINDOW);
+    static constexpr size_t DEFAULT_WINDOW = 64 * 1024;
 
     uint64_t Size() const { return size_; }
     // True when [offset, offset + count) lies inside the file.
@@ -66,8 +70,8 @@ public:
 private:
     uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
 
-    static constexpr size_t WINDOW = 64 * 1024;
     ByteSource& source_;
+    size_t windowSize_;
     uint64_t size_;
     uint64_t windowStart_ = 0;
     std::vector<uint8_t> window_;
