@@ -89,25 +89,43 @@ __attribute__((target("sse2"))) const uint8_t* FindByteSse2(const uint8_t* begin
     return FindByteLoop(begin, end, value);
 }
 
-// Sixteen starts at a time, each kept only where both the needle's first
-// and its last byte are in place.
+// The two places of a needle (of two bytes or more) that a start is first
+// tested at: its first and last byte, unless that is a byte that fills much
+// of any data (NUL, 0xFF, a blank), when the nearest other byte stands in;
+// a needle framed by NULs would otherwise make a candidate of every pair.
+struct Probes {
+    size_t first, last;
+};
+
+Probes ProbesOf(const uint8_t* needle, size_t count) {
+    auto common = [](uint8_t b) { return b == 0x00 || b == 0xFF || b == ' '; };
+    size_t first = 0, last = count - 1;
+    while (first < last && common(needle[first])) ++first;
+    while (last > first && common(needle[last])) --last;
+    if (first < last) return {first, last};
+    return first + 1 < count ? Probes{first, count - 1} : Probes{0, first};
+}
+
+// Sixteen starts at a time, each kept only where both probes' bytes are in
+// place.
 __attribute__((target("sse2"))) const uint8_t* FindBytesSse2(const uint8_t* begin,
                                                              const uint8_t* end,
                                                              const uint8_t* needle, size_t count) {
     if (count == 0) return begin;
     if (static_cast<size_t>(end - begin) < count) return end;
     if (count == 1) return FindByteSse2(begin, end, needle[0]);
-    const __m128i first = _mm_set1_epi8(static_cast<char>(needle[0]));
-    const __m128i lastByte = _mm_set1_epi8(static_cast<char>(needle[count - 1]));
+    Probes probes = ProbesOf(needle, count);
+    const __m128i first = _mm_set1_epi8(static_cast<char>(needle[probes.first]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(needle[probes.last]));
     const uint8_t* at = begin;
     for (; static_cast<size_t>(end - at) >= count - 1 + 16; at += 16) {
-        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 1));
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.first));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.last));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, lastByte))));
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
         for (; mask; mask &= mask - 1) {
             const uint8_t* candidate = at + __builtin_ctz(mask);
-            if (std::memcmp(candidate + 1, needle + 1, count - 2) == 0) return candidate;
+            if (std::memcmp(candidate, needle, count) == 0) return candidate;
         }
     }
     return FindBytesWords(at, end, needle, count);
