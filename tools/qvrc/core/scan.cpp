@@ -128,15 +128,20 @@ void ParseUserRulesOnce(ScanOptions& options) {
 
 std::vector<std::string> InputPaths(const std::string& input) {
     std::vector<std::string> paths;
-    for (size_t start = 0; start < input.size();) {
-        size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        std::string path = input.substr(start, end - start);
-        if (!path.empty() && path.back() == '\r') path.pop_back();
+    auto add = [&](const std::string& path) {
         paths.push_back(path);
-        start = end + 1;
-    }
+        return true;
+    };
+    InputLines lines;
+    lines.Feed(input.data(), input.size(), add);
+    lines.Finish(add);
     return paths;
+}
+
+std::string InputLineProblem(const std::string& path) {
+    if (path.empty()) return "cannot open (an empty line names no file)";
+    if (path.find('\0') != std::string::npos) return "cannot open (a NUL byte in the path)";
+    return "";
 }
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,

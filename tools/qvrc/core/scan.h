@@ -1,6 +1,7 @@
 // The scanner's command line and its whole output for one file.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,42 @@ constexpr char PATHS_FROM_INPUT[] = "-";
 // too, so that each line in gives one line out. The end of the last line
 // ends the input: no empty line follows it.
 std::vector<std::string> InputPaths(const std::string& input);
+
+// The same paths as the input comes, a block at a time: each handed to
+// `line` as soon as its line ends, until `line` returns false.
+class InputLines {
+public:
+    template <typename Line>
+    bool Feed(const char* bytes, size_t count, Line line) {
+        for (const char* end = bytes + count; bytes < end;) {
+            const char* stop = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+            partial_.append(bytes, stop ? stop : end);
+            if (!stop) break;
+            bytes = stop + 1;
+            if (!Hand(line)) return false;
+        }
+        return true;
+    }
+    // The input's end: a last line without its line break.
+    template <typename Line>
+    bool Finish(Line line) {
+        return partial_.empty() || Hand(line);
+    }
+
+private:
+    template <typename Line>
+    bool Hand(Line& line) {
+        if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+        bool going = line(partial_);
+        partial_.clear();
+        return going;
+    }
+
+    std::string partial_;
+};
+
+// Why an input line names no file to open; empty when it may.
+std::string InputLineProblem(const std::string& path);
 
 struct ScanOptions {
     // The FILEs, each scanned to its lines; with --json, one JSON object
