@@ -3,8 +3,6 @@
 // and a file of no bytes is "empty file".
 #pragma once
 
-#include <vector>
-
 #include "read/reader.h"
 #include "report/report.h"
 #include "rules/rules.h"
@@ -12,6 +10,6 @@
 namespace qvrc {
 
 // `rows`: the format rows to try, in order (the built-in ones, then the user's).
-void Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows);
+void Identify(Reader& file, Report& report, const RuleMatcher& rows);
 
 }  // namespace qvrc

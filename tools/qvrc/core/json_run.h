@@ -50,8 +50,8 @@ bool NameInputPaths(Layer& layer, ordered::Feed<Entry>& feed) {
 template <typename Layer, typename Entry>
 void NameFiles(Layer& layer, const ScanOptions& options, ordered::Feed<Entry>& feed) {
     for (const std::string& argument : options.files) {
-        bool going = argument == PATHS_FROM_INPUT ? NameInputPaths(layer, feed)
-                                                  : layer.Walk(argument, feed);
+        bool going =
+            argument == PATHS_FROM_INPUT ? NameInputPaths(layer, feed) : layer.Walk(argument, feed);
         if (!going) return;
     }
 }

@@ -74,15 +74,14 @@ std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
 Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
     Reader reader(cache);
     Report report(texts);
-    RuleSet parsedHere;
-    if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
-    const RuleSet& userRules = options.parsedUserRules ? *options.parsedUserRules : parsedHere;
-    Identify(reader, report, {&BuiltinFormatRows(), &userRules});
+    std::shared_ptr<const PreparedRules> rules = options.rules;
+    if (!rules) rules = std::make_shared<const PreparedRules>(options);
+    Identify(reader, report, rules->formats);
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
-    for (const std::string& problem : userRules.problems) report.Problem(problem);
+    for (const std::string& problem : rules->user.problems) report.Problem(problem);
     size_t unchecked = 0;
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
-                     cache.Size(), report);
+    ReportDetections(rules->detections.Match(reader, report.places, &unchecked), cache.Size(),
+                     report);
     ReportUnchecked(unchecked, report);
     return report;
 }
@@ -121,9 +120,13 @@ Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy 
 
 }  // namespace
 
+PreparedRules::PreparedRules(const ScanOptions& options)
+    : user(ParseRules(options.userRules, options.userRulesName)),
+      formats({&BuiltinFormatRows(), &user}, RuleList::Formats),
+      detections({&BuiltinRules(), &user}) {}
+
 void ParseUserRulesOnce(ScanOptions& options) {
-    options.parsedUserRules =
-        std::make_shared<const RuleSet>(ParseRules(options.userRules, options.userRulesName));
+    options.rules = std::make_shared<const PreparedRules>(options);
 }
 
 std::vector<std::string> InputPaths(const std::string& input) {

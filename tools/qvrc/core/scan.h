@@ -80,13 +80,23 @@ struct ScanOptions {
     std::string userRules;
     std::string userRulesName = USER_RULES_FILE;
     std::string userRulesProblem;  // why a rules file that is there was not read
-    // `userRules` parsed once for many files (ParseUserRulesOnce), read by
-    // every scanning thread at once; without it, each scan parses them.
-    std::shared_ptr<const RuleSet> parsedUserRules;
+    // The rules prepared once for many files (ParseUserRulesOnce), read by
+    // every scanning thread at once; without them, each scan prepares its own.
+    std::shared_ptr<const struct PreparedRules> rules;
 };
 
-// Parses the user's rules into `options.parsedUserRules`, so that many
-// files, on many threads, share one parse.
+// The built-in rules and the user's, parsed and made ready to match once.
+struct PreparedRules {
+    explicit PreparedRules(const ScanOptions& options);
+
+    RuleSet user;            // the user's rules, parsed
+    RuleMatcher formats;     // the format rows: the built-in ones, then the user's
+    RuleMatcher detections;  // the detections: the built-in ones, then the user's
+};
+
+// Parses the user's rules and prepares them with the built-in ones into
+// `options.rules`, so that many files, on many threads, share one
+// preparation.
 void ParseUserRulesOnce(ScanOptions& options);
 
 // False, with the reason, for an unknown or repeated option, a missing or

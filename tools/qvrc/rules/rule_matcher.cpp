@@ -156,54 +156,79 @@ std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field)
     return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
 }
 
-// The rules, in the order of their sets, and what became of each.
+// Rules of the same place share its window; the rules that search a span
+// are found by their anchors, all at once. Made once for a matcher.
+struct PlacePlan {
+    const RulePlace* place;
+    std::vector<size_t> rules;  // indexes into the plan's rules, in order
+    uint64_t reach = 0;         // bytes the farthest-reaching rule looks at
+    MultiSearch anchors;
+    std::vector<std::vector<size_t>> rulesOf;  // of each anchor, the rules it is the anchor of
+    size_t searching = 0;                      // rules found by their anchors
+};
+
+}  // namespace
+
+struct RuleMatcher::Plan {
+    std::vector<const Rule*> rules;  // in the order of the sets and rules
+    std::vector<size_t> anchorFrom;  // of each rule, where its anchor starts
+    std::vector<size_t> presences;   // rules whose place is present or not (imports)
+    std::vector<PlacePlan> places;   // in the order first named
+};
+
+namespace {
+
+using Plan = RuleMatcher::Plan;
+
+bool Searches(const Rule& rule) { return rule.place.span != 0 && rule.pattern.size() != 0; }
+
+void PlanSearch(Plan& plan, PlacePlan& place) {
+    for (size_t index : place.rules) {
+        const Rule& rule = *plan.rules[index];
+        place.reach = std::max(place.reach, Reach(rule));
+        if (!Searches(rule)) continue;
+        Anchor anchor = AnchorOf(rule.pattern);
+        size_t literal = place.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
+        if (literal >= place.rulesOf.size()) place.rulesOf.resize(literal + 1);
+        place.rulesOf[literal].push_back(index);
+        plan.anchorFrom[index] = anchor.from;
+        ++place.searching;
+    }
+    place.anchors.Finish();
+}
+
+// What became of each rule of a plan in one file.
 struct Matching {
-    std::vector<const Rule*> rules;
+    const Plan& plan;
     std::vector<std::optional<RuleMatch>> found;
     std::vector<bool> decided;  // matched, or its place held no match
     Clock::time_point deadline;
     size_t checks = 0;
+    bool late = false;
 
-    bool InTime() { return Clock::now() < deadline; }
+    Matching(const Plan& plan, uint32_t budgetMs)
+        : plan(plan),
+          found(plan.rules.size()),
+          decided(plan.rules.size()),
+          deadline(Clock::now() + std::chrono::milliseconds(budgetMs)) {}
+
+    bool InTime() { return !late && !(late = Clock::now() >= deadline); }
     // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
     bool Checked() { return ++checks % CHECKS_PER_CLOCK != 0 || InTime(); }
 };
 
-// The rules of one place that search a span, by the anchor each has.
-struct PlaceSearch {
-    MultiSearch anchors;
-    std::vector<std::vector<size_t>> rulesOf;  // of each anchor, indexes into Matching
-    std::vector<size_t> anchorFrom;            // of each rule index, where its anchor starts
-};
-
-PlaceSearch SearchOf(const Matching& m, const std::vector<size_t>& indexes) {
-    PlaceSearch search;
-    search.anchorFrom.resize(m.rules.size());
-    for (size_t index : indexes) {
-        const Rule& rule = *m.rules[index];
-        if (rule.place.span == 0 || rule.pattern.size() == 0) continue;
-        Anchor anchor = AnchorOf(rule.pattern);
-        size_t literal = search.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
-        if (literal >= search.rulesOf.size()) search.rulesOf.resize(literal + 1);
-        search.rulesOf[literal].push_back(index);
-        search.anchorFrom[index] = anchor.from;
-    }
-    search.anchors.Finish();
-    return search;
-}
-
 void Found(Matching& m, Reader& file, size_t index, uint64_t offset) {
-    const Rule& rule = *m.rules[index];
+    const Rule& rule = *m.plan.rules[index];
     m.found[index] = RuleMatch{&rule, offset, ReadVersion(file, offset, rule.version)};
     m.decided[index] = true;
 }
 
 // Rules that need no search: a presence, or a pattern right at the start.
-void MatchAtStart(Matching& m, Reader& file, const std::vector<size_t>& indexes,
-                  const Window& window, const std::vector<uint8_t>& bytes) {
-    for (size_t index : indexes) {
-        const Rule& rule = *m.rules[index];
-        if (m.found[index] || (rule.place.span != 0 && rule.pattern.size() != 0)) continue;
+void MatchAtStart(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
+                  const std::vector<uint8_t>& bytes) {
+    for (size_t index : place.rules) {
+        const Rule& rule = *m.plan.rules[index];
+        if (m.found[index] || Searches(rule)) continue;
         if (rule.pattern.size() <= bytes.size() && MatchesAt(rule.pattern, bytes.data()))
             Found(m, file, index, window.start);
     }
@@ -212,84 +237,60 @@ void MatchAtStart(Matching& m, Reader& file, const std::vector<size_t>& indexes,
 // One pass over the window for every searching rule still without a match;
 // a rule's first match is where its anchor first lies with the rest of it
 // around, within the rule's own span.
-void SearchWindow(Matching& m, Reader& file, PlaceSearch& search, const Window& window,
+void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
                   const std::vector<uint8_t>& bytes) {
     size_t open = 0;
     uint64_t reach = 0;
-    for (const std::vector<size_t>& rules : search.rulesOf)
-        for (size_t index : rules) ++open, reach = std::max(reach, m.rules[index]->place.span);
+    for (const std::vector<size_t>& rules : place.rulesOf)
+        for (size_t index : rules)
+            if (!m.found[index]) ++open, reach = std::max(reach, m.plan.rules[index]->place.span);
     size_t length = static_cast<size_t>(std::min<uint64_t>(reach, bytes.size()));
     auto found = [&](size_t literal, size_t start) {
-        std::vector<size_t>& rules = search.rulesOf[literal];
-        for (size_t i = 0; i < rules.size();) {
-            const Rule& rule = *m.rules[rules[i]];
-            size_t from = search.anchorFrom[rules[i]];
+        for (size_t index : place.rulesOf[literal]) {
+            if (m.found[index]) continue;
+            const Rule& rule = *m.plan.rules[index];
+            size_t from = m.plan.anchorFrom[index];
             size_t within = static_cast<size_t>(std::min<uint64_t>(rule.place.span, length));
             bool fits = start >= from && start - from + rule.pattern.size() <= within;
             if (!m.Checked()) return false;
             if (fits && MatchesAt(rule.pattern, bytes.data() + start - from)) {
-                Found(m, file, rules[i], window.start + (start - from));
-                rules[i] = rules.back();
-                rules.pop_back();
+                Found(m, file, index, window.start + (start - from));
                 --open;
-                continue;
             }
-            ++i;
         }
         return open > 0;
     };
-    if (open > 0) search.anchors.Run(bytes.data(), length, found, [&] { return m.InTime(); });
+    if (open > 0) place.anchors.Run(bytes.data(), length, found, [&] { return m.InTime(); });
 }
 
 // Every window of one place, read once, for all the rules that name it.
-void MatchPlace(Matching& m, Reader& file, const Places& places,
-                const std::vector<size_t>& indexes) {
-    const RulePlace& place = m.rules[indexes[0]]->place;
-    uint64_t reach = 0;
-    for (size_t index : indexes) reach = std::max(reach, Reach(*m.rules[index]));
-    PlaceSearch search = SearchOf(m, indexes);
-    for (const Window& window : WindowsOf(place, places, file.Size())) {
+void MatchPlace(Matching& m, Reader& file, const Places& places, const PlacePlan& place) {
+    for (const Window& window : WindowsOf(*place.place, places, file.Size())) {
         if (!m.InTime()) return;
         std::vector<uint8_t> bytes =
-            file.Block(window.start, static_cast<size_t>(std::min(reach, window.limit)));
-        MatchAtStart(m, file, indexes, window, bytes);
-        SearchWindow(m, file, search, window, bytes);
+            file.Block(window.start, static_cast<size_t>(std::min(place.reach, window.limit)));
+        MatchAtStart(m, file, place, window, bytes);
+        SearchWindow(m, file, place, window, bytes);
     }
     if (!m.InTime()) return;
-    for (size_t index : indexes) m.decided[index] = true;
+    for (size_t index : place.rules) m.decided[index] = true;
 }
 
-using RuleLists = std::vector<const std::vector<Rule>*>;
-
-// Every rule of `lists` that matches, in the order of the lists and rules.
-std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists,
-                                  size_t* unchecked, uint32_t budgetMs) {
-    Matching m;
-    m.deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
-    for (const std::vector<Rule>* list : lists)
-        for (const Rule& rule : *list) m.rules.push_back(&rule);
-    m.found.resize(m.rules.size());
-    m.decided.resize(m.rules.size());
-    // Rules of the same place share its window; places in the order named.
-    std::map<PlaceKey, std::vector<size_t>> byPlace;
-    std::vector<PlaceKey> order;
-    for (size_t i = 0; i < m.rules.size(); ++i) {
-        const Rule& rule = *m.rules[i];
-        if (rule.place.kind == PlaceKind::Import) {
-            if (ImportPresent(rule.place.name, places)) m.found[i] = RuleMatch{&rule, 0, ""};
-            m.decided[i] = true;
-            continue;
-        }
-        std::vector<size_t>& indexes = byPlace[KeyOf(rule.place)];
-        if (indexes.empty()) order.push_back(KeyOf(rule.place));
-        indexes.push_back(i);
+// Every rule of the plan that matches, in the order of its sets and rules.
+std::vector<RuleMatch> MatchPlan(const Plan& plan, Reader& file, const Places& places,
+                                 size_t* unchecked, uint32_t budgetMs) {
+    Matching m(plan, budgetMs);
+    for (size_t index : plan.presences) {
+        const Rule& rule = *plan.rules[index];
+        if (ImportPresent(rule.place.name, places)) m.found[index] = RuleMatch{&rule, 0, ""};
+        m.decided[index] = true;
     }
-    for (const PlaceKey& key : order)
-        if (m.InTime()) MatchPlace(m, file, places, byPlace[key]);
+    for (const PlacePlan& place : plan.places)
+        if (m.InTime()) MatchPlace(m, file, places, place);
 
     std::vector<RuleMatch> matches;
-    for (const std::optional<RuleMatch>& match : m.found)
-        if (match) matches.push_back(*match);
+    for (std::optional<RuleMatch>& match : m.found)
+        if (match) matches.push_back(std::move(*match));
     if (unchecked)
         *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(), false));
     return matches;
@@ -297,22 +298,51 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
 
 }  // namespace
 
-std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets, size_t* unchecked,
-                                  uint32_t budgetMs) {
-    RuleLists lists;
-    for (const RuleSet* set : sets) lists.push_back(&set->rules);
-    return MatchLists(file, places, lists, unchecked, budgetMs);
+RuleMatcher::RuleMatcher(const std::vector<const RuleSet*>& sets, RuleList list) {
+    auto made = std::make_unique<Plan>();
+    Plan& plan = *made;
+    for (const RuleSet* set : sets)
+        for (const Rule& rule : list == RuleList::Formats ? set->formats : set->rules)
+            plan.rules.push_back(&rule);
+    plan.anchorFrom.resize(plan.rules.size());
+    std::map<PlaceKey, size_t> byPlace;  // places in the order first named
+    for (size_t i = 0; i < plan.rules.size(); ++i) {
+        const RulePlace& place = plan.rules[i]->place;
+        if (place.kind == PlaceKind::Import) {
+            plan.presences.push_back(i);
+            continue;
+        }
+        auto [at, added] = byPlace.emplace(KeyOf(place), plan.places.size());
+        if (added) plan.places.emplace_back().place = &place;
+        plan.places[at->second].rules.push_back(i);
+    }
+    for (PlacePlan& place : plan.places) PlanSearch(plan, place);
+    plan_ = std::move(made);
 }
 
-bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
+RuleMatcher::~RuleMatcher() = default;
+
+std::vector<RuleMatch> RuleMatcher::Match(Reader& file, const Places& places, size_t* unchecked,
+                                          uint32_t budgetMs) const {
+    return MatchPlan(*plan_, file, places, unchecked, budgetMs);
+}
+
+bool RuleMatcher::First(Reader& file, RuleMatch& match) const {
     // A row has only file places: no parser's places are needed.
-    RuleLists lists;
-    for (const RuleSet* set : sets) lists.push_back(&set->formats);
-    std::vector<RuleMatch> matches = MatchLists(file, Places{}, lists, nullptr, RULES_BUDGET_MS);
+    std::vector<RuleMatch> matches = Match(file, Places{}, nullptr, RULES_BUDGET_MS);
     if (matches.empty()) return false;
     match = matches.front();
     return true;
+}
+
+std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
+                                  const std::vector<const RuleSet*>& sets, size_t* unchecked,
+                                  uint32_t budgetMs) {
+    return RuleMatcher(sets).Match(file, places, unchecked, budgetMs);
+}
+
+bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
+    return RuleMatcher(sets, RuleList::Formats).First(file, match);
 }
 
 }  // namespace qvrc

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,35 @@ struct RuleMatch {
     const Rule* rule;
     uint64_t offset;      // file offset of the match (the place's, for imports)
     std::string version;  // empty when the rule reads none or found none
+};
+
+enum class RuleList { Detections, Formats };
+
+// The detections (or the format rows) of `sets`, ready to match many files:
+// grouped by the place each names, and each place's anchors linked for its
+// one pass, once. The sets must outlive it; any number of threads may
+// match with one at once.
+class RuleMatcher {
+public:
+    explicit RuleMatcher(const std::vector<const RuleSet*>& sets,
+                         RuleList list = RuleList::Detections);
+    ~RuleMatcher();
+    RuleMatcher(const RuleMatcher&) = delete;
+    RuleMatcher& operator=(const RuleMatcher&) = delete;
+
+    // Every rule that matches, in the order of the sets and rules. Rules
+    // not checked when the budget ran out are left out and counted in
+    // `unchecked`.
+    std::vector<RuleMatch> Match(Reader& file, const Places& places, size_t* unchecked = nullptr,
+                                 uint32_t budgetMs = RULES_BUDGET_MS) const;
+    // The first rule that matches the file itself, in the order of the sets
+    // and rules (a format row's); false when none does.
+    bool First(Reader& file, RuleMatch& match) const;
+
+    struct Plan;
+
+private:
+    std::unique_ptr<const Plan> plan_;
 };
 
 // Every rule of `sets` that matches, in the order of the sets and rules.
