@@ -14,6 +14,7 @@
 #include "core/scan.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
+#include "read/buffer_pool.h"
 #include "report/line_kinds.h"
 
 namespace qvrc {
@@ -108,6 +109,8 @@ template <typename Entry, typename Name, typename Scan>
 bool ScanInOrder(unsigned jobs, Name name, Scan scan, const WriteBatch& write) {
     jobs = JobsToUse(jobs);
     if (jobs == 1) {
+        BufferPool pool;
+        PoolInUse use(pool);
         ordered::InlineFeed<Entry, Scan> feed(scan, write);
         name(feed);
         feed.Flush();
@@ -123,6 +126,8 @@ bool ScanInOrder(unsigned jobs, Name name, Scan scan, const WriteBatch& write) {
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i)
         workers.emplace_back([&] {
+            BufferPool pool;
+            PoolInUse use(pool);
             std::string result;
             for (size_t n = window.Next(OrderedWindow::NONE, std::string());
                  n != OrderedWindow::NONE; n = window.Next(n, std::move(result))) {

@@ -182,7 +182,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 }
 
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
-    ByteCache cache(source);  // every byte read from `source` once at most
+    ByteCache cache(source, options.showEntropy);  // every byte read from `source` once at most
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Cut);
     if (!EntropyShown(source, options))
         return {OutputText(scanned.report, nullptr, options.showErrors), EXIT_SCANNED};
@@ -192,7 +192,7 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
 }
 
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
-    ByteCache cache(source);
+    ByteCache cache(source, options.showEntropy);
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Whole);  // no window to fit
     if (!scanned.entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
     const EntropyResult* shown = EntropyShown(source, options) ? &scanned.entropy : nullptr;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "read/buffer_pool.h"
+
 namespace qvrc {
 
 // Eight tables break the dependency between nearby equal bytes (runs of
@@ -169,25 +171,39 @@ bool WholeLeft(const std::vector<Span>& spans, size_t i) {
     return false;
 }
 
+// The span's bytes where the source holds them, else read into `block`;
+// `got` says how many there are.
+const uint8_t* Read(Pass& pass, const Span& span, Buffer& block, size_t& got) {
+    size_t wanted = static_cast<size_t>(span.size);
+    if (ByteView held = pass.source.View(span.offset, wanted); held.data) {
+        got = wanted;
+        return held.data;
+    }
+    if (block.empty()) block = Buffer(static_cast<size_t>(pass.largest));
+    got = pass.source.ReadAt(span.offset, block.data(), wanted);
+    return block.data();
+}
+
 // Counts spans as they come. No span is begun once the deadline has
 // passed, except the source's first one, so that there is a figure at all,
 // nor once a read has failed.
 EntropyResult CountSpans(Pass& pass) {
     EntropyResult result;
     result.regions.resize(pass.regions.size());
-    std::vector<uint8_t> block(static_cast<size_t>(pass.largest));
+    Buffer block;  // for what the source does not hold in memory
     for (size_t i; (i = pass.next++) < pass.spans.size();) {
         const Span& span = pass.spans[i];
         size_t wanted = static_cast<size_t>(span.size), got = 0;
+        const uint8_t* bytes = nullptr;
         bool late = i > 0 && Clock::now() >= pass.deadline;
         if (late) {
             result.timedOut = WholeLeft(pass.spans, i);
         } else {
-            got = pass.source.ReadAt(span.offset, block.data(), wanted);
-            Count(span, block.data(), got, pass.regions, result);
+            bytes = Read(pass, span, block, got);
+            Count(span, bytes, got, pass.regions, result);
             result.complete = got == wanted;
         }
-        if (pass.sink) HandToSink(pass, i, block.data(), got);
+        if (pass.sink) HandToSink(pass, i, bytes, got);
         if (late || got < wanted) {
             pass.next = pass.spans.size();  // the other threads take no more
             break;

@@ -6,21 +6,38 @@ namespace qvrc {
 
 Reader::Reader(ByteSource& source) : source_(source), size_(source.Size()) {}
 
-// Small reads come from a cached window; structures cluster, so most reads
-// cost no call to the source.
+// Small reads come from the bytes the source holds, or from a window
+// copied from it; structures cluster, so most reads cost no call to the
+// source.
 bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
     if (!Has(offset, count)) return false;
     if (count == 0) return true;
-    if (count > WINDOW) return source_.ReadAt(offset, out, count) == count;
-    if (offset < windowStart_ || offset + count > windowStart_ + window_.size()) {
-        size_t span = size_ - offset < WINDOW ? static_cast<size_t>(size_ - offset) : WINDOW;
-        window_.resize(span);
-        windowStart_ = offset;
-        window_.resize(source_.ReadAt(offset, window_.data(), span));
-        if (count > window_.size()) return false;
+    if (count > WINDOW) {
+        if (viewHeld_) view_ = nullptr, viewSize_ = 0;  // the source may move what it held
+        return source_.ReadAt(offset, out, count) == count;
     }
-    std::memcpy(out, window_.data() + (offset - windowStart_), count);
+    if (!view_ || offset < viewStart_ || offset - viewStart_ + count > viewSize_) {
+        if (!Refill(offset, count)) return false;
+    }
+    std::memcpy(out, view_ + (offset - viewStart_), count);
     return true;
+}
+
+bool Reader::Refill(uint64_t offset, size_t count) {
+    viewStart_ = offset;
+    ByteView held = source_.View(offset, count);
+    viewHeld_ = held.data != nullptr;
+    if (viewHeld_) {
+        view_ = held.data;
+        viewSize_ = held.size;
+        return true;
+    }
+    size_t span = size_ - offset < WINDOW ? static_cast<size_t>(size_ - offset) : WINDOW;
+    window_.resize(span);
+    window_.resize(source_.ReadAt(offset, window_.data(), span));
+    view_ = window_.data();
+    viewSize_ = window_.size();
+    return count <= viewSize_;
 }
 
 uint64_t Reader::ReadValue(uint64_t offset, int width, bool bigEndian) {

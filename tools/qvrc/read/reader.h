@@ -65,11 +65,17 @@ public:
 
 private:
     uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
+    bool Refill(uint64_t offset, size_t count);
 
     static constexpr size_t WINDOW = 64 * 1024;
     ByteSource& source_;
     uint64_t size_;
-    uint64_t windowStart_ = 0;
+    // Where small reads come from: the bytes the source holds in memory
+    // (until it is read again) or, where it holds none, a copy of a window.
+    const uint8_t* view_ = nullptr;
+    uint64_t viewStart_ = 0;
+    size_t viewSize_ = 0;
+    bool viewHeld_ = false;  // the source's bytes, not the copy
     std::vector<uint8_t> window_;
 };
 
