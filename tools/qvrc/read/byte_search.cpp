@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define QVRC_SSE2 1
 #endif
 
@@ -131,9 +131,67 @@ __attribute__((target("sse2"))) const uint8_t* FindBytesSse2(const uint8_t* begi
     return FindBytesWords(at, end, needle, count);
 }
 
+bool Avx2Available() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+}
+
+__attribute__((target("avx2"))) const uint8_t* FindByteAvx2(const uint8_t* begin,
+                                                            const uint8_t* end, uint8_t value) {
+    const __m256i spread = _mm256_set1_epi8(static_cast<char>(value));
+    for (; end - begin >= 64; begin += 64) {  // two at once: one test for 64 bytes
+        const __m256i* at = reinterpret_cast<const __m256i*>(begin);
+        __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(at), spread);
+        __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), spread);
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b))) break;
+    }
+    for (; end - begin >= 32; begin += 32) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+        unsigned mask =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, spread)));
+        if (mask) return begin + __builtin_ctz(mask);
+    }
+    return FindByteSse2(begin, end, value);
+}
+
+// Thirty-two starts at a time, as FindBytesSse2 tests sixteen.
+__attribute__((target("avx2"))) const uint8_t* FindBytesAvx2(const uint8_t* begin,
+                                                             const uint8_t* end,
+                                                             const uint8_t* needle, size_t count) {
+    if (count == 0) return begin;
+    if (static_cast<size_t>(end - begin) < count) return end;
+    if (count == 1) return FindByteAvx2(begin, end, needle[0]);
+    Probes probes = ProbesOf(needle, count);
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(needle[probes.first]));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(needle[probes.last]));
+    const uint8_t* at = begin;
+    for (; static_cast<size_t>(end - at) >= count - 1 + 32; at += 32) {
+        __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probes.first));
+        __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probes.last));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+        for (; mask; mask &= mask - 1) {
+            const uint8_t* candidate = at + __builtin_ctz(mask);
+            if (std::memcmp(candidate, needle, count) == 0) return candidate;
+        }
+    }
+    return FindBytesSse2(at, end, needle, count);
+}
+
 #else
 
 bool Sse2Available() { return false; }
+bool Avx2Available() { return false; }
+const uint8_t* FindByteAvx2(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    return FindByteWords(begin, end, value);
+}
+const uint8_t* FindBytesAvx2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                             size_t count) {
+    return FindBytesWords(begin, end, needle, count);
+}
 const uint8_t* FindByteSse2(const uint8_t* begin, const uint8_t* end, uint8_t value) {
     return FindByteWords(begin, end, value);
 }
@@ -147,12 +205,14 @@ const uint8_t* FindBytesSse2(const uint8_t* begin, const uint8_t* end, const uin
 }  // namespace byte_search
 
 const uint8_t* FindByte(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    if (byte_search::Avx2Available()) return byte_search::FindByteAvx2(begin, end, value);
     return byte_search::Sse2Available() ? byte_search::FindByteSse2(begin, end, value)
                                         : byte_search::FindByteWords(begin, end, value);
 }
 
 const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
                          size_t count) {
+    if (byte_search::Avx2Available()) return byte_search::FindBytesAvx2(begin, end, needle, count);
     return byte_search::Sse2Available() ? byte_search::FindBytesSse2(begin, end, needle, count)
                                         : byte_search::FindBytesWords(begin, end, needle, count);
 }

@@ -1,7 +1,7 @@
 // The scanner's one search routine for bytes: markers, rule patterns and
 // version strings are all found through it. It looks at many bytes at a
-// time (16 with SSE2, a machine word without), where the C runtime's
-// memchr is, under some platforms, a byte loop.
+// time (32 with AVX2, 16 with SSE2, a machine word without), where the C
+// runtime's memchr is, under some platforms, a byte loop.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,9 @@ size_t Find(std::string_view text, std::string_view needle, size_t from = 0);
 // The bytes of `block` as text, for Find, without a copy.
 std::string_view View(const std::vector<uint8_t>& block);
 
-// The routine's two ways, for the tests and the benchmark: by machine
-// words, and by 16 bytes where the processor has SSE2 (`Sse2Available`).
+// The routine's ways, for the tests and the benchmark: by machine words,
+// by 16 bytes where the processor has SSE2 (`Sse2Available`), and by 32
+// where it has AVX2 (`Avx2Available`); the widest the processor has is used.
 namespace byte_search {
 const uint8_t* FindByteWords(const uint8_t* begin, const uint8_t* end, uint8_t value);
 const uint8_t* FindBytesWords(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
@@ -35,6 +36,10 @@ const uint8_t* FindBytesWords(const uint8_t* begin, const uint8_t* end, const ui
 bool Sse2Available();
 const uint8_t* FindByteSse2(const uint8_t* begin, const uint8_t* end, uint8_t value);
 const uint8_t* FindBytesSse2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
+                             size_t count);
+bool Avx2Available();
+const uint8_t* FindByteAvx2(const uint8_t* begin, const uint8_t* end, uint8_t value);
+const uint8_t* FindBytesAvx2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
                              size_t count);
 }  // namespace byte_search
 
