@@ -55,7 +55,7 @@ std::string DataSections(Reader& file, const PeImage& image) {
             if (s.name == name)
                 AddSectionData(data, s.rawSize, [&](uint64_t at, size_t size) {
                     std::vector<uint8_t> bytes = file.Block(s.rawOffset + at, size);
-                    return std::string(bytes.begin(), bytes.end());
+                    return std::string(View(bytes));
                 });
     return data;
 }
@@ -218,7 +218,7 @@ ProgramMarks MarksOf(Reader& file, const PeImage& image) {
     uint64_t tailAt = file.Size() > RUNTIME_TAIL ? file.Size() - RUNTIME_TAIL : 0;
     if (image.rawEnd > 0 && file.Size() > image.rawEnd) {
         std::vector<uint8_t> tail = file.Block(std::max(tailAt, image.rawEnd), RUNTIME_TAIL);
-        marks.tail.assign(tail.begin(), tail.end());
+        marks.tail = View(tail);
     }
     return marks;
 }
