@@ -44,8 +44,14 @@ struct Way {
 const Way WAYS[] = {
     {"words", qvrc::byte_search::FindByteWords, qvrc::byte_search::FindBytesWords},
     {"sse2", qvrc::byte_search::FindByteSse2, qvrc::byte_search::FindBytesSse2},
+    {"avx2", qvrc::byte_search::FindByteAvx2, qvrc::byte_search::FindBytesAvx2},
     {"chosen", qvrc::FindByte, qvrc::FindBytes},
 };
+
+// The AVX2 way only where the processor has it.
+bool Runs(const Way& way) {
+    return std::string(way.name) != "avx2" || qvrc::byte_search::Avx2Available();
+}
 
 TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
 #if defined(__i386__) || defined(__x86_64__)
@@ -53,6 +59,7 @@ TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
 #endif
     std::mt19937 random(2026);
     for (const Way& way : WAYS) {
+        if (!Runs(way)) continue;
         SCOPED_TRACE(way.name);
         for (int round = 0; round < 3000; ++round) {
             Bytes data = RandomBytes(random, random() % 300, 1 + round % 4);
@@ -76,7 +83,7 @@ TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
     Bytes data(4096, 0);
     const uint8_t needle[] = {0, 0, 7, 0};
     for (const Way& way : WAYS)
-        for (size_t at = 0; at + sizeof needle <= data.size(); at += 37) {
+        for (size_t at = 0; Runs(way) && at + sizeof needle <= data.size(); at += 37) {
             SCOPED_TRACE(testing::Message() << way.name << " at " << at);
             std::memcpy(data.data() + at, needle, sizeof needle);
             const uint8_t* end = data.data() + data.size();
@@ -120,7 +127,8 @@ TEST(ByteSearchTest, ViewIsTheBlockItselfAsText) {
 }
 
 // Every occurrence of every literal, in the order the search reports them:
-// by where they end, the longer first where two end at the same byte.
+// by where they end, the longer first where two end at the same byte; in
+// one search of the bytes or in parts.
 TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
     std::mt19937 random(17);
     for (int round = 0; round < 300; ++round) {
@@ -153,17 +161,25 @@ TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
                       [](const Hit& a, const Hit& b) { return a.size > b.size; });
             expected.insert(expected.end(), here.begin(), here.end());
         }
-        search.Run(
-            data.data(), data.size(),
-            [&](size_t literal, size_t start) {
-                size_t size = 0;
-                for (size_t i = 0; i < literals.size(); ++i)
-                    if (numbers[i] == literal) size = literals[i].size();
-                got.push_back({start + size, size, literal});
-                return true;
-            },
-            [] { return true; });
+        auto found = [&](size_t literal, size_t start) {
+            size_t size = 0;
+            for (size_t i = 0; i < literals.size(); ++i)
+                if (numbers[i] == literal) size = literals[i].size();
+            got.push_back({start + size, size, literal});
+            return true;
+        };
+        search.Run(data.data(), data.size(), found, [] { return true; });
         ASSERT_EQ(got, expected) << "round " << round;
+        // The same bytes in parts, as a file's windows come: what lies
+        // across two parts is found as in one.
+        got.clear();
+        qvrc::MultiSearch::Part part;
+        for (size_t at = 0; at < data.size();) {
+            size_t size = std::min<size_t>(1 + random() % 9, data.size() - at);
+            ASSERT_TRUE(search.RunPart(part, data.data() + at, size, found, [] { return true; }));
+            at += size;
+        }
+        ASSERT_EQ(got, expected) << "round " << round << ", in parts";
     }
 }
 

@@ -52,7 +52,8 @@ PoolInUse::~PoolInUse() { poolInUse = before_; }
 
 Buffer::Buffer(size_t size) : pool_(poolInUse), size_(size) {
     if (size == 0) return;
-    BufferPool::Block block = pool_ ? pool_->Take(size) : BufferPool::Block{new uint8_t[size], size};
+    BufferPool::Block block =
+        pool_ ? pool_->Take(size) : BufferPool::Block{new uint8_t[size], size};
     bytes_ = block.bytes;
     capacity_ = block.capacity;
 }

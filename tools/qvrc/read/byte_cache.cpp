@@ -45,7 +45,7 @@ ByteView ByteCache::View(uint64_t offset, size_t count) {
     } else {
         uint64_t window = offset / CACHE_WINDOW;
         if (count > 0 && (offset + count - 1) / CACHE_WINDOW != window) return {};
-        held = keeping_ ? &Load(window) : Kept(window);
+        held = Window(window);
         start = window * CACHE_WINDOW;
     }
     if (!held || offset - start + count > held->size()) return {};
@@ -58,28 +58,23 @@ const Buffer* ByteCache::Kept(uint64_t window) const {
     return kept == windows_.end() ? nullptr : &kept->second;
 }
 
-// One read for the window, kept; the oldest window goes when too many are.
-const Buffer& ByteCache::Load(uint64_t window) {
-    if (const Buffer* kept = Kept(window)) return *kept;
-    if (kept_.size() >= CACHE_KEPT_MAX) {
-        windows_.erase(kept_.front());
-        kept_.pop_front();
-    }
+const Buffer* ByteCache::Window(uint64_t window) {
+    if (const Buffer* kept = Kept(window)) return kept;
+    if (!keeping_ || windows_.size() >= CACHE_KEPT_MAX) return nullptr;
     uint64_t start = window * CACHE_WINDOW;
     Buffer bytes(static_cast<size_t>(std::min<uint64_t>(CACHE_WINDOW, size_ - start)));
     bytes.shrink(source_.ReadAt(start, bytes.data(), bytes.size()));
-    kept_.push_back(window);
-    return windows_[window] = std::move(bytes);
+    return &(windows_[window] = std::move(bytes));
 }
 
-// Kept windows are copied; while keeping, a window not kept is read and
-// kept first; else the bytes up to the next kept window are read straight
-// into `out`, with one call. A short read ends the copy there.
+// Kept windows are copied; while there is room, a window not kept is read
+// and kept first; else the bytes up to the next kept window are read
+// straight into `out`, with one call. A short read ends the copy there.
 size_t ByteCache::FromWindows(uint64_t offset, uint8_t* out, size_t count) {
     size_t done = 0;
     while (done < count) {
         uint64_t at = offset + done, window = at / CACHE_WINDOW;
-        const Buffer* bytes = keeping_ ? &Load(window) : Kept(window);
+        const Buffer* bytes = Window(window);
         if (!bytes) {
             size_t wanted = UnkeptRun(at, count - done);
             size_t got = source_.ReadAt(at, out + done, wanted);
@@ -97,8 +92,8 @@ size_t ByteCache::FromWindows(uint64_t offset, uint8_t* out, size_t count) {
     return done;
 }
 
-// After KeepNoMore, the bytes to read with one call from `offset`: up to
-// the next kept window, at most `count`.
+// The bytes to read with one call from `offset` where nothing more is
+// kept: up to the next kept window, at most `count`.
 size_t ByteCache::UnkeptRun(uint64_t offset, size_t count) const {
     uint64_t last = (offset + count - 1) / CACHE_WINDOW, end = offset / CACHE_WINDOW + 1;
     while (end <= last && !Kept(end)) ++end;

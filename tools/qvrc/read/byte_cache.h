@@ -2,14 +2,16 @@
 // at most once. Where a pass over every byte will follow (the entropy's), a
 // small file is read whole, in one read; otherwise it is read as a larger
 // one is, in windows that the parsers ask for, which are kept while the
-// parsers read, so that what they read again, and what a pass reads after
-// them, costs no second read. Where every read is a round trip (a server,
-// a network drive) the count of reads is what a scan costs. The memory
-// comes from the thread's pool (buffer_pool.h) and goes back to it.
+// parsers read (up to CACHE_KEPT_MAX of them; what comes after is read
+// as it is asked for), so that what they read again, and what a pass reads
+// after them, costs no second read. Nothing kept is let go before the
+// cache ends, so what it shows (View) stays valid. Where every read is a
+// round trip (a server, a network drive) the count of reads is what a scan
+// costs. The memory comes from the thread's pool (buffer_pool.h) and goes
+// back to it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 
@@ -33,7 +35,7 @@ public:
     // Safe on several threads at once once KeepNoMore has been called.
     size_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
     // What the whole read or a window holds, the window read first while
-    // keeping; after KeepNoMore, only what is kept.
+    // there is room to keep it; after KeepNoMore, only what is kept.
     ByteView View(uint64_t offset, size_t count) override;
 
     // From here on nothing more is kept: what was kept is still served, the
@@ -44,7 +46,8 @@ public:
 private:
     void ReadWhole();
     const Buffer* Kept(uint64_t window) const;
-    const Buffer& Load(uint64_t window);
+    // The window, read and kept first while there is room; else only if kept.
+    const Buffer* Window(uint64_t window);
     size_t FromWindows(uint64_t offset, uint8_t* out, size_t count);
     size_t UnkeptRun(uint64_t offset, size_t count) const;
 
@@ -56,7 +59,6 @@ private:
     bool wholeRead_ = false;
     Buffer wholeBytes_;                   // what the one read gave
     std::map<uint64_t, Buffer> windows_;  // by window number
-    std::deque<uint64_t> kept_;           // window numbers, oldest first
 };
 
 }  // namespace qvrc

@@ -24,8 +24,8 @@ public:
     virtual size_t ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
     // The bytes from `offset` on, at least `count` of them, where the source
     // holds them in memory (or can read them there), to be used in place
-    // rather than copied; none where it does not. Valid until the source is
-    // read again from the same thread, or ends.
+    // rather than copied; none where it does not. Valid while the source
+    // lives: what a source has shown is not let go before.
     virtual ByteView View(uint64_t offset, size_t count) {
         (void)offset, (void)count;
         return {};

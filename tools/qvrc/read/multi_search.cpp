@@ -58,8 +58,12 @@ void MultiSearch::Finish() {
         states_[s].edgeCount = static_cast<uint32_t>(edges.size());
         edges_.insert(edges_.end(), edges.begin(), edges.end());
     }
-    for (const Edge& edge : building_[ROOT])
+    for (const Edge& edge : building_[ROOT]) {
         rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
+        const std::vector<Edge>& next = building_[edge.to];
+        bool one = next.size() == 1 && states_[edge.to].literal == NONE;
+        rootSecond_.push_back(one ? next[0].byte : -1);
+    }
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
     for (size_t head = 0; head < queue.size(); ++head) {
@@ -92,13 +96,24 @@ size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
     }
     size_t nearest = count_;
     for (size_t k = 0; k < bytes.size(); ++k) {
-        if (next_[k] == NOT_SOUGHT || next_[k] < at) {
-            const uint8_t* found = FindByte(data_ + at, data_ + count_, bytes[k]);
-            next_[k] = static_cast<size_t>(found - data_);
-        }
+        if (next_[k] == NOT_SOUGHT || next_[k] < at) next_[k] = Seek(k, at);
         nearest = std::min(nearest, next_[k]);
     }
     return std::min(nearest, end);
+}
+
+// Where start byte `k` next starts a literal, at or after `at`: by the
+// pair of it and the byte after it where only one byte can follow, a last
+// byte of the data alone too (the next part of the data may go on with
+// it).
+size_t MultiSearch::RootSkip::Seek(size_t k, size_t at) const {
+    uint8_t first = search_.rootBytes_[k];
+    int second = search_.rootSecond_[k];
+    if (second < 0) return static_cast<size_t>(FindByte(data_ + at, data_ + count_, first) - data_);
+    const uint8_t pair[2] = {first, static_cast<uint8_t>(second)};
+    size_t found = static_cast<size_t>(FindBytes(data_ + at, data_ + count_, pair, 2) - data_);
+    if (found == count_ && count_ > at && data_[count_ - 1] == first) return count_ - 1;
+    return found;
 }
 
 }  // namespace qvrc

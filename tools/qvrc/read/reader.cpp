@@ -12,10 +12,7 @@ Reader::Reader(ByteSource& source) : source_(source), size_(source.Size()) {}
 bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
     if (!Has(offset, count)) return false;
     if (count == 0) return true;
-    if (count > WINDOW) {
-        if (viewHeld_) view_ = nullptr, viewSize_ = 0;  // the source may move what it held
-        return source_.ReadAt(offset, out, count) == count;
-    }
+    if (count > WINDOW) return source_.ReadAt(offset, out, count) == count;
     if (!view_ || offset < viewStart_ || offset - viewStart_ + count > viewSize_) {
         if (!Refill(offset, count)) return false;
     }
@@ -26,8 +23,7 @@ bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
 bool Reader::Refill(uint64_t offset, size_t count) {
     viewStart_ = offset;
     ByteView held = source_.View(offset, count);
-    viewHeld_ = held.data != nullptr;
-    if (viewHeld_) {
+    if (held.data) {
         view_ = held.data;
         viewSize_ = held.size;
         return true;

@@ -62,6 +62,12 @@ public:
     }
     // Up to `limit` bytes at `offset`, fewer at the end of the file.
     std::vector<uint8_t> Block(uint64_t offset, size_t limit);
+    // The bytes from `offset` on, at least `count`, where the source holds
+    // them in memory, to be searched in place (ByteSource::View); none
+    // where it does not, or they lie outside the file.
+    ByteView View(uint64_t offset, size_t count) {
+        return Has(offset, count) ? source_.View(offset, count) : ByteView{};
+    }
 
 private:
     uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
@@ -70,12 +76,11 @@ private:
     static constexpr size_t WINDOW = 64 * 1024;
     ByteSource& source_;
     uint64_t size_;
-    // Where small reads come from: the bytes the source holds in memory
-    // (until it is read again) or, where it holds none, a copy of a window.
+    // Where small reads come from: the bytes the source holds in memory or,
+    // where it holds none, a copy of a window.
     const uint8_t* view_ = nullptr;
     uint64_t viewStart_ = 0;
     size_t viewSize_ = 0;
-    bool viewHeld_ = false;  // the source's bytes, not the copy
     std::vector<uint8_t> window_;
 };
 

@@ -223,28 +223,42 @@ void Found(Matching& m, Reader& file, size_t index, uint64_t offset) {
     m.decided[index] = true;
 }
 
-// Rules that need no search: a presence, or a pattern right at the start.
+// Rules that need no search: a pattern right at the start.
 void MatchAtStart(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
-                  const std::vector<uint8_t>& bytes) {
+                  size_t length) {
+    uint8_t bytes[RULE_PATTERN_MAX];
+    size_t held = std::min(length, sizeof bytes);
+    if (held > 0 && !file.Bytes(window.start, bytes, held)) held = 0;  // an empty pattern matches
     for (size_t index : place.rules) {
         const Rule& rule = *m.plan.rules[index];
         if (m.found[index] || Searches(rule)) continue;
-        if (rule.pattern.size() <= bytes.size() && MatchesAt(rule.pattern, bytes.data()))
+        if (rule.pattern.size() <= held && MatchesAt(rule.pattern, bytes))
             Found(m, file, index, window.start);
     }
 }
 
-// One pass over the window for every searching rule still without a match;
-// a rule's first match is where its anchor first lies with the rest of it
+// The next part of the window's bytes, in place where the file's source
+// holds them, else copied into `copy`; empty when they cannot be read.
+ByteView NextPart(Reader& file, uint64_t at, size_t left, std::vector<uint8_t>& copy) {
+    if (ByteView held = file.View(at, 1); held.data) return {held.data, std::min(held.size, left)};
+    copy.resize(std::min<size_t>(left, MultiSearch::CHECK_EVERY));
+    if (!file.Bytes(at, copy.data(), copy.size())) return {};
+    return {copy.data(), copy.size()};
+}
+
+// One pass over the window's first `length` bytes for every searching rule
+// still without a match, part by part as the file's source holds them; a
+// rule's first match is where its anchor first lies with the rest of it
 // around, within the rule's own span.
 void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
-                  const std::vector<uint8_t>& bytes) {
+                  size_t length) {
     size_t open = 0;
     uint64_t reach = 0;
     for (const std::vector<size_t>& rules : place.rulesOf)
         for (size_t index : rules)
             if (!m.found[index]) ++open, reach = std::max(reach, m.plan.rules[index]->place.span);
-    size_t length = static_cast<size_t>(std::min<uint64_t>(reach, bytes.size()));
+    length = static_cast<size_t>(std::min<uint64_t>(reach, length));
+    uint8_t pattern[RULE_PATTERN_MAX];
     auto found = [&](size_t literal, size_t start) {
         for (size_t index : place.rulesOf[literal]) {
             if (m.found[index]) continue;
@@ -253,24 +267,35 @@ void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Windo
             size_t within = static_cast<size_t>(std::min<uint64_t>(rule.place.span, length));
             bool fits = start >= from && start - from + rule.pattern.size() <= within;
             if (!m.Checked()) return false;
-            if (fits && MatchesAt(rule.pattern, bytes.data() + start - from)) {
-                Found(m, file, index, window.start + (start - from));
+            uint64_t at = window.start + (start - from);
+            if (fits && file.Bytes(at, pattern, rule.pattern.size()) &&
+                MatchesAt(rule.pattern, pattern)) {
+                Found(m, file, index, at);
                 --open;
             }
         }
         return open > 0;
     };
-    if (open > 0) place.anchors.Run(bytes.data(), length, found, [&] { return m.InTime(); });
+    MultiSearch::Part part;
+    std::vector<uint8_t> copy;
+    for (size_t done = 0; open > 0 && done < length;) {
+        if (done > 0 && !m.InTime()) return;
+        ByteView bytes = NextPart(file, window.start + done, length - done, copy);
+        if (!bytes.data ||
+            !place.anchors.RunPart(part, bytes.data, bytes.size, found, [&] { return m.InTime(); }))
+            return;
+        done += bytes.size;
+    }
 }
 
 // Every window of one place, read once, for all the rules that name it.
 void MatchPlace(Matching& m, Reader& file, const Places& places, const PlacePlan& place) {
     for (const Window& window : WindowsOf(*place.place, places, file.Size())) {
         if (!m.InTime()) return;
-        std::vector<uint8_t> bytes =
-            file.Block(window.start, static_cast<size_t>(std::min(place.reach, window.limit)));
-        MatchAtStart(m, file, place, window, bytes);
-        SearchWindow(m, file, place, window, bytes);
+        uint64_t left = file.Size() > window.start ? file.Size() - window.start : 0;
+        size_t length = static_cast<size_t>(std::min({place.reach, window.limit, left}));
+        MatchAtStart(m, file, place, window, length);
+        SearchWindow(m, file, place, window, length);
     }
     if (!m.InTime()) return;
     for (size_t index : place.rules) m.decided[index] = true;
