@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the scanner and independent tools (readelf, checksec, file, pefile,
-# pepack, osslsigncode, llvm-objdump) over real files and lists where they disagree;
-# exits 1 when a disagreement is not one of the explained ones in
+# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, and some
+# formats' own readers) over real files and lists where they disagree; exits
+# 1 when a disagreement is not one of the explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
 # machine has: Wine's, the system's libraries, and the Windows programs
 # that packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
@@ -28,7 +29,10 @@ while [[ $# -gt 0 ]]; do
 done
 if [[ ${#paths[@]} -eq 0 ]]; then
     # The real tools' files the build makes for the tests are real files too.
-    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu "$build/fixtures"; do
+    # Mono's assemblies are the real .NET programs here; NSIS's stubs have
+    # no extension.
+    for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu /usr/lib/mono \
+        /usr/share/nsis/Stubs "$build/fixtures"; do
         [[ -d $folder ]] && paths+=("$folder")
     done
     while IFS= read -r -d '' found; do paths+=("$found"); done < <(

@@ -50,6 +50,11 @@ KNOWN = [
     # pepack names the compiler whose start-up code it knows ("MinGW GCC
     # DLL v2xx") on its packer line; the scanner names it in "built with".
     ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),
+    # pepack names the compiler of a .NET assembly; the obfuscator that
+    # applied its attribute in the assembly's metadata is read by the
+    # scanner from there (the stand-ins the tests' fixtures are).
+    ("packed", ANY, re.compile(r"^protector: .* \(signature match\)$"),
+     re.compile(r"^compiler .*\.NET")),
     # A static program stripped of every symbol table (Free Pascal's
     # compiler): the scanner has nothing to judge the stack protector and
     # fortified calls by and says nothing; checksec's "no" is the absence
@@ -61,6 +66,17 @@ KNOWN = [
     # scanner only without the library name. Libraries with an entry
     # point and an interpreter are both.
     ("elf type", ANY, re.compile("^shared object$"), re.compile("^pie executable$")),
+    # file(1) adds the encoding of a PDF whose bytes are all text (behind a
+    # few comment lines, say); the scanner names the PDF, not its bytes' encoding.
+    ("format", ANY, re.compile(r"^PDF document"), re.compile(r"^PDF document, .* text\b")),
+    # file(1) calls text CSV when its lines have as many commas each: this
+    # one is C, every line a tab, a comma and a string; the scanner's tables
+    # have no field of blanks alone on every line.
+    ("format", re.compile(r"/patchlevel-debian\.h$"), re.compile(r"^ASCII text"),
+     re.compile(r"^CSV text")),
+    # file(1) knows no GIMP parametric brush (.vbr): lines of text that the
+    # scanner names by their first two, "GIMP-VBR" and the version.
+    ("format", ANY, re.compile("^GIMP parametric brush, "), re.compile("^ASCII text$")),
 ]
 
 # pepack's "packer" line names compilers and linkers too, by its own
@@ -100,6 +116,40 @@ FAMILIES = [
     (r"^Dalvik dex", "DEX"), (r"^compiled Java class", "Java class"),
     (r"^Linux rev 1\.0 ext[234] filesystem", "ext"),
     (r"^PostScript Type 1 font", "Type 1 font"), (r"^SQLite", "SQLite"),
+    # Documents, e-books, XML vocabularies and kinds of text.
+    (r"^DjVu", "DjVu"), (r"^Mobipocket E-book", "Mobipocket"), (r"PalmDOC E-book", "PalmDOC"),
+    (r"^Microsoft Reader eBook", "Microsoft Reader"), (r"^Hangul|^Hancom HWP", "Hangul"),
+    (r"^FDF document", "FDF"), (r"^COLLADA model", "COLLADA"), (r"^X3D", "X3D"),
+    (r"^3MF", "3MF"), (r"^AMF", "AMF"), (r"^CSV text", "CSV"), (r"^vCard", "vCard"),
+    (r"^vCalendar", "calendar"), (r"^SubRip", "SubRip"), (r"^WebVTT", "WebVTT"),
+    (r"^M3U playlist", "M3U"), (r"^X pixmap image", "pixmap"), (r"Makeself", "Makeself"),
+    (r"script executable \(binary data\)", "binary data"),
+    # More audio, video, images and game images.
+    (r"^Creative Labs voice data", "VOC"), (r"^JPEG 2000 Part 6", "JPM"),
+    (r"^Sun/NeXT audio data", "Sun/NeXT audio"), (r"^IFF data, AIFF", "AIFF"),
+    (r"^MPEG ADTS, AAC", "AAC"), (r"^Microsoft ASF", "ASF"), (r"^RealMedia file", "RealMedia"),
+    (r"^Monkey's Audio", "Monkey's Audio"), (r"^Musepack audio", "Musepack"),
+    (r"^MPEG sequence, v1, system multiplex", "MPEG-1 system stream"),
+    (r"^MPEG sequence, v2, program multiplex", "MPEG-2 program stream"),
+    (r"^Mac OS X icon", "ICNS"), (r"^GIMP XCF image", "XCF"), (r"^GIMP brush data", "GIMP brush"),
+    (r"^GIMP pattern data", "GIMP pattern"), (r"^GIMP animated brush", "brush pipe"), (r"^JPEG XL", "JPEG XL"), (r"^JPEG-XR", "JPEG XR"),
+    (r"^OpenEXR image", "OpenEXR"), (r"^Radiance HDR image", "Radiance HDR"),
+    (r"^FITS image data", "FITS"), (r"^Sega Mega Drive", "Mega Drive"),
+    (r"^Sega Master System", "Master System"), (r"^Sega Game Gear", "Game Gear"),
+    (r"^MSX ROM", "MSX"), (r"^PCjr Cartridge image", "PCjr"),
+    # Archives, packages, data, drawings and old systems' programs.
+    (r"^tar archive", "tar archive"), (r"^lzip compressed", "lzip"), (r"^xar archive", "xar"),
+    (r"^InstallShield", "InstallShield"), (r"^Delta RPM", "delta RPM"),
+    (r"^Google Chrome extension", "Chrome extension"), (r"^ARJ archive", "ARJ archive"),
+    (r"^Embedded OpenType", "Embedded OpenType"), (r"^BitTorrent file", "BitTorrent"),
+    (r"^WARC Archive", "WARC"), (r"^Microsoft Access Database", "Access database"),
+    (r"\bDBF\b", "DBF"), (r"^DWG AutoDesk AutoCAD", "DWG"), (r"^ESRI Shapefile", "Shapefile"),
+    (r"^glTF binary", "glTF"), (r"^Keyman Compiled Keyboard", "Keyman keyboard"),
+    (r"^Keyman Compiled Package", "Keyman keyboard package"),
+    (r"^OpenPGP (Public|Secret) Key", "OpenPGP"), (r"^Commodore .*program", "Commodore"),
+    (r"^Sony Playstation executable", "PlayStation"), (r"^Pebble application", "Pebble"),
+    (r"^HDD Raw Copy Tool", "HDD Raw Copy"), (r"^bcachefs", "bcachefs"),
+    (r"^Android vdex", "vdex"),
     # Text by its encoding.
     (r"\bUTF-8 text\b", "UTF-8"), (r"\b(ISO-8859|Non-ISO extended-ASCII) text\b", "8-bit text"),
     (r"^ASCII text\b", "ASCII text"),
@@ -323,9 +373,10 @@ def compare_pe(path, lines, disagree):
         "cut short" not in signature
     if signed != theirs["signed"]:
         disagree("signed", signature or "no signature line", theirs["signed"], "osslsigncode")
-    packed = any(line.startswith(("packer: ", "packed: ", "protector: ")) for line in lines)
+    named = [line for line in lines if line.startswith(("packer: ", "packed: ", "protector: "))]
+    packed = bool(named)
     if theirs["packer"] is not None and str(packed) != str(theirs["packer"]):
-        disagree("packed", packed, theirs["packer"], "pepack")
+        disagree("packed", named[0] if named else packed, theirs["packer"], "pepack")
 
 
 # Mach-O (thin): llvm-objdump's header and load commands.
@@ -494,12 +545,149 @@ def compare_macho_built_with(path, lines, disagree):
     compare_go(path, line, disagree)
 
 
+# Audio and video that ffprobe (ffmpeg) reads too: the rates, the channels of
+# a lone sound, the pictures' sizes and the length on the scanner's first line.
+MEDIA = re.compile(r"^(AAC audio|AIFF|Sun/NeXT audio|Creative Labs voice|Windows Media|ASF "
+                   r"media|RealMedia|MPEG-[12] (system|program) stream|Monkey's Audio|Musepack)")
+CHANNEL_WORDS = {"mono": 1, "stereo": 2}
+
+
+def probe(path):
+    text = run(["ffprobe", "-v", "error", "-show_entries",
+                "stream=codec_type,sample_rate,channels,width,height:format=duration",
+                "-of", "json"], path)
+    try:
+        return json.loads(text)
+    except ValueError:
+        return {}
+
+
+def compare_media(path, first, disagree):
+    found = probe(path)
+    streams = found.get("streams", [])
+    if not streams:
+        return
+    audio = [s for s in streams if s.get("codec_type") == "audio"]
+    video = [s for s in streams if s.get("codec_type") == "video"]
+    rates = {int(s["sample_rate"]) for s in audio if s.get("sample_rate")}
+    for rate in re.findall(r"\b(\d+) Hz\b", first):
+        if int(rate) not in rates:
+            disagree("sample rate", rate, sorted(rates), "ffprobe")
+    words = re.findall(r"\b(mono|stereo|(\d+) channels)\b", first)
+    if len(audio) == 1 and len(words) == 1:
+        ours = CHANNEL_WORDS.get(words[0][0]) or int(words[0][1])
+        if ours != audio[0].get("channels"):
+            disagree("channels", ours, audio[0].get("channels"), "ffprobe")
+    sizes = {(s.get("width"), s.get("height")) for s in video}
+    for width, height in re.findall(r"\b(\d+) x (\d+)\b", first):
+        if (int(width), int(height)) not in sizes:
+            disagree("picture size", f"{width} x {height}", sorted(sizes), "ffprobe")
+    length = re.search(r", (\d+\.\d) s\b", first)
+    theirs = found.get("format", {}).get("duration")
+    if length and theirs and abs(float(length.group(1)) - float(theirs)) > 0.051 + 0.02 * float(theirs):
+        disagree("length", length.group(1), theirs, "ffprobe")
+
+
+# JPEG XL as jxlinfo (libjxl) reads it, OpenEXR as exrheader (OpenEXR) does.
+def compare_images(path, first, disagree):
+    if first.startswith("JPEG XL image"):
+        text = run(["jxlinfo"], path)
+        theirs = re.search(r"JPEG XL (?:image|animation), (\d+)x(\d+), .*?(\d+)-bit", text)
+        ours = re.search(r"(\d+) x (\d+), (\d+)-bit", first)
+        if theirs and (not ours or ours.groups() != theirs.groups()):
+            disagree("JPEG XL picture", ours.groups() if ours else None, theirs.groups(), "jxlinfo")
+    if first.startswith("OpenEXR image"):
+        text = run(["exrheader"], path)
+        window = re.search(r"dataWindow \(type box2i\): \((-?\d+) (-?\d+)\) - \((-?\d+) (-?\d+)\)",
+                           text)
+        channels = len(re.findall(r"^    \S+, ", text, re.M))
+        ours = re.search(r", (\d+) x (\d+), (\d+) channels? ", first)
+        if window and ours:
+            x0, y0, x1, y1 = (int(v) for v in window.groups())
+            theirs = (str(x1 - x0 + 1), str(y1 - y0 + 1), str(channels))
+            if ours.groups() != theirs:
+                disagree("OpenEXR picture", ours.groups(), theirs, "exrheader")
+
+
 def compare_family(path, lines, disagree):
     described = run(["file", "-b"], path).strip()
     for pattern, word in FAMILIES:
         if re.search(pattern, described) and word.lower() not in lines[0].lower():
             disagree("format", lines[0], described[:80], "file")
             return
+    compare_values(path, lines, described, disagree)
+
+
+# Values an independent reader of the format reads from the same file: for
+# a file that file(1) puts in the family, (claim, the tool's command, its
+# value in the tool's output, the same value in our first line, and how
+# either is written alike). A value either side does not state is skipped.
+def engine(text):
+    return text.upper().replace(" ", "")
+
+
+VALUES = [
+    (r"^lzip compressed", "original size", ["lzip", "-lv"],
+     r"^\s*[\d.]+ \w+\s+\d+\s+\d+\s+(\d+)\s", r"original size (\d+) bytes", str),
+    (r"^BitTorrent file", "torrent name", ["transmission-show"], r"^\s*Name: (.*)$",
+     r'^BitTorrent metainfo[^,]*, "([^"]*)"', str),
+    (r"\bDBF\b|^ESRI Shapefile", "records", ["ogrinfo", "-so", "-al"], r"Feature Count: (\d+)",
+     r"(\d+) records? of", str),
+    (r"^Microsoft Access Database", "engine", ["mdb-ver"], r"^(JET\d+|ACE\d+)$",
+     r"\((?:MDB|ACCDB), ((?:Jet|ACE) \d+)\)", engine),
+    (r"^RPM ", "payload", ["rpm", "-qp", "--nosignature", "--qf", "%{PAYLOADFORMAT}\n"],
+     r"^(\w+)$", r"^(delta) RPM", lambda v: "delta" if v in ("drpm", "delta") else "not a delta"),
+]
+
+
+def compare_values(path, lines, described, disagree):
+    for pattern, claim, command, theirs, mine, alike in VALUES:
+        if not re.search(pattern, described):
+            continue
+        found = re.search(theirs, run(command, path), re.M)
+        ours_found = re.search(mine, lines[0])
+        if claim == "payload":  # every RPM has one: ours says only when it is a delta
+            ours_found = ours_found or re.match("(RPM)", lines[0])
+        if found and ours_found and alike(found.group(1)) != alike(ours_found.group(1)):
+            disagree(claim, ours_found.group(1), found.group(1), command[0])
+
+
+# Installers and the archives behind programs: 7-Zip opens NSIS installers
+# and archives behind a program, and says at which offset each starts.
+SEVEN_ZIP_TYPES = {"7z": ("7z",), "ZIP": ("zip",), "CAB": ("Cab",), "RAR": ("Rar", "Rar5")}
+
+
+def seven_zip_opens(path):
+    """The (type, offset) of what 7z opens the file as, outermost first."""
+    listing = run(["7z", "l", "-slt", "-p-", path]).split("\n----------\n")[0]
+    opened, kind = [], None
+    for line in listing.splitlines():
+        if line.startswith("Type = "):
+            kind = line[7:]
+            opened.append((kind, 0))
+        elif line.startswith(("Offset = ", "Embedded Stub Size = ")) and kind:
+            # A ZIP whose offsets count from the file's start (zip -A) opens
+            # at 0 with a stub before it: it starts where the stub ends.
+            opened[-1] = (kind, int(line.split(" = ")[1]))
+    return opened
+
+
+def compare_appended(path, lines, disagree):
+    installer = line_with(lines, "installer: ") or ""
+    archive = re.search(r"^archive: (\w+), .* in the overlay at 0x([0-9A-F]+)",
+                        "\n".join(lines), re.M)
+    if "NSIS" not in installer and not archive:
+        return
+    opened = seven_zip_opens(path)
+    types = [kind for kind, _ in opened]
+    if "NSIS" in installer and "Nsis" not in types:
+        disagree("installer", installer, ", ".join(types) or "nothing", "7z")
+    if archive:
+        name, offset = archive.group(1), int(archive.group(2), 16)
+        if name in SEVEN_ZIP_TYPES and not any(kind in SEVEN_ZIP_TYPES[name] and at == offset
+                                               for kind, at in opened):
+            theirs = ", ".join(f"{kind} at {at:#x}" for kind, at in opened) or "nothing"
+            disagree("archive", f"{name} at {offset:#x}", theirs, "7z")
 
 
 def check(scanner, path):
@@ -527,6 +715,10 @@ def check(scanner, path):
         compare_macho_built_with(path, lines, disagree)
     else:
         compare_family(path, lines, disagree)
+        if MEDIA.match(lines[0]):
+            compare_media(path, lines[0], disagree)
+        compare_images(path, lines[0], disagree)
+    compare_appended(path, lines, disagree)
     return found
 
 

@@ -57,7 +57,8 @@ while IFS= read -r -d '' file; do
 done < <(find "${given[@]}" -type f -print0)
 rm "$work/seeds/mz"
 seeds=(seeds "${given[@]}")
-count=$(( $(find "$work/seeds" "${given[@]}" -type f | wc -l) ))
+# libFuzzer passes over empty files: they are no seed.
+count=$(( $(find "$work/seeds" "${given[@]}" -type f -size +0 | wc -l) ))
 echo "fuzz.sh: $count seed files from ${given[*]} and the rules joined to programs"
 cd "$work"
 ./fuzz_scan -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

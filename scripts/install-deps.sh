@@ -48,13 +48,27 @@ test_packages=(
     # i686-w64-mingw32-gcc alternative away from -posix.
     ghc nim gdc ldc ocaml-nox gfortran gnat fasm tcc fpc-source-3.2.2
     gfortran-mingw-w64-i686-posix gfortran-mingw-w64-x86-64-posix gnat-mingw-w64-i686-posix
+    # E-books, DjVu, forms, XML vocabularies and kinds of text (the documents
+    # family's make_books.sh, make_markup.sh, make_text_kinds.sh).
+    djvulibre-bin calibre ghostscript pdftk-java qpdf assimp-utils openscad gpsbabel gdal-bin
+    translate-toolkit raptor2-utils python3-icalendar python3-vobject ffmpeg makeself
+    # More audio, video and images (tests/qvrc/formats/media/make_*.sh).
+    sox musepack-tools icnsutils libjxl-tools libjxr-tools openimageio-tools gimp
+    # Archives and packages, web archives (python3's http.server serves wget a page).
+    lzip deltarpm wget
+    # Tables, torrents and web fonts (gdal-bin, above, writes the tables and
+    # the GIS data, assimp-utils the 3D models).
+    mktorrent transmission-cli eot-utils
+    # Commodore programs.
+    cc65
 )
 # Node.js (any from 18.16, which writes single-executable blobs) and
 # postject, pinned, which injects them: Debian's node and npm where no
 # node is installed yet.
 npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
-cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14)
+cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
+    ffmpeg libjxl-tools openexr mdbtools)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -76,6 +90,13 @@ generate_locales() {
         echo "generating locale $locale" >&2
         "${sudo[@]}" localedef -i "${locale%%.*}" -c -f UTF-8 "$locale"
     done
+}
+
+# The real tools that are fetched rather than installed (the installers'
+# fixtures: two Inno Setup releases, whose npm packages cannot both be
+# installed, and a Debian source to build from).
+fetch_tools() {
+    [[ ${1:-all} == scan ]] || "$(dirname "$0")/fetch-tools.sh"
 }
 
 missing=()
@@ -109,6 +130,7 @@ install_npm_packages() {
 if [[ ${#missing[@]} -eq 0 ]]; then
     generate_locales
     install_npm_packages "${1:-all}"
+    fetch_tools "${1:-all}"
     exit 0
 fi
 
@@ -121,3 +143,4 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 i
     { grep -v '^debconf: delaying package configuration' >&2 || true; }
 generate_locales
 install_npm_packages "${1:-all}"
+fetch_tools "${1:-all}"

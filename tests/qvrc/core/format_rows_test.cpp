@@ -41,6 +41,21 @@ Bytes Webm() {
         .Done();
 }
 
+// JPEG 2000 files of every part: the signature box, then the file type box
+// (its length, "ftyp", the brand, the minor version, one compatible brand).
+Bytes Jpeg2000(const char* brand) {
+    return Builder(64)
+        .At(0)
+        .U32BE(12)
+        .Text("jP  \r\n\x87\n")
+        .U32BE(20)
+        .Text("ftyp")
+        .Text(brand)
+        .U32BE(0)
+        .Text(brand)
+        .Done();
+}
+
 Bytes At(size_t offset, const Bytes& mark, size_t size) {
     Bytes bytes(size, 0xC3);
     std::copy(mark.begin(), mark.end(), bytes.begin() + offset);
@@ -75,6 +90,14 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
         {"fit", Builder(32).At(0).U8(14).U8(0x10).U16(2132).U32(100).Text(".FIT").Done(),
          "Garmin FIT activity data"},
         {"bgcode", Builder(16).At(0).Text("GCDE").U32(1).Done(), "binary G-code, version 1"},
+        {"jpm", Jpeg2000("jpm "), "JPEG 2000 compound image (JPM)"},
+        {"jpx", Jpeg2000("jpx "), "JPEG 2000 image, extended (JPX)"},
+        {"mj2", Jpeg2000("mjp2"), "Motion JPEG 2000 video (MJ2)"},
+        // A brand that names no other part, and JPM's brand a byte too far, are JP2's.
+        {"jp2", Jpeg2000("jp2 "), "JPEG 2000 image (JP2)"},
+        {"jpm-moved",
+         Builder(64).At(0).U32BE(12).Text("jP  \r\n\x87\n").U32BE(21).Text(" ftypjpm ").Done(),
+         "JPEG 2000 image (JP2)"},
         // The EFI GUID for X.509 entries, as the firmware stores it.
         {"efi-x509",
          Builder(64)
@@ -92,6 +115,30 @@ TEST(FormatRowsTest, BuiltInRowsNameLaidOutFormats) {
              .U8(0x72)
              .Done(),
          "EFI signature list (X.509 certificates)"},
+        // Documents no tool here writes. Hangul word processor 3.0 (Hancom's
+        // published format): its 30-byte signature, then the document info.
+        {"hwp3",
+         Builder(1024).At(0).Text("HWP Document File V3.00 \x1A\x01\x02\x03\x04\x05").Done(),
+         "Hangul word processor document (HWP), version 3.00"},
+        // Access databases: 00 01 00 00, the engine's name, its version (le32
+        // at 0x14; as mdbtools' notes give it); an encrypted disk image's
+        // "encrcdsa" and version (be32).
+        {"mdb-jet3", Builder(2048).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(0).Done(),
+         "Microsoft Access database (MDB, Jet 3)"},
+        {"mdb-jet4", Builder(4096).At(0).U32(0x100).Text("Standard Jet DB").At(0x14).U32(1).Done(),
+         "Microsoft Access database (MDB, Jet 4)"},
+        {"accdb-ace12",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(2).Done(),
+         "Microsoft Access database (ACCDB, ACE 12)"},
+        {"accdb-ace16",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(5).Done(),
+         "Microsoft Access database (ACCDB, ACE 16)"},
+        // A version no engine wrote: the name alone is not enough.
+        {"accdb-ace-unknown",
+         Builder(4096).At(0).U32(0x100).Text("Standard ACE DB").At(0x14).U32(9).Done(),
+         "unknown binary data, 4096 bytes"},
+        {"encrypted-dmg", Builder(4096).At(0).Text("encrcdsa").U32BE(2).U32BE(16).Done(),
+         "Apple encrypted disk image (encrcdsa), version 2"},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,8 +35,8 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "product", "signature", "debug file", "build id", "uuid", "hardening", "linked",
          "sections", "overlay", "members", "boxes", "custom sections", "font version",
          "first font", "creator", "backing file", "generator", "database format", "names",
-         "rule after the last transition", "block map", "lumps", "title", "source", "header",
-         "arguments", "key", "first certificate", "content", "encrypted safe", "written by",
+         "rule after the last transition", "block map", "lumps", "title", "author", "source",
+         "header", "arguments", "key", "first certificate", "content", "encrypted safe", "written by",
          "system", "hardware", "translator", "first module", "detail", "entropy",
          "section entropy", "problem"}
 FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}

@@ -114,6 +114,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
                                               "block map",
                                               "lumps",
                                               "title",
+                                              "author",
                                               "source",
                                               "header",
                                               "arguments",
@@ -186,6 +187,33 @@ TEST(TextPolicyTest, Utf16TextBecomesUtf8InsteadOfTheCodePage) {
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3\xA9");
     // Controls stay out of a value.
     EXPECT_EQ(qvrc::AnsiText(TextPolicy::Whole, u"a\u0001b", 40), "a?b");
+}
+
+TEST(TextPolicyTest, TextsFromFilesAreDecodedAsTheirFormatSaysBeforeTheCodePage) {
+    using qvrc::FileText;
+    using qvrc::TextCoding;
+    using qvrc::TextPolicy;
+    // Cut, in this program's Latin-1: UTF-8's e acute and middle dot as their
+    // one byte each, a byte that breaks UTF-8 as '?'.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "Caf\xC3\xA9 \xC2\xB7 \xFF", TextCoding::Utf8, 40),
+              "Caf\xE9 \xB7 ?");
+    // windows-1252's euro sign, which Latin-1 lacks, and its e acute.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "\x80 \xE9", TextCoding::Windows1252, 40), "? \xE9");
+    EXPECT_EQ(FileText(TextPolicy::Whole, "\x80 \xE9", TextCoding::Windows1252, 40),
+              "\xE2\x82\xAC \xC3\xA9");
+    // Bytes of a code page not known, and UTF-16 of either byte order.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "caf\xE9", TextCoding::Ascii, 40), "caf?");
+    EXPECT_EQ(FileText(TextPolicy::Whole, std::string("\0a\x04\x1F", 4), TextCoding::Utf16Be, 40),
+              "a\xD0\x9F");
+    EXPECT_EQ(FileText(TextPolicy::Whole, std::string("a\0\x1F\x04", 4), TextCoding::Utf16Le, 40),
+              "a\xD0\x9F");
+    // Cut by characters: a character of two bytes is never split.
+    EXPECT_EQ(FileText(TextPolicy::Cut, "\xC3\xA9\xC3\xA9\xC3\xA9", TextCoding::Utf8, 2),
+              "\xE9\xE9...");
+    std::string many;
+    for (size_t i = 0; i <= qvrc::WHOLE_TEXT_LIMIT; ++i) many += "\xC3\xA9";
+    std::string whole = FileText(TextPolicy::Whole, many, TextCoding::Utf8, 40);
+    EXPECT_EQ(whole, many.substr(0, 2 * qvrc::WHOLE_TEXT_LIMIT) + "...");
 }
 
 TEST(RunInOrderTest, ResultsComeInIndexOrderThoughTheyFinishOutOfIt) {

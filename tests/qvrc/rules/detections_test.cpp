@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -47,13 +48,23 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "\n"
         "packer | Version | ep | 60 | 4:2\n"
         "packer | Numbers | ep | 60 | +4:u9\n"
-        "installer | Also good | section:.wixburn |\n";
+        "installer | Also good | section:.wixburn |\n"
+        "and | overlay | 4D 5A\n"
+        "installer | Loose | section:.x |\n"
+        "and | section:.rsrc\n"
+        "and | overlay | 4D 5A\n"
+        "installer | Bad mark | section:.x |\n"
+        "and | nowhere | 4D 5A\n"
+        "packer | End | overlay-end | 60\n"
+        "packer | Key | ep | 60 | version:\n"
+        "packer | Type | dotnet-type:A.B | 60\n";
     qvrc::RuleSet set = qvrc::ParseRules(text, "qvrc.rules");
     ASSERT_EQ(set.rules.size(), 2u);
     EXPECT_EQ(set.rules[0].name, "Good");
     EXPECT_EQ(set.rules[0].line, 3u);
     EXPECT_EQ(set.rules[1].name, "Also good");
     EXPECT_EQ(set.rules[1].line, 16u);
+    EXPECT_EQ(set.rules[1].conditions.size(), 1u);
     const std::vector<std::string> expected = {
         "rule \"Typo\" (qvrc.rules line 4) skipped: unknown kind packr",
         "rule \"Short\" (qvrc.rules line 5) skipped: want 4 or 5 fields",
@@ -67,10 +78,19 @@ TEST(RulesTest, MalformedRulesAreNamedWithTheirLineAndSkipped) {
         "rule \"Huge\" (qvrc.rules line 13) skipped: pattern longer than 64 bytes",
         "rule \"Version\" (qvrc.rules line 14) skipped: bad version field 4:2",
         "rule \"Numbers\" (qvrc.rules line 15) skipped: bad version field +4:u9",
+        // A broken and row takes its rule with it, which would match more than it says.
+        "rule \"Loose\" (qvrc.rules line 19) skipped: want 3 fields",
+        "rule \"Bad mark\" (qvrc.rules line 22) skipped: unknown place nowhere",
+        "rule \"End\" (qvrc.rules line 23) skipped: place overlay-end needs a ~span",
+        "rule \"Key\" (qvrc.rules line 24) skipped: version: needs a key",
+        "rule \"Type\" (qvrc.rules line 25) skipped: a .NET type matches by presence",
     };
     ASSERT_EQ(set.problems.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_THAT(set.problems[i], HasSubstr(expected[i]));
+    EXPECT_THAT(
+        qvrc::ParseRules("# first\nand | ep | 60\n", "qvrc.rules").problems,
+        testing::ElementsAre("rule (qvrc.rules line 2) skipped: an and row follows no rule"));
 }
 
 TEST(RulesTest, EveryBuiltInRuleParses) {
@@ -95,6 +115,11 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
     places.hasOverlay = true, places.overlay = 60;
     places.sections = {{"small", 60, 2}, {"code", 40, 20}};
     places.imports = {"kernel32.dll!LoadLibraryA", "msvbvm60.dll!#100"};
+    places.overlayEnd = 62;  // a certificate table after the data, say
+    places.versionStrings = {{"FileDescription", "Example SFX"}, {"ProductVersion", "2.5 beta"}};
+    places.dotnetTypes = {"Costura.AssemblyLoader"};
+    places.dotnetAttributes = {{"Ns.ConfusedByAttribute", "ConfuserEx v1.0.0"}};
+    places.dotnetResources = {{"costura.a.dll", 40, 4}};
 
     const MatchCase cases[] = {
         {"packer | X | ep | \"ABCD\" | +6:4", true, "1.25"},
@@ -120,6 +145,31 @@ TEST(RulesTest, PatternsMatchWithinTheirPlaceOnly) {
         {"packer | X | at:0x3C | 11 22", true, ""},
         {"packer | X | at:100 | 11", false, ""},
         {"packer | X | ep | \"ABCD\" | -50:4", true, ""},  // before the file: no version
+        {"packer | X | overlay-end~2 | 11 22", true, ""},
+        {"packer | X | overlay-end~4 | 33", false, ""},  // behind the data's end
+        {"packer | X | version:filedescription | \"Example\"", true, ""},
+        {"packer | X | version:FileDescription | \"Example\" 00", false, ""},  // not all of it
+        {"packer | X | version:FileDescription | \"Example SFX\" 00", true, ""},
+        {"packer | X | version:FileDescription~16 | \"SFX\"", true, ""},
+        {"packer | X | version:Comments |", false, ""},
+        {"packer | X | version:ProductVersion | \"2.\" | +0:8", true, "2.5"},
+        {"packer | X | ep | \"ABCD\" | version:ProductVersion", true, "2.5"},
+        {"packer | X | ep | \"ABCD\" | version:Comments", true, ""},
+        {"packer | X | dotnet-type:Costura.AssemblyLoader |", true, ""},
+        {"packer | X | dotnet-type:AssemblyLoader |", false, ""},  // a type by its full name
+        {"packer | X | dotnet-attribute:ConfusedByAttribute | \"ConfuserEx v\" | +12:8", true,
+         "1.0.0"},
+        {"packer | X | dotnet-attribute:Ns.ConfusedByAttribute |", true, ""},
+        {"packer | X | dotnet-attribute:Other.ConfusedByAttribute |", false, ""},
+        {"packer | X | dotnet-attribute:edByAttribute |", false, ""},
+        {"packer | X | dotnet-resource:costura. | \"ABCD\"", true, ""},
+        {"packer | X | dotnet-resource:Costura. |", false, ""},
+        // Every mark of a rule must match.
+        {"packer | X | ep | \"ABCD\"\nand | overlay | 11 22\nand | import:msvbvm60.dll |", true,
+         ""},
+        {"packer | X | ep | \"ABCD\"\nand | overlay | 22", false, ""},
+        {"packer | X | ep | \"ABCD\"\nand | section:none |", false, ""},
+        {"packer | X | ep | 42\nand | overlay | 11", false, ""},
     };
     qvrc::MemorySource source(bytes);
     qvrc::Reader reader(source);
@@ -282,28 +332,142 @@ TEST(RulesTest, RulesLeftWhenTheBudgetEndsAreCountedInOneLine) {
     EXPECT_EQ(report.problems[0], "3 rules not checked: matching stops after 1000 ms");
 }
 
-TEST(DetectionsTest, RealInstallersAndSelfExtractingArchives) {
-    struct Case {
+// What each installer, self-extractor and protector's fixture is named by:
+// made by the real tool where it is here, laid out by windres where only
+// its documented marks are (see the scripts beside this file).
+struct Named {
+    const char* file;
+    std::string line;
+};
+const std::string SEVEN_ZIP = QVR_7ZIP_VERSION;
+const Named NAMED[] = {
+    {"nsis-setup.exe", "installer: NSIS 3.08, data at 0x"},
+    {"nsis-x86-unicode-lzma.exe", "installer: NSIS 3.08, data at 0x17A00\r\n"},
+    {"nsis-amd64-zlib.exe", "installer: NSIS 3.08, data at 0x16A00\r\n"},
+    // The setup data's format, which 6.4.1 and 6.3.1 write as 6.4.0.1 and
+    // 6.3.0, with more than 64 KiB of files before it.
+    {"inno641-setup.exe", "installer: Inno Setup (setup data 6.4.0.1)\r\n"},
+    {"inno631-setup.exe", "installer: Inno Setup (setup data 6.3.0)\r\n"},
+    {"inno-uninstaller-layout.exe",
+     "installer: Inno Setup uninstaller 6.3.1 (signature match)\r\n"},
+    {"7z-sfx-gui.exe", "installer: 7-Zip SFX " + SEVEN_ZIP + " (signature match)\r\n"},
+    {"7z-sfx-console.exe", "installer: 7-Zip console SFX " + SEVEN_ZIP + " (signature match)\r\n"},
+    {"7z-sfx-setup.exe", "installer: 7-Zip setup SFX " + SEVEN_ZIP + " (signature match)\r\n"},
+    {"7z-sfx-setup-small.exe",
+     "installer: 7-Zip small setup SFX " + SEVEN_ZIP + " (signature match)\r\n"},
+    // Behind the setup module's config.
+    {"7z-sfx-setup.exe", "archive: 7z, 142 bytes in the overlay at 0x"},
+    {"7z-sfx.elf", "installer: 7-Zip console SFX "},
+    {"7z-sfx.elf", "archive: 7z, 192 bytes in the overlay at 0x"},
+    {"7z-behind.exe", "archive: 7z, 192 bytes in the overlay at 0x3A00\r\n"},
+    {"zip-sfx.elf", "installer: Info-ZIP UnZipSFX (signature match)\r\n"},
+    {"zip-sfx.elf", "archive: ZIP, "},
+    {"zip-behind-fixed.exe", "archive: ZIP, 128 bytes in the overlay at 0x3A00\r\n"},
+    {"zip-behind.exe", "archive: ZIP, 128 bytes in the overlay at 0x3A00\r\n"},
+    {"cab-behind.exe", "archive: CAB, 4.8 KiB in the overlay at 0x3A00\r\n"},
+    {"cab-behind-cabarc.exe", "archive: CAB, 92 bytes in the overlay at 0x3A00\r\n"},
+    {"payload.cab", "Microsoft Cabinet archive, 1 file\r\n"},
+    {"product.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
+    {"winzip-sfx-layout.exe", "installer: WinZip Self-Extractor 4.0.12218 (signature match)\r\n"},
+    {"iexpress-layout.exe", "installer: IExpress 11.00.17763.1 (signature match)\r\n"},
+    {"iexpress-layout.exe", "archive: CAB, 88 bytes in a resource at 0x"},
+    {"squirrel-layout.exe", "installer: Squirrel (signature match)\r\n"},
+    {"autoit-layout.exe", "built with: AutoIt v3 compiled script\r\n"},
+    {"autohotkey-layout.exe", "built with: AutoHotkey compiled script\r\n"},
+    {"launch4j-layout.exe", "built with: Launch4j\r\n"},
+    // .NET: stand-ins made by mcs with the marks of the tools' own.
+    {"dotnet-confuserex.exe", "protector: ConfuserEx 1.0.0 (signature match)\r\n"},
+    {"dotnet-confuser.exe", "protector: Confuser 1.9.0.0 (signature match)\r\n"},
+    {"dotnet-dotfuscator.exe", "protector: Dotfuscator (signature match)\r\n"},
+    {"dotnet-smartassembly.exe", "protector: SmartAssembly 8.1.0.4892 (signature match)\r\n"},
+    {"dotnet-cryptoobfuscator.exe", "protector: Crypto Obfuscator (signature match)\r\n"},
+    {"dotnet-agiledotnet.exe", "protector: Agile.NET (signature match)\r\n"},
+    {"dotnet-costura.exe", "built with: Costura (Fody)\r\n"},
+};
+
+TEST(DetectionsTest, InstallersSelfExtractorsAndProtectorsAreNamed) {
+    for (const Named& c : NAMED) {
+        SCOPED_TRACE(c.file);
+        Bytes bytes = ReadFixture(c.file);
+        ASSERT_FALSE(bytes.empty());
+        std::string text = "\r\n" + Scan(bytes);  // the first line too after a line's end
+        EXPECT_THAT(text, HasSubstr("\r\n" + c.line)) << text;
+        EXPECT_THAT(text, Not(HasSubstr("packed:"))) << "no false alarm";
+    }
+    // An archive behind a plain program is an archive, not a self-extractor.
+    for (const char* file : {"7z-behind.exe", "zip-behind.exe", "cab-behind.exe"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THAT(Scan(ReadFixture(file)), Not(HasSubstr("installer:")));
+    }
+}
+
+// What merely holds a tool's words or magic, or its module without what it
+// extracts, or its mark moved, is not named; each beside a fixture that is.
+TEST(DetectionsTest, NearMissesAreNotNamed) {
+    const struct {
         const char* file;
-        const char* line;
+        const char* shows;  // what it does show, where there is something to show
+    } cases[] = {
+        {"nsis-nearmiss-bare-stub.exe", nullptr},
+        {"nsis-nearmiss-strings.exe", nullptr},
+        {"nsis-nearmiss-words.txt", nullptr},  // text: no place of a program's
+        {"7z-nearmiss-module-alone.exe", "product: 7-Zip "},
+        {"7z-nearmiss-config-only.exe", "overlay: "},
+        {"zip-nearmiss-magic.exe", "overlay: "},
+        {"cab-nearmiss-magic.exe", "overlay: "},
+        {"7z-nearmiss-magic.exe", "overlay: "},
+        {"7z-nearmiss-console-module.elf", nullptr},
+        {"zip-nearmiss-unzipsfx.elf", nullptr},
+        {"iexpress-nearmiss-text.exe", nullptr},
+        {"winzip-sfx-nearmiss-alone.exe", "product: "},
+        {"inno-uninstaller-nearmiss-product.exe", "product: Example 6.3.1"},
+        {"squirrel-nearmiss-id.exe", nullptr},
+        {"autoit-nearmiss-text.exe", nullptr},
+        {"autohotkey-nearmiss-name.exe", nullptr},
+        {"launch4j-nearmiss-alone.exe", nullptr},
+        {"dotnet-nearmiss-strings.exe", "built with: .NET"},
+        {"dotnet-nearmiss-unapplied.exe", "built with: .NET"},
     };
-    const Case cases[] = {
-        {"nsis-setup.exe", "\r\ninstaller: NSIS 3.08 (signature match)\r\n"},
-        {"7z-sfx.elf", "\r\narchive: 7z self-extracting, "},
-        {"7z-behind.exe", "\r\narchive: 7z self-extracting, 192 bytes in the overlay at 0x"},
-        {"zip-sfx.elf", "\r\narchive: ZIP self-extracting, "},
-        {"cab-behind.exe", "\r\narchive: CAB self-extracting, 4.8 KiB in the overlay at 0x"},
-        {"payload.cab", "Microsoft Cabinet archive, 1 file\r\n"},
-        {"product.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Bytes bytes = ReadFixture(c.file);
         ASSERT_FALSE(bytes.empty());
         std::string text = Scan(bytes);
-        EXPECT_THAT(text, HasSubstr(c.line));
-        EXPECT_THAT(text, Not(HasSubstr("packed:"))) << "no false alarm";
+        for (const char* kind : {"installer: ", "archive: ", "packer: ", "protector: "})
+            EXPECT_THAT(text, Not(HasSubstr("\r\n" + std::string(kind)))) << text;
+        for (const char* tool : {"AutoIt", "AutoHotkey", "Launch4j", "Costura"})
+            EXPECT_THAT(text, Not(HasSubstr("built with: " + std::string(tool))));
+        if (c.shows) {
+            EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.shows)));
+        }
     }
+}
+
+// The marks of real installers moved off the place their loaders read them
+// at are not named: NSIS's header off its 512-byte boundary, Inno Setup's
+// offset table with its checksum broken, a cabinet's size beyond its data.
+TEST(DetectionsTest, InstallersWhoseHeaderDoesNotHoldAreNotNamed) {
+    Bytes nsis = ReadFixture("nsis-x86-unicode-lzma.exe");
+    ASSERT_GT(nsis.size(), 0x17A00u);
+    Bytes uninstaller = nsis, unknownFlag = nsis;
+    uninstaller[0x17A00] = 0x01;  // the first header's flags, as an uninstaller's
+    EXPECT_THAT(Scan(uninstaller), HasSubstr("\r\ninstaller: NSIS 3.08 uninstaller, data at "));
+    unknownFlag[0x17A00] = 0x10;  // a flag the header has no such
+    EXPECT_THAT(Scan(unknownFlag), Not(HasSubstr("installer:")));
+    nsis.insert(nsis.begin() + 0x17A00, 4, 0);  // the header now 4 bytes late
+    EXPECT_THAT(Scan(nsis), Not(HasSubstr("installer:")));
+
+    Bytes inno = ReadFixture("inno641-setup.exe");
+    const std::string table = "rDlPtS";
+    auto at = std::search(inno.begin(), inno.end(), table.begin(), table.end());
+    ASSERT_NE(at, inno.end());
+    at[20] ^= 1;  // TotalSize, which the table's CRC-32 covers
+    EXPECT_THAT(Scan(inno), Not(HasSubstr("installer:")));
+
+    Bytes cab = ReadFixture("cab-behind.exe");
+    ASSERT_GT(cab.size(), 0x3A00u + 12);
+    cab[0x3A00 + 11] = 0x40;  // its stated size now beyond the file
+    EXPECT_THAT(Scan(cab), Not(HasSubstr("archive:")));
 }
 
 constexpr uint32_t SCN_CODE_RWX = 0xE0000020;
@@ -430,6 +594,89 @@ TEST(DetectionsTest, SyntheticFsg10IsNamedByItsEntryCode) {
     EXPECT_THAT(Scan(pe), HasSubstr("\r\npacker: FSG 1.0 (signature match)\r\n"));
 }
 
+// Synthetic: packers' and protectors' entry code and section names, laid
+// out from their documented forms on a real program (none of these tools
+// is here). A mark one byte off its place, one section of a set, or a
+// section name that other tools give too, names nothing.
+TEST(DetectionsTest, SyntheticPackerMarksAreNamedAndTheirNearMissesAreNot) {
+    const Bytes hello = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(hello.empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> sections;  // new names of the first sections, in order
+        std::vector<uint8_t> entry;         // written at the entry point
+        size_t entryShift;                  // bytes after it
+        const char* line;                   // nullptr: no packer or protector line
+    };
+    using B = std::vector<uint8_t>;
+    const B mpress = {0x60, 0xE8, 0,    0,    0,    0,    0x58, 0x05, 1,    2,    3,
+                      4,    0x8B, 0x30, 0x03, 0xF0, 0x2B, 0xC0, 0x8B, 0xFE, 0x66, 0xAD};
+    const B pecompact = {0xB8, 1,    2,    3,    4,   0x50, 0x64, 0xFF, 0x35, 0,    0,    0,
+                         0,    0x64, 0x89, 0x25, 0,   0,    0,    0,    0x33, 0xC0, 0x89, 0x08,
+                         'P',  'E',  'C',  'o',  'm', 'p',  'a',  'c',  't',  '2',  0};
+    const B petite = {0xB8, 1, 2, 3, 4, 0x66, 0x9C, 0x60, 0x50};
+    const B petite2 = {0xB8, 1, 2, 3,    4,    0x68, 5, 6, 7, 8, 0x64, 0xFF, 0x35, 0,
+                       0,    0, 0, 0x64, 0x89, 0x25, 0, 0, 0, 0, 0x66, 0x9C, 0x60, 0x50};
+    const B fsg133 = {0xBE, 0xA4, 0x01, 0x40, 0x00, 0xAD, 0x93, 0xAD, 0x97, 0xAD, 0x56,
+                      0x96, 0xB2, 0x80, 0xA4, 0xB6, 0x80, 0xFF, 0x13, 0x73, 0xF9};
+    const B fsg20 = {0x87, 0x25, 1, 2, 3, 4, 0x61, 0x94, 0x55, 0xA4, 0xB6, 0x80, 0xFF, 0x13};
+    const B aspr = {0x90, 0x60, 0xE8, 3,    0,    0,    0,    0xE9,
+                    0xEB, 0x04, 0x5D, 0x45, 0x55, 0xC3, 0xE8, 1};
+    const Case cases[] = {
+        {"MPRESS", {}, mpress, 0, "packer: MPRESS"},
+        {"MPRESS a byte late", {}, mpress, 1, nullptr},
+        {"PECompact 2", {}, pecompact, 0, "packer: PECompact 2"},
+        {"Petite 1.x", {}, petite, 0, "packer: Petite"},
+        {"Petite 2.x", {}, petite2, 0, "packer: Petite"},
+        {"FSG 1.33", {}, fsg133, 0, "packer: FSG 1.33"},
+        {"FSG 2.0", {}, fsg20, 0, "packer: FSG 2.0"},
+        {"ASProtect SKE", {".text", ".adata"}, aspr, 0, "protector: ASProtect"},
+        {"ASProtect's entry without its section", {}, aspr, 0, nullptr},
+        {"Armadillo", {".text1", ".adata", ".data1", ".pdata"}, {}, 0, "protector: Armadillo"},
+        {"three of Armadillo's four", {".text1", ".adata", ".data1"}, {}, 0, nullptr},
+        {".adata alone (ASPack's and others')", {".text", ".adata"}, {}, 0, nullptr},
+        {".packed alone", {".packed"}, {}, 0, nullptr},
+        {"yoda's Crypter", {".text", ".yP"}, {}, 0, "protector: yoda's Crypter"},
+        {"PESpin", {".text", ".taz"}, {}, 0, "protector: PESpin"},
+        {"SecuROM", {".text", ".securom"}, {}, 0, "protector: SecuROM"},
+        {"SecuROM 4", {".text", ".cms_t", ".cms_d"}, {}, 0, "protector: SecuROM"},
+        {"half of SecuROM 4's", {".text", ".cms_t"}, {}, 0, nullptr},
+        {"SafeDisc", {".text", "stxt774"}, {}, 0, "protector: SafeDisc"},
+        {"WWPack32", {".text", ".WWPACK"}, {}, 0, "packer: WWPack32"},
+        {"ASProtect 1.x", {".text", ".aspr"}, {}, 0, "protector: ASProtect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::PeFile file(hello);
+        for (size_t i = 0; i < c.sections.size(); ++i) file.RenameSection(i, c.sections[i]);
+        Bytes pe = file.bytes();
+        size_t entryAt =
+            file.SectionRawOffset(0) + file.EntryPoint() - file.SectionVirtualAddress(0);
+        std::copy(c.entry.begin(), c.entry.end(), pe.begin() + entryAt + c.entryShift);
+        std::string text = Scan(pe);
+        if (c.line) {
+            EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.line) + " (signature match)\r\n"));
+        } else {
+            EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
+            EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
+        }
+    }
+}
+
+// Synthetic: InstallShield's setup with its files behind it opens its data
+// with its name (laid out from that description on a real program); the
+// name further on is no such data.
+TEST(DetectionsTest, InstallShieldDataIsNamedOnlyWhereItStarts) {
+    Bytes data = ReadFixture("mingw-hello.exe");
+    ASSERT_FALSE(data.empty());
+    Bytes moved = data;
+    const std::string head("InstallShield\0\x02\0\0\0", 18), text = "see InstallShield";
+    data.insert(data.end(), head.begin(), head.end());
+    moved.insert(moved.end(), text.begin(), text.end());
+    EXPECT_THAT(Scan(data), HasSubstr("\r\ninstaller: InstallShield (signature match)\r\n"));
+    EXPECT_THAT(Scan(moved), Not(HasSubstr("installer:")));
+}
+
 // A DOS program (laid out from the MZ header's published fields: one
 // 512-byte page) with a ZIP archive behind its image, as DOS
 // self-extractors are made.
@@ -439,8 +686,7 @@ TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
     dos.insert(dos.end(), zip.begin(), zip.end());
     std::string text = Scan(dos);
     EXPECT_THAT(text, testing::StartsWith("DOS self-extracting ZIP archive\r\n"));
-    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP self-extracting, "));
-    EXPECT_THAT(text, HasSubstr(" in the overlay at 0x200 (signature match)\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP, 108 bytes in the overlay at 0x200\r\n"));
 }
 
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {
@@ -482,7 +728,8 @@ TEST(DetectionsTest, RuleNamesInAnyScriptAreKept) {
                 HasSubstr("\"value\":\"\xC3\x89xample L\xC3\xA4ng 7.1\""));
 }
 
-// Every program the tests' tools made, of any kind: none looks packed.
+// Every program the tests' tools made, of any kind: none looks packed, and
+// none is named a packer or protector but the stand-ins made to be.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
     size_t seen = 0;
     for (const std::string& path : BuiltFixtureFiles()) {
@@ -492,6 +739,11 @@ TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
         ++seen;
         std::string text = Scan(data);
         EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
+        std::string name = path.substr(path.find_last_of('\\') + 1);
+        bool standIn = std::any_of(std::begin(NAMED), std::end(NAMED), [&](const Named& c) {
+            return name == c.file && c.line.rfind("protector: ", 0) == 0;
+        });
+        if (standIn) continue;
         EXPECT_THAT(text, Not(HasSubstr("\r\npacker: ")));
         EXPECT_THAT(text, Not(HasSubstr("\r\nprotector: ")));
     }

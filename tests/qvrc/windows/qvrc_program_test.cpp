@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "built_fixtures.h"
+#include "code_page.h"
 #include "module_folder.h"
 #include "run_program.h"
 #include "windows/file_source.h"
@@ -260,6 +261,30 @@ TEST_F(QvrcProgramTest, ModuleShowsTheScannersLinesThroughTheReferenceHost) {
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Result\r\n  PNG image, 640 x 480, 8-bit RGBA\r\n"
                                    "  entropy: 3.79 bits per byte, not packed\r\n"));
+}
+
+// A title from a file is shown in the system's code page: each character
+// it has as its own bytes, a '?' for each it lacks (no look-alikes).
+constexpr char UTF8_TITLE[] = "Start \xC2\xB7 Page \xE2\x80\x94 \xE6\x97\xA5";  // ·, em dash, 日
+
+std::string TitleOfAPage(const TempFolder& temp) {
+    std::string page = temp.path() + "page.html";
+    WriteTestFile(page,
+                  std::string("<html><head><title>") + UTF8_TITLE + "</title></head></html>\n");
+    return Qvrc(Quote(page)).out;
+}
+
+TEST_F(QvrcProgramTest, UnderCodePage1252TitlesAreShownInIt) {
+    REQUIRE_CODE_PAGE(1252);
+    EXPECT_EQ(TitleOfAPage(temp),
+              "HTML document, UTF-8 text\r\ntitle: \"Start \xB7 Page \x97 ?\"\r\n");
+}
+
+TEST_F(QvrcProgramTest, UnderCodePage932TitlesAreShownInIt) {
+    REQUIRE_CODE_PAGE(932);
+    // 日 is 0x93 0xFA there; the middle dot and the em dash are not in it.
+    EXPECT_EQ(TitleOfAPage(temp),
+              "HTML document, UTF-8 text\r\ntitle: \"Start ? Page ? \x93\xFA\"\r\n");
 }
 
 }  // namespace

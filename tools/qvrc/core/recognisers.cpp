@@ -7,6 +7,7 @@
 
 #include "core/text_kinds.h"
 #include "formats/archives/archives.h"
+#include "formats/cad/cad.h"
 #include "formats/captures/captures.h"
 #include "formats/crypto/crypto.h"
 #include "formats/data/data.h"
@@ -56,10 +57,31 @@ const Recogniser RECOGNISERS[] = {
     {"MIDI music", Strength::Magic, IdentifyMidi},
     {"Matroska and WebM", Strength::Magic, IdentifyMatroska},
     {"Doom WADs", Strength::Magic, IdentifyWad},
+    // More audio, video, images and game images, each by a signature and its header.
+    {"Creative voice files", Strength::Magic, IdentifyVoc},
+    {"Sun and NeXT audio", Strength::Magic, IdentifySunAudio},
+    {"AIFF and AIFF-C audio", Strength::Magic, IdentifyAiff},
+    {"ASF: Windows Media audio and video", Strength::Magic, IdentifyAsf},
+    {"RealMedia", Strength::Magic, IdentifyRealMedia},
+    {"Monkey's Audio", Strength::Magic, IdentifyMonkeysAudio},
+    {"Musepack audio", Strength::Magic, IdentifyMusepack},
+    {"MPEG program streams (a pack's marker bits)", Strength::Magic, IdentifyMpegProgramStream},
+    {"Apple icons (ICNS)", Strength::Magic, IdentifyAppleIcon},
+    {"GIMP images, brushes and patterns", Strength::Magic, IdentifyGimp},
+    {"JPEG XL container", Strength::Magic, IdentifyJpegXl},
+    {"JPEG XR", Strength::Magic, IdentifyJpegXr},
+    {"OpenEXR", Strength::Magic, IdentifyOpenExr},
+    {"Radiance HDR (its text header)", Strength::Magic, IdentifyRadiance},
+    {"FITS (its mandatory cards)", Strength::Magic, IdentifyFits},
+    {"Master System and Game Gear ROMs", Strength::Magic, IdentifySegaTmr},
+    {"PCjr cartridge images", Strength::Magic, IdentifyPcjrCartridge},
     {"RPM packages", Strength::Magic, IdentifyRpm},
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
     {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
+    // Documents and e-books by marks of eight bytes.
+    {"DjVu documents", Strength::Magic, IdentifyDjvu},
+    {"Mobipocket and PalmDOC e-books (type at 60)", Strength::Magic, IdentifyPalmEbook},
     // Objects and executables of other systems.
     {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom},
     {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
@@ -80,6 +102,27 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys and certificates; after the fonts, which take PostScript Type 1.
     {"PostScript", Strength::Magic, IdentifyPostScript},
     {"DER: X.509, PKCS#7, PKCS#8, PKCS#12", Strength::Magic, IdentifyDerObject},
+    // Archives and packages by their own marks, each with a second sign.
+    {"browser extensions (CRX)", Strength::Magic, IdentifyCrx},
+    {"lzip", Strength::Magic, IdentifyLzip},
+    {"xar archives", Strength::Magic, IdentifyXar},
+    {"WARC web archives", Strength::Magic, IdentifyWarc},
+    {"InstallShield cabinets", Strength::Magic, IdentifyInstallShieldCab},
+    // Web fonts, torrents and keyboards by their own marks.
+    {"Embedded OpenType fonts", Strength::Magic, IdentifyEot},
+    {"BitTorrent metainfo (one bencoded dictionary)", Strength::Magic, IdentifyTorrent},
+    {"Keyman keyboards", Strength::Magic, IdentifyKeymanKeyboard},
+    // CAD drawings, GIS data and 3D models.
+    {"AutoCAD drawings (DWG)", Strength::Magic, IdentifyDwg},
+    {"ESRI Shapefiles", Strength::Magic, IdentifyShapefile},
+    {"glTF binary models", Strength::Magic, IdentifyGlb},
+    // Programs and snapshots of old systems and small devices.
+    {"PlayStation executables", Strength::Magic, IdentifyPsxExecutable},
+    {"Pebble app binaries", Strength::Magic, IdentifyPebbleApp},
+    {"VICE snapshots", Strength::Magic, IdentifyViceSnapshot},
+    // A file system and disk images by their own marks.
+    {"bcachefs (its superblock's magic)", Strength::Magic, IdentifyBcachefs},
+    {"HDD Raw Copy images (the tool's name first)", Strength::Magic, IdentifyHddRawCopy},
     // The format rows are tried here, between the marks and the guesses.
     {"file systems", Strength::Guess, IdentifyFileSystem},
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
@@ -89,7 +132,16 @@ const Recogniser RECOGNISERS[] = {
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
     {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
+    // Media of the same kind by small marks or none, each with a second sign.
+    {"AAC in ADTS frames (twelve sync bits)", Strength::Guess, IdentifyAdts},
+    {"JPEG XL codestreams (two bytes)", Strength::Guess, IdentifyJpegXlCodestream},
+    {"Mega Drive ROMs (\"SEGA\" at 0x100)", Strength::Guess, IdentifyMegaDrive},
+    {"MSX ROMs (two letters)", Strength::Guess, IdentifyMsxRom},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
+    // Without a magic of their own: a checksum, or lengths and links that must agree.
+    {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
+    {"dBase tables (no magic: lengths that agree)", Strength::Guess, IdentifyDbf},
+    {"Commodore programs (BASIC lines)", Strength::Guess, IdentifyCommodoreProgram},
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.
@@ -102,6 +154,7 @@ const Recogniser RECOGNISERS[] = {
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
+    {"scripts followed by binary data", Strength::Guess, IdentifyScriptWithData},
     {"text", Strength::Guess, RecogniseText},
 };
 

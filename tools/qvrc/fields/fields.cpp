@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 
 namespace qvrc {
 
@@ -38,6 +39,11 @@ std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t wi
     return Printable(texts, Trimmed(TextBeforeNul(file, offset, width)), limit);
 }
 
+std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
+                      TextCoding coding, size_t limit) {
+    return FileText(texts, Trimmed(TextBeforeNul(file, offset, width)), coding, limit);
+}
+
 std::string FieldBytesText(TextPolicy texts, const void* field, size_t width, size_t limit) {
     const char* text = static_cast<const char*>(field);
     return Printable(texts, Trimmed(std::string(text, std::find(text, text + width, '\0'))), limit);
@@ -52,13 +58,15 @@ std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bi
 
 std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
                       size_t limit) {
-    std::string text;
+    std::u16string text;
     for (size_t i = 0; i + 1 < bytes && file.Has(offset + i, 2); i += 2) {
         uint16_t c = file.U16(offset + i, bigEndian);
         if (c == 0) break;
-        text += c < 0x80 ? static_cast<char>(c) : '?';
+        text += static_cast<char16_t>(c);
     }
-    return Printable(texts, Trimmed(text), limit);
+    size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return "";
+    return AnsiText(texts, text.substr(first, text.find_last_not_of(u' ') - first + 1), limit);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

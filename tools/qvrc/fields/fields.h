@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fields/text_encoding.h"
 #include "fields/text_policy.h"
 #include "read/reader.h"
 
@@ -20,6 +21,10 @@ std::string TextBeforeNul(Reader& file, uint64_t offset, size_t limit);
 // both ends, made printable and cut to `limit` characters (Printable).
 std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
                       size_t limit = 40);
+// The same for a field whose format names its encoding: decoded and shown
+// in the output's code page (FileText, text_encoding.h).
+std::string FieldText(TextPolicy texts, Reader& file, uint64_t offset, size_t width,
+                      TextCoding coding, size_t limit = 40);
 // The same for `width` bytes of a record already read, and for a whole
 // text field of one.
 std::string FieldBytesText(TextPolicy texts, const void* field, size_t width, size_t limit = 40);
@@ -27,7 +32,8 @@ template <size_t N>
 std::string FieldText(TextPolicy texts, const char (&field)[N], size_t limit = 40) {
     return FieldBytesText(texts, field, N, limit);
 }
-// UTF-16 of `bytes` bytes: ASCII as is, anything else as '?'; up to `limit`.
+// UTF-16 of `bytes` bytes, up to a NUL, blanks trimmed, shown in the output's code page
+// (AnsiText); up to `limit` characters.
 std::string Utf16Text(TextPolicy texts, Reader& file, uint64_t offset, size_t bytes, bool bigEndian,
                       size_t limit = 40);
 std::string Utf16Text(TextPolicy texts, const void* field, size_t bytes, bool bigEndian,

@@ -7,6 +7,8 @@ constexpr char32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
 constexpr char32_t LOW_SURROGATE_FIRST = 0xDC00;
 constexpr char32_t UNICODE_LAST = 0x10FFFF;
 
+}  // namespace
+
 void AppendUtf8(char32_t code, std::string& out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -24,8 +26,6 @@ void AppendUtf8(char32_t code, std::string& out) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 size_t Utf8SequenceLength(const std::string& bytes, size_t at) {
     unsigned char lead = static_cast<unsigned char>(bytes[at]);
@@ -92,11 +92,11 @@ char32_t Utf8CodePoint(const std::string& bytes, size_t at, size_t length) {
     return code;
 }
 
-std::u16string Utf8ToUtf16(const std::string& bytes) {
+std::u16string Utf8ToUtf16(const std::string& bytes, char16_t unknown) {
     std::u16string out;
     for (size_t at = 0; at < bytes.size();) {
         size_t length = Utf8SequenceLength(bytes, at);
-        char32_t code = length ? Utf8CodePoint(bytes, at, length) : 0xFFFD;
+        char32_t code = length ? Utf8CodePoint(bytes, at, length) : unknown;
         at += length ? length : 1;
         if (code < 0x10000) {
             out += static_cast<char16_t>(code);

@@ -17,11 +17,13 @@ bool IsUtf8(const std::string& bytes);
 
 // True when every surrogate in `text` is one of a pair.
 bool IsUtf16(const std::u16string& text);
+// A character, not a surrogate and at most U+10FFFF, as UTF-8 after `out`.
+void AppendUtf8(char32_t code, std::string& out);
 // UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 // UTF-8 as UTF-16 code units; a byte that starts no well-formed sequence
-// becomes U+FFFD.
-std::u16string Utf8ToUtf16(const std::string& bytes);
+// becomes `unknown`, U+FFFD unless another is given.
+std::u16string Utf8ToUtf16(const std::string& bytes, char16_t unknown = 0xFFFD);
 // The code point of the well-formed sequence of `length` bytes at `at`.
 char32_t Utf8CodePoint(const std::string& bytes, size_t at, size_t length);
 

@@ -14,6 +14,14 @@ namespace {
 const char* const FORMAT_ROWS[] = {
     "format | LZ4 compressed data (legacy format)        | at:0 | 02 21 4C 18",
     "format | thin ar archive (members stored elsewhere) | at:0 | \"!<thin>\" 0A",
+    // JPEG 2000's other parts keep JP2's signature box; the brand of the file
+    // type box after it tells them apart, so these come before JP2's row.
+    "format | JPEG 2000 compound image (JPM)                    | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpm \"",
+    "format | JPEG 2000 image, extended (JPX)                   | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypjpx \"",
+    "format | Motion JPEG 2000 video (MJ2)                      | at:0 | 00 00 00 0C \"jP  \" 0D "
+    "0A 87 0A ?? ?? ?? ?? \"ftypmjp2\"",
     // Media: images, audio, video and games.
     "format | JPEG 2000 image (JP2)                             | at:0 | 00 00 00 0C \"jP  \" 0D "
     "0A 87 0A",
@@ -96,9 +104,6 @@ const char* const FORMAT_ROWS[] = {
     "format | glibc locale data (LC_TELEPHONE)                  | at:0 | 1F 11 03 20",
     "format | glibc locale data (LC_MEASUREMENT)                | at:0 | 1E 11 03 20",
     "format | glibc locale data (LC_IDENTIFICATION)             | at:0 | 19 11 03 20",
-    // bcachefs: the superblock 4 KiB in, its magic 24 bytes into it.
-    "format | bcachefs file system                              | at:0x1018 | C6 85 73 F6 4E 1A 45 "
-    "CA 82 65 F5 7F 48 BA 6D 81",
     // Objects and executables of other systems. bFLT's and NSO's version is
     // that of their headers.
     "format | uClinux bFLT executable                           | at:0 | \"bFLT\" | +4:be32",
@@ -106,12 +111,40 @@ const char* const FORMAT_ROWS[] = {
     "format | ARM Linux kernel image (zImage)                   | at:0x24 | 18 28 6F 01",
     "format | ARM Linux kernel image (zImage, big-endian)       | at:0x24 | 01 6F 28 18",
     "format | Android verified DEX container (vdex)             | at:0 | \"vdex\" | +4:3",
+    // dex2oat writes "wdex" while it works, and "vdex" once the file is whole.
+    "format | Android verified DEX container (vdex), unfinished (wdex) | at:0 | \"wdex\" | +4:3",
     "format | Android optimized DEX (odex)                      | at:0 | \"dey\" 0A | +4:3",
     "format | Android OAT file                                  | at:0 | \"oat\" 0A | +4:3",
     "format | Hermes JavaScript bytecode                        | at:0 | C6 1F BC 03 C1 03 19 1F | "
     "+8:le32",
     "format | LLVM bitcode                                      | at:0 | \"BC\" C0 DE",
     "format | LLVM bitcode (wrapper)                            | at:0 | DE C0 17 0B",
+    // Documents and e-books. Microsoft Reader's LIT files give their format's
+    // version (le32); Hangul word processor 3 files their own in the
+    // signature, which ends in the bytes 1A 01 02 03 04 05; FDF, the form
+    // data of PDF, its version as PDF does.
+    "format | Microsoft Reader e-book (LIT)                     | at:0 | \"ITOLITLS\" | +8:le32",
+    "format | Hangul word processor document (HWP)              | at:0 | \"HWP Document File V\" "
+    "?? ?? ?? ?? 20 1A 01 02 03 04 05 | +19:4",
+    "format | FDF form data (PDF forms)                         | at:0 | \"%FDF-\" | +5:8",
+    // Databases: an Access file's first page names its engine, and its
+    // version (le32 at 0x14) the release: Jet 3 and 4 (.mdb), ACE from 12 on (.accdb).
+    "format | Microsoft Access database (MDB, Jet 3)  | at:0 | 00 01 00 00 \"Standard Jet DB\" 00 "
+    "00 00 00 00",
+    "format | Microsoft Access database (MDB, Jet 4)  | at:0 | 00 01 00 00 \"Standard Jet DB\" 00 "
+    "01 00 00 00",
+    "format | Microsoft Access database (ACCDB, ACE 12) | at:0 | 00 01 00 00 \"Standard ACE DB\" "
+    "00 02 00 00 00",
+    "format | Microsoft Access database (ACCDB, ACE 14) | at:0 | 00 01 00 00 \"Standard ACE DB\" "
+    "00 03 00 00 00",
+    "format | Microsoft Access database (ACCDB, ACE 15) | at:0 | 00 01 00 00 \"Standard ACE DB\" "
+    "00 04 00 00 00",
+    "format | Microsoft Access database (ACCDB, ACE 16) | at:0 | 00 01 00 00 \"Standard ACE DB\" "
+    "00 05 00 00 00",
+    "format | Microsoft Access database (ACCDB, ACE 17) | at:0 | 00 01 00 00 \"Standard ACE DB\" "
+    "00 06 00 00 00",
+    // An encrypted Apple disk image (version 2) starts with its own header.
+    "format | Apple encrypted disk image (encrcdsa)     | at:0 | \"encrcdsa\" | +8:be32",
     // Windows data files. The old event log's header: its own size, "LfLe",
     // then version 1.1, the only one written.
     "format | Windows event log (.evt, version 1.1)             | at:0 | 30 00 00 00 \"LfLe\" 01 "

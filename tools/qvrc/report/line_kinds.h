@@ -47,6 +47,7 @@ enum class LineKind {
     BlockMap,
     Lumps,
     Title,
+    Author,
     Source,
     Header,
     Arguments,

@@ -21,15 +21,41 @@ struct Line {
     std::string text;  // the value; the output puts the kind's label before it
 };
 
+// A name and a text found under it (a version-resource string, an
+// attribute and its argument), the text as UTF-8.
+struct NamedText {
+    std::string name;
+    std::string text;
+};
+
 // What a format parser knows of where things are, for the detection rules.
 struct Places {
     bool hasEntryPoint = false;
     uint64_t entryPoint = 0;  // file offset
     bool hasOverlay = false;
-    uint64_t overlay = 0;              // file offset of the data behind the image
-    std::vector<Region> sections;      // raw data, by name
-    std::vector<std::string> imports;  // "dll!function"
-    std::vector<Region> resources;     // "TYPE/NAME", the type by its name or number
+    uint64_t overlay = 0;  // file offset of the data behind the image
+    // Where that data ends: before a certificate table that follows it, or
+    // 0 for the end of the file.
+    uint64_t overlayEnd = 0;
+    std::vector<Region> sections;           // raw data, by name
+    std::vector<std::string> imports;       // "dll!function"
+    std::vector<Region> resources;          // "TYPE/NAME", the type by its name or number
+    std::vector<NamedText> versionStrings;  // the version resource's strings, by key
+    // Of a .NET assembly: the full names of the types it defines, the
+    // attributes applied in it (the type's full name, its first argument
+    // when that is a text) and its embedded resources, by name.
+    std::vector<std::string> dotnetTypes;
+    std::vector<NamedText> dotnetAttributes;
+    std::vector<Region> dotnetResources;
+};
+
+// A detection a parser proved from the structure it walked (an installer's
+// header, a self-extractor's archive), told on the line of its kind beside
+// what the rules matched: `name` for telling the two apart, `text` as shown.
+struct Proven {
+    LineKind kind;
+    std::string name;
+    std::string text;
 };
 
 struct Report {
@@ -42,6 +68,7 @@ struct Report {
     std::vector<std::string> problems;  // parse problems, shown on request
     std::vector<Region> regions;
     Places places;
+    std::vector<Proven> proven;         // told with the rules' matches, first on their lines
     std::optional<DigestCheck> digest;  // checked, and its line composed, after the parsing
     // "JPEG data": what the format compresses by nature, so that its high
     // entropy is said to be that rather than a sign of packing; empty for

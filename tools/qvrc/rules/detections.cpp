@@ -2,6 +2,8 @@
 // once, with the version its first match gave.
 #include "rules/detections.h"
 
+#include <algorithm>
+
 #include "fields/fields.h"
 #include "fields/text.h"
 #include "fields/text_encoding.h"
@@ -21,18 +23,20 @@ constexpr KindLine KIND_LINES[] = {
 };
 constexpr size_t NAMES_LIMIT = 100;
 
-// "7z self-extracting, 12.4 MiB in the overlay at 0x2A000"
-std::string ArchiveText(const std::string& name, const RuleMatch& match, uint64_t fileSize) {
+// "OLE compound file, 1.2 MiB in the overlay at 0x2A000": what a rule can
+// tell of an archive is where its mark starts; the appended data's end
+// bounds it.
+std::string ArchiveText(const std::string& name, const RuleMatch& match, uint64_t dataEnd) {
     if (match.rule->place.kind == PlaceKind::Resource)
         return name + " archive in a resource at " + Hex(match.offset);
-    return name + " self-extracting, " + SizeText(fileSize - match.offset) + " in the overlay at " +
-           Hex(match.offset);
+    uint64_t size = dataEnd > match.offset ? dataEnd - match.offset : 0;
+    return name + ", " + SizeText(size) + " in the overlay at " + Hex(match.offset);
 }
 
 // The rule's name as the report shows its texts (the user's names are UTF-8).
-std::string NameText(TextPolicy texts, const RuleMatch& match, uint64_t fileSize) {
+std::string NameText(TextPolicy texts, const RuleMatch& match, uint64_t dataEnd) {
     std::string name = Utf8Text(texts, match.rule->name);
-    if (match.rule->kind == RuleKind::Archive) return ArchiveText(name, match, fileSize);
+    if (match.rule->kind == RuleKind::Archive) return ArchiveText(name, match, dataEnd);
     return match.version.empty() ? name : name + " " + match.version;
 }
 
@@ -56,13 +60,24 @@ std::vector<const RuleMatch*> FirstOfEachName(const std::vector<RuleMatch>& matc
 }  // namespace
 
 void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, Report& report) {
+    uint64_t dataEnd = report.places.overlayEnd ? report.places.overlayEnd : fileSize;
     for (const KindLine& kind : KIND_LINES) {
-        std::vector<std::string> names;
+        std::vector<std::string> proven, provenNames, matched;
+        for (const Proven& p : report.proven)
+            if (p.kind == kind.line) proven.push_back(p.text), provenNames.push_back(p.name);
         for (const RuleMatch* match : FirstOfEachName(matches, kind.kind))
-            names.push_back(NameText(report.texts, *match, fileSize));
-        if (names.empty()) continue;
-        const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
-        report.Add(kind.line, JoinLimited(report.texts, names, NAMES_LIMIT, ", ") + basis);
+            if (std::find(provenNames.begin(), provenNames.end(), match->rule->name) ==
+                provenNames.end())
+                matched.push_back(NameText(report.texts, *match, dataEnd));
+        if (proven.empty() && matched.empty()) continue;
+        // What was proven first, then what only matched, said to be a match.
+        std::string line = JoinLimited(report.texts, proven, NAMES_LIMIT, ", ");
+        if (!matched.empty()) {
+            const char* basis = kind.kind == RuleKind::Compiler ? "" : " (signature match)";
+            line += (line.empty() ? "" : "; ") +
+                    JoinLimited(report.texts, matched, NAMES_LIMIT, ", ") + basis;
+        }
+        report.Add(kind.line, line);
     }
 }
 

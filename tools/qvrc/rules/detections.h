@@ -9,8 +9,9 @@
 
 namespace qvrc {
 
-// One line per kind of what matched: "packer: UPX 3.96 (signature match)",
-// "archive: 7z self-extracting, 1.2 MiB in the overlay at 0x2A000".
+// One line per kind of what the parsers proved (report.proven) and what the
+// rules matched: "packer: UPX 3.96 (signature match)", "installer: NSIS
+// 3.08", "archive: 7z, 1.2 MiB in the overlay at 0x2A000".
 void ReportDetections(const std::vector<RuleMatch>& matches, uint64_t fileSize, Report& report);
 
 // One problem line for the rules that matching had no time for, if any:

@@ -1,8 +1,10 @@
 // Matches rules against the places a format parser found. Each place's
 // window is read once, as long as the longest rule that names it needs, and
-// searched once for all the rules that name it: each rule's longest run of
-// known bytes is its anchor, every anchor of the place is found in one pass,
-// and the rest of a rule is compared only where its anchor lies. Matching
+// searched once for all the rules that name it, in the bytes the file's
+// cache holds: each rule's longest run of known bytes is its anchor, every
+// anchor of the place is found in one pass, and the rest of a rule is
+// compared only where its anchor lies. The grouping by place and the
+// anchors' automata are made once (RuleMatcher), for every file. Matching
 // keeps to a time budget; the rules it had no time for are counted.
 #include <algorithm>
 #include <cctype>
@@ -21,11 +23,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t CHECKS_PER_CLOCK = 4096;  // comparisons between looks at the clock
+constexpr size_t VERSION_TEXT_LIMIT = 32;  // characters of a version read from a string
 
+// A stretch of the file, or a text the parser found (a version string, an
+// attribute's argument), which is searched as bytes of its own.
 struct Window {
     uint64_t start = 0;
     uint64_t limit = 0;  // most bytes the place has (a section's or resource's size)
+    bool isText = false;
+    std::string text;  // with a NUL after it, so that a pattern can ask for its end
 };
+
+Window FileWindow(uint64_t start, uint64_t limit) { return {start, limit, false, ""}; }
+
+Window TextWindow(const std::string& text) {
+    return {0, text.size() + 1, true, text + std::string(1, '\0')};
+}
+
+// An attribute's type matches by its full name, or by its own name alone
+// when the rule names no namespace.
+bool AttributeNamed(const std::string& type, const std::string& wanted) {
+    if (type == wanted) return true;
+    size_t dot = type.rfind('.');
+    return wanted.find('.') == std::string::npos && dot != std::string::npos &&
+           type.compare(dot + 1, std::string::npos, wanted) == 0;
+}
 
 using PlaceKey = std::tuple<int, std::string, uint64_t>;
 
@@ -39,24 +61,25 @@ std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint
     std::vector<Window> windows;
     switch (place.kind) {
         case PlaceKind::EntryPoint:
-            if (places.hasEntryPoint) windows.push_back({places.entryPoint, fileSize});
+            if (places.hasEntryPoint) windows.push_back(FileWindow(places.entryPoint, fileSize));
             break;
         case PlaceKind::Overlay:
-            if (places.hasOverlay) windows.push_back({places.overlay, fileSize});
+            if (places.hasOverlay) windows.push_back(FileWindow(places.overlay, fileSize));
             break;
         case PlaceKind::Head:
-            windows.push_back({0, fileSize});
+            windows.push_back(FileWindow(0, fileSize));
             break;
         case PlaceKind::Tail:
-            windows.push_back({fileSize > place.span ? fileSize - place.span : 0, fileSize});
+            windows.push_back(
+                FileWindow(fileSize > place.span ? fileSize - place.span : 0, fileSize));
             break;
         case PlaceKind::FileOffset:
-            windows.push_back({place.offset, fileSize});
+            windows.push_back(FileWindow(place.offset, fileSize));
             break;
         case PlaceKind::Section:
             for (const Region& section : places.sections)
                 if (section.name == place.name) {
-                    windows.push_back({section.offset, section.size});
+                    windows.push_back(FileWindow(section.offset, section.size));
                     break;
                 }
             break;
@@ -65,11 +88,34 @@ std::vector<Window> WindowsOf(const RulePlace& place, const Places& places, uint
             for (const Region& resource : places.resources) {
                 std::string name = Lower(resource.name);
                 if (name == wanted || name.rfind(wanted + "/", 0) == 0)
-                    windows.push_back({resource.offset, resource.size});
+                    windows.push_back(FileWindow(resource.offset, resource.size));
             }
             break;
         }
+        case PlaceKind::OverlayEnd: {
+            uint64_t end = places.overlayEnd ? places.overlayEnd : fileSize;
+            if (!places.hasOverlay || end <= places.overlay) break;
+            uint64_t start = end - places.overlay > place.span ? end - place.span : places.overlay;
+            windows.push_back(FileWindow(start, end - start));
+            break;
+        }
+        case PlaceKind::VersionText:
+            for (const NamedText& string : places.versionStrings)
+                if (Lower(string.name) == Lower(place.name))
+                    windows.push_back(TextWindow(string.text));
+            break;
+        case PlaceKind::DotNetAttribute:
+            for (const NamedText& attribute : places.dotnetAttributes)
+                if (AttributeNamed(attribute.name, place.name))
+                    windows.push_back(TextWindow(attribute.text));
+            break;
+        case PlaceKind::DotNetResource:
+            for (const Region& resource : places.dotnetResources)
+                if (resource.name.rfind(place.name, 0) == 0)
+                    windows.push_back(FileWindow(resource.offset, resource.size));
+            break;
         case PlaceKind::Import:
+        case PlaceKind::DotNetType:
             break;
     }
     return windows;
@@ -86,6 +132,17 @@ bool ImportPresent(const std::string& wanted, const Places& places) {
         if (wholeDll ? name.rfind(wanted + "!", 0) == 0 : name == wanted) return true;
     }
     return false;
+}
+
+// The places that are a name present or not, not bytes to search.
+bool IsPresence(const RulePlace& place) {
+    return place.kind == PlaceKind::Import || place.kind == PlaceKind::DotNetType;
+}
+
+bool Present(const RulePlace& place, const Places& places) {
+    if (place.kind == PlaceKind::Import) return ImportPresent(place.name, places);
+    const std::vector<std::string>& types = places.dotnetTypes;
+    return std::find(types.begin(), types.end(), place.name) != types.end();
 }
 
 bool MatchesAt(const Pattern& pattern, const uint8_t* bytes) {
@@ -139,21 +196,44 @@ std::string ReadNumbers(Reader& file, uint64_t start, const std::vector<NumberTy
     return text;
 }
 
-std::string ReadVersion(Reader& file, uint64_t match, const VersionField& field) {
-    if (field.length == 0 && field.numbers.empty()) return "";
-    int64_t start = static_cast<int64_t>(match) + field.from;
-    if (start < 0) return "";
-    if (!field.numbers.empty())
-        return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
-    std::vector<uint8_t> bytes = file.Block(static_cast<uint64_t>(start), field.length);
+// The version characters `bytes` starts with. A version starts with a
+// digit: other bytes where one was looked for (a checksum beside a magic,
+// say) are no version at all.
+std::string VersionAtStart(const std::vector<uint8_t>& bytes) {
     std::string version;
     for (uint8_t c : bytes) {
         if (!IsVersionCharacter(c)) break;
         version += static_cast<char>(c);
     }
-    // A version starts with a digit: other bytes where one was looked for
-    // (a checksum beside a magic, say) are no version at all.
     return !version.empty() && std::isdigit(static_cast<unsigned char>(version[0])) ? version : "";
+}
+
+std::vector<uint8_t> TextBytes(const std::string& text, uint64_t start, size_t length) {
+    if (start >= text.size()) return {};
+    std::string part = text.substr(static_cast<size_t>(start), length);
+    return std::vector<uint8_t>(part.begin(), part.end());
+}
+
+// The version a rule reads beside its match, in the window it matched in,
+// or from the version resource's string it names.
+std::string ReadVersion(Reader& file, const Places& places, const Window& window, uint64_t match,
+                        const VersionField& field) {
+    if (!field.key.empty()) {
+        for (const NamedText& string : places.versionStrings)
+            if (Lower(string.name) == Lower(field.key))
+                return VersionAtStart(TextBytes(string.text, 0, VERSION_TEXT_LIMIT));
+        return "";
+    }
+    if (field.length == 0 && field.numbers.empty()) return "";
+    int64_t start = static_cast<int64_t>(match) + field.from;
+    if (start < 0) return "";
+    if (window.isText)
+        return field.numbers.empty() ? VersionAtStart(TextBytes(
+                                           window.text, static_cast<uint64_t>(start), field.length))
+                                     : "";
+    if (!field.numbers.empty())
+        return ReadNumbers(file, static_cast<uint64_t>(start), field.numbers);
+    return VersionAtStart(file.Block(static_cast<uint64_t>(start), field.length));
 }
 
 // Rules of the same place share its window; the rules that search a span
@@ -164,160 +244,248 @@ struct PlacePlan {
     uint64_t reach = 0;         // bytes the farthest-reaching rule looks at
     MultiSearch anchors;
     std::vector<std::vector<size_t>> rulesOf;  // of each anchor, the rules it is the anchor of
-    size_t searching = 0;                      // rules found by their anchors
+};
+
+// Rules grouped by place: a rule's own marks, or the marks of the "and"
+// rows of every rule (each with the rule it belongs to).
+struct Marks {
+    std::vector<const Rule*> rules;  // in the order of the sets and rules
+    std::vector<size_t> owner;       // of an "and" row's mark, the index of its rule
+    std::vector<size_t> anchorFrom;  // of each rule, where its anchor starts
+    std::vector<size_t> presences;   // rules whose place is present or not
+    std::vector<PlacePlan> places;   // in the order first named
 };
 
 }  // namespace
 
 struct RuleMatcher::Plan {
-    std::vector<const Rule*> rules;  // in the order of the sets and rules
-    std::vector<size_t> anchorFrom;  // of each rule, where its anchor starts
-    std::vector<size_t> presences;   // rules whose place is present or not (imports)
-    std::vector<PlacePlan> places;   // in the order first named
+    Marks rules, conditions;
 };
 
 namespace {
 
-using Plan = RuleMatcher::Plan;
-
 bool Searches(const Rule& rule) { return rule.place.span != 0 && rule.pattern.size() != 0; }
 
-void PlanSearch(Plan& plan, PlacePlan& place) {
+void PlanSearch(Marks& marks, PlacePlan& place) {
     for (size_t index : place.rules) {
-        const Rule& rule = *plan.rules[index];
+        const Rule& rule = *marks.rules[index];
         place.reach = std::max(place.reach, Reach(rule));
         if (!Searches(rule)) continue;
         Anchor anchor = AnchorOf(rule.pattern);
         size_t literal = place.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
         if (literal >= place.rulesOf.size()) place.rulesOf.resize(literal + 1);
         place.rulesOf[literal].push_back(index);
-        plan.anchorFrom[index] = anchor.from;
-        ++place.searching;
+        marks.anchorFrom[index] = anchor.from;
     }
     place.anchors.Finish();
 }
 
-// What became of each rule of a plan in one file.
+void PlanPlaces(Marks& marks) {
+    marks.anchorFrom.resize(marks.rules.size());
+    std::map<PlaceKey, size_t> byPlace;  // places in the order first named
+    for (size_t i = 0; i < marks.rules.size(); ++i) {
+        const RulePlace& place = marks.rules[i]->place;
+        if (IsPresence(place)) {
+            marks.presences.push_back(i);
+            continue;
+        }
+        auto [at, added] = byPlace.emplace(KeyOf(place), marks.places.size());
+        if (added) marks.places.emplace_back().place = &place;
+        marks.places[at->second].rules.push_back(i);
+    }
+    for (PlacePlan& place : marks.places) PlanSearch(marks, place);
+}
+
+// What became of each mark of a plan in one file. Only the marks asked
+// for are looked for (the "and" marks of the rules that matched).
 struct Matching {
-    const Plan& plan;
+    const Marks& marks;
+    const Places& places;
     std::vector<std::optional<RuleMatch>> found;
     std::vector<bool> decided;  // matched, or its place held no match
+    std::vector<bool> asked;
     Clock::time_point deadline;
     size_t checks = 0;
     bool late = false;
 
-    Matching(const Plan& plan, uint32_t budgetMs)
-        : plan(plan),
-          found(plan.rules.size()),
-          decided(plan.rules.size()),
-          deadline(Clock::now() + std::chrono::milliseconds(budgetMs)) {}
+    Matching(const Marks& marks, const Places& places, Clock::time_point deadline)
+        : marks(marks),
+          places(places),
+          found(marks.rules.size()),
+          decided(marks.rules.size()),
+          asked(marks.rules.size(), true),
+          deadline(deadline) {}
 
+    bool Open(size_t index) const { return asked[index] && !found[index]; }
     bool InTime() { return !late && !(late = Clock::now() >= deadline); }
     // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
     bool Checked() { return ++checks % CHECKS_PER_CLOCK != 0 || InTime(); }
 };
 
-void Found(Matching& m, Reader& file, size_t index, uint64_t offset) {
-    const Rule& rule = *m.plan.rules[index];
-    m.found[index] = RuleMatch{&rule, offset, ReadVersion(file, offset, rule.version)};
+void Found(Matching& m, Reader& file, size_t index, const Window& window, uint64_t offset) {
+    const Rule& rule = *m.marks.rules[index];
+    m.found[index] =
+        RuleMatch{&rule, offset, ReadVersion(file, m.places, window, offset, rule.version)};
     m.decided[index] = true;
 }
 
+// A window's bytes as the search takes them: the file's where the cache
+// holds them, in place, part by part (else copied); a text's, whole.
+class WindowBytes {
+public:
+    WindowBytes(Reader& file, const Window& window) : file_(file), window_(window) {}
+
+    // How many bytes the window has from its start, at most `limit`.
+    size_t Length(uint64_t limit) const {
+        uint64_t size = window_.isText                 ? window_.text.size()
+                        : file_.Size() > window_.start ? file_.Size() - window_.start
+                                                       : 0;
+        return static_cast<size_t>(std::min({limit, window_.limit, size}));
+    }
+    // `count` bytes from `at` (from the window's start) into `out`.
+    bool Read(size_t at, uint8_t* out, size_t count) {
+        if (!window_.isText) return file_.Bytes(window_.start + at, out, count);
+        if (at > window_.text.size() || count > window_.text.size() - at) return false;
+        std::memcpy(out, window_.text.data() + at, count);
+        return true;
+    }
+    // The next part from `at`, at most `left` bytes; empty when they cannot be read.
+    ByteView Part(size_t at, size_t left) {
+        if (window_.isText)
+            return {reinterpret_cast<const uint8_t*>(window_.text.data()) + at, left};
+        if (ByteView held = file_.View(window_.start + at, 1); held.data)
+            return {held.data, std::min(held.size, left)};
+        copy_.resize(std::min<size_t>(left, MultiSearch::CHECK_EVERY));
+        if (!file_.Bytes(window_.start + at, copy_.data(), copy_.size())) return {};
+        return {copy_.data(), copy_.size()};
+    }
+
+private:
+    Reader& file_;
+    const Window& window_;
+    std::vector<uint8_t> copy_;
+};
+
 // Rules that need no search: a pattern right at the start.
 void MatchAtStart(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
-                  size_t length) {
-    uint8_t bytes[RULE_PATTERN_MAX];
-    size_t held = std::min(length, sizeof bytes);
-    if (held > 0 && !file.Bytes(window.start, bytes, held)) held = 0;  // an empty pattern matches
+                  WindowBytes& bytes, size_t length) {
+    uint8_t start[RULE_PATTERN_MAX];
+    size_t held = std::min(length, sizeof start);
+    if (held > 0 && !bytes.Read(0, start, held)) held = 0;  // an empty pattern matches still
     for (size_t index : place.rules) {
-        const Rule& rule = *m.plan.rules[index];
-        if (m.found[index] || Searches(rule)) continue;
-        if (rule.pattern.size() <= held && MatchesAt(rule.pattern, bytes))
-            Found(m, file, index, window.start);
+        const Rule& rule = *m.marks.rules[index];
+        if (!m.Open(index) || Searches(rule)) continue;
+        if (rule.pattern.size() <= held && MatchesAt(rule.pattern, start))
+            Found(m, file, index, window, window.start);
     }
 }
 
-// The next part of the window's bytes, in place where the file's source
-// holds them, else copied into `copy`; empty when they cannot be read.
-ByteView NextPart(Reader& file, uint64_t at, size_t left, std::vector<uint8_t>& copy) {
-    if (ByteView held = file.View(at, 1); held.data) return {held.data, std::min(held.size, left)};
-    copy.resize(std::min<size_t>(left, MultiSearch::CHECK_EVERY));
-    if (!file.Bytes(at, copy.data(), copy.size())) return {};
-    return {copy.data(), copy.size()};
-}
-
 // One pass over the window's first `length` bytes for every searching rule
-// still without a match, part by part as the file's source holds them; a
-// rule's first match is where its anchor first lies with the rest of it
-// around, within the rule's own span.
+// still without a match, part by part; a rule's first match is where its
+// anchor first lies with the rest of it around, within the rule's own span.
 void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
-                  size_t length) {
+                  WindowBytes& bytes, size_t length) {
     size_t open = 0;
     uint64_t reach = 0;
     for (const std::vector<size_t>& rules : place.rulesOf)
         for (size_t index : rules)
-            if (!m.found[index]) ++open, reach = std::max(reach, m.plan.rules[index]->place.span);
+            if (m.Open(index)) ++open, reach = std::max(reach, m.marks.rules[index]->place.span);
     length = static_cast<size_t>(std::min<uint64_t>(reach, length));
     uint8_t pattern[RULE_PATTERN_MAX];
     auto found = [&](size_t literal, size_t start) {
         for (size_t index : place.rulesOf[literal]) {
-            if (m.found[index]) continue;
-            const Rule& rule = *m.plan.rules[index];
-            size_t from = m.plan.anchorFrom[index];
+            if (!m.Open(index)) continue;
+            const Rule& rule = *m.marks.rules[index];
+            size_t from = m.marks.anchorFrom[index];
             size_t within = static_cast<size_t>(std::min<uint64_t>(rule.place.span, length));
             bool fits = start >= from && start - from + rule.pattern.size() <= within;
             if (!m.Checked()) return false;
-            uint64_t at = window.start + (start - from);
-            if (fits && file.Bytes(at, pattern, rule.pattern.size()) &&
+            if (fits && bytes.Read(start - from, pattern, rule.pattern.size()) &&
                 MatchesAt(rule.pattern, pattern)) {
-                Found(m, file, index, at);
+                Found(m, file, index, window, window.start + (start - from));
                 --open;
             }
         }
         return open > 0;
     };
     MultiSearch::Part part;
-    std::vector<uint8_t> copy;
     for (size_t done = 0; open > 0 && done < length;) {
         if (done > 0 && !m.InTime()) return;
-        ByteView bytes = NextPart(file, window.start + done, length - done, copy);
-        if (!bytes.data ||
-            !place.anchors.RunPart(part, bytes.data, bytes.size, found, [&] { return m.InTime(); }))
+        ByteView next = bytes.Part(done, length - done);
+        if (!next.data ||
+            !place.anchors.RunPart(part, next.data, next.size, found, [&] { return m.InTime(); }))
             return;
-        done += bytes.size;
+        done += next.size;
     }
 }
 
 // Every window of one place, read once, for all the rules that name it.
-void MatchPlace(Matching& m, Reader& file, const Places& places, const PlacePlan& place) {
-    for (const Window& window : WindowsOf(*place.place, places, file.Size())) {
+void MatchPlace(Matching& m, Reader& file, const PlacePlan& place) {
+    bool asked = false;
+    for (size_t index : place.rules) asked |= m.asked[index];
+    if (!asked) return;
+    for (const Window& window : WindowsOf(*place.place, m.places, file.Size())) {
         if (!m.InTime()) return;
-        uint64_t left = file.Size() > window.start ? file.Size() - window.start : 0;
-        size_t length = static_cast<size_t>(std::min({place.reach, window.limit, left}));
-        MatchAtStart(m, file, place, window, length);
-        SearchWindow(m, file, place, window, length);
+        WindowBytes bytes(file, window);
+        size_t length = bytes.Length(place.reach);
+        MatchAtStart(m, file, place, window, bytes, length);
+        SearchWindow(m, file, place, window, bytes, length);
     }
     if (!m.InTime()) return;
     for (size_t index : place.rules) m.decided[index] = true;
 }
 
-// Every rule of the plan that matches, in the order of its sets and rules.
-std::vector<RuleMatch> MatchPlan(const Plan& plan, Reader& file, const Places& places,
-                                 size_t* unchecked, uint32_t budgetMs) {
-    Matching m(plan, budgetMs);
-    for (size_t index : plan.presences) {
-        const Rule& rule = *plan.rules[index];
-        if (ImportPresent(rule.place.name, places)) m.found[index] = RuleMatch{&rule, 0, ""};
+// Every mark asked for, its place's windows read once for all the marks of
+// that place.
+void Run(Matching& m, Reader& file) {
+    for (size_t index : m.marks.presences) {
+        if (!m.asked[index]) continue;
+        const Rule& rule = *m.marks.rules[index];
+        if (Present(rule.place, m.places)) m.found[index] = RuleMatch{&rule, 0, ""};
         m.decided[index] = true;
     }
-    for (const PlacePlan& place : plan.places)
-        if (m.InTime()) MatchPlace(m, file, places, place);
+    for (const PlacePlan& place : m.marks.places)
+        if (m.InTime()) MatchPlace(m, file, place);
+}
+
+// A rule matches when its own mark and those of all its "and" rows do; it
+// is checked when it matched, or when one of its marks was looked for and
+// not found.
+struct Outcome {
+    bool matched = false, checked = false;
+};
+
+Outcome Conclude(const Matching& rules, size_t top, const Matching& marks) {
+    if (!rules.found[top]) return {false, rules.decided[top]};
+    bool all = true, failed = false;
+    for (size_t i = 0; i < marks.marks.rules.size(); ++i) {
+        if (marks.marks.owner[i] != top) continue;
+        all &= marks.found[i].has_value();
+        failed |= marks.decided[i] && !marks.found[i];
+    }
+    return {all, all || failed};
+}
+
+// Every rule of the plan that matches, in the order of its sets and rules:
+// first each rule's own mark, then the "and" marks of those that matched.
+std::vector<RuleMatch> MatchPlan(const RuleMatcher::Plan& plan, Reader& file, const Places& places,
+                                 size_t* unchecked, uint32_t budgetMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    Matching rules(plan.rules, places, deadline), marks(plan.conditions, places, deadline);
+    Run(rules, file);
+    bool any = false;
+    for (size_t i = 0; i < plan.conditions.rules.size(); ++i)
+        any |= marks.asked[i] = rules.found[plan.conditions.owner[i]].has_value();
+    if (any) Run(marks, file);
 
     std::vector<RuleMatch> matches;
-    for (std::optional<RuleMatch>& match : m.found)
-        if (match) matches.push_back(std::move(*match));
-    if (unchecked)
-        *unchecked = static_cast<size_t>(std::count(m.decided.begin(), m.decided.end(), false));
+    size_t open = 0;
+    for (size_t top = 0; top < plan.rules.rules.size(); ++top) {
+        Outcome outcome = Conclude(rules, top, marks);
+        if (outcome.matched) matches.push_back(std::move(*rules.found[top]));
+        open += !outcome.checked;
+    }
+    if (unchecked) *unchecked = open;
     return matches;
 }
 
@@ -325,23 +493,16 @@ std::vector<RuleMatch> MatchPlan(const Plan& plan, Reader& file, const Places& p
 
 RuleMatcher::RuleMatcher(const std::vector<const RuleSet*>& sets, RuleList list) {
     auto made = std::make_unique<Plan>();
-    Plan& plan = *made;
     for (const RuleSet* set : sets)
-        for (const Rule& rule : list == RuleList::Formats ? set->formats : set->rules)
-            plan.rules.push_back(&rule);
-    plan.anchorFrom.resize(plan.rules.size());
-    std::map<PlaceKey, size_t> byPlace;  // places in the order first named
-    for (size_t i = 0; i < plan.rules.size(); ++i) {
-        const RulePlace& place = plan.rules[i]->place;
-        if (place.kind == PlaceKind::Import) {
-            plan.presences.push_back(i);
-            continue;
+        for (const Rule& rule : list == RuleList::Formats ? set->formats : set->rules) {
+            for (const Rule& condition : rule.conditions) {
+                made->conditions.rules.push_back(&condition);
+                made->conditions.owner.push_back(made->rules.rules.size());
+            }
+            made->rules.rules.push_back(&rule);
         }
-        auto [at, added] = byPlace.emplace(KeyOf(place), plan.places.size());
-        if (added) plan.places.emplace_back().place = &place;
-        plan.places[at->second].rules.push_back(i);
-    }
-    for (PlacePlan& place : plan.places) PlanSearch(plan, place);
+    PlanPlaces(made->rules);
+    PlanPlaces(made->conditions);
     plan_ = std::move(made);
 }
 

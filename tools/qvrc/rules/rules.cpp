@@ -86,10 +86,19 @@ bool ParsePlace(const std::string& text, RulePlace& place, std::string& problem)
         PlaceKind kind;
         bool needsArgument;
     } places[] = {
-        {"ep", PlaceKind::EntryPoint, false},    {"overlay", PlaceKind::Overlay, false},
-        {"section", PlaceKind::Section, true},   {"import", PlaceKind::Import, true},
-        {"resource", PlaceKind::Resource, true}, {"head", PlaceKind::Head, true},
-        {"tail", PlaceKind::Tail, true},         {"at", PlaceKind::FileOffset, true},
+        {"ep", PlaceKind::EntryPoint, false},
+        {"overlay", PlaceKind::Overlay, false},
+        {"section", PlaceKind::Section, true},
+        {"import", PlaceKind::Import, true},
+        {"resource", PlaceKind::Resource, true},
+        {"head", PlaceKind::Head, true},
+        {"tail", PlaceKind::Tail, true},
+        {"at", PlaceKind::FileOffset, true},
+        {"overlay-end", PlaceKind::OverlayEnd, false},
+        {"version", PlaceKind::VersionText, true},
+        {"dotnet-type", PlaceKind::DotNetType, true},
+        {"dotnet-attribute", PlaceKind::DotNetAttribute, true},
+        {"dotnet-resource", PlaceKind::DotNetResource, true},
     };
     for (const auto& p : places) {
         if (head != p.name) continue;
@@ -100,13 +109,16 @@ bool ParsePlace(const std::string& text, RulePlace& place, std::string& problem)
         place.kind = p.kind;
         place.name = argument;
         bool sized = p.kind == PlaceKind::Head || p.kind == PlaceKind::Tail;
+        bool presence = p.kind == PlaceKind::Import || p.kind == PlaceKind::DotNetType;
         if (sized && !ParseSize(argument, place.span))
             return problem = "bad size in " + text, false;
         if (p.kind == PlaceKind::FileOffset && !ParseSize(argument, place.offset))
             return problem = "bad offset in " + text, false;
         if (p.kind == PlaceKind::Import) place.name = Lower(argument);
-        if (!span.empty() && (sized || p.kind == PlaceKind::Import))
+        if (!span.empty() && (sized || presence))
             return problem = "place " + head + " takes no ~span", false;
+        if (span.empty() && p.kind == PlaceKind::OverlayEnd)
+            return problem = "place " + head + " needs a ~span", false;
         if (!span.empty() && !ParseSize(span, place.span))
             return problem = "bad span in " + text, false;
         if (place.span > RULE_SPAN_MAX)
@@ -178,10 +190,18 @@ bool ParseNumbers(const std::string& text, std::vector<NumberType>& numbers) {
     return true;
 }
 
+constexpr char VERSION_KEY_PREFIX[] = "version:";
+
 // "+N:L" or "-N:L": the version starts N bytes after (before) the match
-// and has at most L characters; "+N:u8.u8" and the like: numbers there.
+// and has at most L characters; "+N:u8.u8" and the like: numbers there;
+// "version:KEY": the version resource's string KEY.
 bool ParseVersion(const std::string& text, VersionField& version, std::string& problem) {
     if (text.empty()) return true;
+    if (Lower(text).rfind(VERSION_KEY_PREFIX, 0) == 0) {
+        version.key = text.substr(sizeof VERSION_KEY_PREFIX - 1);
+        if (version.key.empty()) return problem = "version: needs a key", false;
+        return true;
+    }
     size_t colon = text.find(':');
     uint64_t from = 0, length = 0;
     bool numbers = colon != std::string::npos && colon + 1 < text.size() &&
@@ -239,6 +259,34 @@ bool RulesText(const std::string& bytes, std::string& text, std::string& problem
     return true;
 }
 
+bool IsFilePlace(PlaceKind kind) {
+    return kind == PlaceKind::Head || kind == PlaceKind::Tail || kind == PlaceKind::FileOffset;
+}
+
+// A place and its pattern: the mark of a rule or of one of its "and" rows.
+bool ParseMark(const std::string& where, const std::string& bytes, RuleKind kind, Rule& rule,
+               std::string& problem) {
+    if (!ParsePlace(where, rule.place, problem)) return false;
+    if (!ParsePattern(bytes, rule.pattern, problem)) return false;
+    PlaceKind place = rule.place.kind;
+    bool byName = place == PlaceKind::Import || place == PlaceKind::DotNetType;
+    bool presence = byName || place == PlaceKind::Section || place == PlaceKind::Resource ||
+                    place == PlaceKind::VersionText || place == PlaceKind::DotNetAttribute ||
+                    place == PlaceKind::DotNetResource;
+    if (rule.pattern.size() == 0 && !presence)
+        return problem =
+                   "empty pattern (only sections, imports, resources, version strings and .NET "
+                   "names match by presence)",
+               false;
+    if (byName && rule.pattern.size() != 0)
+        return problem = place == PlaceKind::Import ? "an import matches by presence: no pattern"
+                                                    : "a .NET type matches by presence: no pattern",
+               false;
+    if (kind == RuleKind::Format && !IsFilePlace(place))
+        return problem = "a format row looks at the file only: head, tail or at", false;
+    return true;
+}
+
 // A name is text, in UTF-8 as the rules file is, with no control character.
 bool PrintableName(const std::string& name) {
     for (size_t at = 0; at < name.size();) {
@@ -264,34 +312,85 @@ bool ParseRule(const std::string& line, Rule& rule, std::string& problem) {
     if (rule.name.empty() || rule.name.size() > nameMax)
         return problem = "name empty or longer than " + std::to_string(nameMax), false;
     if (!PrintableName(rule.name)) return problem = "name not printable UTF-8", false;
-    if (!ParsePlace(fields[2], rule.place, problem)) return false;
-    if (!ParsePattern(fields[3], rule.pattern, problem)) return false;
-    bool presence = rule.place.kind == PlaceKind::Import || rule.place.kind == PlaceKind::Section ||
-                    rule.place.kind == PlaceKind::Resource;
-    if (rule.pattern.size() == 0 && !presence)
-        return problem = "empty pattern (only sections, imports and resources match by presence)",
-               false;
-    if (rule.place.kind == PlaceKind::Import && rule.pattern.size() != 0)
-        return problem = "an import matches by presence: no pattern", false;
-    bool filePlace = rule.place.kind == PlaceKind::Head || rule.place.kind == PlaceKind::Tail ||
-                     rule.place.kind == PlaceKind::FileOffset;
-    if (rule.kind == RuleKind::Format && !filePlace)
-        return problem = "a format row looks at the file only: head, tail or at", false;
+    if (!ParseMark(fields[2], fields[3], rule.kind, rule, problem)) return false;
     return ParseVersion(fields.size() == FIELD_COUNT ? fields[4] : "", rule.version, problem);
+}
+
+constexpr char CONDITION_KIND[] = "and";
+constexpr size_t CONDITION_FIELDS = 3;
+
+bool IsCondition(const std::string& line) { return Lower(SplitFields(line)[0]) == CONDITION_KIND; }
+
+// "and | where | pattern": a mark the rule before it needs as well.
+bool ParseCondition(const std::string& line, Rule& rule, std::string& problem) {
+    if (line.size() > RULE_LINE_MAX) return problem = "line too long", false;
+    std::vector<std::string> fields = SplitFields(line);
+    if (fields.size() != CONDITION_FIELDS)
+        return problem = "want 3 fields separated by |: and | where | pattern", false;
+    Rule condition;
+    if (!ParseMark(fields[1], fields[2], rule.kind, condition, problem)) return false;
+    rule.conditions.push_back(std::move(condition));
+    return true;
 }
 
 // The problem line of a rule that is skipped: "rule "NAME" (ORIGIN line
 // N) skipped: why". The rules are parsed once for every scan, so their
 // problems are cut to fit a line whatever the scan's texts.
-std::string SkippedRule(const std::string& line, const std::string& origin, size_t number,
+std::string SkippedRule(const std::string& name, const std::string& origin, size_t number,
                         const std::string& problem) {
-    std::vector<std::string> fields = SplitFields(line.substr(0, RULE_LINE_MAX));
-    std::string name = fields.size() > 1 && !fields[1].empty()
-                           ? " \"" + Printable(TextPolicy::Cut, fields[1], RULE_NAME_MAX) + "\""
-                           : "";
-    return "rule" + name + " (" + origin + " line " + std::to_string(number) +
+    std::string named =
+        name.empty() ? "" : " \"" + Printable(TextPolicy::Cut, name, RULE_NAME_MAX) + "\"";
+    return "rule" + named + " (" + origin + " line " + std::to_string(number) +
            ") skipped: " + Printable(TextPolicy::Cut, problem, 80);
 }
+
+// The name field of a rule's line, as far as it has one.
+std::string NameField(const std::string& line) {
+    std::vector<std::string> fields = SplitFields(line.substr(0, RULE_LINE_MAX));
+    return fields.size() > 1 ? fields[1] : "";
+}
+
+// The rules of a text as they are read, each with its "and" rows: a rule
+// goes to the set only once its rows are read and all of them parsed, so
+// that a broken row never leaves its rule matching more than it says.
+struct Assembly {
+    RuleSet& set;
+    std::string origin;
+    Rule pending;
+    bool hasPending = false;
+    bool skipping = false;  // the rule before was skipped: so are its rows
+
+    void Flush() {
+        if (hasPending)
+            (pending.kind == RuleKind::Format ? set.formats : set.rules)
+                .push_back(std::move(pending));
+        hasPending = false;
+        skipping = false;
+    }
+    void Skip(const std::string& name, size_t number, const std::string& problem) {
+        set.problems.push_back(SkippedRule(name, origin, number, problem));
+        hasPending = false;
+        skipping = true;
+    }
+    void Take(const std::string& line, size_t number) {
+        std::string problem;
+        if (!IsCondition(line)) {
+            Flush();
+            Rule rule;
+            if (!ParseRule(line, rule, problem)) return Skip(NameField(line), number, problem);
+            rule.origin = origin;
+            rule.line = number;
+            pending = std::move(rule);
+            hasPending = true;
+        } else if (skipping) {
+            return;
+        } else if (!hasPending) {
+            Skip("", number, "an and row follows no rule");
+        } else if (!ParseCondition(line, pending, problem)) {
+            Skip(pending.name, number, problem);
+        }
+    }
+};
 
 }  // namespace
 
@@ -302,6 +401,7 @@ RuleSet ParseRules(const std::string& bytes, const std::string& origin) {
         set.problems.push_back(origin + " not read: " + problem);
         return set;
     }
+    Assembly assembly{set, origin, {}, false, false};
     size_t number = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -310,16 +410,9 @@ RuleSet ParseRules(const std::string& bytes, const std::string& origin) {
         start = end + 1;
         ++number;
         if (line.empty() || line[0] == '#') continue;
-        Rule rule;
-        std::string problem;
-        if (!ParseRule(line, rule, problem)) {
-            set.problems.push_back(SkippedRule(line, origin, number, problem));
-            continue;
-        }
-        rule.origin = origin;
-        rule.line = number;
-        (rule.kind == RuleKind::Format ? set.formats : set.rules).push_back(std::move(rule));
+        assembly.Take(line, number);
     }
+    assembly.Flush();
     return set;
 }
 

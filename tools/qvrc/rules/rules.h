@@ -6,6 +6,9 @@
 //   packer | UPX | head:64K | "$Id: UPX " | +9:8
 //   format | LZ4 compressed data (legacy format) | at:0 | 02 21 4C 18
 //
+// A row "and | where | pattern" after a rule adds a mark that must be
+// there too: the rule matches only when every one of its marks does.
+//
 // A format row names the file when no recogniser with a stronger mark did;
 // it looks only at the file itself (head, tail, at).
 //
@@ -28,14 +31,19 @@ namespace qvrc {
 enum class RuleKind { Packer, Protector, Installer, Archive, Compiler, Format };
 
 enum class PlaceKind {
-    EntryPoint,  // ep[~span]: at the entry point
-    Overlay,     // overlay[~span]: where the data behind the image starts
-    Section,     // section:NAME[~span]: a section's raw data, by name
-    Import,      // import:DLL or import:DLL!FUNCTION: present or not
-    Resource,    // resource:TYPE[/NAME][~span]: a resource's data
-    Head,        // head:SIZE: anywhere in the file's first SIZE bytes
-    Tail,        // tail:SIZE: anywhere in the file's last SIZE bytes
-    FileOffset,  // at:OFFSET[~span]: at a fixed offset of the file
+    EntryPoint,       // ep[~span]: at the entry point
+    Overlay,          // overlay[~span]: where the data behind the image starts
+    Section,          // section:NAME[~span]: a section's raw data, by name
+    Import,           // import:DLL or import:DLL!FUNCTION: present or not
+    Resource,         // resource:TYPE[/NAME][~span]: a resource's data
+    Head,             // head:SIZE: anywhere in the file's first SIZE bytes
+    Tail,             // tail:SIZE: anywhere in the file's last SIZE bytes
+    FileOffset,       // at:OFFSET[~span]: at a fixed offset of the file
+    OverlayEnd,       // overlay-end~span: anywhere in the last bytes before the overlay's end
+    VersionText,      // version:KEY[~span]: a version-resource string's text
+    DotNetType,       // dotnet-type:NAMESPACE.NAME: a type the assembly defines, present or not
+    DotNetAttribute,  // dotnet-attribute:NAME[~span]: an attribute applied, its text argument
+    DotNetResource,   // dotnet-resource:PREFIX[~span]: an embedded resource's data, by name
 };
 
 // The user's rules file, beside the scanner's own program.
@@ -68,11 +76,13 @@ enum class NumberType { U8, Le16, Be16, Le32, Be32 };
 
 // Where the version starts relative to the match: a text of at most
 // `length` characters, or numbers one after another, shown joined by dots
-// ("+4:u8.u8" reads "1.2"); absent when both are empty.
+// ("+4:u8.u8" reads "1.2"); or the version resource's string `key`
+// ("version:ProductVersion"); absent when all are empty.
 struct VersionField {
     int64_t from = 0;
     uint32_t length = 0;
     std::vector<NumberType> numbers;
+    std::string key;
 };
 
 struct Rule {
@@ -83,6 +93,9 @@ struct Rule {
     VersionField version;
     std::string origin;  // "built-in" or the rules file's name
     size_t line = 0;     // in its origin, from 1
+    // The marks of its "and" rows: each must match too (place and pattern
+    // only; no version, no marks of their own).
+    std::vector<Rule> conditions;
 };
 
 struct RuleSet {

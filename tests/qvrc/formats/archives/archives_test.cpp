@@ -46,6 +46,17 @@ TEST(ArchivesTest, RealFilesAreNamedOnTheFirstLine) {
         {"archives/qvrdemo.rpm", "RPM binary package, lead version 3.0, \"qvrdemo-1.2-3\"", ""},
         {"archives/qvrdemo-1.2.gpkg.tar",
          "Gentoo binary package (GPKG, POSIX tar archive (ustar)), 1 member", ""},
+        // Without a magic of their own, or beside the common ones.
+        {"archives/v7.tar", "tar archive (V7 format, no ustar magic), 2 members",
+         "members: one.c two.s"},
+        {"archives/numbers.lz",
+         "lzip compressed data, version 1, dictionary 9 KiB, original size 8893 bytes", ""},
+        {"archives/qvrdelta.drpm",
+         "delta RPM (RPM binary package, lead version 3.0, \"qvrdelta-1.1-1\")", ""},
+        {"archives/qvrdelta-rpm-only.drpm", "delta RPM (rpm-only form), target \"qvrdelta-1.1-1\"",
+         ""},
+        {"archives/page.warc", "WARC archive, version 1.0, 5 records", "creator: Wget/"},
+        {"archives/page.warc.gz", "WARC archive, version 1.0, gzip-compressed", "creator: Wget/"},
     });
 }
 
@@ -143,6 +154,96 @@ TEST(ArchivesTest, IdentifiesLaidOutFormatsWithTheirDetails) {
              "7-Zip archive\r\nproblem: 7-Zip start header truncated at 6 bytes\r\n"},
         },
         true);
+}
+
+// Formats no tool here writes, laid out from their published layouts, and
+// a near miss of each: the mark without the second sign is not named.
+TEST(ArchivesTest, NamesLaidOutPackagesAndNotTheirNearMisses) {
+    expect::ExpectWholeOutputs(
+        {
+            {"archives/crx3",
+             "Chrome extension (CRX3), ZIP archive, 2 entries\r\n"
+             "extension id aaabacadaeafagahaiajakalamanaoap, 1 RSA proof, archive at 0x48\r\n"},
+            {"archives/crx2",
+             "Chrome extension (CRX2), ZIP archive, 1 entry\r\n"
+             "key of 16 bytes, signature of 32 bytes, archive at 0x40\r\n"},
+            {"archives/crx3-without-zip", "unknown binary data, 136 bytes\r\n"},
+            {"archives/xar",
+             "xar archive, version 1, 3 files, SHA-1 checksum\r\n"
+             "members: notes.txt data table.csv\r\n"},
+            {"archives/xar-damaged-toc",
+             "xar archive, version 1, SHA-1 checksum\r\nproblem: xar table of contents is not the "
+             "zlib-compressed XML of 327 bytes its header states\r\n"},
+            {"archives/installshield-6",
+             "InstallShield cabinet, version 6\r\n"
+             "header version 0x100600C, cabinet descriptor of 256 bytes at 0x200\r\n"},
+            {"archives/installshield-unknown-coding", "unknown binary data, 1024 bytes\r\n"},
+            {"archives/keyboard.kmp", "Keyman keyboard package (KMP), ZIP archive, 3 entries\r\n"},
+            {"archives/watchface.pbw", "Pebble app bundle (PBW), ZIP archive, 3 entries\r\n"},
+            {"archives/appinfo-only.zip", "ZIP archive, 2 entries\r\n"},
+        },
+        true);
+}
+
+// Real archives damaged where their readers look: each named as far as it
+// holds, and what is wrong said; a header cut inside its fixed fields, or a
+// checksum that no longer holds, is no archive at all.
+TEST(ArchivesTest, DamagedArchivesSayWhatIsWrong) {
+    expect::ExpectWholeOutputs(
+        {
+            {"archives/damaged-zip-directory-size-over",
+             "ZIP archive, 2 entries\r\n"
+             "problem: ZIP end record puts a 125-byte central directory at offset 150, but the end "
+             "record lies at 265\r\n"
+             "problem: ZIP central directory's 2 entries take 115 bytes, not the 125 its end "
+             "record states\r\n"},
+            {"archives/damaged-zip-directory-size-under",
+             "ZIP archive, 2 entries\r\n"
+             "problem: ZIP end record puts a 105-byte central directory at offset 150, but the end "
+             "record lies at 265\r\n"
+             "problem: ZIP central directory's 2 entries take 115 bytes, not the 105 its end "
+             "record states\r\n"},
+            {"archives/damaged-zip-directory-past-end",
+             "ZIP archive, 2 entries\r\n"
+             "problem: ZIP end record puts a 1115-byte central directory at offset 150, but the "
+             "end record lies at 265\r\n"
+             "problem: ZIP central directory's 2 entries take 115 bytes, not the 1115 its end "
+             "record states\r\n"},
+            // Read where the directory must lie, as unzip does.
+            {"archives/damaged-zip-offset-one-on",
+             "ZIP archive, 2 entries\r\nproblem: ZIP central directory lies at 150, 1 byte before "
+             "the end record's offset 151 (a wrong offset?)\r\n"},
+            {"archives/damaged-zip-offset-second-header",
+             "ZIP archive, 2 entries\r\nproblem: ZIP central directory lies at 150, 55 bytes "
+             "before the end record's offset 205 (a wrong offset?)\r\n"},
+            {"archives/damaged-zip-offset-zero",
+             "ZIP archive, 2 entries\r\nproblem: ZIP central directory lies at 150, 150 bytes "
+             "past the end record's offset 0 (data before the archive?)\r\n"},
+            {"archives/damaged-arj-cut-before-main-crc",
+             "ARJ archive \"sample.arj\"\r\nproblem: ARJ main header's CRC-32 and what follows "
+             "are cut off (the file ends at 50 bytes)\r\n"},
+            {"archives/arj-cut-in-fixed-fields", "unknown binary data, 30 bytes\r\n"},
+            {"archives/v7-tar-bad-checksum", "unknown binary data, 10240 bytes\r\n"},
+            {"archives/damaged-lzip-cut-in-data",
+             "lzip compressed data, version 1, dictionary 9 KiB\r\nproblem: lzip members' sizes "
+             "do not lead back to the start of the file (cut short, or data after the last "
+             "member)\r\n"},
+        },
+        true);
+    expect::ExpectLines(
+        LaidOut("archives/damaged-warc-cut-in-second-record"),
+        {"WARC archive, version 1.0, 2 records",
+         "problem: WARC record 2's block of ... bytes runs past the end of the file"});
+}
+
+// A mark alone, or text that merely starts as the format does, is not named.
+TEST(ArchivesTest, MarksWithoutTheirSecondSignAreNotNamed) {
+    expect::ExpectOutputs({
+        {"lzip version 2", fixtures::Padded(std::string("LZIP\x02\x0C", 6)),
+         "unknown binary data, 64 bytes\r\n"},
+        {"WARC without a version", fixtures::Text("WARC/ is a web archive format.\n"),
+         "ASCII text\r\n"},
+    });
 }
 
 }  // namespace

@@ -61,3 +61,23 @@ document("sheet.ods", ["content.xml", "META-INF/manifest.xml"], "application/vnd
 document("book.epub", ["META-INF/container.xml", "OEBPS/content.opf"], "application/epub+zip")
 document("report.docx", ["[Content_Types].xml", "_rels/.rels", "word/document.xml"])
 EOF
+
+# Archives and packages without a magic of their own, or beside the common ones.
+tar --format=v7 --owner=0 --group=0 -cf "$out/v7.tar" one.c two.s
+lzip -c numbers.txt >"$out/numbers.lz"
+# A delta between two builds of one package: as an RPM whose payload is the
+# delta, and in deltarpm's own rpm-only form.
+for version in 1.0 1.1; do
+    printf 'Name: qvrdelta\nVersion: %s\nRelease: 1\nSummary: demo\nLicense: MIT\nBuildArch: noarch\n' \
+        $version >qvrdelta.build
+    printf '%%description\ndemo\n%%install\nmkdir -p %%{buildroot}/usr/share/qvrdelta\n' >>qvrdelta.build
+    printf 'echo %s >%%{buildroot}/usr/share/qvrdelta/version\n' $version >>qvrdelta.build
+    printf 'seq 1 500 >%%{buildroot}/usr/share/qvrdelta/numbers\n%%files\n/usr/share/qvrdelta\n' \
+        >>qvrdelta.build
+    rpmbuild -bb --quiet --define "_topdir $work/rpm" --define "_binary_payload w9.gzdio" \
+        qvrdelta.build >/dev/null 2>&1
+done
+makedeltarpm rpm/RPMS/noarch/qvrdelta-1.0-1.noarch.rpm rpm/RPMS/noarch/qvrdelta-1.1-1.noarch.rpm \
+    "$out/qvrdelta.drpm"
+makedeltarpm -r rpm/RPMS/noarch/qvrdelta-1.0-1.noarch.rpm rpm/RPMS/noarch/qvrdelta-1.1-1.noarch.rpm \
+    "$out/qvrdelta-rpm-only.drpm"

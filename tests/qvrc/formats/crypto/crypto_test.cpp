@@ -70,3 +70,37 @@ TEST(CryptoTest, HeadersWithoutTheirStructureAreUnknown) {
 }
 
 }  // namespace
+
+namespace {
+
+// PGP 2.5 and before wrote keys and signatures of version 2, laid out as
+// version 3 (RFC 2440, 5.2.2 and 5.5.2); no tool here writes them. An
+// old-format public key packet (tag 6, two-byte length): the version, the
+// creation time, the days of validity, RSA, the modulus and exponent as
+// MPIs; a user ID packet (tag 13, one-byte length); and a signature packet
+// (tag 2, two-byte length) of version 2 with its 5 hashed bytes.
+Bytes Version2Key(uint8_t version) {
+    fixtures::Builder key;
+    key.U8(version).U32BE(738000000).U16BE(0).U8(1).U16BE(512).Fill(0xC3, 64).U16BE(5).U8(0x11);
+    fixtures::Builder signature;
+    signature.U8(version).U8(5).U8(0x10).U32BE(738000000).Fill(0x42, 8).U8(1).U8(1);
+    signature.U8(0xAB).U8(0xCD).U16BE(512).Fill(0x5A, 64);
+    Bytes body = key.Done(), signed_ = signature.Done();
+    const std::string user = "Qvr Test <qvr@example.org>";
+    fixtures::Builder b;
+    b.U8(0x99).U16BE(body.size());
+    for (uint8_t byte : body) b.U8(byte);
+    b.U8(0xB4).U8(user.size()).Text(user).U8(0x89).U16BE(signed_.size());
+    for (uint8_t byte : signed_) b.U8(byte);
+    return b.Done();
+}
+
+TEST(CryptoTest, VersionTwoKeysAreReadAsVersionThree) {
+    expect::ExpectLines(Version2Key(2),
+                        {"OpenPGP public key, version 2, RSA 512-bit, 1 user ID, 0 subkeys",
+                         "user ID: \"Qvr Test <qvr@example.org>\"", "created 1993-05-21 ..."});
+    // Version 1 was never written: the same bytes are no key.
+    EXPECT_EQ(expect::FirstLine(Scan(Version2Key(1))).find("OpenPGP"), std::string::npos);
+}
+
+}  // namespace

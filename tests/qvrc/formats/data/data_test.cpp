@@ -46,6 +46,19 @@ TEST(DataTest, RealFilesAreNamedOnTheFirstLine) {
         {"data/LC_CTYPE", "glibc locale data (LC_CTYPE)", ""},
         {"data/LC_TIME", "glibc locale data (LC_TIME)", ""},
         {"data/sample.gdbm", "GNU dbm database (little-endian)", ""},
+        // Tables, web fonts and torrents.
+        {"data/files.dbf",
+         "dBase III table (DBF), 2 fields, 2 records of 161 bytes, updated 2020-09-13",
+         "fields name size, language driver 0x57"},
+        {"data/marlett.eot",
+         "Embedded OpenType font (EOT), version 2.2, family \"Marlett\", style \"Regular\"",
+         "for pages under http://example.org/"},
+        {"data/single.torrent", "BitTorrent metainfo, \"numbers.txt\", 1 file, 8.7 KiB",
+         "tracker http://tracker.example.org/announce, comment \"qvr test\""},
+        {"data/folder.torrent", "BitTorrent metainfo, \"folder\", 2 files, 8.7 KiB, private",
+         "creator: mktorrent 1.1"},
+        {"data/transmission.torrent", "BitTorrent metainfo, \"numbers.txt\", 1 file, 8.7 KiB",
+         "creator: Transmission/"},
     });
 }
 
@@ -100,8 +113,45 @@ TEST(DataTest, IdentifiesLaidOutFormatsWithTheirDetails) {
             {"data/java-class-bad-pool",
              "unknown binary data, 16 bytes\r\n"
              "problem: Java class magic without a class file header (constant tag 2)\r\n"},
+            {"data/dex-bad-version",
+             "unknown binary data, 180 bytes\r\n"
+             "problem: DEX magic with a version that is not three digits and a NUL (\"0x5\")\r\n"},
+            {"data/kmx-6",
+             "Keyman keyboard (KMX), file version 6.0, \"QVR Test\", 2 stores, 1 group\r\n"
+             "creator: Keyman compiler 17.0.1\r\n"},
+            {"data/kmx-17",
+             "Keyman keyboard (KMX), file version 17.0, \"QVR Test\", 2 stores, 1 group, with "
+             "KMX+ data\r\ncreator: Keyman compiler 17.0.1\r\n"},
+            // The magic with a file version no compiler wrote: a near miss.
+            {"data/kmx-bad-version", "unknown binary data, 144 bytes\r\n"},
         },
         true);
+}
+
+// Real tables, fonts and torrents damaged: what does not fit is said; a
+// header whose lengths no longer agree, or bencode cut short, is not named.
+TEST(DataTest, DamagedTablesFontsAndTorrentsSayWhatIsWrong) {
+    expect::ExpectWholeOutputs(
+        {
+            {"data/damaged-dbf-cut-in-records",
+             "dBase III table (DBF), 2 fields, updated 2020-09-13\r\n"
+             "fields name size, language driver 0x57\r\n"
+             "problem: DBF table is shorter than its 2 records of 161 bytes (419 bytes "
+             "wanted)\r\n"},
+            {"data/dbf-bad-header-length", "unknown binary data, 420 bytes\r\n"},
+            {"data/torrent-cut", "ASCII text\r\n"},
+            {"data/damaged-torrent-smaller-pieces",
+             "BitTorrent metainfo, \"numbers.txt\", 1 file, 8.7 KiB\r\n"
+             "creator: mktorrent 1.1\r\n"
+             "tracker http://tracker.example.org/announce, comment \"qvr test\"\r\n"
+             "problem: BitTorrent metainfo holds 1 piece hash for 8893 bytes in pieces of 1 KiB "
+             "(9 wanted)\r\n"},
+        },
+        true);
+    expect::ExpectLines(LaidOut("data/damaged-eot-cut-in-font"),
+                        {"Embedded OpenType font (EOT), version 2.2, family \"Marlett\", style "
+                         "\"Regular\"",
+                         "problem: EOT header states 6460 bytes, the file holds 2000 bytes"});
 }
 
 }  // namespace

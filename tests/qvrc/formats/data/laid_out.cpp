@@ -2,6 +2,7 @@
 // real tools' databases, catalogs, bytecode and fonts damaged.
 #include "damage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +18,44 @@ Bytes Dex() {
     b.At(56).U32(5).U32(0x70).At(88).U32(2).U32(0x70 + 5 * 4).U32(1).U32(0x70 + 5 * 4 + 2 * 8);
     b.At(0x70 + 5 * 4 + 2 * 8).Fill(0, 32);
     return b.Done();
+}
+
+// A Keyman keyboard: "KXTS", the file version, then counts and offsets
+// (16 le32 in all); from version 17.0 the KMX+ section's offset and size.
+// Stores are (system id, name offset, text offset), their texts UTF-16LE;
+// store 7 holds the keyboard's name, 20 the compiler's version.
+std::string Utf16(const std::string& text) {
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    return wide + std::string(2, '\0');
+}
+
+Bytes Kmx(uint32_t version, bool withPlus) {
+    const size_t header = withPlus ? 72 : 64, stores = header, group = stores + 2 * 12;
+    const size_t name = group + 24, compiler = name + Utf16("QVR Test").size();
+    const size_t plus = compiler + Utf16("17.0.1").size();
+    Builder b;
+    b.Text("KXTS").U32(version).U32(0).U32(0).U32(1).U32(0);
+    b.U32(2).U32(1).U32(stores).U32(group).U32(0xFFFFFFFF).U32(0).U32(0).U32(0).U32(0).U32(0);
+    if (withPlus) b.U32(plus).U32(12);
+    b.U32(7).U32(0).U32(name).U32(20).U32(0).U32(compiler);
+    b.Fill(0, 24).Text(Utf16("QVR Test")).Text(Utf16("17.0.1"));
+    if (withPlus) b.Text("sect").U32(12).U32(0);
+    return b.Done();
+}
+
+// Where `text` first lies in `bytes`, or bytes.size().
+size_t Find(const Bytes& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) - bytes.begin();
+}
+
+// A torrent's piece length made 1 KiB while its one 20-byte piece hash
+// stays: the pieces no longer cover the file.
+Bytes SmallerPieces(const Bytes& torrent) {
+    return With(torrent, [](Bytes& b) {
+        size_t at = Find(b, "piece lengthi32768e");
+        if (at < b.size()) std::copy_n("01024", 5, b.begin() + at + 13);
+    });
 }
 
 const std::vector<Damage> DAMAGES = {
@@ -35,6 +74,15 @@ const std::vector<Damage> DAMAGES = {
     {"data/font.pfa", "pfa-cut-before-eexec", 100, 0, ""},
     {"data/module.wasm", "wasm-cut-in-section", 30, 0, ""},
     {"data/module.wasm", "wasm-bad-section-id", KEEP, 8, "\x7F"},
+    {"data/files.dbf", "dbf-cut-in-records", 200, 0, ""},
+    {"data/marlett.eot", "eot-cut-in-font", 2000, 0, ""},
+};
+
+// A table whose header length no longer fits its fields, bencode cut
+// short: no table and no torrent at all.
+const std::vector<Damage> NEAR_MISSES = {
+    {"data/files.dbf", "dbf-bad-header-length", KEEP, 8, "\x62"},
+    {"data/single.torrent", "torrent-cut", 150, 0, ""},
 };
 
 }  // namespace
@@ -66,8 +114,21 @@ std::vector<Fixture> LaidOut(const Made& made) {
              b[91] = 0x1E;
              return b;
          }()},
+        // Four bytes of magic before a version that is no version.
+        {"dex-bad-version",
+         [] {
+             Bytes b = Dex();
+             std::copy_n("0x5", 3, b.begin() + 4);
+             return b;
+         }()},
+        {"kmx-6", Kmx(0x0600, false)},
+        {"kmx-17", Kmx(0x1100, true)},
+        {"kmx-bad-version", Kmx(0x0001, false)},
     };
     for (Fixture& f : Damaged(made, DAMAGES)) all.push_back(std::move(f));
+    for (Fixture& f : NearMisses(made, NEAR_MISSES)) all.push_back(std::move(f));
+    if (Bytes torrent = made("data/single.torrent"); !torrent.empty())
+        all.push_back({"damaged-torrent-smaller-pieces", SmallerPieces(torrent)});
     return all;
 }
 

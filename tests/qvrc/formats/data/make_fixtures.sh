@@ -50,3 +50,17 @@ sfnt2woff serif.ttf && cp serif.woff "$out/font.woff"
 woff2_compress serif.ttf >/dev/null 2>&1 && cp serif.woff2 "$out/font.woff2"
 t1asm -b "$here/sources/tiny-font.t1" "$out/font.pfb"
 t1asm -a "$here/sources/tiny-font.t1" "$out/font.pfa"
+
+# Tables, web fonts and torrents, each by the tool that writes it. ogr2ogr
+# writes a table without geometry as a lone .dbf, dated as asked.
+printf 'name,size\nnotes.txt,1160\ntable.csv,25\n' >files.csv
+ogr2ogr -q -f "ESRI Shapefile" -lco DBF_DATE_LAST_UPDATE=2020-09-13 tables files.csv
+cp tables/files.dbf "$out/files.dbf"
+mkeot /usr/share/wine/fonts/marlett.ttf http://example.org/ >"$out/marlett.eot"
+seq 1 2000 >numbers.txt
+mkdir folder && cp one.c numbers.txt folder/
+mktorrent -d -a http://tracker.example.org/announce -c "qvr test" -l 15 -o "$out/single.torrent" \
+    numbers.txt >/dev/null
+mktorrent -d -p -a http://tracker.example.org/announce -l 15 -o "$out/folder.torrent" folder >/dev/null
+transmission-create -t http://tracker.example.org/announce -o "$out/transmission.torrent" \
+    numbers.txt >/dev/null

@@ -82,7 +82,15 @@ TEST(DisksTest, PartitionLinesNameTheFileSystemInside) {
 TEST(DisksTest, IdentifiesLaidOutFormatsWithTheirDetails) {
     expect::ExpectWholeOutputs(
         {
-            {"disks/bcachefs", "bcachefs file system\r\n"},
+            {"disks/bcachefs",
+             "bcachefs file system, label \"qvrdata\", metadata version 1.2 (oldest 1.2)\r\n"
+             "UUID 4fa11b1e-75e6-4210-9167-34e1769c0fe1\r\n"},
+            {"disks/bcachefs-current",
+             "bcachefs file system, label \"qvrdata\", metadata version 26 (oldest 26)\r\n"
+             "UUID 4fa11b1e-75e6-4210-9167-34e1769c0fe1\r\n"},
+            {"disks/hdd-raw-copy.imgc",
+             "HDD Raw Copy Tool disk image, tool version 1.10, drive \"QVRDISK 500\", serial "
+             "\"QVR0123456\"\r\nthe disk's 512 bytes follow the header at 0x500\r\n"},
             {"disks/hfsplus",
              "HFS+ file system, 4 KiB, blocks of 4 KiB, 12 files, 3 folders\r\nlast mounted by "
              "\"10.0\"\r\n"},
@@ -93,6 +101,35 @@ TEST(DisksTest, IdentifiesLaidOutFormatsWithTheirDetails) {
             {"disks/weak-ext-magic", "unknown binary data, 2048 bytes\r\n"},
         },
         true);
+}
+
+}  // namespace
+
+namespace {
+
+// The tool's name before fields that are no text, and bcachefs's magic a
+// byte out of place, are not named.
+TEST(DisksTest, MarksOutOfPlaceAreNotNamed) {
+    expect::ExpectOutputs({
+        {"raw copy name before binary fields",
+         fixtures::Builder(1280)
+             .At(0)
+             .U8(17)
+             .Text("HDD Raw Copy Tool")
+             .At(256)
+             .U8(4)
+             .Text(std::string("\x01\x02\x03\x04", 4))
+             .Done(),
+         "unknown binary data, 1280 bytes\r\n"},
+        {"bcachefs magic moved",
+         [] {
+             fixtures::Bytes b = LaidOut("disks/bcachefs-current");
+             b.insert(b.begin() + 4096 + 24, 0);
+             b.resize(8192);
+             return b;
+         }(),
+         "unknown binary data, 8192 bytes\r\n"},
+    });
 }
 
 }  // namespace

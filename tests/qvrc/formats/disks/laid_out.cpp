@@ -9,16 +9,32 @@
 namespace fixtures::disks {
 namespace {
 
-// A bcachefs superblock, 4 KiB in, as published: its magic UUID 24 bytes
-// into it. No tool here writes the file system.
-Bytes Bcachefs() {
-    const uint8_t magic[16] = {0xC6, 0x85, 0x73, 0xF6, 0x4E, 0x1A, 0x45, 0xCA,
+// A bcachefs superblock, 4 KiB in, as published: its versions 16 bytes
+// into it, its magic UUID at 24 (that of early releases, or the current
+// one), the user's UUID at 56 and the label at 72. No tool here writes the
+// file system.
+Bytes Bcachefs(bool current, uint16_t version) {
+    const uint8_t early[16] = {0xC6, 0x85, 0x73, 0xF6, 0x4E, 0x1A, 0x45, 0xCA,
                                0x82, 0x65, 0xF5, 0x7F, 0x48, 0xBA, 0x6D, 0x81};
+    const uint8_t now[16] = {0xC6, 0x85, 0x73, 0xF6, 0x66, 0xCE, 0x90, 0xA9,
+                             0xD9, 0x6A, 0x60, 0xCF, 0x80, 0x3D, 0xF7, 0xEF};
     Builder b(8192);
-    b.At(4096 + 16).U16(1026).U16(1026).At(4096 + 24);
-    for (uint8_t byte : magic) b.U8(byte);
+    b.At(4096 + 16).U16(version).U16(version).At(4096 + 24);
+    for (uint8_t byte : current ? now : early) b.U8(byte);
+    b.At(4096 + 56).U32BE(0x4FA11B1E).U32BE(0x75E64210).U32BE(0x916734E1).U32BE(0x769C0FE1);
     b.At(4096 + 72).Text("qvrdata");
     return b.Done();
+}
+
+// An image of HDD Raw Copy Tool: five 256-byte fields, each a length byte
+// and text (the tool, its version, the drive's model, one more field, the
+// drive's serial), as the tool writes them (it publishes no layout); then
+// the copied disk.
+Bytes HddRawCopy() {
+    Builder b(1280 + 512);
+    const char* fields[] = {"HDD Raw Copy Tool", "1.10", "QVRDISK 500", "0000", "QVR0123456"};
+    for (size_t i = 0; i < 5; ++i) b.At(256 * i).U8(std::string(fields[i]).size()).Text(fields[i]);
+    return b.At(1280 + 510).U8(0x55).U8(0xAA).Done();
 }
 
 // An HFS+ volume header 1 KiB in, as published; no tool here makes HFS+.
@@ -86,7 +102,9 @@ const std::vector<Damage> DAMAGES = {
 
 std::vector<Fixture> LaidOut(const Made& made) {
     std::vector<Fixture> all = {
-        {"bcachefs", Bcachefs()},
+        {"bcachefs", Bcachefs(false, 1026)},
+        {"bcachefs-current", Bcachefs(true, 26)},
+        {"hdd-raw-copy.imgc", HddRawCopy()},
         {"hfsplus", HfsPlus()},
         {"dmg", Dmg()},
         {"weak-boot-signature", Builder(512).At(510).U8(0x55).U8(0xAA).Done()},

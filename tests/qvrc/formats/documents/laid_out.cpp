@@ -88,6 +88,33 @@ std::vector<Fixture> LaidOut(const Made&) {
         {"backtick-and-lead-byte", Text("`\xEA")},
         {"script", Text("#!/usr/bin/env python3 -u\nprint(1)\n")},
         {"shell", Text("#!/bin/sh\necho hi\n")},
+        // No tool here writes these: laid out from their published schemas,
+        // Atom (RFC 4287), RSS 2.0 (the RSS Advisory Board's), XFDF (Adobe's
+        // XFDF 3.0), and an extended M3U as players list their files.
+        {"feed.atom", Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+                           "  <title>Caf\xC3\xA9 \xC2\xB7 news</title>\n"
+                           "  <id>urn:uuid:60a76c80-d399-11d9-b93C-0003939e0af6</id>\n"
+                           "  <updated>2020-09-13T12:26:40Z</updated>\n"
+                           "  <generator>qvr fixtures</generator>\n"
+                           "  <entry><title>One</title><id>urn:uuid:1</id>"
+                           "<updated>2020-09-13T12:26:40Z</updated></entry>\n"
+                           "  <entry><title>Two</title><id>urn:uuid:2</id>"
+                           "<updated>2020-09-13T12:26:40Z</updated></entry>\n"
+                           "</feed>\n")},
+        {"feed.rss",
+         Text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\">\n"
+              "  <channel>\n    <title>Test channel</title>\n"
+              "    <link>http://example.org/</link>\n    <description>A test</description>\n"
+              "    <item><title>One</title></item>\n  </channel>\n</rss>\n")},
+        {"form.xfdf", Text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\" xml:space=\"preserve\">\n"
+                           "  <f href=\"form.pdf\"/>\n"
+                           "  <fields><field name=\"name\"><value>Ann</value></field>"
+                           "<field name=\"town\"><value>Delft</value></field></fields>\n"
+                           "</xfdf>\n")},
+        {"list.m3u", Text("#EXTM3U\n#EXTINF:1,Artist - Title\nmusic/one.mp3\n#EXTINF:-1,Radio\n"
+                          "http://example.org/stream\n")},
     };
 }
 

@@ -179,6 +179,39 @@ Bytes Pef() {
     return b.Done();
 }
 
+// A PlayStation executable (as the console's community documents it): a
+// 2 KiB header of "PS-X EXE", eight zeros, the entry point, gp, the text's
+// address and size, data, bss, the stack's base and offset (le32), the
+// region text at 0x4C; then the text.
+Bytes PsxExecutable(uint32_t entry) {
+    Builder b(0x800 + 0x800);
+    b.At(0).Text("PS-X EXE").At(0x10).U32(entry).U32(0).U32(0x80010000).U32(0x800);
+    b.At(0x30).U32(0x801FFFF0).At(0x4C).Text("Sony Computer Entertainment Inc. for Europe area");
+    return b.Done();
+}
+
+// A Pebble app binary (the SDK's process information header): "PBLAPP" and
+// two NULs, the structure's, the SDK's and the app's versions (two bytes
+// each), the loaded size (le16), the entry's offset and a CRC (le32), the
+// app's name and its maker's (32 bytes each); code after.
+Bytes PebbleApp(uint32_t entry) {
+    Builder b(0x100);
+    b.At(0).Text(std::string("PBLAPP\0\0", 8)).U8(16).U8(0).U8(5).U8(86).U8(2).U8(1);
+    b.U16(0xC0).U32(entry).U32(0).Text("QVR Watchface").At(0x38).Text("QVR Makers");
+    return b.Done();
+}
+
+// A VICE snapshot: its magic, version 2.0, the machine's name (16 bytes);
+// VICE's own version mark and 3.6.1; then modules, each its name (16
+// bytes), version and size (le32, its 22-byte head counted).
+Bytes ViceSnapshot(bool withModule) {
+    Builder b;
+    b.Text("VICE Snapshot File\x1A").U8(2).U8(0).Text("C64SC").Fill(0, 11);
+    b.Text("VICE Version\x1A").U8(3).U8(6).U8(1).U8(0).U32(42000);
+    if (withModule) b.Text("MAINCPU").Fill(0, 9).U8(1).U8(1).U32(22 + 8).Fill(0x11, 8);
+    return b.Done();
+}
+
 namespace {
 
 const std::vector<Damage> DAMAGES = {
@@ -186,6 +219,11 @@ const std::vector<Damage> DAMAGES = {
     {"systems/module.obj", "omf-cut-before-module-end", 60, 0, ""},
     {"systems/xcoff32.o", "xcoff-cut-before-symbols", 100, 0, ""},
     {"systems/alpha-ecoff.o", "ecoff-cut-before-symbols", 170, 0, ""},
+};
+
+// A Commodore program cut inside its BASIC line: no longer named.
+const std::vector<Damage> NEAR_MISSES = {
+    {"systems/hello-c64.prg", "prg-cut-in-basic", 9, 0, ""},
 };
 
 }  // namespace
@@ -210,8 +248,12 @@ std::vector<Fixture> LaidOut(const Made& made) {
                                          "8.7\x0B"
                                          "chez-schemeD",
                                          19))},
+        {"psx-exe", PsxExecutable(0x80010000)},
+        {"pebble-app.bin", PebbleApp(0x58)},
+        {"vice-c64.vsf", ViceSnapshot(true)},
     };
     for (Fixture& f : Damaged(made, DAMAGES)) all.push_back(std::move(f));
+    for (Fixture& f : NearMisses(made, NEAR_MISSES)) all.push_back(std::move(f));
     return all;
 }
 

@@ -24,5 +24,8 @@ Bytes OmfLibrary();
 Bytes LhaSelfExtractor();
 Bytes Xbe();
 Bytes Pef();
+Bytes PsxExecutable(uint32_t entry);
+Bytes PebbleApp(uint32_t entry);
+Bytes ViceSnapshot(bool withModule);
 
 }  // namespace fixtures::systems

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Objects of other systems, by the tools that write them: OMF by NASM,
 # XCOFF and ECOFF by binutils' own writers, a Free Pascal unit, LLVM
-# bitcode plain and wrapped.
+# bitcode plain and wrapped, Commodore programs by cc65.
 #
 #   make_fixtures.sh OUT_FOLDER
 source "$(dirname "$0")/../../fixtures/fixture_script.sh"
@@ -21,3 +21,11 @@ printf 'function One: Integer; begin One := 1; end;\nend.\n' >>pascal/qvrunit.pa
 fpc -Cn -FUpascal pascal/qvrunit.pas >/dev/null && cp pascal/qvrunit.ppu "$out/qvrunit.ppu"
 clang -c -emit-llvm one.c -o "$out/one.bc"
 clang --target=x86_64-apple-darwin -c -emit-llvm one.c -o "$out/one-wrapped.bc"  # Darwin wraps it
+# Commodore programs by cc65: each starts with its load address and a BASIC
+# line that calls the machine code after it.
+printf '#include <stdio.h>\nint main(void) { puts("HI"); return 0; }\n' >hi.c
+for target in c64 c128 vic20 plus4 pet; do
+    cl65 -t $target -O hi.c -o "$out/hello-$target.prg"
+done
+printf '\t.byte 1\n' >one.s
+cl65 -t c64 -C c64-asm.cfg -u __EXEHDR__ one.s -o "$out/tiny-c64.prg"

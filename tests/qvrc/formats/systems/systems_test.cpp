@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "damage.h"
 #include "expect_lines.h"
 #include "laid_out.h"
 
@@ -15,6 +16,7 @@ namespace {
 using fixtures::Builder;
 using fixtures::Bytes;
 using fixtures::Padded;
+using fixtures::With;
 using namespace fixtures::systems;
 
 struct Laid {
@@ -75,6 +77,21 @@ TEST(SystemsTest, LaidOutObjectsAndExecutablesAreNamed) {
          ""},
         {"vdex", Padded(std::string("vdex027\0", 8)),
          "Android verified DEX container (vdex), version 027", ""},
+        {"wdex",
+         Padded(std::string("wdex019\0"
+                            "002\0",
+                            12)),
+         "Android verified DEX container (vdex), unfinished (wdex), version 019", ""},
+        // Programs and snapshots of old systems and small devices.
+        {"psx", PsxExecutable(0x80010000),
+         "PlayStation executable (PS-X EXE), entry 0x80010000, text of 2048 bytes at 0x80010000",
+         "region text \"Sony Computer Entertainment Inc. for Europe area\", stack at 0x801FFFF0"},
+        {"pebble", PebbleApp(0x58),
+         "Pebble app binary, \"QVR Watchface\" by \"QVR Makers\", version 2.1",
+         "loads 192 bytes, entry at 0x58"},
+        {"vice", ViceSnapshot(true),
+         "VICE emulator snapshot, version 2.0, of a C64SC, by VICE 3.6.1, 1 module",
+         "first module \"MAINCPU\""},
         {"odex", Padded(std::string("dey\n036\0", 8)), "Android optimized DEX (odex), version 036",
          ""},
         {"oat", Padded(std::string("oat\n124\0", 8)), "Android OAT file, version 124", ""},
@@ -105,12 +122,18 @@ TEST(SystemsTest, MarksWithoutTheirSecondSignAreNotNamed) {
         {"le-text", Padded("LE petit prince, chapter one", 0x300), "", ""},
         {"racket-text", Padded("#~ a note, not compiled code"), "", ""},
         {"wat-word", Padded("(modules are described below)\n", 0), "", ""},
+        {"psx-padding", With(PsxExecutable(0x80010000), [](Bytes& b) { b[8] = 1; }), "", ""},
+        {"pebble-entry", PebbleApp(0x100), "", ""},
+        // The C64's load address before bytes that are no BASIC line.
+        {"prg-no-basic", Padded("\x01\x08\x20\x20", 200), "", ""},
+        {"prg-link-back", Builder(16).At(0).U16(0x0801).U16(0x0700).U16(10).Text("x").Done(), "",
+         ""},
     };
     for (const Laid& c : cases) {
         SCOPED_TRACE(c.name);
         std::string first = FirstLine(Scan(c.bytes));
-        for (const char* name :
-             {"SOM", "PDP-11", "Plan 9", "DOL", "OMF", "LE ", "Racket", "WebAssembly"})
+        for (const char* name : {"SOM", "PDP-11", "Plan 9", "DOL", "OMF", "LE ", "Racket",
+                                 "WebAssembly", "PlayStation", "Pebble", "Commodore"})
             EXPECT_EQ(first.find(name), std::string::npos) << first;
     }
 }
@@ -146,7 +169,28 @@ TEST(SystemsTest, RealFilesAreNamedOnTheFirstLine) {
          ""},
         {"systems/one.bc", "LLVM bitcode", ""},
         {"systems/one-wrapped.bc", "LLVM bitcode (wrapper)", ""},
+        // cc65's programs: a load address and a BASIC line calling the code.
+        {"systems/hello-c64.prg",
+         "Commodore 64 program (PRG), loads at 0x801, BASIC line \"800 SYS 2061\"", ""},
+        {"systems/hello-c128.prg",
+         "Commodore 128 program (PRG), loads at 0x1C01, BASIC line \"800 SYS 7181\"", ""},
+        {"systems/hello-vic20.prg",
+         "Commodore VIC-20, C16 or Plus/4 program (PRG), loads at 0x1001, BASIC line \"800 SYS "
+         "4109\"",
+         ""},
+        {"systems/hello-plus4.prg",
+         "Commodore VIC-20, C16 or Plus/4 program (PRG), loads at 0x1001, BASIC line \"800 SYS "
+         "4109\"",
+         ""},
+        {"systems/hello-pet.prg",
+         "Commodore PET (or a VIC-20 with 3K expansion) program (PRG), loads at 0x401, BASIC line "
+         "\"800 SYS 1037\"",
+         ""},
+        {"systems/tiny-c64.prg",
+         "Commodore 64 program (PRG), loads at 0x801, BASIC line \"800 SYS 2061\"", ""},
     });
+    // Cut inside its BASIC line, a program is two bytes of address and no more.
+    EXPECT_EQ(FirstLine(Scan(LaidOut("systems/prg-cut-in-basic"))), "unknown binary data, 9 bytes");
 }
 
 }  // namespace

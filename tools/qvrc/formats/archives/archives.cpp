@@ -1,11 +1,17 @@
-// ZIP (and what its entries reveal: JAR, APK, Office Open XML), and the
-// compressed and archive formats known by their signature alone.
+// ZIP (and what its entries reveal: JAR, APK, Office Open XML), gzip (and
+// a web archive in it), and the compressed and archive formats known by
+// their signature alone.
 #include <cstddef>
 #include <cstring>
 #include <string>
 
+#include "fields/fields.h"
 #include "fields/text.h"
+#include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
+#include "formats/archives/inflate.h"
+#include "formats/archives/warc.h"
+#include "formats/archives/zip.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -76,24 +82,35 @@ constexpr size_t ZIP_NAME_LIMIT = 1024;
 
 struct ZipDirectory {
     uint64_t entries = 0, offset = 0, size = 0;
+    uint64_t end = 0;  // where the end record lies (ZIP64's, when there is one)
+    uint64_t at = 0;   // where the directory lies: as stated, or as found
     bool found = false, zip64 = false;
 };
 
-// ZIP64's end record, when the locator before the end record points to one.
-void FindZip64(Reader& file, uint64_t end, ZipDirectory& directory) {
+// ZIP64's end record, when the locator before the end record points to one;
+// its offset is counted from the archive's start, and when nothing is there
+// (bytes before the archive) the record is looked for right before the locator.
+void FindZip64(Reader& file, uint64_t start, uint64_t end, ZipDirectory& directory) {
     Zip64Locator locator;
     Zip64EndRecord record;
     if (end < sizeof locator || !file.Read(end - sizeof locator, locator) ||
         !file.Matches(end - sizeof locator, ZIP64_LOCATOR_SIGNATURE))
         return;
-    uint64_t at = locator.endRecordOffset.Value();
+    uint64_t at = start + locator.endRecordOffset.Value();
+    if (!file.Matches(at, ZIP64_END_SIGNATURE) && end >= sizeof locator + sizeof record)
+        at = end - sizeof locator - sizeof record;
     if (file.Read(at, record) && file.Matches(at, ZIP64_END_SIGNATURE))
-        directory = {record.entries.Value(), record.directoryOffset.Value(),
-                     record.directorySize.Value(), true, true};
+        directory = {record.entries.Value(),
+                     record.directoryOffset.Value(),
+                     record.directorySize.Value(),
+                     at,
+                     0,
+                     true,
+                     true};
 }
 
 // The end-of-central-directory record, searched backwards from the end.
-ZipDirectory FindDirectory(Reader& file) {
+ZipDirectory FindDirectory(Reader& file, uint64_t start) {
     ZipDirectory directory;
     uint64_t from = file.Size() > EOCD_SEARCH ? file.Size() - EOCD_SEARCH : 0;
     std::vector<uint8_t> tail = file.Block(from, static_cast<size_t>(file.Size() - from));
@@ -102,17 +119,49 @@ ZipDirectory FindDirectory(Reader& file) {
         if (std::memcmp(tail.data() + i, ZIP_END_SIGNATURE, SIGNATURE) != 0) continue;
         ZipEndRecord end;
         file.Read(from + i, end);
-        directory = {end.entries.Value(), end.directoryOffset.Value(), end.directorySize.Value(),
-                     true, false};
-        FindZip64(file, from + i, directory);
+        directory = {end.entries.Value(),
+                     end.directoryOffset.Value(),
+                     end.directorySize.Value(),
+                     from + i,
+                     0,
+                     true,
+                     false};
+        FindZip64(file, start, from + i, directory);
         break;
     }
     return directory;
 }
 
+// The directory ends where the end record starts. When the stated offset
+// does not lead there, it is read where it must lie if its size is right,
+// as unzip does (bytes before the archive, or a wrong offset), when a
+// central header starts there.
+void PlaceDirectory(Reader& file, uint64_t start, ZipDirectory& d, Report& report) {
+    d.at = start + d.offset;
+    bool wraps = d.at < start || d.at + d.size < d.at;
+    if (!wraps && d.at + d.size == d.end) return;
+    uint64_t found = d.size <= d.end ? d.end - d.size : 0;
+    if (d.size <= d.end && found >= start && file.Matches(found, ZIP_CENTRAL_SIGNATURE)) {
+        std::string how = found > d.at
+                              ? Plural(found - d.at, "byte") + " past the end record's offset " +
+                                    std::to_string(d.offset) + " (data before the archive?)"
+                              : Plural(d.at - found, "byte") + " before the end record's offset " +
+                                    std::to_string(d.offset) + " (a wrong offset?)";
+        report.Problem("ZIP central directory lies at " + std::to_string(found) + ", " + how);
+        d.at = found;
+        return;
+    }
+    report.Problem("ZIP end record puts a " + std::to_string(d.size) +
+                   "-byte central directory at offset " + std::to_string(d.offset) +
+                   ", but the end record lies at " + std::to_string(d.end));
+}
+
 struct ZipKinds {
     bool manifest = false, android = false, dex = false, contentTypes = false;
     bool word = false, excel = false, powerpoint = false, openDocument = false;
+    bool threeMfModel = false;  // a 3MF package's model part
+    // Packages of keyboards and of watch apps, by the entries their tools write.
+    bool keymanPackage = false, pebbleInfo = false, pebbleBinary = false;
     std::string mimetype;  // the content of a first, stored "mimetype" entry
 
     void See(const std::string& name, bool first) {
@@ -124,6 +173,16 @@ struct ZipKinds {
         excel |= name.rfind("xl/", 0) == 0;
         powerpoint |= name.rfind("ppt/", 0) == 0;
         openDocument |= first && name == "mimetype";
+        // 3MF's model part: 3D/3dmodel.model, in the letter case its writer chose.
+        threeMfModel |= Lower(name.substr(0, 3)) == "3d/" && name.size() > 9 &&
+                        Lower(name.substr(name.size() - 6)) == ".model";
+        keymanPackage |= name == "kmp.json" || name == "kmp.inf";
+        pebbleInfo |= name == "appinfo.json";
+        pebbleBinary |= name == "pebble-app.bin" || EndsWith(name, "/pebble-app.bin");
+    }
+    static bool EndsWith(const std::string& name, const std::string& tail) {
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     }
     std::string Kind() const {
         if (android && dex) return "Android package (APK)";
@@ -131,12 +190,18 @@ struct ZipKinds {
         if (contentTypes && word) return "Word document (Office Open XML)";
         if (contentTypes && excel) return "Excel workbook (Office Open XML)";
         if (contentTypes && powerpoint) return "PowerPoint presentation (Office Open XML)";
-        if (contentTypes) return "Office Open XML document";
+        // Packages of the Open Packaging Conventions other than Office's are
+        // named by their parts, or as packages.
+        if (contentTypes && threeMfModel) return "3MF 3D model package";
+        if (contentTypes) return "Open Packaging Conventions package";
         if (mimetype.rfind("application/vnd.oasis.opendocument.", 0) == 0)
             return "OpenDocument " + mimetype.substr(35);
         if (mimetype == "application/epub+zip") return "EPUB e-book";
+        if (mimetype == "application/hwp+zip") return "Hangul word processor document (HWPX)";
         if (!mimetype.empty()) return "document of type " + mimetype;
         if (openDocument) return "OpenDocument file";
+        if (keymanPackage) return "Keyman keyboard package (KMP)";
+        if (pebbleInfo && pebbleBinary) return "Pebble app bundle (PBW)";
         return "";
     }
 };
@@ -146,13 +211,17 @@ std::string NameAt(Reader& file, uint64_t at, uint16_t length) {
     return std::string(name.begin(), name.end());
 }
 
-// An OpenDocument or EPUB file stores its type as the first entry, uncompressed.
-std::string Mimetype(TextPolicy texts, Reader& file, const ZipCentralHeader& central) {
+// An OpenDocument or EPUB file stores its type as the first entry,
+// uncompressed. Its local header lies where its offset says, counted from
+// the archive's start, or moved as the directory was.
+std::string Mimetype(TextPolicy texts, Reader& file, const ZipCentralHeader& central,
+                     uint64_t start, int64_t moved) {
     constexpr uint16_t STORED = 0;
     constexpr uint32_t MIMETYPE_LIMIT = 80;
     uint32_t size = central.compressedSize.Value();
     if (central.method.Value() != STORED || size == 0 || size > MIMETYPE_LIMIT) return "";
-    uint64_t at = central.localHeaderOffset.Value();
+    uint64_t at = start + central.localHeaderOffset.Value();
+    if (!file.Matches(at, ZIP_LOCAL_SIGNATURE)) at += static_cast<uint64_t>(moved);
     ZipLocalHeader local;
     if (!file.Read(at, local) || !file.Matches(at, ZIP_LOCAL_SIGNATURE)) return "";
     uint64_t data = at + sizeof local + local.nameLength.Value() + local.extraLength.Value();
@@ -160,11 +229,21 @@ std::string Mimetype(TextPolicy texts, Reader& file, const ZipCentralHeader& cen
     return Printable(texts, std::string(bytes.begin(), bytes.end()), MIMETYPE_LIMIT);
 }
 
+// A digital signature record may end the central directory.
+constexpr char ZIP_DIGITAL_SIGNATURE[] = "PK\x05\x05";
+struct ZipDigitalSignature {
+    char signature[4];
+    Le16 size;  // the signature's bytes follow
+};
+static_assert(sizeof(ZipDigitalSignature) == 6);
+
 // Walks the central directory; every step moves forward by at least one
-// header, and the walk stops at the first entry out of place.
-uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& kinds,
-                       Report& report) {
-    uint64_t at = directory.offset, seen = 0;
+// header, and the walk stops at the first entry out of place. The entries
+// walked, and where the directory's last header ended.
+uint64_t WalkDirectory(Reader& file, uint64_t start, const ZipDirectory& directory, ZipKinds& kinds,
+                       Report& report, uint64_t& end) {
+    uint64_t at = directory.at, seen = 0;
+    int64_t moved = static_cast<int64_t>(directory.at - (start + directory.offset));
     for (; seen < directory.entries && seen < ZIP_ENTRY_LIMIT; ++seen) {
         ZipCentralHeader header;
         if (!file.Read(at, header) || !file.Matches(at, ZIP_CENTRAL_SIGNATURE)) {
@@ -174,45 +253,65 @@ uint64_t WalkDirectory(Reader& file, const ZipDirectory& directory, ZipKinds& ki
         }
         uint16_t nameLength = header.nameLength.Value();
         kinds.See(NameAt(file, at + sizeof header, nameLength), seen == 0);
-        if (seen == 0 && kinds.openDocument) kinds.mimetype = Mimetype(report.texts, file, header);
+        if (seen == 0 && kinds.openDocument)
+            kinds.mimetype = Mimetype(report.texts, file, header, start, moved);
         at += sizeof header + uint64_t(nameLength) + header.extraLength.Value() +
               header.commentLength.Value();
     }
+    ZipDigitalSignature signature;
+    if (file.Read(at, signature) && file.Matches(at, ZIP_DIGITAL_SIGNATURE))
+        at += sizeof signature + signature.size.Value();
+    end = at;
     return seen;
 }
 
-// Each entry has a central header of its own within the directory, and
-// the directory lies within the file.
-bool EntriesFit(Reader& file, const ZipDirectory& directory) {
-    return file.Has(directory.offset, directory.size) &&
-           directory.entries <= directory.size / sizeof(ZipCentralHeader);
+// The headers walked take the directory's stated size, no more and no less.
+void CheckDirectorySize(const ZipDirectory& directory, uint64_t walked, uint64_t end,
+                        Report& report) {
+    if (walked != directory.entries || end - directory.at == directory.size) return;
+    report.Problem("ZIP central directory's " + Plural(walked, "entry") + " take " +
+                   Plural(end - directory.at, "byte") + ", not the " +
+                   std::to_string(directory.size) + " its end record states");
 }
+
+}  // namespace
+
+ZipContents ReadZip(Reader& file, uint64_t start, Report& report) {
+    ZipKinds kinds;
+    ZipDirectory directory = FindDirectory(file, start);
+    std::string count = "entry count unknown";
+    if (!directory.found) {
+        report.Problem("ZIP central directory not found");
+        ZipLocalHeader first;
+        if (file.Read(start, first))
+            kinds.See(NameAt(file, start + sizeof first, first.nameLength.Value()), true);
+    } else {
+        PlaceDirectory(file, start, directory, report);
+        // Each entry has a central header of its own within the directory.
+        uint64_t most = directory.size / sizeof(ZipCentralHeader);
+        bool fits = directory.entries <= most;
+        if (!fits) {
+            report.Problem("ZIP entry count " + std::to_string(directory.entries) +
+                           " does not fit its central directory of " +
+                           Plural(directory.size, "byte"));
+            directory.entries = most;
+        }
+        uint64_t end = 0;
+        uint64_t walked = WalkDirectory(file, start, directory, kinds, report, end);
+        if (fits) {
+            count = Plural(directory.entries, "entry");
+            CheckDirectorySize(directory, walked, end, report);
+        }
+    }
+    return {kinds.Kind(), std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count};
+}
+
+namespace {
 
 bool IdentifyZip(Reader& file, Report& report) {
     if (!file.Matches(0, ZIP_LOCAL_SIGNATURE) && !file.Matches(0, ZIP_END_SIGNATURE)) return false;
-    ZipKinds kinds;
-    ZipDirectory directory = FindDirectory(file);
-    std::string count;
-    if (directory.found && !EntriesFit(file, directory)) {
-        report.Problem("ZIP entry count " + std::to_string(directory.entries) +
-                       " does not fit its central directory of " + Plural(directory.size, "byte"));
-        directory.entries =
-            std::min<uint64_t>(directory.entries, directory.size / sizeof(ZipCentralHeader));
-        WalkDirectory(file, directory, kinds, report);
-        count = "entry count unknown";
-    } else if (directory.found) {
-        WalkDirectory(file, directory, kinds, report);
-        count = Plural(directory.entries, "entry");
-    } else {
-        report.Problem("ZIP central directory not found");
-        ZipLocalHeader first;
-        if (file.Read(0, first))
-            kinds.See(NameAt(file, sizeof first, first.nameLength.Value()), true);
-        count = "entry count unknown";
-    }
-    std::string kind = kinds.Kind();
-    std::string zip = std::string(directory.zip64 ? "ZIP64" : "ZIP") + " archive, " + count;
-    report.Add(LineKind::Format, kind.empty() ? zip : kind + ", " + zip);
+    ZipContents zip = ReadZip(file, 0, report);
+    report.Add(LineKind::Format, zip.kind.empty() ? zip.line : zip.kind + ", " + zip.line);
     report.compressedAs = "ZIP data";
     return true;
 }
@@ -220,8 +319,10 @@ bool IdentifyZip(Reader& file, Report& report) {
 // gzip's member header; optional fields follow it as its flags say.
 constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
 constexpr uint8_t GZIP_DEFLATE = 8;
-constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;  // a 16-bit length, then the field
-constexpr uint8_t GZIP_FLAG_NAME = 0x08;   // the original name, NUL-terminated
+constexpr uint8_t GZIP_FLAG_HEADER_CRC = 0x02;  // a CRC-16 of the header ends it
+constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;       // a 16-bit length, then the field
+constexpr uint8_t GZIP_FLAG_NAME = 0x08;        // the original name, NUL-terminated
+constexpr uint8_t GZIP_FLAG_COMMENT = 0x10;     // a comment, NUL-terminated
 
 struct GzipHeader {
     char signature[2];
@@ -232,28 +333,68 @@ struct GzipHeader {
 static_assert(sizeof(GzipHeader) == 10);
 static_assert(offsetof(GzipHeader, flags) == 3);
 
+// Where the fields after the extra field start.
+uint64_t AfterExtra(Reader& file, uint8_t flags) {
+    uint64_t at = sizeof(GzipHeader);
+    if (flags & GZIP_FLAG_EXTRA) {
+        Le16 extraLength;  // the extra field follows its length
+        file.Read(at, extraLength);
+        at += sizeof extraLength + extraLength.Value();
+    }
+    return at;
+}
+
+// Where the compressed data starts, after the fields the flags announce;
+// 0 when a text field runs out of the file.
+uint64_t GzipData(Reader& file, uint8_t flags) {
+    uint64_t at = AfterExtra(file, flags);
+    for (uint8_t text : {GZIP_FLAG_NAME, GZIP_FLAG_COMMENT}) {
+        if (!(flags & text)) continue;
+        std::vector<uint8_t> tail = file.Block(at, 64 * 1024);
+        size_t end = 0;
+        while (end < tail.size() && tail[end] != 0) ++end;
+        if (end == tail.size()) return 0;
+        at += end + 1;
+    }
+    return at + (flags & GZIP_FLAG_HEADER_CRC ? sizeof(Le16) : 0);
+}
+
+// A web archive compressed a record a member, told by the first member's
+// first bytes, and its first record read from them.
+bool IsCompressedWarc(Reader& file, uint64_t data, Report& report) {
+    constexpr size_t PROBE = 16, INPUT_LIMIT = 64 * 1024, RECORD_LIMIT = 24 * 1024;
+    if (data == 0) return false;
+    std::vector<uint8_t> packed = file.Block(data, INPUT_LIMIT);
+    Inflated start = Inflate(packed.data(), packed.size(), PROBE);
+    MemorySource probe(start.bytes);
+    if (Reader probed(probe); !StartsWarc(probed)) return false;
+    Inflated record = Inflate(packed.data(), packed.size(), RECORD_LIMIT);
+    MemorySource source(record.bytes);
+    Reader inflated(source);
+    ReportWarc(inflated, ", gzip-compressed", false, report);
+    report.compressedAs = "gzip data";
+    return true;
+}
+
 bool IdentifyGzip(Reader& file, Report& report) {
     if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
     GzipHeader header;
     bool whole = file.ReadZeroFilled(0, header) == sizeof header;
     uint8_t method = header.method, flags = header.flags;
+    uint64_t data = whole && method == GZIP_DEFLATE ? GzipData(file, flags) : 0;
+    if (IsCompressedWarc(file, data, report)) return true;
     if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
     if (!whole) report.Problem("gzip header truncated");
-    uint64_t at = sizeof header;
-    if (flags & GZIP_FLAG_EXTRA) {
-        Le16 extraLength;  // the extra field follows its length
-        file.Read(at, extraLength);
-        at += sizeof extraLength + extraLength.Value();
-    }
     if (flags & GZIP_FLAG_NAME) {
-        std::vector<uint8_t> tail = file.Block(at, ZIP_NAME_LIMIT);
+        std::vector<uint8_t> tail = file.Block(AfterExtra(file, flags), ZIP_NAME_LIMIT);
         std::string name(tail.begin(), tail.end());
         size_t end = name.find('\0');
         if (end == std::string::npos)
             report.Problem("gzip file name not terminated");
         else
-            line += ", original name \"" + Printable(report.texts, name.substr(0, end), 60) + "\"";
+            line += ", original name " +  // Latin-1, as gzip's format says
+                    Quoted(FileText(report.texts, name.substr(0, end), TextCoding::Latin1, 60));
     }
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);

@@ -17,4 +17,12 @@ bool IdentifyRpm(Reader& file, Report& report);
 bool IdentifyArj(Reader& file, Report& report);  // two bytes of mark, a CRC-checked header
 bool IdentifyCpio(Reader& file, Report& report);
 
+// Packages, web archives and compressors of their own marks, and tar without one.
+bool IdentifyCrx(Reader& file, Report& report);   // browser extensions: a ZIP behind a header
+bool IdentifyLzip(Reader& file, Report& report);  // members counted by their trailers
+bool IdentifyXar(Reader& file, Report& report);
+bool IdentifyWarc(Reader& file, Report& report);  // web archives, uncompressed
+bool IdentifyInstallShieldCab(Reader& file, Report& report);
+bool IdentifyV7Tar(Reader& file, Report& report);  // weak: no magic, a checksummed header
+
 }  // namespace qvrc

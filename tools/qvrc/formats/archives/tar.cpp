@@ -114,6 +114,43 @@ void WalkMembers(Reader& file, Walk& walk, Report& report) {
 
 }  // namespace
 
+namespace {
+
+std::string MemberCount(const Walk& walk) {
+    return walk.members >= TAR_MEMBER_LIMIT
+               ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
+               : Plural(walk.members, "member");
+}
+
+// Version 7's header ends before the magic, which is left blank: its
+// fields must hold what it wrote there, a name, octal numbers and a type
+// of its time. (GNU tar fills the device numbers after the magic too.)
+bool IsV7Header(const TarHeader& header) {
+    const char* magic = header.magic;
+    if (std::any_of(magic, magic + sizeof header.magic, [](char c) { return c != 0; }))
+        return false;
+    size_t length = 0;
+    while (length < sizeof header.name && header.name[length] != 0) ++length;
+    if (length == 0 || std::any_of(header.name, header.name + length, [](char c) {
+            return static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
+        }))
+        return false;
+    uint64_t value = 0;
+    for (const char* field : {header.mode, header.uid, header.gid})
+        if (!NumberFieldBytes(field, sizeof header.mode, 8, value)) return false;
+    char type = header.type;
+    return NumberField(header.size, 8, value) && NumberField(header.mtime, 8, value) &&
+           (type == 0 || (type >= '0' && type <= '7'));
+}
+
+void ReportMembers(const Walk& walk, const std::string& kind, Report& report) {
+    report.Add(LineKind::Format, kind + ", " + MemberCount(walk));
+    if (!walk.names.empty())
+        report.Add(LineKind::Members, JoinLimited(report.texts, walk.names, 100));
+}
+
+}  // namespace
+
 bool IdentifyTar(Reader& file, Report& report) {
     TarHeader first;
     if (!file.Read(0, first)) return false;
@@ -122,9 +159,6 @@ bool IdentifyTar(Reader& file, Report& report) {
     if ((!posix && !gnu) || !ChecksumHolds(first)) return false;
     Walk walk;
     WalkMembers(file, walk, report);
-    std::string count = walk.members >= TAR_MEMBER_LIMIT
-                            ? "more than " + std::to_string(TAR_MEMBER_LIMIT) + " members"
-                            : Plural(walk.members, "member");
     std::string kind = posix ? "POSIX tar archive (ustar)" : "GNU tar archive";
     // A Gentoo binary package is a tar archive whose first member is its format's mark.
     const std::string mark = "gpkg-1";
@@ -133,9 +167,16 @@ bool IdentifyTar(Reader& file, Report& report) {
         (name.size() > mark.size() &&
          name.compare(name.size() - mark.size() - 1, std::string::npos, "/" + mark) == 0))
         kind = "Gentoo binary package (GPKG, " + kind + ")";
-    report.Add(LineKind::Format, kind + ", " + count);
-    if (!walk.names.empty())
-        report.Add(LineKind::Members, JoinLimited(report.texts, walk.names, 100));
+    ReportMembers(walk, kind, report);
+    return true;
+}
+
+bool IdentifyV7Tar(Reader& file, Report& report) {
+    TarHeader first;
+    if (!file.Read(0, first) || !IsV7Header(first) || !ChecksumHolds(first)) return false;
+    Walk walk;
+    WalkMembers(file, walk, report);
+    ReportMembers(walk, "tar archive (V7 format, no ustar magic)", report);
     return true;
 }
 

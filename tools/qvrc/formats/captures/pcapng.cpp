@@ -84,8 +84,8 @@ void SectionOptions(Reader& file, uint64_t end, Report& report) {
         if (at + sizeof option + length > end) break;
         for (size_t i = 0; i < 3; ++i)
             if (code == SHOWN[i] && texts[i].empty())
-                texts[i] =
-                    FieldText(report.texts, file, at + sizeof option, length, OPTION_TEXT_LIMIT);
+                texts[i] = FieldText(report.texts, file, at + sizeof option, length,
+                                     TextCoding::Utf8, OPTION_TEXT_LIMIT);
         at += sizeof option + Padded(length);
     }
     for (size_t i = 0; i < 3; ++i)

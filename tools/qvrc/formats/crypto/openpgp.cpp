@@ -246,9 +246,10 @@ std::string KeySize(Reader& file, uint64_t material, uint8_t algorithm, uint64_t
 
 std::string DescribeKey(Reader& file, const Message& m, Report& report) {
     KeyHeader key;
-    if (!file.Read(m.first.body, key) || key.version < 3 || key.version > 6) return "";
+    // Version 2, written by PGP 2.5 and before, is laid out as version 3.
+    if (!file.Read(m.first.body, key) || key.version < 2 || key.version > 6) return "";
     KeyV3Header v3;
-    bool old = key.version == 3 && file.Read(m.first.body, v3);
+    bool old = key.version <= 3 && file.Read(m.first.body, v3);
     uint8_t algorithm = old ? v3.algorithm : key.algorithm;
     if (!KeyAlgorithm(algorithm)) return "";
     uint64_t material = m.first.body + (old                ? sizeof(KeyV3Header)
@@ -296,7 +297,7 @@ std::string DescribeSignature(Reader& file, const Message& m) {
     SignatureV3Header v3;
     if (!file.Read(m.first.body, v4)) return "";
     uint8_t version = v4.version, type = v4.type, key = v4.keyAlgorithm, hash = v4.hashAlgorithm;
-    if (version == 3 && file.Read(m.first.body, v3) && v3.hashedLength == 5)
+    if ((version == 2 || version == 3) && file.Read(m.first.body, v3) && v3.hashedLength == 5)
         type = v3.type, key = v3.keyAlgorithm, hash = v3.hashAlgorithm;
     else if (version < 4 || version > 6)
         return "";

@@ -304,12 +304,19 @@ std::string DexCount(Reader& file, const DexHeader& header, const DexTable& tabl
 bool IdentifyDex(Reader& file, Report& report) {
     DexHeader header;
     size_t held = file.ReadZeroFilled(0, header);
-    if (!file.Matches(0, "dex\n") || header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0)
-        return false;
+    if (!file.Matches(0, "dex\n")) return false;
     std::string version =
         FieldBytesText(report.texts, header.magic + DEX_VERSION, DEX_VERSION_DIGITS, 3);
-    if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos)
-        return false;
+    // As with the class magic: four bytes of mark before junk make neither
+    // a DEX file nor text, and the reason is said.
+    if (version.size() != 3 || version.find_first_not_of("0123456789") != std::string::npos ||
+        header.magic[DEX_VERSION + DEX_VERSION_DIGITS] != 0) {
+        std::string shown = Printable(report.texts, std::string(header.magic + DEX_VERSION, 3), 8);
+        report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+        report.Problem("DEX magic with a version that is not three digits and a NUL (\"" + shown +
+                       "\")");
+        return true;
+    }
     std::string line = "Dalvik executable (DEX), version " + version;
     if (held < sizeof header) {
         report.Add(LineKind::Format, line);

@@ -17,4 +17,10 @@ bool IdentifyTzif(Reader& file, Report& report);
 bool IdentifyTerminfo(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifyMimeCache(Reader& file, Report& report);  // weak: its version alone
 
+// Web fonts, torrents, keyboards and tables.
+bool IdentifyEot(Reader& file, Report& report);             // Embedded OpenType
+bool IdentifyTorrent(Reader& file, Report& report);         // BitTorrent metainfo, bencoded
+bool IdentifyKeymanKeyboard(Reader& file, Report& report);  // .kmx
+bool IdentifyDbf(Reader& file, Report& report);  // weak: no magic, lengths that must agree
+
 }  // namespace qvrc

@@ -15,4 +15,8 @@ bool IdentifyPartitionTable(Reader& file, Report& report);  // GPT, MBR
 bool IdentifyDmg(Reader& file, Report& report);             // its trailer
 bool IdentifyHfs(Reader& file, Report& report);             // weak: two bytes of signature
 
+// A file system and disk images known by their own marks.
+bool IdentifyBcachefs(Reader& file, Report& report);    // its superblock at 4 KiB
+bool IdentifyHddRawCopy(Reader& file, Report& report);  // HDD Raw Copy Tool images
+
 }  // namespace qvrc

@@ -1,65 +1,21 @@
-// OLE compound files: what kind of document, from the root entry's class
-// and the names of the streams in the first directory sector.
+// OLE compound files: what kind of document, from the root entry's class,
+// the names of the streams in the first directory sector, and, for Hangul
+// word processor documents, their own header stream.
 #include <cstring>
 #include <string>
 
+#include "formats/documents/compound_file.h"
 #include "formats/documents/documents.h"
-#include "read/layout.h"
+#include "formats/documents/hwp.h"
 
 namespace qvrc {
 namespace {
-
-// The compound file's header and directory entry, as published.
-constexpr char COMPOUND_SIGNATURE[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-constexpr uint16_t SECTOR_SHIFT_V3 = 9;   // 512-byte sectors
-constexpr uint16_t SECTOR_SHIFT_V4 = 12;  // 4096-byte sectors
-
-struct CompoundHeader {
-    char signature[8];
-    uint8_t classId[16];
-    Le16 minorVersion, majorVersion, byteOrder, sectorShift, miniSectorShift;
-    uint8_t reserved[6];
-    Le32 directorySectors, fatSectors, firstDirectorySector, transaction, miniStreamCutoff;
-    Le32 firstMiniFatSector, miniFatSectors, firstDifatSector, difatSectors;
-    Le32 difat[109];
-};
-static_assert(sizeof(CompoundHeader) == 512);
-static_assert(offsetof(CompoundHeader, sectorShift) == 0x1E);
-static_assert(offsetof(CompoundHeader, firstDirectorySector) == 0x30);
-
-struct DirectoryEntry {
-    Le16 name[32];    // UTF-16, NUL-terminated
-    Le16 nameLength;  // in bytes, the NUL included
-    uint8_t objectType, colour;
-    Le32 leftSibling, rightSibling, child;
-    uint8_t classId[16];
-    Le32 stateBits;
-    Le64 created, modified;
-    Le32 startSector;
-    Le64 streamSize;
-};
-static_assert(sizeof(DirectoryEntry) == 128);
-static_assert(offsetof(DirectoryEntry, nameLength) == 0x40);
-static_assert(offsetof(DirectoryEntry, classId) == 0x50);
-static_assert(offsetof(DirectoryEntry, streamSize) == 0x78);
 
 // Class identifiers as stored: the first three fields little-endian.
 constexpr uint8_t MSI_CLASS[16] = {0x84, 0x10, 0x0C, 0x00, 0, 0, 0, 0,
                                    0xC0, 0,    0,    0,    0, 0, 0, 0x46};
 constexpr uint8_t MSP_CLASS[16] = {0x86, 0x10, 0x0C, 0x00, 0, 0, 0, 0,
                                    0xC0, 0,    0,    0,    0, 0, 0, 0x46};
-
-std::string EntryName(const DirectoryEntry& entry) {
-    size_t bytes = entry.nameLength.Value();
-    if (bytes > sizeof entry.name) bytes = sizeof entry.name;
-    std::string name;
-    for (size_t i = 0; 2 * i + 1 < bytes; ++i) {
-        uint16_t c = entry.name[i].Value();
-        if (c == 0) break;
-        name += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return name;
-}
 
 std::string KindOfStream(const std::string& name) {
     if (name == "WordDocument") return "Word document (legacy Office)";
@@ -102,9 +58,10 @@ bool IdentifyCompound(Reader& file, Report& report) {
         // Sector n starts after the header's sector: at (n + 1) sectors.
         uint64_t sectorSize = 1ull << shift;
         uint64_t directory = (uint64_t(header.firstDirectorySector.Value()) + 1) * sectorSize;
+        CompoundFile compound(file, header);
         if (!file.Has(directory, sizeof(DirectoryEntry)))
             report.Problem("directory sector past the end of the file");
-        else
+        else if (kind = HwpDocument(compound, report); kind.empty())
             kind = KindOfDirectory(file, directory, sectorSize);
     }
     report.Add(LineKind::Format, kind.empty() ? "OLE compound file" : "OLE compound file: " + kind);

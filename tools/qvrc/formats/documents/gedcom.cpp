@@ -70,6 +70,10 @@ std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
         individuals += line.level == 0 && line.tag == "INDI";
         families += line.level == 0 && line.tag == "FAM";
     }
+    // 8-bit text that says "ANSI" is in windows-1252, as the standard's 5.5.1 has it.
+    TextCoding coding = sample.coding == TextCoding::Ascii && characters == "ANSI"
+                            ? TextCoding::Windows1252
+                            : sample.coding;
     std::string name = "GEDCOM genealogy data";
     if (!version.empty()) name += ", version " + Printable(report.texts, version, VALUE_LIMIT);
     if (!characters.empty())
@@ -80,7 +84,7 @@ std::string GedcomName(const TextSample& sample, Report& report, TextName&) {
             report.Problem("GEDCOM data ends without its trailer record (truncated?)");
     }
     if (!source.empty())
-        report.Add(LineKind::Source, Quoted(Printable(report.texts, source, VALUE_LIMIT)));
+        report.Add(LineKind::Source, Quoted(FileText(report.texts, source, coding, VALUE_LIMIT)));
     return name;
 }
 

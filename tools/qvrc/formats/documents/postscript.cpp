@@ -73,7 +73,8 @@ void Describe(Reader& file, uint64_t start, const std::string& suffix, Report& r
         std::string value = Comment(text, name);
         if (value.empty()) continue;
         LineKind kind = name == std::string("%%Title:") ? LineKind::Title : LineKind::Creator;
-        report.Add(kind, Quoted(Printable(report.texts, value, VALUE_LIMIT)));
+        // The comments name no encoding: UTF-8 when their bytes are that.
+        report.Add(kind, Quoted(FileText(report.texts, value, Utf8OrAscii(value), VALUE_LIMIT)));
     }
 }
 

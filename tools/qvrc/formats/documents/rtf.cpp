@@ -21,6 +21,31 @@ std::string ControlNumber(const std::string& text, const std::string& word) {
     return text.substr(start, end - start);
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A group's text as the bytes it stands for: "\'e9" is the byte 0xE9 of
+// the document's code page.
+std::string Unescaped(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool escape = i + 3 < text.size() && text.compare(i, 2, "\\'") == 0;
+        int high = escape ? HexDigit(text[i + 2]) : -1;
+        int low = high >= 0 ? HexDigit(text[i + 3]) : -1;
+        if (low < 0) {
+            bytes += text[i];
+            continue;
+        }
+        bytes += static_cast<char>(high << 4 | low);
+        i += 3;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 bool IdentifyRtf(Reader& file, Report& report) {
@@ -37,7 +62,9 @@ bool IdentifyRtf(Reader& file, Report& report) {
         size_t start = generator + 14, end = text.find_first_of(";}", start);
         if (end != std::string::npos)
             report.Add(LineKind::Generator,
-                       Quoted(Printable(report.texts, text.substr(start, end - start), 60)));
+                       Quoted(FileText(
+                           report.texts, Unescaped(text.substr(start, end - start)),
+                           codePage == "1252" ? TextCoding::Windows1252 : TextCoding::Ascii, 60)));
     }
     if (file.Size() <= RTF_HEAD && text.find_last_of('}') == std::string::npos)
         report.Problem("RTF document has no closing brace (truncated?)");

@@ -1,5 +1,6 @@
 // Text: by byte-order mark, by content (UTF-8, UTF-16, UTF-32, code
 // pages), and scripts by their #! line or, for Python, by their look.
+#include <algorithm>
 #include <string>
 
 #include "fields/text.h"
@@ -7,6 +8,7 @@
 #include "formats/documents/code_pages.h"
 #include "formats/documents/documents.h"
 #include "formats/documents/ebcdic.h"
+#include "formats/documents/scripts.h"
 #include "formats/documents/wasm_text.h"
 
 namespace qvrc {
@@ -145,35 +147,26 @@ std::string LineEnds(const std::vector<uint8_t>& bytes) {
     return "";
 }
 
-// "#!/usr/bin/env python3 -u" names python3; "#!/bin/sh" names sh.
-std::string Interpreter(TextPolicy texts, const std::vector<uint8_t>& bytes) {
-    std::string line;
-    for (size_t i = 2; i < bytes.size() && i < 130 && bytes[i] != '\n' && bytes[i] != '\r'; ++i)
-        line += static_cast<char>(bytes[i]);
-    std::vector<std::string> words;
-    size_t at = 0;
-    while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
-        size_t end = line.find_first_of(" \t", at);
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    if (words.empty()) return "";
-    std::string program = words[0].substr(words[0].find_last_of('/') + 1);
-    if (program == "env" && words.size() > 1) program = words[1];
-    return Printable(texts, program, 40);
-}
-
-// Wide text as the ASCII-compatible bytes that the content checks read:
-// each unit below 0x80 as itself, any other as '?'.
+// Text after its byte-order mark, wide text made UTF-8, for the content
+// checks (ASCII-compatible); a wide unit that is no character becomes '?'.
 std::string Narrowed(const std::vector<uint8_t>& bytes, size_t from, size_t width, bool big) {
-    std::string text;
+    if (width == 1) return std::string(bytes.begin() + std::min(from, bytes.size()), bytes.end());
+    std::u16string text;
     for (size_t i = from; i + width <= bytes.size(); i += width) {
         uint32_t unit = 0;
         for (size_t k = 0; k < width; ++k)
             unit |= uint32_t(bytes[i + k]) << 8 * (big ? width - 1 - k : k);
-        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (width == 2 || (unit < 0x10000 && !surrogate)) {
+            text += static_cast<char16_t>(unit);
+        } else if (unit <= 0x10FFFF && !surrogate) {
+            text += static_cast<char16_t>(0xD800 + ((unit - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((unit - 0x10000) & 0x3FF));
+        } else {
+            text += u'?';
+        }
     }
-    return text;
+    return Utf16ToUtf8(text);
 }
 
 // The first of the kinds that names the text; an empty name for none.
@@ -186,10 +179,13 @@ TextName ContentName(std::span<const TextKind> kinds, const TextSample& sample, 
 
 // What the text is, then its encoding: "JSON data, an object of 2 members, ASCII text".
 // `notUtf8`: bytes above ASCII that are not UTF-8, which XML that declares
-// UTF-8 (or nothing: its default) must not have.
+// UTF-8 (or nothing: its default) must not have; `coding`: how the text
+// holds what is beyond ASCII (Ascii when `notUtf8`).
 std::string Named(std::span<const TextKind> kinds, const std::string& text, bool complete,
-                  const std::string& encoding, Report& report, bool notUtf8 = false) {
-    TextName found = ContentName(kinds, TextSample{text, complete}, report);
+                  const std::string& encoding, Report& report, bool notUtf8 = false,
+                  TextCoding coding = TextCoding::Utf8) {
+    if (notUtf8) coding = TextCoding::Ascii;
+    TextName found = ContentName(kinds, TextSample{text, complete, coding}, report);
     if (notUtf8 && found.saysUtf8)
         report.Problem(
             "the XML declares UTF-8 or no encoding (UTF-8), but its bytes are not UTF-8");
@@ -222,7 +218,8 @@ bool IdentifyText(Reader& file, Report& report, std::span<const TextKind> kinds)
         return true;
     }
     if (file.Matches(0, EBCDIC_XML_START)) {  // its line ends are control bytes elsewhere
-        std::string name = Named(kinds, EbcdicToAscii(sample), complete, "EBCDIC text", report);
+        std::string name = Named(kinds, EbcdicToAscii(sample), complete, "EBCDIC text", report,
+                                 false, TextCoding::Ascii);
         report.Add(LineKind::Format, name);
         return true;
     }

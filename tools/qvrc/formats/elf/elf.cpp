@@ -9,6 +9,7 @@
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
 #include "formats/elf/elf_toolchains.h"
+#include "formats/shared/appended_archive.h"
 
 namespace qvrc {
 namespace {
@@ -249,6 +250,7 @@ void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
     if (end < size) {
         report.places.hasOverlay = true;
         report.places.overlay = end;
+        ReportAppendedArchive(file, report);
     }
 }
 

@@ -23,5 +23,28 @@ bool IdentifyMatroska(Reader& file, Report& report);
 bool IdentifyWad(Reader& file, Report& report);
 bool IdentifyNetpbm(Reader& file, Report& report);   // weak: two bytes of magic
 bool IdentifySnesRom(Reader& file, Report& report);  // weak: no magic, a checksum
+// Audio, video and images named by a signature and their header.
+bool IdentifyVoc(Reader& file, Report& report);
+bool IdentifySunAudio(Reader& file, Report& report);
+bool IdentifyAiff(Reader& file, Report& report);
+bool IdentifyAsf(Reader& file, Report& report);
+bool IdentifyRealMedia(Reader& file, Report& report);
+bool IdentifyMonkeysAudio(Reader& file, Report& report);
+bool IdentifyMusepack(Reader& file, Report& report);
+bool IdentifyMpegProgramStream(Reader& file, Report& report);
+bool IdentifyAppleIcon(Reader& file, Report& report);
+bool IdentifyGimp(Reader& file, Report& report);    // XCF, brushes, patterns
+bool IdentifyJpegXl(Reader& file, Report& report);  // the container
+bool IdentifyJpegXr(Reader& file, Report& report);
+bool IdentifyOpenExr(Reader& file, Report& report);
+bool IdentifyRadiance(Reader& file, Report& report);
+bool IdentifyFits(Reader& file, Report& report);
+bool IdentifySegaTmr(Reader& file, Report& report);  // Master System, Game Gear
+bool IdentifyPcjrCartridge(Reader& file, Report& report);
+// Weak marks, each made good by what follows it.
+bool IdentifyAdts(Reader& file, Report& report);              // twelve sync bits
+bool IdentifyJpegXlCodestream(Reader& file, Report& report);  // two bytes
+bool IdentifyMegaDrive(Reader& file, Report& report);         // "SEGA" at 0x100
+bool IdentifyMsxRom(Reader& file, Report& report);            // two letters
 
 }  // namespace qvrc

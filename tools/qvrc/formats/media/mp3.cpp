@@ -58,7 +58,9 @@ std::string Id3Text(TextPolicy texts, Reader& file, uint64_t at, uint32_t size) 
             text += sizeof mark;
         return Utf16Text(texts, file, text, size - (text - at), big, TAG_TEXT_LIMIT);
     }
-    return FieldText(texts, file, at + 1, size - 1 < 200 ? size - 1 : 200, TAG_TEXT_LIMIT);
+    constexpr uint8_t ID3_UTF8 = 3;  // 0 is Latin-1
+    return FieldText(texts, file, at + 1, size - 1 < 200 ? size - 1 : 200,
+                     encoding == ID3_UTF8 ? TextCoding::Utf8 : TextCoding::Latin1, TAG_TEXT_LIMIT);
 }
 
 // An MPEG audio frame header: 11 sync bits, then version, layer, bit rate

@@ -87,29 +87,6 @@ Chunk FindChunk(Reader& file, const char* id) {
     return {};
 }
 
-std::string WaveFormat(uint16_t tag) {
-    switch (tag) {
-        case 0x0001:
-            return "PCM";
-        case 0x0002:
-            return "Microsoft ADPCM";
-        case 0x0003:
-            return "IEEE float";
-        case 0x0006:
-            return "A-law";
-        case 0x0007:
-            return "mu-law";
-        case 0x0011:
-            return "IMA ADPCM";
-        case 0x0055:
-            return "MPEG layer 3";
-        case 0xFFFE:
-            return "extensible";
-        default:
-            return "format " + Hex(tag);
-    }
-}
-
 std::string Wave(Reader& file, Report& report) {
     Chunk format = FindChunk(file, "fmt ");
     WaveFormatChunk fmt;
@@ -118,7 +95,7 @@ std::string Wave(Reader& file, Report& report) {
         return "WAV audio";
     }
     std::string line =
-        "WAV audio, " + WaveFormat(fmt.tag.Value()) + ", " + std::to_string(fmt.bits.Value()) +
+        "WAV audio, " + WaveFormatName(fmt.tag.Value()) + ", " + std::to_string(fmt.bits.Value()) +
         "-bit, " + Channels(fmt.channels.Value()) + ", " + std::to_string(fmt.rate.Value()) + " Hz";
     Chunk data = FindChunk(file, "data");
     uint32_t byteRate = fmt.byteRate.Value();

@@ -13,6 +13,7 @@
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
 #include "formats/pe/pe_resources.h"
+#include "formats/shared/appended_archive.h"
 #include "formats/shared/coff_machines.h"
 
 namespace qvrc {
@@ -71,6 +72,10 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     report.Add(LineKind::Overlay, Plural(overlay, "byte") + " after the last section");
     report.places.hasOverlay = true;  // where appended data starts, for the rules
     report.places.overlay = certificates.size != 0 && certStart == end ? certStop : end;
+    // A signed bundle's trailer lies before the certificate table.
+    if (image.AppendedDataEnd(file.Size()) < file.Size())
+        report.places.overlayEnd = image.AppendedDataEnd(file.Size());
+    ReportAppendedArchive(file, report);
 }
 
 std::string FormatLine(const PeImage& image) {
@@ -103,6 +108,7 @@ void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
     report.Add(LineKind::Overlay, Plural(file.Size() - image, "byte") + " after the DOS image");
     report.places.hasOverlay = true;
     report.places.overlay = image;
+    ReportAppendedArchive(file, report);
 }
 
 void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {

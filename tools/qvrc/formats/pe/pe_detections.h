@@ -26,11 +26,15 @@ void ReportDebugFile(Reader& file, const PeImage& image, Report& report);   // C
 void ReportHardening(Reader& file, const PeImage& image, Report& report);
 // Where the detection rules look, and the packing verdict.
 void ReportPacking(Reader& file, const PeImage& image, Report& report);
+// The names in a .NET assembly's metadata that the rules look at.
+void RecordDotNetMarks(Reader& file, const PeImage& image, Report& report);
+// Installers whose own structures prove them (report.proven).
+void ReportInstallers(Reader& file, const PeImage& image, Report& report);
 
 // In the order of the lines they add.
 inline const PeDetection PE_DETECTIONS[] = {
-    ReportRichHeader, ReportDotNet,    ReportToolchain, ReportProduct,
-    ReportSignature,  ReportDebugFile, ReportHardening, ReportPacking,
+    ReportRichHeader, ReportDotNet,    ReportToolchain, ReportProduct,     ReportSignature,
+    ReportDebugFile,  ReportHardening, ReportPacking,   RecordDotNetMarks, ReportInstallers,
 };
 
 }  // namespace qvrc

@@ -138,6 +138,13 @@ PeDirectory PeImage::Directory(uint32_t index) const {
     return index < directories.size() ? directories[index] : PeDirectory{};
 }
 
+uint64_t PeImage::AppendedDataEnd(uint64_t fileSize) const {
+    PeDirectory certificates = Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
+    uint64_t end = std::max(rawEnd, headersEnd), start = certificates.virtualAddress;
+    bool follows = certificates.size != 0 && start > end && start < fileSize;
+    return follows ? start : fileSize;
+}
+
 bool PeImage::RvaToOffset(uint32_t rva, uint32_t size, uint64_t& offset) const {
     if (uint64_t(rva) + size <= sizeOfHeaders) {
         offset = rva;

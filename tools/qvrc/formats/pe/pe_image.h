@@ -25,9 +25,10 @@ struct PeDirectory {
 };
 
 struct PeResource {
-    uint32_t type;
-    std::string name;  // its number, or its own name, printable
-    uint64_t offset;   // in the file: the data lies inside it
+    uint32_t type;         // its number, 0 when the type has a name
+    std::string typeName;  // that name, printable
+    std::string name;      // its number, or its own name, printable
+    uint64_t offset;       // in the file: the data lies inside it
     uint32_t size;
 };
 
@@ -61,7 +62,7 @@ struct PeImage {
     std::vector<PeDirectory> directories;
     uint64_t directoriesOffset = 0;
     std::vector<PeSection> sections;
-    std::vector<PeResource> resources;   // only the types detections read
+    std::vector<PeResource> resources;   // the first of each type
     std::vector<std::string> libraries;  // the DLLs imported, in lower case
     std::vector<std::string> imports;    // their functions, "dll!function"
     uint64_t rawEnd = 0;                 // the end of the last section's raw data, within the file
@@ -85,6 +86,10 @@ struct PeImage {
     // information is): `size` bytes at `rva` in a section's virtual extent,
     // wherever in the file they then lie, past its raw data too.
     bool RvaToFileOffset(uint32_t rva, uint32_t size, uint64_t fileSize, uint64_t& offset) const;
+    // Where the data appended behind the image ends: at a certificate
+    // table that follows it (the security directory's offset is a file
+    // offset), else at the file's end.
+    uint64_t AppendedDataEnd(uint64_t fileSize) const;
 };
 
 // Reads the headers behind the signature at `newHeader`. False, with a

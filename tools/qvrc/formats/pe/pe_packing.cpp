@@ -1,6 +1,7 @@
 // What packing leaves in a PE image, for the detection rules (the places
 // they look) and the verdict that needs no rule.
 #include <algorithm>
+#include <map>
 
 #include "formats/pe/pe_detections.h"
 #include "measure/entropy.h"
@@ -11,17 +12,19 @@ namespace {
 
 constexpr size_t CODE_SAMPLE = 256 << 10;  // of each section's start, for its entropy
 
-std::string ResourceTypeName(uint32_t type) {
-    switch (type) {
-        case pe::RT_RCDATA:
-            return "RCDATA";
-        case pe::RT_VERSION:
-            return "VERSION";
-        case pe::RT_MANIFEST:
-            return "MANIFEST";
-        default:
-            return std::to_string(type);
-    }
+// The standard resource types by the names resource scripts give them.
+std::string ResourceTypeName(const PeResource& r) {
+    static const std::map<uint32_t, const char*> names = {
+        {1, "CURSOR"},      {2, "BITMAP"},     {3, "ICON"},          {4, "MENU"},
+        {5, "DIALOG"},      {6, "STRING"},     {7, "FONTDIR"},       {8, "FONT"},
+        {9, "ACCELERATOR"}, {10, "RCDATA"},    {11, "MESSAGETABLE"}, {12, "GROUP_CURSOR"},
+        {14, "GROUP_ICON"}, {16, "VERSION"},   {17, "DLGINCLUDE"},   {19, "PLUGPLAY"},
+        {20, "VXD"},        {21, "ANICURSOR"}, {22, "ANIICON"},      {23, "HTML"},
+        {24, "MANIFEST"},
+    };
+    if (!r.typeName.empty()) return r.typeName;
+    auto found = names.find(r.type);
+    return found != names.end() ? found->second : std::to_string(r.type);
 }
 
 void RecordPlaces(Reader& file, const PeImage& image, Report& report) {
@@ -37,7 +40,7 @@ void RecordPlaces(Reader& file, const PeImage& image, Report& report) {
         places.entryPoint = entry;
     }
     for (const PeResource& r : image.resources)
-        places.resources.push_back({ResourceTypeName(r.type) + "/" + r.name, r.offset, r.size});
+        places.resources.push_back({ResourceTypeName(r) + "/" + r.name, r.offset, r.size});
     places.imports = image.imports;
 }
 

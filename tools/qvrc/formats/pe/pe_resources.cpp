@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace qvrc {
 namespace {
 
-constexpr int TREE_DEPTH = 3;           // type, name, language
-constexpr uint32_t ENTRY_LIMIT = 1024;  // per walk: a directory cannot make the scan slow
-constexpr size_t RESULT_LIMIT = 4;      // of each type
-constexpr uint16_t NAME_LIMIT = 32;     // characters of a resource's own name
-constexpr uint32_t WANTED[] = {pe::RT_RCDATA, pe::RT_VERSION, pe::RT_MANIFEST};
+constexpr int TREE_DEPTH = 3;  // type, name, language
+// Per walk: a directory cannot make the scan slow, and the largest of
+// Windows' own libraries (thousands of icons and strings) stay well within.
+constexpr uint32_t ENTRY_LIMIT = 1 << 16;
+constexpr size_t RESULT_LIMIT = 64;  // of each type: the ones the rules and detections read
+constexpr uint16_t NAME_LIMIT = 32;  // characters of a resource's own name
 
 struct Walk {
     Reader& file;
@@ -20,6 +22,7 @@ struct Walk {
     uint32_t rootSize;
     Report& report;
     std::set<uint32_t> visited;
+    std::map<std::pair<uint32_t, std::string>, size_t> held;  // resources of each type
     uint32_t entries = 0;
     bool damaged = false;
 
@@ -42,7 +45,8 @@ std::string EntryName(Walk& walk, uint32_t name) {
     return text;
 }
 
-void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& name) {
+void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& typeName,
+             const std::string& name) {
     pe::ResourceDataEntry data;
     uint64_t offset;
     if (at > walk.rootSize || !walk.file.Read(walk.root + at, data))
@@ -50,11 +54,17 @@ void AddData(Walk& walk, uint32_t at, uint32_t type, const std::string& name) {
     uint32_t size = data.size.Value();
     if (!walk.image.RvaToFileOffset(data.offsetToData.Value(), size, walk.file.Size(), offset))
         return walk.Damage("data lies outside the file");
-    if (ResourcesOf(walk.image, type).size() < RESULT_LIMIT)
-        walk.image.resources.push_back({type, name, offset, size});
+    if (++walk.held[{type, typeName}] <= RESULT_LIMIT)
+        walk.image.resources.push_back({type, typeName, name, offset, size});
 }
 
-void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std::string& name) {
+// The tree below a type: its names (depth 1), their languages (depth 2).
+struct Path {
+    uint32_t type = 0;
+    std::string typeName, name;
+};
+
+void WalkDirectory(Walk& walk, uint32_t at, int depth, Path path) {
     if (depth >= TREE_DEPTH) return walk.Damage("nested too deep");
     if (!walk.visited.insert(at).second) return walk.Damage("loops");
     pe::ResourceDirectory directory;
@@ -67,16 +77,18 @@ void WalkDirectory(Walk& walk, uint32_t at, int depth, uint32_t type, const std:
         pe::ResourceDirectoryEntry entry;
         uint64_t entryAt = uint64_t(at) + sizeof directory + uint64_t(i) * sizeof entry;
         if (!walk.file.Read(walk.root + entryAt, entry)) return walk.Damage("truncated");
-        if (depth == 0) {
-            type = entry.name.Value();
-            if (std::find(std::begin(WANTED), std::end(WANTED), type) == std::end(WANTED)) continue;
-        }
-        std::string named = depth == 1 ? EntryName(walk, entry.name.Value()) : name;
+        Path below = path;
+        uint32_t id = entry.name.Value();
+        if (depth == 0 && (id & pe::IMAGE_RESOURCE_NAME_IS_STRING))
+            below = {0, EntryName(walk, id), ""};
+        else if (depth == 0)
+            below = {id, "", ""};
+        if (depth == 1) below.name = EntryName(walk, id);
         uint32_t target = entry.offsetToData.Value() & ~pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY;
         if (entry.offsetToData.Value() & pe::IMAGE_RESOURCE_DATA_IS_DIRECTORY)
-            WalkDirectory(walk, target, depth + 1, type, named);
+            WalkDirectory(walk, target, depth + 1, below);
         else
-            AddData(walk, target, type, named);
+            AddData(walk, target, below.type, below.typeName, below.name);
     }
 }
 
@@ -91,14 +103,14 @@ void ReadResources(Reader& file, PeImage& image, Report& report) {
         report.Problem("resource directory lies outside the file");
         return;
     }
-    Walk walk{file, image, root, directory.size, report, {}, 0, false};
-    WalkDirectory(walk, 0, 0, 0, "");
+    Walk walk{file, image, root, directory.size, report, {}, {}, 0, false};
+    WalkDirectory(walk, 0, 0, {});
 }
 
 std::vector<PeResource> ResourcesOf(const PeImage& image, uint32_t type) {
     std::vector<PeResource> of;
     for (const PeResource& r : image.resources)
-        if (r.type == type) of.push_back(r);
+        if (r.type == type && r.typeName.empty()) of.push_back(r);
     return of;
 }
 

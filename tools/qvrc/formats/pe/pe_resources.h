@@ -8,9 +8,9 @@
 
 namespace qvrc {
 
-// The data of the resources the detections read (versions and manifests,
-// the first few of each), found through one walk that stops at loops,
-// depth and damage with a problem, into image.resources.
+// The data of the resources (the first few dozen of each type, named types
+// too), found through one walk that stops at loops, depth and damage with a
+// problem, into image.resources.
 void ReadResources(Reader& file, PeImage& image, Report& report);
 
 // Those of `type`.

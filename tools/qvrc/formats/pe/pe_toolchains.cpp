@@ -1,7 +1,7 @@
 // Toolchains that leave no Rich header, by what their runtimes and linkers
 // leave behind: identification strings in the read-only data, runtime
-// imports, section names, linker version fields; and the bundles (AutoIt,
-// PyInstaller) that carry a script or an archive after the program.
+// imports, section names, linker version fields; and PyInstaller's
+// bundles, which carry an archive after the program.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -215,9 +215,11 @@ ProgramMarks MarksOf(Reader& file, const PeImage& image) {
     for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) marks.names.push_back(r.name);
     marks.libraries = image.libraries;
     marks.data = DataSections(file, image);
-    uint64_t tailAt = file.Size() > RUNTIME_TAIL ? file.Size() - RUNTIME_TAIL : 0;
-    if (image.rawEnd > 0 && file.Size() > image.rawEnd) {
-        std::vector<uint8_t> tail = file.Block(std::max(tailAt, image.rawEnd), RUNTIME_TAIL);
+    // Trailers end the appended data, before a signature's certificates.
+    uint64_t end = image.AppendedDataEnd(file.Size());
+    uint64_t tailAt = std::max<uint64_t>(end > RUNTIME_TAIL ? end - RUNTIME_TAIL : 0, image.rawEnd);
+    if (image.rawEnd > 0 && end > image.rawEnd) {
+        std::vector<uint8_t> tail = file.Block(tailAt, static_cast<size_t>(end - tailAt));
         marks.tail = View(tail);
     }
     return marks;
@@ -246,18 +248,6 @@ std::string PyInstaller(const std::string& tail) {
                              : ", Python " + std::to_string(v / 10) + "." + std::to_string(v % 10);
     }
     return line;
-}
-
-// AutoIt v3 keeps its compiled script as an RCDATA resource, older
-// versions after the program; either way behind this marker.
-std::string AutoIt(Reader& file, const PeImage& image, const std::string& overlayStart) {
-    const std::string marker = "AU3!EA0";
-    bool found = overlayStart.find(marker) != std::string::npos;
-    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) {
-        std::vector<uint8_t> bytes = file.Block(r.offset, std::min<size_t>(r.size, 64));
-        found |= std::string(bytes.begin(), bytes.end()).find(marker) != std::string::npos;
-    }
-    return found ? "AutoIt v3 compiled script" : "";
 }
 
 // Go's function table lies among a PE program's read-only data (.rdata,
@@ -345,11 +335,8 @@ void ReportToolchain(Reader& file, const PeImage& image, Report& report) {
         if (!parts.empty())
             report.Add(LineKind::BuiltWith, JoinLimited(report.texts, parts, 100, ", "));
     }
-    std::vector<uint8_t> overlay = file.Block(image.rawEnd, 64);
-    for (const std::string& bundle :
-         {PyInstaller(marks.tail),
-          AutoIt(file, image, std::string(overlay.begin(), overlay.end()))})
-        if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
+    std::string bundle = PyInstaller(marks.tail);
+    if (!bundle.empty()) report.Add(LineKind::BuiltWith, bundle);
     std::vector<std::string> found = RuntimeMarks(report.texts, marks);
     std::string language = LanguageOf(report.texts, file, image);
     if (!language.empty()) found.push_back(language);

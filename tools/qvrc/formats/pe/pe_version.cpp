@@ -3,10 +3,13 @@
 // strings), each with its length, a UTF-16 key, a value and children.
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "fields/fields.h"
 #include "fields/text.h"
 #include "fields/text_encoding.h"
+#include "fields/unicode.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
 #include "read/layout.h"
@@ -82,9 +85,11 @@ std::u16string TrimmedText(const std::u16string& text) {
     return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
-// The first string table's strings by key.
-std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes, Report& report) {
-    std::map<std::u16string, std::string> strings;
+using Strings16 = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// The first string table's strings, key and value, in their order.
+Strings16 StringTable(const std::vector<uint8_t>& bytes, Report& report) {
+    Strings16 strings;
     Block root;
     if (!ReadBlock(bytes, 0, bytes.size(), root) || root.key != u"VS_VERSION_INFO") {
         report.Problem("version resource damaged");
@@ -95,10 +100,23 @@ std::map<std::u16string, std::string> Strings(const std::vector<uint8_t>& bytes,
         std::vector<Block> tables = Children(bytes, info);
         if (tables.empty()) continue;
         for (const Block& s : Children(bytes, tables[0]))
-            strings[s.key] = AnsiText(report.texts, TrimmedText(ValueText(bytes, s)), FIELD_LIMIT);
+            strings.emplace_back(s.key, TrimmedText(ValueText(bytes, s)));
         break;
     }
     return strings;
+}
+
+// The strings by key, as the product line shows them.
+std::map<std::u16string, std::string> Strings(const Strings16& table, TextPolicy texts) {
+    std::map<std::u16string, std::string> strings;
+    for (const auto& [key, value] : table) strings[key] = AnsiText(texts, value, FIELD_LIMIT);
+    return strings;
+}
+
+// Every string for the rules, whole and the same on every code page.
+void RecordStrings(const Strings16& table, Places& places) {
+    for (const auto& [key, value] : table)
+        places.versionStrings.push_back({Utf16ToUtf8(key), Utf16ToUtf8(value)});
 }
 
 // "10.0.19041.1" of "10.0.19041.1 (WinBuild.160101.0800)".
@@ -144,7 +162,9 @@ void ReportProduct(Reader& file, const PeImage& image, Report& report) {
     if (versions.empty()) return;
     std::vector<uint8_t> bytes =
         file.Block(versions[0].offset, std::min<size_t>(versions[0].size, VERSION_RESOURCE_LIMIT));
-    std::map<std::u16string, std::string> strings = Strings(bytes, report);
+    Strings16 table = StringTable(bytes, report);
+    RecordStrings(table, report.places);
+    std::map<std::u16string, std::string> strings = Strings(table, report.texts);
     std::string line =
         ProductLine(report.texts, strings, MAX_LINE_LENGTH - LabelWidth(LineKind::Product));
     if (!line.empty()) report.Add(LineKind::Product, line);

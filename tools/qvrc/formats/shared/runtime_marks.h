@@ -26,9 +26,9 @@ struct ProgramMarks {
     std::vector<std::string> names;
     std::vector<std::string> libraries;  // the libraries it loads, as named
     std::string data;                    // bounded parts of its data sections, each after a NUL
-    std::string tail;                    // the file's last bytes (up to RUNTIME_TAIL)
-    std::string debugInfo;               // the start of its DWARF information, where the
-                                         // compilers of its first units name themselves
+    std::string tail;  // the last bytes (up to RUNTIME_TAIL), before a signature's certificates
+    std::string debugInfo;  // the start of its DWARF information, where the
+                            // compilers of its first units name themselves
 };
 
 // Up to RUNTIME_DATA_HEAD bytes of a section from its start and

@@ -7,13 +7,17 @@
 
 #include <string>
 
+#include "fields/text_encoding.h"
 #include "report/report.h"
 
 namespace qvrc {
 
 struct TextSample {
-    const std::string& text;  // ASCII-compatible: wider encodings narrowed to it
+    const std::string& text;  // ASCII-compatible: wider encodings made UTF-8
     bool complete;            // the sample is the whole file, so counts may be given
+    // How `text` holds what is beyond ASCII: UTF-8, or bytes of a code page
+    // that the text recogniser does not know (Ascii: shown as '?').
+    TextCoding coding = TextCoding::Utf8;
 };
 
 struct TextName {

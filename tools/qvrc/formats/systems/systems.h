@@ -21,4 +21,10 @@ bool IdentifySmallMagicAout(Reader& file, Report& report);   // weak: PDP-11, Pl
 bool IdentifyNintendoProgram(Reader& file, Report& report);  // weak: DOL, REL, no magic
 bool IdentifyRacket(Reader& file, Report& report);           // weak: "#~" and a version
 
+// Programs and snapshots of old systems and small devices.
+bool IdentifyPsxExecutable(Reader& file, Report& report);     // PlayStation PS-X EXE
+bool IdentifyPebbleApp(Reader& file, Report& report);         // Pebble app binaries
+bool IdentifyViceSnapshot(Reader& file, Report& report);      // VICE emulator snapshots
+bool IdentifyCommodoreProgram(Reader& file, Report& report);  // weak: a load address, BASIC
+
 }  // namespace qvrc
