@@ -107,19 +107,37 @@ std::vector<Span> PlanSpans(uint64_t size, const std::vector<Region>& regions, b
     return spans;
 }
 
+// Where the regions begin and end within [from, to), and its ends, in order.
+std::vector<uint64_t> Cuts(uint64_t from, uint64_t to, const std::vector<Region>& regions) {
+    std::vector<uint64_t> cuts = {from, to};
+    for (const Region& region : regions)
+        for (uint64_t at : {region.offset, region.offset + region.size})
+            if (at > from && at < to) cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
+}
+
+// Each byte is counted once: the span is cut where regions begin and end,
+// and each piece's counts go to the whole and to every region it lies in.
 void Count(const Span& span, const uint8_t* bytes, size_t got, const std::vector<Region>& regions,
            EntropyResult& result) {
     if (span.target >= 0) {
         result.regions[span.target].Add(bytes, got);
         return;
     }
-    result.whole.Add(bytes, got);
-    if (span.target == WHOLE_ONLY) return;
-    for (size_t r = 0; r < regions.size(); ++r) {
-        uint64_t from = std::max(regions[r].offset, span.offset);
-        uint64_t to = std::min(regions[r].offset + regions[r].size, span.offset + got);
-        if (from < to)
-            result.regions[r].Add(bytes + (from - span.offset), static_cast<size_t>(to - from));
+    if (span.target == WHOLE_ONLY || regions.empty()) {
+        result.whole.Add(bytes, got);
+        return;
+    }
+    std::vector<uint64_t> cuts = Cuts(span.offset, span.offset + got, regions);
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        Histogram piece;
+        piece.Add(bytes + (cuts[c] - span.offset), static_cast<size_t>(cuts[c + 1] - cuts[c]));
+        Merge(result.whole, piece);
+        for (size_t r = 0; r < regions.size(); ++r)
+            if (regions[r].offset <= cuts[c] && cuts[c + 1] <= regions[r].offset + regions[r].size)
+                Merge(result.regions[r], piece);
     }
 }
 
