@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "read/byte_search.h"
@@ -93,6 +94,38 @@ TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
                       static_cast<ptrdiff_t>(at + 2));
             data[at + 2] = 0;
         }
+}
+
+// The words at every fourth byte from the start, whole before the end.
+TEST(ByteSearchTest, FindWordFindsWhatAPlainLoopFinds) {
+    using FindWordFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, uint32_t, uint32_t);
+    const std::pair<const char*, FindWordFunction> ways[] = {
+        {"words", qvrc::byte_search::FindWordWords},
+        {"sse2", qvrc::byte_search::FindWordSse2},
+        {"avx2", qvrc::byte_search::FindWordAvx2},
+        {"chosen", qvrc::FindWord}};
+    std::mt19937 random(31);
+    for (auto [name, find] : ways) {
+        if (std::string(name) == "avx2" && !qvrc::byte_search::Avx2Available()) continue;
+        SCOPED_TRACE(name);
+        for (int round = 0; round < 2000; ++round) {
+            Bytes data = RandomBytes(random, random() % 200, 1 + round % 3);
+            const uint8_t* begin = data.data() + (data.empty() ? 0 : random() % data.size());
+            const uint8_t* end = data.data() + data.size();
+            uint32_t mask = round % 2 ? 0xFFFFFFF0u : 0xFFFFFFFFu, value = random() & mask;
+            if (end - begin >= 4 && round % 3 == 0) {  // one that is there
+                const uint8_t* w = begin + (random() % ((end - begin) / 4)) * 4;
+                value = (w[0] | w[1] << 8 | w[2] << 16 | uint32_t(w[3]) << 24) & mask;
+            }
+            const uint8_t* expected = begin;
+            for (; end - expected >= 4; expected += 4) {
+                uint32_t w = expected[0] | expected[1] << 8 | expected[2] << 16 |
+                             uint32_t(expected[3]) << 24;
+                if ((w & mask) == value) break;
+            }
+            ASSERT_EQ(find(begin, end, mask, value), expected) << "round " << round;
+        }
+    }
 }
 
 TEST(ByteSearchTest, TextFindAgreesWithTheStandardOne) {

@@ -31,7 +31,18 @@ bool RestMatches(const uint8_t* at, const uint8_t* needle, size_t count) {
     return at[count - 1] == needle[count - 1] && std::memcmp(at + 1, needle + 1, count - 2) == 0;
 }
 
+uint32_t WordAt(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
 }  // namespace
+
+const uint8_t* FindWordWords(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                             uint32_t value) {
+    for (; end - begin >= 4; begin += 4)
+        if ((WordAt(begin) & mask) == value) return begin;
+    return begin;
+}
 
 const uint8_t* FindByteWords(const uint8_t* begin, const uint8_t* end, uint8_t value) {
     const Word spread = ONES * value;
@@ -131,6 +142,20 @@ __attribute__((target("sse2"))) const uint8_t* FindBytesSse2(const uint8_t* begi
     return FindBytesWords(at, end, needle, count);
 }
 
+// Four words at a time (the processor's order is little-endian).
+__attribute__((target("sse2"))) const uint8_t* FindWordSse2(const uint8_t* begin,
+                                                            const uint8_t* end, uint32_t mask,
+                                                            uint32_t value) {
+    const __m128i masks = _mm_set1_epi32(static_cast<int>(mask));
+    const __m128i values = _mm_set1_epi32(static_cast<int>(value));
+    for (; end - begin >= 16; begin += 16) {
+        __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, masks), values));
+        if (hits) return begin + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    return FindWordWords(begin, end, mask, value);
+}
+
 bool Avx2Available() {
     static const bool available = [] {
         __builtin_cpu_init();
@@ -181,9 +206,32 @@ __attribute__((target("avx2"))) const uint8_t* FindBytesAvx2(const uint8_t* begi
     return FindBytesSse2(at, end, needle, count);
 }
 
+// Eight words at a time.
+__attribute__((target("avx2"))) const uint8_t* FindWordAvx2(const uint8_t* begin,
+                                                            const uint8_t* end, uint32_t mask,
+                                                            uint32_t value) {
+    const __m256i masks = _mm256_set1_epi32(static_cast<int>(mask));
+    const __m256i values = _mm256_set1_epi32(static_cast<int>(value));
+    for (; end - begin >= 32; begin += 32) {
+        __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+        unsigned hits = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(words, masks), values)));
+        if (hits) return begin + __builtin_ctz(hits);
+    }
+    return FindWordSse2(begin, end, mask, value);
+}
+
 #else
 
 bool Sse2Available() { return false; }
+const uint8_t* FindWordSse2(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                            uint32_t value) {
+    return FindWordWords(begin, end, mask, value);
+}
+const uint8_t* FindWordAvx2(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                            uint32_t value) {
+    return FindWordWords(begin, end, mask, value);
+}
 bool Avx2Available() { return false; }
 const uint8_t* FindByteAvx2(const uint8_t* begin, const uint8_t* end, uint8_t value) {
     return FindByteWords(begin, end, value);
@@ -215,6 +263,12 @@ const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t
     if (byte_search::Avx2Available()) return byte_search::FindBytesAvx2(begin, end, needle, count);
     return byte_search::Sse2Available() ? byte_search::FindBytesSse2(begin, end, needle, count)
                                         : byte_search::FindBytesWords(begin, end, needle, count);
+}
+
+const uint8_t* FindWord(const uint8_t* begin, const uint8_t* end, uint32_t mask, uint32_t value) {
+    if (byte_search::Avx2Available()) return byte_search::FindWordAvx2(begin, end, mask, value);
+    return byte_search::Sse2Available() ? byte_search::FindWordSse2(begin, end, mask, value)
+                                        : byte_search::FindWordWords(begin, end, mask, value);
 }
 
 size_t Find(std::string_view text, std::string_view needle, size_t from) {

@@ -19,6 +19,11 @@ const uint8_t* FindByte(const uint8_t* begin, const uint8_t* end, uint8_t value)
 const uint8_t* FindBytes(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
                          size_t count);
 
+// The first of the four-byte words at `begin`, `begin` + 4, ... that lie
+// wholly before `end` whose bits under `mask`, read little-endian, are
+// `value`; else where the next word would start (at or just before `end`).
+const uint8_t* FindWord(const uint8_t* begin, const uint8_t* end, uint32_t mask, uint32_t value);
+
 // Where `needle` starts in `text` at or after `from`, or npos, as
 // string_view::find, through FindBytes.
 size_t Find(std::string_view text, std::string_view needle, size_t from = 0);
@@ -37,6 +42,12 @@ bool Sse2Available();
 const uint8_t* FindByteSse2(const uint8_t* begin, const uint8_t* end, uint8_t value);
 const uint8_t* FindBytesSse2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
                              size_t count);
+const uint8_t* FindWordWords(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                             uint32_t value);
+const uint8_t* FindWordSse2(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                            uint32_t value);
+const uint8_t* FindWordAvx2(const uint8_t* begin, const uint8_t* end, uint32_t mask,
+                            uint32_t value);
 bool Avx2Available();
 const uint8_t* FindByteAvx2(const uint8_t* begin, const uint8_t* end, uint8_t value);
 const uint8_t* FindBytesAvx2(const uint8_t* begin, const uint8_t* end, const uint8_t* needle,
