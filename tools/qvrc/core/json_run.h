@@ -21,6 +21,7 @@
 
 #include "core/batch.h"
 #include "core/scan.h"
+#include "measure/entropy.h"
 
 namespace qvrc {
 
@@ -64,6 +65,8 @@ void NameFiles(Layer& layer, const ScanOptions& options, ordered::Feed<Entry>& f
 template <typename Layer>
 int RunJson(Layer& layer, const ScanOptions& options) {
     using Entry = typename Layer::Entry;
+    unsigned jobs = JobsToUse(options.jobs), cores = JobsToUse(0);
+    SetEntropyThreads(jobs < cores ? cores / jobs : 1);
     std::atomic<bool> failed{false};
     std::string text;  // the writer's, kept from batch to batch
     bool written = ScanInOrder<Entry>(

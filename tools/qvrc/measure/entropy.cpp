@@ -56,10 +56,20 @@ double Histogram::BitsPerByte() const {
 namespace {
 
 constexpr uint64_t PARALLEL_FROM = 8 * READ_BLOCK;  // less to count: one thread
-constexpr uint64_t SAMPLE_ALIGN = 4096;             // samples start on page boundaries
-constexpr uint64_t PACE_FROM = 8 * READ_BLOCK;      // less taken: too soon to judge the sink's pace
+
+constexpr uint64_t SAMPLE_ALIGN = 4096;         // samples start on page boundaries
+constexpr uint64_t PACE_FROM = 8 * READ_BLOCK;  // less taken: too soon to judge the sink's pace
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<unsigned> threadsAtMost{0};
+
+size_t CountingThreads(uint64_t bytes, size_t spans) {
+    if (bytes < PARALLEL_FROM) return 1;
+    size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    if (unsigned most = threadsAtMost.load(); most > 0) threads = std::min<size_t>(threads, most);
+    return std::max<size_t>(std::min(threads, spans), 1);
+}
 
 // A piece of the source to count, at most READ_BLOCK bytes: into the whole
 // and every region it overlaps (a whole count), into the whole only (a
@@ -239,6 +249,8 @@ void MergeInto(EntropyResult& into, const EntropyResult& part) {
 
 }  // namespace
 
+void SetEntropyThreads(unsigned threads) { threadsAtMost = threads; }
+
 // Counting is slower than reading from the page cache, so when there is
 // much to count the spans are shared out among one thread per core as they
 // come; each span is still read once. Sums do not depend on the order of
@@ -251,8 +263,7 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     std::vector<Span> spans = PlanSpans(size, regions, sampled);
     uint64_t bytes = 0, largest = 0;
     for (const Span& span : spans) bytes += span.size, largest = std::max(largest, span.size);
-    size_t threads = bytes < PARALLEL_FROM ? 1 : std::max(std::thread::hardware_concurrency(), 1u);
-    threads = std::max<size_t>(std::min(threads, spans.size()), 1);
+    size_t threads = CountingThreads(bytes, spans.size());
 
     Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, largest};
     std::vector<EntropyResult> parts(threads);

@@ -15,7 +15,7 @@ namespace qvrc {
 
 // Bytes a pool keeps at most for its next files: one small file read whole
 // and a few windows of a larger one.
-constexpr size_t POOL_KEPT_MAX = 6 << 20;
+constexpr size_t POOL_KEPT_MAX = 2 << 20;
 
 class BufferPool {
 public:

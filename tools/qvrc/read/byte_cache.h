@@ -22,7 +22,7 @@ namespace qvrc {
 
 constexpr uint64_t WHOLE_READ_MAX = 4 << 20;  // files up to this size may be read in one
 constexpr size_t CACHE_WINDOW = 64 * 1024;    // otherwise: in windows this large
-constexpr size_t CACHE_KEPT_MAX = 1024;       // windows kept at most (64 MiB)
+constexpr size_t CACHE_KEPT_MAX = 256;        // windows kept at most (16 MiB)
 
 class ByteCache : public ByteSource {
 public:
