@@ -71,25 +71,42 @@ private:
     bool failed_ = false;
 };
 
-// Entries into the window's slots, for the scanning threads.
+// Entries into the window's slots, for the scanning threads: slots are
+// reserved and published a run at a time, and what is named is published
+// before the namer waits for input, and at the end.
 template <typename Entry>
 class WindowFeed : public Feed<Entry> {
 public:
+    static constexpr size_t RUN = 16;  // entries published at once at most
+
     WindowFeed(OrderedWindow& window, std::vector<Entry>& entries)
         : window_(window), entries_(entries) {}
 
     bool Add(Entry&& entry) override {
-        size_t number = window_.Reserve();
-        if (number == OrderedWindow::NONE) return false;
-        entries_[number % window_.Slots()] = std::move(entry);
-        window_.Publish();
+        if (filled_ == reserved_.count) {
+            Publish();
+            reserved_ = window_.Reserve(RUN);
+            if (reserved_.count == 0) return false;
+        }
+        entries_[(reserved_.first + filled_++) % window_.Slots()] = std::move(entry);
         return true;
     }
-    void Flush() override {}  // the writer writes each result as it comes
+    void Flush() override {
+        Publish();
+        window_.Hand();
+    }
+    // What is filled of the reserved run, for the workers.
+    void Publish() {
+        if (filled_ > published_) window_.Publish(filled_ - published_);
+        published_ = filled_;
+        if (filled_ == reserved_.count) reserved_ = {}, filled_ = published_ = 0;
+    }
 
 private:
     OrderedWindow& window_;
     std::vector<Entry>& entries_;
+    EntryRun reserved_;
+    size_t filled_ = 0, published_ = 0;  // of the reserved run
 };
 
 }  // namespace ordered
@@ -116,11 +133,12 @@ bool ScanInOrder(unsigned jobs, Name name, Scan scan, const WriteBatch& write) {
         feed.Flush();
         return !feed.Failed();
     }
-    OrderedWindow window(jobs * ordered::AHEAD_PER_JOB);
+    OrderedWindow window(jobs * ordered::AHEAD_PER_JOB, jobs);
     std::vector<Entry> entries(window.Slots());
     std::thread namer([&] {
         ordered::WindowFeed<Entry> feed(window, entries);
         name(feed);
+        feed.Publish();
         window.End();
     });
     std::vector<std::thread> workers;
@@ -128,11 +146,14 @@ bool ScanInOrder(unsigned jobs, Name name, Scan scan, const WriteBatch& write) {
         workers.emplace_back([&] {
             BufferPool pool;
             PoolInUse use(pool);
-            std::string result;
-            for (size_t n = window.Next(OrderedWindow::NONE, std::string());
-                 n != OrderedWindow::NONE; n = window.Next(n, std::move(result))) {
-                Entry entry = std::move(entries[n % window.Slots()]);
-                result = scan(entry);
+            std::vector<std::string> results;
+            for (EntryRun run = window.Next({}, results); run.count > 0;
+                 run = window.Next(run, results)) {
+                results.resize(run.count);
+                for (size_t k = 0; k < run.count; ++k) {
+                    Entry entry = std::move(entries[(run.first + k) % window.Slots()]);
+                    results[k] = scan(entry);
+                }
             }
         });
     bool written = true;

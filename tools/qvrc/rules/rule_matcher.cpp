@@ -22,8 +22,9 @@ namespace qvrc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t CHECKS_PER_CLOCK = 4096;  // comparisons between looks at the clock
-constexpr size_t VERSION_TEXT_LIMIT = 32;  // characters of a version read from a string
+constexpr size_t CHECKS_PER_CLOCK = 4096;       // comparisons between looks at the clock
+constexpr uint64_t WORK_PER_CLOCK = 64 * 1024;  // bytes searched between looks at it
+constexpr size_t VERSION_TEXT_LIMIT = 32;       // characters of a version read from a string
 
 // A stretch of the file, or a text the parser found (a version string, an
 // attribute's argument), which is searched as bytes of its own.
@@ -306,7 +307,8 @@ struct Matching {
     std::vector<bool> asked;
     Clock::time_point deadline;
     size_t checks = 0;
-    bool late = false;
+    uint64_t work = 0, workAtLook = 0;  // bytes searched and comparisons made
+    bool looked = false, late = false;
 
     Matching(const Marks& marks, const Places& places, Clock::time_point deadline)
         : marks(marks),
@@ -317,9 +319,23 @@ struct Matching {
           deadline(deadline) {}
 
     bool Open(size_t index) const { return asked[index] && !found[index]; }
-    bool InTime() { return !late && !(late = Clock::now() >= deadline); }
+    // Whether there is time left: the clock is read again only once there
+    // has been work since (a small file's many places take no time, and a
+    // clock can cost more than they do).
+    bool InTime() {
+        if (late) return false;
+        if (looked && work - workAtLook < WORK_PER_CLOCK) return true;
+        return Look();
+    }
+    bool Look() {
+        looked = true, workAtLook = work;
+        return !(late = Clock::now() >= deadline);
+    }
     // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
-    bool Checked() { return ++checks % CHECKS_PER_CLOCK != 0 || InTime(); }
+    bool Checked() {
+        ++work;
+        return ++checks % CHECKS_PER_CLOCK != 0 || (!late && Look());
+    }
 };
 
 void Found(Matching& m, Reader& file, size_t index, const Window& window, uint64_t offset) {
@@ -409,13 +425,16 @@ void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Windo
         return open > 0;
     };
     MultiSearch::Part part;
+    auto goOn = [&] {
+        m.work += MultiSearch::CHECK_EVERY;
+        return m.InTime();
+    };
     for (size_t done = 0; open > 0 && done < length;) {
         if (done > 0 && !m.InTime()) return;
         ByteView next = bytes.Part(done, length - done);
-        if (!next.data ||
-            !place.anchors.RunPart(part, next.data, next.size, found, [&] { return m.InTime(); }))
-            return;
+        if (!next.data || !place.anchors.RunPart(part, next.data, next.size, found, goOn)) return;
         done += next.size;
+        m.work += next.size;
     }
 }
 
