@@ -4,6 +4,8 @@
     peers_bench.py process QVRC FIXTURES [ROUNDS]   a process a file, 80 files a family
     peers_bench.py batch QVRC FIXTURES [ROUNDS]     1,000 files a family in one process
     peers_bench.py tree QVRC [FOLDER] [ROUNDS]      a whole tree (/usr) on 1 .. all threads
+    peers_bench.py allocations QVRC FIXTURES [OTHER_QVRC]
+                                                    memory asked for per file, 1,000 a family
 
 The families are real files of this machine: Windows programs and
 libraries (Wine's own, MinGW's, NSIS's, npm's and Python's), ELF shared
@@ -19,7 +21,10 @@ counts, per file for `process`, per run for the others. `tree` times
 `qvrc --json --jobs=N FOLDER` for N = 1, 2, 4, 8 and every core against
 `find FOLDER -type f | xargs -P<cores> -n200 file -b`, with each one's peak
 memory, and checks that one thread and every core give the same bytes.
-The load of the machine is printed before and after.
+`allocations` counts the calls to the C library's allocator per file
+(bench/count_allocations.c, preloaded), of QVRC and of another build of
+the scanner to compare with. The load of the machine is printed before and
+after.
 """
 import hashlib
 import os
@@ -214,8 +219,43 @@ def bench_tree(qvrc, folder, rounds):
     print("load %s" % load())
 
 
+def allocations(qvrc, listing, options, work):
+    counted = os.path.join(work, "allocations.txt")
+    os.environ["QVR_ALLOCATIONS"] = counted
+    os.environ["LD_PRELOAD"] = os.path.join(work, "count_allocations.so")
+    try:
+        run([qvrc, "--json", "--jobs=1"] + options + ["-"], stdin=listing)
+    finally:
+        del os.environ["LD_PRELOAD"], os.environ["QVR_ALLOCATIONS"]
+    with open(counted) as f:
+        return int(f.read())
+
+
+def bench_allocations(qvrc, fixtures, other, work):
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "count_allocations.c")
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o",
+                    os.path.join(work, "count_allocations.so"), source], check=True)
+    scanners = [qvrc] + ([other] if other else [])
+    print("calls to the allocator per file, %d files a family, one thread (qvrc --json "
+          "--jobs=1 -)" % PER_BATCH)
+    print("%-20s" % "family" + "".join(" %14s %14s" % ("plain", "entropy") for _ in scanners)
+          + ("   (this build, then %s)" % other if other else ""))
+    for family, paths in families(fixtures).items():
+        chosen = filled(paths, PER_BATCH)
+        if not chosen:
+            continue
+        listing = os.path.join(work, "list.txt")
+        with open(listing, "w") as f:
+            f.write("".join(p + "\n" for p in chosen))
+        counts = []
+        for scanner in scanners:
+            counts.append(allocations(scanner, listing, ["-showentropy:no"], work))
+            counts.append(allocations(scanner, listing, [], work))
+        print("%-20s" % family + "".join(" %14.0f" % (c / len(chosen)) for c in counts))
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("process", "batch", "tree"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("process", "batch", "tree", "allocations"):
         sys.exit(__doc__)
     mode, qvrc = sys.argv[1], os.path.realpath(sys.argv[2])
     if mode == "tree":
@@ -223,14 +263,18 @@ def main():
         bench_tree(qvrc, folder, int(sys.argv[4]) if len(sys.argv) > 4 else 3)
         return
     fixtures = sys.argv[3]
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 and mode != "allocations" else 3
     if mode == "process":
         bench_process(qvrc, fixtures, rounds)
     else:
         work = os.path.join(os.environ.get("TMPDIR", "/tmp"), "peers_bench.%d" % os.getpid())
         os.makedirs(work)
         try:
-            bench_batch(qvrc, fixtures, rounds, work)
+            if mode == "batch":
+                bench_batch(qvrc, fixtures, rounds, work)
+            else:
+                other = os.path.realpath(sys.argv[4]) if len(sys.argv) > 4 else None
+                bench_allocations(qvrc, fixtures, other, work)
         finally:
             for name in os.listdir(work):
                 os.remove(os.path.join(work, name))
