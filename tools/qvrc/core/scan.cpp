@@ -120,10 +120,20 @@ Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy 
 
 }  // namespace
 
+// Each made when a scan first needs it: the format rows only when no
+// recogniser with a stronger mark named the file.
 PreparedRules::PreparedRules(const ScanOptions& options)
     : user(ParseRules(options.userRules, options.userRulesName)),
-      formats({&BuiltinFormatRows(), &user}, RuleList::Formats),
-      detections({&BuiltinRules(), &user}) {}
+      formats(
+          [this] {
+              return RuleMatcher::Sets{&BuiltinFormatRows(), &user};
+          },
+          RuleList::Formats),
+      detections(
+          [this] {
+              return RuleMatcher::Sets{&BuiltinRules(), &user};
+          },
+          RuleList::Detections) {}
 
 void ParseUserRulesOnce(ScanOptions& options) {
     options.rules = std::make_shared<const PreparedRules>(options);

@@ -88,6 +88,8 @@ struct ScanOptions {
 // The built-in rules and the user's, parsed and made ready to match once.
 struct PreparedRules {
     explicit PreparedRules(const ScanOptions& options);
+    PreparedRules(const PreparedRules&) = delete;
+    PreparedRules& operator=(const PreparedRules&) = delete;
 
     RuleSet user;            // the user's rules, parsed
     RuleMatcher formats;     // the format rows: the built-in ones, then the user's

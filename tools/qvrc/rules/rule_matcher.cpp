@@ -510,8 +510,10 @@ std::vector<RuleMatch> MatchPlan(const RuleMatcher::Plan& plan, Reader& file, co
 
 }  // namespace
 
-RuleMatcher::RuleMatcher(const std::vector<const RuleSet*>& sets, RuleList list) {
-    auto made = std::make_unique<Plan>();
+namespace {
+
+std::unique_ptr<const RuleMatcher::Plan> MadePlan(const RuleMatcher::Sets& sets, RuleList list) {
+    auto made = std::make_unique<RuleMatcher::Plan>();
     for (const RuleSet* set : sets)
         for (const Rule& rule : list == RuleList::Formats ? set->formats : set->rules) {
             for (const Rule& condition : rule.conditions) {
@@ -522,14 +524,29 @@ RuleMatcher::RuleMatcher(const std::vector<const RuleSet*>& sets, RuleList list)
         }
     PlanPlaces(made->rules);
     PlanPlaces(made->conditions);
-    plan_ = std::move(made);
+    return made;
 }
+
+}  // namespace
+
+RuleMatcher::RuleMatcher(const Sets& sets, RuleList list)
+    : RuleMatcher([sets] { return sets; }, list) {
+    Made();
+}
+
+RuleMatcher::RuleMatcher(std::function<Sets()> sets, RuleList list)
+    : sets_(std::move(sets)), list_(list) {}
 
 RuleMatcher::~RuleMatcher() = default;
 
+const RuleMatcher::Plan& RuleMatcher::Made() const {
+    std::call_once(made_, [this] { plan_ = MadePlan(sets_(), list_); });
+    return *plan_;
+}
+
 std::vector<RuleMatch> RuleMatcher::Match(Reader& file, const Places& places, size_t* unchecked,
                                           uint32_t budgetMs) const {
-    return MatchPlan(*plan_, file, places, unchecked, budgetMs);
+    return MatchPlan(Made(), file, places, unchecked, budgetMs);
 }
 
 bool RuleMatcher::First(Reader& file, RuleMatch& match) const {

@@ -19,7 +19,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,8 +137,12 @@ enum class RuleList { Detections, Formats };
 // match with one at once.
 class RuleMatcher {
 public:
-    explicit RuleMatcher(const std::vector<const RuleSet*>& sets,
-                         RuleList list = RuleList::Detections);
+    using Sets = std::vector<const RuleSet*>;
+
+    explicit RuleMatcher(const Sets& sets, RuleList list = RuleList::Detections);
+    // The same, made when it first matches: `sets` says then which sets
+    // (a scan that never needs them never parses or prepares them).
+    RuleMatcher(std::function<Sets()> sets, RuleList list);
     ~RuleMatcher();
     RuleMatcher(const RuleMatcher&) = delete;
     RuleMatcher& operator=(const RuleMatcher&) = delete;
@@ -153,7 +159,12 @@ public:
     struct Plan;
 
 private:
-    std::unique_ptr<const Plan> plan_;
+    const Plan& Made() const;
+
+    std::function<Sets()> sets_;
+    RuleList list_;
+    mutable std::once_flag made_;
+    mutable std::unique_ptr<const Plan> plan_;
 };
 
 // Every rule of `sets` that matches, in the order of the sets and rules.
