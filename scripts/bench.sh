@@ -10,6 +10,11 @@
 #   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
 #   scripts/bench.sh json [COPIES]          qvrc --json's files per second, one core
 #                                           against all, native and under Wine
+#   scripts/bench.sh peers [ROUNDS]         the native scanner against file -b: a process
+#                                           a file and 1,000 files in one, by family
+#   scripts/bench.sh tree [FOLDER [ROUNDS]] qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
+#                                           every thread against parallel file -b
+#   scripts/bench.sh allocations [QVRC]     calls to the allocator per file (and QVRC's)
 # Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,11 +35,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # name order so that each kind's range of sizes comes in.
 real_files() {
     cmake --build "$build" --target qvr_fixtures >/dev/null
+    # (awk counts, not head: head ending early would end the pipeline with SIGPIPE)
     {
-        find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1' | head -n 100
-        find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort | awk 'NR % 5 == 1' |
-            head -n 50
-        find "$build/fixtures" -type f -size +0 | sort | head -n 50
+        find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1 && ++n <= 100'
+        find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort |
+            awk 'NR % 5 == 1 && ++n <= 50'
+        find "$build/fixtures" -type f -size +0 | sort | awk '++n <= 50'
     } | while read -r file; do windows_path "$file"; done
 }
 
@@ -67,8 +73,19 @@ json)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
+peers)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" process "$native" "$build/fixtures" "${1:-3}"
+    python3 "$root/bench/peers_bench.py" batch "$native" "$build/fixtures" "${1:-3}" ;;
+tree)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" ;;
+allocations)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" allocations "$native" "$build/fixtures" "$@" ;;
 *)
-    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json [...]" >&2
+    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json|peers|tree|" \
+        "allocations [...]" >&2
     exit 2 ;;
 esac
 echo "load: $(uptime)"
