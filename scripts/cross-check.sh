@@ -4,8 +4,10 @@
 # formats' own readers) over real files and lists where they disagree; exits
 # 1 when a disagreement is not one of the explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
-# machine has: Wine's, the system's libraries, and the Windows programs
-# that packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
+# machine has: Wine's, the system's programs and libraries (all the files
+# of /usr/bin, /usr/sbin, /usr/libexec and /usr/lib/x86_64-linux-gnu, the
+# programs of the rest of /usr/lib), and the Windows programs that
+# packages ship (npm's and Python's launchers, NSIS, MinGW's DLLs).
 #
 #   scripts/cross-check.sh [--scanner CMD] [--all] [FOLDER|FILE ...]
 set -euo pipefail
@@ -32,9 +34,10 @@ if [[ ${#paths[@]} -eq 0 ]]; then
     # Mono's assemblies are the real .NET programs here; NSIS's stubs have
     # no extension.
     for folder in /usr/lib/wine /usr/lib/i386-linux-gnu/wine /usr/lib/x86_64-linux-gnu /usr/lib/mono \
-        /usr/share/nsis/Stubs "$build/fixtures"; do
+        /usr/share/nsis/Stubs /usr/bin /usr/sbin /usr/libexec "$build/fixtures"; do
         [[ -d $folder ]] && paths+=("$folder")
     done
+    options+=(--programs /usr/lib)
     while IFS= read -r -d '' found; do paths+=("$found"); done < <(
         find / -xdev -path '*/node_modules/*' \( -iname '*.exe' -o -iname '*.dll' -o -iname '*.node' \) \
             -type f -print0 2>/dev/null

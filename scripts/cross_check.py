@@ -5,20 +5,24 @@ in one of the two until shown otherwise; those shown to be the other tool's
 way of seeing things are in KNOWN below, each with its reason, and are
 counted apart.
 
-    cross_check.py [--scanner CMD] [--jobs N] [--limit N] [--all] FOLDER|FILE...
+    cross_check.py [--scanner CMD] [--jobs N] [--limit N] [--all] [--programs FOLDER]... FOLDER|FILE...
 
 The scanner is build/bin/qvrc.exe under Wine unless --scanner names another
-command (the native build, say). --all also lists the explained ones.
+command (the native build, say). --programs takes only the ELF, Mach-O and
+PE files of a folder. --all also lists the explained ones.
 """
 import argparse
+import collections
 import concurrent.futures
 import json
+import math
 import os
 import re
 import shlex
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TIMEOUT = 60  # seconds for one tool on one file
@@ -32,8 +36,9 @@ KNOWN = [
     # ones too: the C library (and the sanitizers' runtimes, which intercept
     # them) define them for the programs that call them, and so "are
     # fortified" by its count. The scanner counts the calls a program makes
-    # to them (imports), or every symbol of a static one. Such files are
-    # marked "yes (defines them)" below.
+    # to them (imports), or for a static one the checking functions linked
+    # in (those its calls brought: readelf's count checks that, "static
+    # fortified" below). Such files are marked "yes (defines them)" below.
     ("fortified", ANY, re.compile("^no$"), re.compile(r"^yes \(defines them\)$")),
     # checksec says "no" NX for a file without a PT_GNU_STACK segment,
     # which the scanner shows as "stack not marked": the loader's default
@@ -44,9 +49,10 @@ KNOWN = [
     # (Perl's EUC-JP conversion tables, for one).
     ("format", ANY, re.compile(r"^(Japanese|Chinese|Korean) text"), re.compile(r"ISO-8859 text")),
     # file(1) calls a shared library that needs no others and has no
-    # interpreter "static-pie linked"; it has a library name and is loaded
-    # by the dynamic linker like any other (Abseil's, ICU's data, PAM's).
-    ("linked", ANY, re.compile(r"^dynamically as "), re.compile(r"^static-pie linked$")),
+    # interpreter "static-pie linked"; it has a dynamic table and is loaded
+    # by the dynamic linker like any other (Abseil's, ICU's data, PAM's,
+    # and plug-ins without a library name: PostgreSQL's, valgrind's).
+    ("linked", ANY, re.compile(r"^dynamically( as |$)"), re.compile(r"^static-pie linked$")),
     # pepack names the compiler whose start-up code it knows ("MinGW GCC
     # DLL v2xx") on its packer line; the scanner names it in "built with".
     ("packed", ANY, re.compile("^False$"), re.compile("^compiler ")),
@@ -60,7 +66,19 @@ KNOWN = [
     # fortified calls by and says nothing; checksec's "no" is the absence
     # of the symbol, not a sign.
     ("canary", ANY, re.compile("^none$"), re.compile("^no$")),
-    ("fortified", ANY, re.compile("^none$"), re.compile("^no$")),
+    ("fortified", ANY, re.compile("^none$"), re.compile(r"^no( \(static\))?$")),
+    # checksec reads a program's dynamic symbols only: it says "no" for the
+    # fortified calls of every static program (marked "no (static)").
+    ("fortified", ANY, re.compile(r"^yes$"), re.compile(r"^no \(static\)$")),
+    # file(1) calls what gzexe writes a shell script with binary data; the
+    # scanner names the program gzexe compressed, whose gzip body gzip -l
+    # checks ("gzexe" below).
+    ("format", ANY, re.compile(r"^gzexe compressed program"),
+     re.compile(r"shell script executable \(binary data\)")),
+    # checksec calls every ET_DYN without a DT_DEBUG entry a DSO; one with
+    # an entry point and no dynamic table at all is a program that the
+    # kernel runs at a base of its choosing (file(1): "pie executable").
+    ("pie", ANY, re.compile(r"^yes$"), re.compile(r"^dso \(no dynamic table\)$")),
     # file(1) names any ELF ET_DYN with an interpreter a "pie executable",
     # including libraries that have a name (libc.so.6, ld.so); so does the
     # scanner only without the library name. Libraries with an entry
@@ -167,9 +185,13 @@ def run(command, path=None):
 
 
 def ours(scanner, path):
-    """The scanner's lines for the file, problems left out."""
-    text = run(scanner + [path, "-showerrors:no", "-showentropy:no"])
+    """The scanner's lines for the file, its problems last."""
+    text = run(scanner + [path, "-showerrors:yes", "-showentropy:no"])
     return [line.rstrip("\r") for line in text.splitlines()]
+
+
+def problems_of(lines):
+    return [line[len("problem: "):] for line in lines if line.startswith("problem: ")]
 
 
 def line_with(lines, label):
@@ -205,10 +227,18 @@ def elf_theirs(path):
         claims["checksec"] = {}
     claims["file"] = run(["file", "-b"], path).strip()
     if claims["checksec"].get("fortify_source") == "yes":
+        # checksec counts any dynamic symbol whose name holds "_chk";
+        # valgrind's interceptors (_vgr..._memcpy_chk) define such names.
         symbols = run(["readelf", "--dyn-syms", "-W"], path)
-        chk = re.findall(r"^\s*\d+:\s+\S+\s+\d+\s+FUNC\s+\S+\s+\S+\s+(\S+)\s+__\w+_chk\b", symbols, re.M)
-        if chk and all(index != "UND" for index in chk):
+        imported = re.findall(r"^\s*\d+:\s+\S+\s+\d+\s+FUNC\s+\S+\s+\S+\s+UND\s+__[^_]\w*_chk\b",
+                              symbols, re.M)
+        if not imported:
             claims["checksec"]["fortify_source"] = "yes (defines them)"
+    elf_shape_theirs(path, header, claims)
+    if claims["static"] and claims["checksec"].get("fortify_source") == "no":
+        claims["checksec"]["fortify_source"] = "no (static)"
+    if claims["checksec"].get("pie") == "dso" and not claims["dynamic segment"] and claims["entry"]:
+        claims["checksec"]["pie"] = "dso (no dynamic table)"
     return claims
 
 
@@ -266,6 +296,7 @@ def compare_elf(path, lines, disagree):
     # are: checksec still judges them, the scanner gives no hardening line.
     if theirs["segments"] and theirs["type"] in ("EXEC", "DYN"):
         compare_elf_hardening(mine["hardening"], theirs, disagree)
+        compare_elf_shape(path, lines, mine["hardening"], theirs, disagree)
 
 
 def compare_elf_hardening(hardening, theirs, disagree):
@@ -284,13 +315,122 @@ def compare_elf_hardening(hardening, theirs, disagree):
     if canary != checks.get("canary"):
         disagree("canary", canary, checks.get("canary"), "checksec")
     fortified = hardening_word(hardening, [("no fortified calls", "no"), ("fortified (", "yes")])
-    if fortified != checks.get("fortify_source"):
+    if fortified != (checks.get("fortify_source") or "").split(" (")[0]:
         disagree("fortified", fortified, checks.get("fortify_source"), "checksec")
     pie = hardening_word(hardening, [("no PIE", "no"), ("PIE", "yes")])
     if pie == "none" and hardening:
         pie = "dso"
     if pie != checks.get("pie"):
         disagree("pie", pie, checks.get("pie"), "checksec")
+
+
+# ELF's shape, by readelf: how it is linked, its interpreter, the checking
+# functions a static program holds, and the signs of packing with the
+# entropy of each loaded segment (the first 256 KiB of those of 1 KiB or
+# more), computed here.
+PACKED_FROM, SAMPLE_MIN, SAMPLE_MAX = 7.20, 1024, 256 << 10
+FEW_SYMBOLS = 8
+# The C library's objects that define a checking function beside the plain
+# one (glibc 2.36's syslog.o, by nm over libc.a): a static program that
+# calls syslog() holds them whether it is fortified or not.
+CO_DEFINED_CHK = {"__syslog_chk", "__vsyslog_chk"}
+ELF_SIGNS = ["no section headers", "writable and executable segment",
+             "entry point outside every segment", "entry point outside every section",
+             "static, few symbols"]
+
+
+def entropy(data):
+    counts = collections.Counter(data)
+    return -sum(c / len(data) * math.log2(c / len(data)) for c in counts.values()) if data else 0
+
+
+def elf_shape_theirs(path, header, claims):
+    loads = [(int(off, 16), int(vaddr, 16), int(filesz, 16), int(memsz, 16), flags)
+             for off, vaddr, filesz, memsz, flags in re.findall(
+                 r"^\s*LOAD\s+(0x[0-9a-f]+)\s+(0x[0-9a-f]+)\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)\s+"
+                 r"(0x[0-9a-f]+)\s+([RWE ]+?)\s+0x", header, re.M)]
+    sections = [(name, kind, int(addr, 16), int(size, 16), flags) for name, kind, addr, size, flags in
+                re.findall(r"^\s*\[\s*\d+\]\s+(\S*)\s+(\S+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)"
+                           r"\s+[0-9a-f]+\s+([A-Z]*)\s", header, re.M)]
+    entry = re.search(r"^\s*Entry point address:\s+(0x[0-9a-f]+)", header, re.M)
+    claims["entry"] = int(entry.group(1), 16) if entry else 0
+    claims["dynamic segment"] = bool(re.search(r"^\s*DYNAMIC\s", header, re.M))
+    interpreter = re.search(r"\[Requesting program interpreter: (.*)\]", header)
+    claims["interpreter"] = interpreter.group(1) if interpreter else None
+    claims["static"] = not claims["dynamic segment"] and not re.search(r"^\s*INTERP\s", header, re.M)
+    dynsym = [size for name, kind, _, size, _ in sections if kind == "DYNSYM"]
+    few = not dynsym or dynsym[0] // (24 if claims["bits"] == "64" else 16) <= FEW_SYMBOLS + 1
+    signs = set()
+    if re.search(r"^\s*Number of section headers:\s+0$", header, re.M):
+        signs.add("no section headers")
+    if any("W" in flags and "E" in flags for *_, flags in loads):
+        signs.add("writable and executable segment")
+    if claims["entry"]:
+        if not any(vaddr <= claims["entry"] < vaddr + memsz for _, vaddr, _, memsz, _ in loads):
+            signs.add("entry point outside every segment")
+        elif sections and not any("A" in flags and addr <= claims["entry"] < addr + size
+                                  for _, _, addr, size, flags in sections):
+            signs.add("entry point outside every section")
+    if claims["static"] and not any(kind == "SYMTAB" for _, kind, *_ in sections) and few:
+        signs.add("static, few symbols")
+    claims["signs"] = signs
+    claims["loads"] = loads
+
+
+def densest_load(path, loads):
+    best = 0
+    with open(path, "rb") as f:
+        for offset, _, filesz, _, _ in loads:
+            f.seek(offset)
+            data = f.read(min(filesz, SAMPLE_MAX))
+            if len(data) >= SAMPLE_MIN:
+                best = max(best, entropy(data))
+    return best
+
+
+def static_checks_theirs(path):
+    """The checking functions a static program defines, by readelf, those
+    that came with their plain function apart."""
+    text = run(["readelf", "-sW"], path)
+    tables = re.split(r"^Symbol table '", text, flags=re.M)[1:]
+    if not tables:
+        return None
+    table = next((t for t in tables if t.startswith(".symtab'")), tables[0])
+    names = set(re.findall(r"^\s*\d+:\s+\S+\s+\S+\s+\S+\s+\S+\s+\S+\s+(?!UND)\S+\s+"
+                           r"(__[^_\s]\S*_chk)$", table, re.M))
+    names = {n for n in names if not n.startswith("__stack_chk_")}
+    return names - CO_DEFINED_CHK, bool(names & CO_DEFINED_CHK)
+
+
+def compare_elf_shape(path, lines, hardening, theirs, disagree):
+    linked = line_with(lines, "linked: ")
+    if linked is not None and linked.startswith("dynamically") and not theirs["dynamic segment"]:
+        disagree("linked", linked.split(",")[0], "no DYNAMIC segment", "readelf")
+    shown = re.search(r", interpreter (.*?)(?:, needs |$)", linked or "")
+    wanted = theirs["interpreter"]
+    if wanted is not None and (shown.group(1) if shown else "") != wanted and len(wanted) <= 60:
+        disagree("interpreter", shown.group(1) if shown else "none", wanted or "empty", "readelf")
+    if theirs["static"] and hardening:
+        counted, co_defined = static_checks_theirs(path) or (set(), None)
+        count = re.search(r"fortified \((\d+) functions?\)", hardening)
+        expected = (f"fortified ({len(counted)})" if counted else
+                    "not said" if co_defined in (True, None) else "no fortified calls")
+        mine = (f"fortified ({count.group(1)})" if count else
+                "no fortified calls" if "no fortified calls" in hardening else "not said")
+        if mine != expected:
+            disagree("static fortified", mine, expected, "readelf")
+    packed = line_with(lines, "packed: ") or ""
+    dense = densest_load(path, theirs["loads"]) if theirs["signs"] or packed else 0
+    expected = dense >= PACKED_FROM and bool(theirs["signs"])
+    if bool(packed) != expected:
+        disagree("elf packed", packed or "no packed line",
+                 f"entropy {dense:.2f}, signs: {', '.join(sorted(theirs['signs'])) or 'none'}",
+                 "readelf")
+    elif packed:
+        named = {sign for sign in ELF_SIGNS if sign in packed}
+        if not named <= theirs["signs"] or ("..." not in packed and named != theirs["signs"]):
+            disagree("elf packed signs", ", ".join(sorted(named)),
+                     ", ".join(sorted(theirs["signs"])), "readelf")
 
 
 # PE: pefile's headers and directories, pepack's packer, osslsigncode's
@@ -304,16 +444,19 @@ def pe_theirs(path):
         pe = pefile.PE(path, fast_load=True)
     except pefile.PEFormatError:
         return None
+    # A directory the header counts none for (a tiny program's) is absent.
+    def directory(name):
+        entries, index = pe.OPTIONAL_HEADER.DATA_DIRECTORY, pefile.DIRECTORY_ENTRY[name]
+        return entries[index] if index < len(entries) else pefile.Structure(
+            pefile.PE.__IMAGE_DATA_DIRECTORY_format__)
     # .NET: the CLR directory points at a header that starts with its own
     # size, 72 bytes (this pefile does not parse the header itself).
-    clr = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
-        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR"]]
+    clr = directory("IMAGE_DIRECTORY_ENTRY_COM_DESCRIPTOR")
     try:
-        dotnet = clr.VirtualAddress != 0 and pe.get_dword_at_rva(clr.VirtualAddress) == 72
-    except pefile.PEFormatError:
+        dotnet = bool(clr.VirtualAddress) and pe.get_dword_at_rva(clr.VirtualAddress) == 72
+    except (pefile.PEFormatError, AttributeError):
         dotnet = False
-    security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
-        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+    security = directory("IMAGE_DIRECTORY_ENTRY_SECURITY")
     claims = {
         "plus": pe.OPTIONAL_HEADER.Magic == 0x20B,
         "machine": pe.FILE_HEADER.Machine,
@@ -322,8 +465,9 @@ def pe_theirs(path):
         "dotnet": dotnet,
         "aslr": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x40),
         "dep": bool(pe.OPTIONAL_HEADER.DllCharacteristics & 0x100),
-        "security": security.VirtualAddress != 0 and security.Size != 0,
+        "security": bool(getattr(security, "VirtualAddress", 0) and getattr(security, "Size", 0)),
     }
+    pe_layout_theirs(pe, path, claims)
     pe.close()
     packer = re.search(r"^packer:\s+(.*)$", run(["pepack"], path), re.M)
     name = packer.group(1).strip() if packer else None
@@ -345,6 +489,7 @@ def compare_pe(path, lines, disagree):
     if theirs is None:
         if first.startswith("PE32"):
             disagree("format", first, "no PE (pefile)", "pefile")
+        compare_dos(path, lines, disagree)
         return
     if not first.startswith("PE32"):
         disagree("format", first, "PE32+" if theirs["plus"] else "PE32", "pefile")
@@ -377,6 +522,134 @@ def compare_pe(path, lines, disagree):
     packed = bool(named)
     if theirs["packer"] is not None and str(packed) != str(theirs["packer"]):
         disagree("packed", named[0] if named else packed, theirs["packer"], "pepack")
+    compare_pe_layout(path, lines, theirs, disagree)
+
+
+# PE as the loader and the formats have it: the numbers that have no name,
+# the optional header's size against its fields (problems), the COFF symbol
+# table behind the sections, the first version string table with strings
+# (windres, from binutils, decompiles it), the manifest's execution level
+# (xml.etree, namespaces and comments as XML has them); and DOS programs.
+PE_FIXED_FIELDS = {0x10B: 96, 0x20B: 112}  # the optional header before its directories
+RT_VERSION, RT_MANIFEST = 16, 24
+
+
+def pe_resources_of(pe, kind):
+    import pefile
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    found = []
+    for entry in getattr(getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None), "entries", []):
+        if entry.id != kind:
+            continue
+        for name in getattr(entry, "directory", None) and entry.directory.entries or []:
+            for language in getattr(name, "directory", None) and name.directory.entries or []:
+                data = getattr(language, "data", None)
+                if data:
+                    found.append(pe.get_data(data.struct.OffsetToData, data.struct.Size))
+    return found
+
+
+def manifest_level(data):
+    text = data.decode("utf-16") if data[:2] in (b"\xff\xfe", b"\xfe\xff") else data.decode("utf-8", "replace")
+    try:
+        root = ElementTree.fromstring(text.lstrip("\ufeff").strip().encode("utf-8"))
+    except ElementTree.ParseError:
+        return None
+    for element in root.iter():
+        if element.tag.rsplit("}", 1)[-1] == "requestedExecutionLevel":
+            return element.get("level")
+    return ""
+
+
+def windres_product(path):
+    """ProductName and ProductVersion of the first string table with strings."""
+    text = run(["i686-w64-mingw32-windres", "-i", path, "-O", "rc"])
+    for block in re.split(r'^\s*BLOCK "[0-9A-Fa-f]{8}"\s*$', text, flags=re.M)[1:]:
+        body = block.split("\n  END", 1)[0]
+        values = dict(re.findall(r'^\s*VALUE "([^"]+)", "((?:[^"]|"")*)"', body, re.M))
+        if values:
+            return values.get("ProductName", ""), values.get("ProductVersion", "")
+    return None
+
+
+def pe_layout_theirs(pe, path, claims):
+    header = pe.FILE_HEADER
+    claims["optional size"] = header.SizeOfOptionalHeader
+    claims["sections"] = header.NumberOfSections
+    claims["fixed fields"] = PE_FIXED_FIELDS.get(pe.OPTIONAL_HEADER.Magic)
+    claims["symbols"] = None
+    size = os.path.getsize(path)
+    end = max([s.PointerToRawData + s.SizeOfRawData for s in pe.sections if s.SizeOfRawData] + [0])
+    pointer, count = header.PointerToSymbolTable, header.NumberOfSymbols
+    if pointer and count and pointer == end and pointer + 18 * count + 4 <= size:
+        strings = struct.unpack_from("<I", pe.__data__, pointer + 18 * count)[0]
+        fits = strings >= 4 and pointer + 18 * count + strings <= size
+        claims["symbols"] = (count, 18 * count + (strings if fits else 0))
+    try:
+        levels = [manifest_level(data) for data in pe_resources_of(pe, RT_MANIFEST)]
+        claims["admin"] = None if None in levels else "requireAdministrator" in levels
+        claims["version"] = bool(pe_resources_of(pe, RT_VERSION))
+    except Exception:  # a resource tree pefile cannot walk: not compared
+        claims["admin"] = claims["version"] = None
+
+
+def compare_pe_layout(path, lines, theirs, disagree):
+    first = lines[0]
+    for word, number in (("unknown subsystem ", theirs["subsystem"]), ("unknown machine ", None)):
+        said = re.search(word + r"(0x[0-9A-Fa-f]+|\d+)", first)
+        if said and int(said.group(1), 0) != (number if number is not None else theirs["machine"]):
+            disagree("pe number", said.group(0), number if number is not None else theirs["machine"],
+                     "pefile")
+    overlapped = any(p.startswith("section table overlaps the optional header")
+                     for p in problems_of(lines))
+    fixed = theirs["fixed fields"]
+    if fixed and overlapped != (theirs["sections"] > 0 and theirs["optional size"] < fixed):
+        disagree("optional header", overlapped, f"SizeOfOptionalHeader {theirs['optional size']}",
+                 "pefile")
+    said = re.search(r"^COFF symbol table after the sections: (\d+) symbols?, (\d+) bytes",
+                     "\n".join(lines), re.M)
+    mine = (int(said.group(1)), int(said.group(2))) if said else None
+    if mine != theirs["symbols"]:
+        disagree("coff symbols", mine, theirs["symbols"], "pefile")
+    if theirs.get("admin") is not None:
+        asks = any("manifest asks for administrator rights" in line for line in lines)
+        if asks != theirs["admin"]:
+            disagree("manifest", asks, "requireAdministrator" if theirs["admin"] else "no",
+                     "xml.etree")
+    if theirs.get("version"):
+        product = windres_product(path)
+        shown = line_with(lines, "product: ") or ""
+        name = product[0].strip() if product else ""
+        if product and name.isascii() and name.isprintable() and len(name) <= 32 and \
+                not shown.startswith(name):
+            disagree("product", shown or "no product line", " ".join(product), "windres")
+
+
+def compare_dos(path, lines, disagree):
+    described = run(["file", "-b"], path)
+    claimed = any(p.startswith("new header offset") for p in problems_of(lines))
+    if claimed and "MZ for MS-DOS" in described:
+        disagree("dos", "a missing new header", described.strip(), "file")
+
+
+# gzexe: its body from the line "skip=" names, as gzip lists it.
+def compare_gzexe(path, lines, disagree):
+    with open(path, "rb") as f:
+        head = f.read(64 << 10)
+    skip = re.match(rb"#!/bin/sh\nskip=(\d{1,3})\n", head)
+    if not skip:
+        return
+    listed = subprocess.run(f"tail -n +{int(skip.group(1))} {shlex.quote(path)} | gzip -lN",
+                            shell=True, capture_output=True, errors="replace").stdout
+    row = re.search(r"^\s*(\d+)\s+(\d+)\s+\S+\s+(.*)$", listed.splitlines()[-1] if listed else "")
+    mine = lines[0].startswith("gzexe compressed program")
+    if mine != bool(row):
+        disagree("gzexe", lines[0], listed.strip() or "no gzip body", "gzip")
+    elif row:
+        body = "\n".join(lines)
+        name = os.path.basename(row.group(3))
+        if f'"{name}"' not in body or f"{int(row.group(2))} bytes unpacked" not in body.replace(",", ""):
+            disagree("gzexe body", body, f"{name}, {row.group(2)} bytes", "gzip")
 
 
 # Mach-O (thin): llvm-objdump's header and load commands.
@@ -410,6 +683,46 @@ def compare_macho(path, lines, disagree):
     shown = [name for name in needs.split(", ") if name and not name.endswith("...")]
     if not needs.endswith("...") and sorted(shown) != sorted(libraries):
         disagree("libraries", needs, ", ".join(libraries), "llvm-objdump")
+    if header.group(2) in ("EXECUTE", "DYLIB", "BUNDLE"):
+        compare_macho_shape(path, lines, text, header.group(2), disagree)
+
+
+# Mach-O's signs of packing, by llvm-objdump: a segment both written and
+# run, no symbol table, LC_MAIN's entry outside every section's bytes; with
+# each segment's entropy computed here, as for ELF.
+def compare_macho_shape(path, lines, text, kind, disagree):
+    blocks = re.split(r"^Load command \d+$", text, flags=re.M)[1:]
+    segments, sections, entry = [], [], None
+    for block in blocks:
+        command = re.search(r"^\s*cmd (LC_\w+)", block, re.M)
+        if not command:
+            continue
+        if command.group(1) in ("LC_SEGMENT", "LC_SEGMENT_64"):
+            fields = dict(re.findall(r"^\s*(fileoff|filesize|initprot) (\S+)$", block, re.M))
+            segments.append((int(fields.get("fileoff", "0"), 0), int(fields.get("filesize", "0"), 0),
+                             fields.get("initprot", "")))
+            for size, offset in re.findall(r"^\s*size (0x[0-9a-f]+)\n\s*offset (\d+)$", block, re.M):
+                sections.append((int(size, 16), int(offset)))
+        if command.group(1) == "LC_MAIN":
+            entry = int(re.search(r"entryoff (\d+)", block).group(1))
+    signs = set()
+    if any("w" in prot and "x" in prot for *_, prot in segments):
+        signs.add("writable and executable segment")
+    if "cmd LC_SYMTAB" not in text:
+        signs.add("no symbol table")
+    if kind == "EXECUTE" and entry is not None and not any(
+            offset <= entry < offset + size for size, offset in sections):
+        signs.add("entry point outside every section")
+    packed = line_with(lines, "packed: ") or ""
+    dense = densest_load(path, [(off, 0, size, 0, "") for off, size, _ in segments]) \
+        if signs or packed else 0
+    if bool(packed) != (dense >= PACKED_FROM and bool(signs)):
+        disagree("macho packed", packed or "no packed line",
+                 f"entropy {dense:.2f}, signs: {', '.join(sorted(signs)) or 'none'}", "llvm-objdump")
+
+
+MACHO_MAGICS = (b"\xcf\xfa\xed\xfe", b"\xce\xfa\xed\xfe", b"\xfe\xed\xfa\xcf", b"\xfe\xed\xfa\xce")
+PACKED_CLAIMS = []  # the ELF and Mach-O files the scanner called packed
 
 
 # What built a program: the names the scanner gives, each checked against
@@ -431,7 +744,7 @@ def file_holds(path, texts):
 def go_version(path):
     """go version -m's version and main module, or None where it reads none."""
     text = run(["env", "GOTOOLCHAIN=local", "GOENV=off", "go", "version", "-m"], path)
-    first = re.match(r"^\S.*?: (go\S+)", text)
+    first = re.match(r"^\S.*?: (go\S+(?: [^\n]*)?)$", text, re.M)  # with its experiments (X:...)
     if not first:
         return None
     module = re.search(r"^\tmod\t(\S+)", text, re.M)
@@ -440,11 +753,13 @@ def go_version(path):
 
 def compare_go(path, line, disagree):
     theirs = go_version(path)
-    ours_go = re.search(r"\bGo (\S+?)(?: \(module ([^)]+)\))?(?:,|$)", line)
+    ours_go = re.search(r"\bGo (\S+?(?: [^(]+?)?)(?: \(module ([^)]+)\))?(?:, |$)", line)
     if theirs is None:
         return
     version, module = theirs
-    if not ours_go or ours_go.group(1) != version[2:]:
+    shown = ours_go.group(1) if ours_go else ""
+    cut = shown.endswith("...") and version[2:].startswith(shown[:-3])  # the line's room ran out
+    if not ours_go or (shown != version[2:] and not cut):
         disagree("go version", line, version, "go version")
     elif ours_go.group(2) and ours_go.group(2) != module:
         disagree("go module", ours_go.group(2), module, "go version")
@@ -703,6 +1018,10 @@ def check(scanner, path):
         return found
     with open(path, "rb") as f:
         magic = f.read(4)
+    if magic in (b"\x7fELF",) + MACHO_MAGICS and any(l.startswith("packed: ") for l in lines):
+        PACKED_CLAIMS.append(path)  # said in the summary: none is expected of a system's files
+    if magic == b"#!/b":
+        compare_gzexe(path, lines, disagree)
     if magic == b"\x7fELF":
         compare_elf(path, lines, disagree)
         compare_elf_built_with(path, lines, disagree)
@@ -710,7 +1029,7 @@ def check(scanner, path):
         compare_pe(path, lines, disagree)
         if lines[0].startswith("PE32"):
             compare_pe_built_with(path, lines, disagree)
-    elif magic in (b"\xcf\xfa\xed\xfe", b"\xce\xfa\xed\xfe", b"\xfe\xed\xfa\xcf", b"\xfe\xed\xfa\xce"):
+    elif magic in MACHO_MAGICS:
         compare_macho(path, lines, disagree)
         compare_macho_built_with(path, lines, disagree)
     else:
@@ -728,8 +1047,19 @@ def explained(disagreement):
                for c, p, o, t in KNOWN)
 
 
-def files_in(paths, limit):
+PROGRAM_MAGICS = (b"\x7fELF", b"MZ") + MACHO_MAGICS
+
+
+def is_program(path):
+    with open(path, "rb") as f:
+        head = f.read(4)
+    return head.startswith(PROGRAM_MAGICS)
+
+
+def files_in(paths, limit, programs=()):
     found = []
+    for top in programs:
+        found += [path for path in files_in([top], 0) if is_program(path)]
     for top in paths:
         if os.path.isfile(top):
             found.append(top)
@@ -739,19 +1069,21 @@ def files_in(paths, limit):
                 path = os.path.join(folder, name)
                 if os.path.isfile(path) and not os.path.islink(path) and os.path.getsize(path) > 0:
                     found.append(path)
+    found = list(dict.fromkeys(found))  # a file named twice is checked once
     return found[:limit] if limit else found
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("paths", nargs="+")
+    parser.add_argument("paths", nargs="*")
+    parser.add_argument("--programs", action="append", default=[])
     parser.add_argument("--scanner", default="wine " + os.path.join(ROOT, "build/bin/qvrc.exe"))
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--limit", type=int, default=0)
     parser.add_argument("--all", action="store_true")
     args = parser.parse_args()
     scanner = shlex.split(args.scanner)
-    files = files_in(args.paths, args.limit)
+    files = files_in(args.paths, args.limit, args.programs)
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for found in pool.map(lambda path: check(scanner, path), files):
@@ -763,7 +1095,8 @@ def main():
         if args.all or not is_known:
             mark = "explained " if is_known else ""
             print(f"{mark}{d[1]}: {d[0]}: ours {d[2]!r}, {d[4]} {d[3]!r}")
-    print(f"{len(files)} files, {len(unknown)} disagreements, {len(known)} explained", file=sys.stderr)
+    print(f"{len(files)} files, {len(unknown)} disagreements, {len(known)} explained; "
+          f"{len(PACKED_CLAIMS)} ELF or Mach-O files called packed", file=sys.stderr)
     return 1 if unknown else 0
 
 

@@ -729,7 +729,8 @@ TEST(DetectionsTest, RuleNamesInAnyScriptAreKept) {
 }
 
 // Every program the tests' tools made, of any kind: none looks packed, and
-// none is named a packer or protector but the stand-ins made to be.
+// none is named a packer or protector but the stand-ins made to be; the
+// fixtures packed on purpose are named "packed-..." and must be seen so.
 TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
     size_t seen = 0;
     for (const std::string& path : BuiltFixtureFiles()) {
@@ -738,8 +739,9 @@ TEST(DetectionsTest, NoFalseAlarmOnAnyRealFixture) {
         SCOPED_TRACE(path);
         ++seen;
         std::string text = Scan(data);
-        EXPECT_THAT(text, Not(HasSubstr("packed: likely")));
-        std::string name = path.substr(path.find_last_of('\\') + 1);
+        std::string name = path.substr(path.find_last_of("/\\") + 1);
+        bool packed = name.rfind("packed-", 0) == 0;
+        EXPECT_EQ(text.find("\r\npacked: likely") != std::string::npos, packed);
         bool standIn = std::any_of(std::begin(NAMED), std::end(NAMED), [&](const Named& c) {
             return name == c.file && c.line.rfind("protector: ", 0) == 0;
         });

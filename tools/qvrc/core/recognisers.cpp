@@ -88,6 +88,7 @@ const Recogniser RECOGNISERS[] = {
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
     {"Xbox executables", Strength::Magic, IdentifyXbe},
     {"Apple PEF code fragments", Strength::Magic, IdentifyPef},
+    {"programs gzexe compressed (a script head, a gzip body)", Strength::Magic, IdentifyGzexe},
     // Windows data and debugging files. The catalog comes before any
     // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
     {"MSVC program databases", Strength::Magic, IdentifyPdb},

@@ -47,6 +47,7 @@ struct Places {
     std::vector<std::string> dotnetTypes;
     std::vector<NamedText> dotnetAttributes;
     std::vector<Region> dotnetResources;
+    bool pe = false;  // the places are a PE image's
 };
 
 // A detection a parser proved from the structure it walked (an installer's

@@ -173,8 +173,31 @@ const char* const BUILTIN_RULES[] = {
 
 }  // namespace
 
+namespace {
+
+// A mark that only a PE image's structure can carry: the entry point's
+// code, an import, a resource, or a section by its name alone (a text
+// within a named section is matched wherever a section has that name).
+bool IsPeMark(const Rule& rule) {
+    PlaceKind kind = rule.place.kind;
+    return (kind == PlaceKind::Section && rule.pattern.size() == 0) ||
+           kind == PlaceKind::EntryPoint || kind == PlaceKind::Import ||
+           kind == PlaceKind::Resource;
+}
+
+// A row whose mark, or one of whose "and" marks, is a PE one.
+RuleSet MarkedForPe(RuleSet set) {
+    for (Rule& rule : set.rules) {
+        rule.peOnly = IsPeMark(rule);
+        for (const Rule& condition : rule.conditions) rule.peOnly |= IsPeMark(condition);
+    }
+    return set;
+}
+
+}  // namespace
+
 const RuleSet& BuiltinRules() {
-    static const RuleSet rules = ParseRows(BUILTIN_RULES, "built-in");
+    static const RuleSet rules = MarkedForPe(ParseRows(BUILTIN_RULES, "built-in"));
     return rules;
 }
 

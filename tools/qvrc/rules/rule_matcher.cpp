@@ -316,7 +316,11 @@ struct Matching {
           found(marks.rules.size()),
           decided(marks.rules.size()),
           asked(marks.rules.size(), true),
-          deadline(deadline) {}
+          deadline(deadline) {
+        // A PE's own marks are not looked for in other files.
+        for (size_t i = 0; i < marks.rules.size(); ++i)
+            if (marks.rules[i]->peOnly && !places.pe) asked[i] = false, decided[i] = true;
+    }
 
     bool Open(size_t index) const { return asked[index] && !found[index]; }
     // Whether there is time left: the clock is read again only once there

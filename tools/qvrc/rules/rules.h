@@ -98,6 +98,7 @@ struct Rule {
     // The marks of its "and" rows: each must match too (place and pattern
     // only; no version, no marks of their own).
     std::vector<Rule> conditions;
+    bool peOnly = false;  // matched in PE images only (see BuiltinRules)
 };
 
 struct RuleSet {
@@ -120,7 +121,10 @@ RuleSet ParseRows(const char* const (&rows)[N], const std::string& origin) {
     return ParseRules(text, origin);
 }
 
-// The scanner's own rules, parsed once.
+// The scanner's own rules, parsed once. Those whose mark (or an "and" mark)
+// only a PE image's structure carries (a section by its name alone, the
+// entry point's code, an import, a resource) are matched in PE images only,
+// so that an ELF section named ".RLPack" is not RLPack's.
 const RuleSet& BuiltinRules();
 
 struct RuleMatch {

@@ -167,6 +167,7 @@ TEST(ElfDamageTest, EachDamageGivesAProblemLineAndTheRestStillShows) {
         {"dynamic-without-end", pie, "problem: dynamic table not terminated by DT_NULL"},
         {"note-too-large", pie, "problem: note at offset ..."},
         {"interpreter-without-end", pie, "problem: interpreter path truncated or not terminated"},
+        {"empty-interpreter", pie, "problem: empty interpreter path"},
     };
     ASSERT_EQ(copies.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -218,6 +219,78 @@ TEST(ElfToolchainTest, GoWithoutBuildInformationFromItsTableAndVersionString) {
     // Go 1.16's build information (laid_out.cpp): its addresses lead to the
     // version, whatever bytes follow the version's other copies.
     ExpectLines(LaidOut("elf/go-elf-1.16"), {"ELF 64-bit LSB ...", "built with: Go 1.16.2"});
+}
+
+// Packing: loaded bytes at packed entropy together with a sign of shape.
+// The same layouts with the payload plain are not packed, nor are programs
+// that show the signs or the density alone.
+TEST(ElfPackingTest, DenseLoadedBytesAndASignOfShape) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"elf/packed-rwx-nosections",
+         "packed: likely (segment 0 entropy 7.9..., no section headers, writable and executable "
+         "segment, static, few symbols)"},
+        {"elf/packed-data-nosections",
+         "packed: likely (segment 1 entropy 7.9..., no section headers, static, few symbols)"},
+        {"elf/packed-rwx-ld",
+         "packed: likely (segment 2 entropy 7.9..., writable and executable "
+         "segment)"},
+        {"elf/plain-rwx-nosections", ""},
+        {"elf/plain-rwx-ld", ""},
+        {"elf/nasm-static", ""},
+        {"elf/gcc-static", ""},
+        {"elf/go-linux-amd64", ""},
+        {"elf/debian-libc.so.6", ""},
+    };
+    for (const auto& [fixture, packed] : cases) {
+        SCOPED_TRACE(fixture);
+        Bytes bytes = RequiredFixture(fixture);
+        if (*packed)
+            ExpectLines(bytes, {"ELF 64-bit LSB executable, x86-64, ...", packed});
+        else
+            EXPECT_EQ(Scan(bytes).find("packed:"), std::string::npos) << Scan(bytes);
+    }
+}
+
+// UPX's notice in a program of packed shape (laid out into the real
+// fixture: Debian ships no UPX) names it with its version, beside the
+// verdict; a PE packer's section name in an ELF program names nothing.
+TEST(ElfPackingTest, UpxIsNamedAndPeSectionNamesAreNotElfMarks) {
+    Bytes packed = RequiredFixture("elf/packed-data-nosections");
+    const std::string notice =
+        "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
+    const size_t intoPadding = 0x200;  // between the stub and its segment's end
+    ASSERT_GT(packed.size(), intoPadding + notice.size());
+    std::copy(notice.begin(), notice.end(), packed.begin() + intoPadding);
+    ExpectLines(packed, {"ELF 64-bit LSB executable, ...", "packer: UPX 4.02 (signature match)",
+                         "packed: likely (segment 1 entropy ...)"});
+    std::string plain = Scan(RequiredFixture("elf/nasm-static"));  // has a section ".RLPack"
+    EXPECT_EQ(plain.find("packer:"), std::string::npos) << plain;
+}
+
+// Fortified calls of a static program: the checking functions its calls
+// brought, not those the C library's objects define beside plain ones
+// (syslog's object defines __syslog_chk and __vsyslog_chk). A dynamic
+// file's are its imports, in a debug file too, whose symbol table holds
+// the checking functions a library defines for others.
+TEST(ElfToolchainTest, StaticProgramsCountTheCheckingFunctionsTheyCall) {
+    ExpectLines(RequiredFixture("elf/gcc-static-syslog"),
+                {"ELF 64-bit LSB executable, x86-64, not stripped",
+                 "hardening: no PIE, NX stack, partial RELRO, stack protector, fortified (1 "
+                 "function)",
+                 "linked: statically"});
+    ExpectLines(RequiredFixture("elf/gcc-checking-library.debug"),
+                {"ELF 64-bit LSB shared object, x86-64, not stripped",
+                 "hardening: ..., no fortified calls"});
+}
+
+// "dynamically" only with a dynamic table; an interpreter only with a path.
+TEST(ElfToolchainTest, LinkageAsTheTablesAndTheInterpreterSayIt) {
+    ExpectLines(LaidOut("elf/etdyn-no-dynamic"),
+                {"ELF 64-bit LSB position-independent executable, x86-64, not stripped",
+                 "hardening: PIE, ...", "linked: statically (static PIE)"});
+    ExpectLines(LaidOut("elf/elf-damaged-empty-interpreter"),
+                {"ELF 64-bit LSB position-independent executable, ...",
+                 "linked: dynamically, needs libc.so.6", "problem: empty interpreter path"});
 }
 
 TEST(ElfTest, IdentifiesLaidOutFormatsWithTheirDetails) {

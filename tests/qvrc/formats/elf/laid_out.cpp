@@ -12,7 +12,8 @@ namespace fixtures::elf {
 namespace {
 
 namespace elf64 {  // little-endian ELF64
-constexpr size_t EI_CLASS = 4;
+constexpr size_t EI_CLASS = 4, E_TYPE = 16;
+constexpr uint16_t ET_DYN = 3;
 constexpr size_t E_PHOFF = 32, E_SHOFF = 40, E_PHENTSIZE = 54, E_PHNUM = 56;
 constexpr size_t E_SHENTSIZE = 58, E_SHSTRNDX = 62;
 constexpr size_t P_TYPE = 0, P_OFFSET = 8, P_FILESZ = 32;
@@ -79,6 +80,12 @@ std::vector<Fixture> ElfCopies(const Bytes& good) {
                                              if (offset + size <= b.size())
                                                  std::memset(b.data() + offset, 'A', size);
                                          })},
+        {"empty-interpreter", With(good,
+                                   [](Bytes& b) {
+                                       auto [offset, size] = SegmentOf(b, PT_INTERP);
+                                       if (offset + size <= b.size())
+                                           std::memset(b.data() + offset, 0, size);
+                                   })},
     };
 }
 
@@ -116,6 +123,12 @@ std::vector<Fixture> LaidOut(const Made& made) {
     if (!good.empty())
         for (Fixture& f : ElfCopies(good))
             all.push_back({"elf-damaged-" + f.name, std::move(f.bytes)});
+    // A static program made a shared object by its type alone: no dynamic
+    // table, no interpreter; the kernel runs it at a base of its choosing.
+    Bytes static_ = made("elf/nasm-static");
+    if (!static_.empty())
+        all.push_back({"etdyn-no-dynamic",
+                       With(static_, [](Bytes& b) { Put(b, elf64::E_TYPE, 2, elf64::ET_DYN); })});
     return all;
 }
 

@@ -76,6 +76,56 @@ TEST(MachOToolchainTest, GoWithoutBuildInformation) {
                 {"Mach-O 64-bit executable, ARM64, ...", "built with: Go 1.16.2"});
 }
 
+// The published 64-bit Mach-O layout, with this test's constants: the load
+// commands after the 32-byte header, each with its size.
+constexpr size_t NCMDS = 16, FIRST_COMMAND = 32, CMDSIZE = 4, ENTRYOFF = 8;
+constexpr uint32_t LC_SYMTAB = 0x2, LC_MAIN = 0x80000028, LC_UNKNOWN = 0x7FFF;
+
+size_t CommandOf(const Bytes& b, uint32_t cmd) {
+    size_t at = FIRST_COMMAND;
+    for (uint64_t i = 0; i < fixtures::Get(b, NCMDS, 4) && at + 8 <= b.size(); ++i) {
+        if (fixtures::Get(b, at, 4) == cmd) return at;
+        at += fixtures::Get(b, at + CMDSIZE, 4);
+    }
+    return 0;
+}
+
+// Packing: a segment at packed entropy together with a sign of shape. The
+// same bytes in a segment that is only read are not packed, nor is plain
+// text in a writable and executable segment; with the symbol table's
+// command made unknown, or the entry point moved into the headers, the
+// dense one is. UPX's notice names UPX with its version.
+TEST(MachOPackingTest, DenseSegmentAndASignOfShape) {
+    const std::string packed = "packed: likely (__PACK entropy 7.9...";
+    ExpectLines(
+        RequiredFixture("macho/packed-macho-rwx"),
+        {"Mach-O 64-bit executable, x86_64, ...", packed + ", writable and executable segment)"});
+    for (const char* plain : {"macho/macho-dense-segment", "macho/macho-rwx-plain",
+                              "macho/macho-x86_64", "macho/go-darwin-arm64"}) {
+        SCOPED_TRACE(plain);
+        std::string text = Scan(RequiredFixture(plain));
+        EXPECT_EQ(text.find("packed:"), std::string::npos) << text;
+    }
+    Bytes dense = RequiredFixture("macho/macho-dense-segment");
+    size_t symbols = CommandOf(dense, LC_SYMTAB), main = CommandOf(dense, LC_MAIN);
+    ASSERT_NE(symbols, 0u);
+    ASSERT_NE(main, 0u);
+    Bytes unnamed = dense, moved = dense;
+    fixtures::Put(unnamed, symbols, 4, LC_UNKNOWN);
+    fixtures::Put(moved, main + ENTRYOFF, 8, FIRST_COMMAND);
+    ExpectLines(unnamed, {"Mach-O 64-bit executable, ...", packed + ", no symbol table)"});
+    ExpectLines(moved,
+                {"Mach-O 64-bit executable, ...", packed + ", entry point outside every section)"});
+    Bytes upx = RequiredFixture("macho/packed-macho-rwx");
+    const std::string notice =
+        "$Id: UPX 4.02 Copyright (C) 1996-2023 the UPX Team. All Rights Reserved. $";
+    const size_t intoPadding = 0x800;  // between the load commands and the code
+    ASSERT_GT(upx.size(), intoPadding + notice.size());
+    std::copy(notice.begin(), notice.end(), upx.begin() + intoPadding);
+    ExpectLines(upx, {"Mach-O 64-bit executable, ...", "packer: UPX 4.02 (signature match)",
+                      packed + "..."});
+}
+
 TEST(MachODamageTest, EachDamageGivesAProblemLineNeverACrash) {
     ASSERT_GT(RequiredFixture("macho/macho-arm64").size(), 1024u);
     std::map<std::string, Bytes> copies;

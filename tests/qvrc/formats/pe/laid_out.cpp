@@ -65,6 +65,21 @@ const Variant VARIANTS[] = {
     {"pe-last-section-cut", "mingw32.exe",
      [](PeFile& pe) { pe.Resize(pe.SectionRawOffset(pe.SectionCount() - 1) + 16); }},
     {"pe-section-count-huge", "mingw32.exe", [](PeFile& pe) { pe.SetSectionCount(0xFFFE); }},
+    // Headers as the loader reads them: a machine of no name, an optional
+    // header declared empty (the section table then lies over it), the
+    // tiny program cut where its header's last fields read as zeros.
+    {"pe-machine-unknown", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Put8(pe.NewHeader() + COFF_MACHINE, 0);
+         pe.Put8(pe.NewHeader() + COFF_MACHINE + 1, 0);
+     }},
+    {"pe-optional-header-size-0", "mingw32.exe",
+     [](PeFile& pe) {
+         pe.Put8(pe.NewHeader() + COFF_OPTIONAL_SIZE, 0);
+         pe.Put8(pe.NewHeader() + COFF_OPTIONAL_SIZE + 1, 0);
+     }},
+    {"tiny-85.exe", "tiny-97.exe", [](PeFile& pe) { pe.Resize(85); }},
+    {"tiny-61.exe", "tiny-97.exe", [](PeFile& pe) { pe.Resize(NEW_HEADER_FIELD + 1); }},
     {"pe-packer-names-overlay", "mingw32.exe",
      [](PeFile& pe) {
          pe.RenameSection(0, "UPX0");

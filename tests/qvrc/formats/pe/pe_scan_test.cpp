@@ -11,6 +11,7 @@
 #include "fields/text.h"
 #include "pe_file.h"
 #include "report/report.h"
+#include "run_program.h"
 #include "scan_text.h"
 #include "windows/windows_layer.h"
 
@@ -358,6 +359,86 @@ TEST(PeScanTest, PackerSectionNamesAndOverlay) {
     EXPECT_THAT(text, HasSubstr("\r\nsections: UPX0 UPX1 "));
     EXPECT_THAT(text, HasSubstr("\r\noverlay: 256 bytes after the last section\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\npacker: UPX (signature match)\r\n"));
+}
+
+// A PE packer's section name is its mark in a PE program (in an ELF one it
+// is not: the ELF tests).
+TEST(PeScanTest, PackerSectionNameInAPeProgram) {
+    PeFile pe(RequiredFixture("pe/mingw32.exe"));
+    pe.RenameSection(pe.SectionCount() - 1, ".RLPack");
+    EXPECT_THAT(Scan(pe.bytes()), HasSubstr("\r\npacker: RLPack (signature match)\r\n"));
+}
+
+// A COFF symbol table and its names right behind the sections, as GNU ld
+// leaves them in a program not stripped, are the program's own: only what
+// follows them is an overlay.
+TEST(PeScanTest, CoffSymbolTableIsNamedNotOverlay) {
+    Bytes unstripped = RequiredFixture("pe/mingw-unstripped.exe");
+    std::string text = Scan(unstripped);
+    EXPECT_THAT(text, HasSubstr("\r\nCOFF symbol table after the sections: "));
+    EXPECT_THAT(text, HasSubstr(" bytes with their names\r\n"));
+    EXPECT_THAT(text, Not(HasSubstr("overlay:")));
+    PeFile appended(unstripped);
+    appended.Append(std::string(300, 'x'));
+    EXPECT_THAT(Scan(appended.bytes()),
+                HasSubstr("\r\noverlay: 300 bytes after the last section\r\n"));
+}
+
+// The strings of the first string table that has any; manifests read as
+// XML: comments are no elements, the element may carry a prefix, and the
+// attribute either quotes with blanks around "=".
+TEST(PeScanTest, VersionTablesAndManifestsAsTheirFormatsHaveThem) {
+    EXPECT_THAT(Scan(RequiredFixture("pe/version-two-tables.exe")),
+                HasSubstr("\r\nproduct: Second Table 1.2.3\r\n"));
+    const std::string admin = "manifest asks for administrator rights";
+    const std::pair<const char*, bool> manifests[] = {
+        {"pe/manifest-admin-after-comment.exe", true},
+        {"pe/manifest-admin-commented-out.exe", false},
+        {"pe/manifest-admin-prefixed.exe", true},
+    };
+    for (const auto& [fixture, asks] : manifests) {
+        SCOPED_TRACE(fixture);
+        std::string text = Scan(RequiredFixture(fixture));
+        EXPECT_THAT(text, HasSubstr("\r\nhardening: ASLR, DEP, "));
+        EXPECT_EQ(text.find(admin) != std::string::npos, asks) << text;
+    }
+}
+
+// Numbers without a name are said once, as what they are.
+TEST(PeScanTest, UnknownSubsystemsAndMachinesByTheirNumbers) {
+    EXPECT_THAT(Scan(RequiredFixture("pe/subsystem-65535.exe")),
+                StartsWith("PE32 executable (EXE) for i386, unknown subsystem 65535\r\n"));
+    EXPECT_THAT(Scan(Variant("pe-machine-unknown")),
+                StartsWith("PE32 executable (EXE) for unknown machine 0x0, console subsystem\r\n"));
+}
+
+// As the loader reads them: a section table over the optional header's
+// fields is a problem said as the fact it is (the tiny program runs so);
+// a header cut within e_lfanew reads zeros; what the headers cover is no
+// overlay; a DOS program whose relocation table starts inside the 64-byte
+// header has no new header to miss.
+TEST(PeScanTest, HeadersAsTheLoaderReadsThem) {
+    const std::string overlapped = "problem: section table overlaps the optional header: ";
+    EXPECT_THAT(
+        Scan(Variant("pe-optional-header-size-0")),
+        HasSubstr("\r\n" + overlapped + "SizeOfOptionalHeader 0, its fields take 96 bytes"));
+    const std::pair<Bytes, const char*> tiny[] = {
+        {RequiredFixture("pe/tiny-97.exe"), "PE32 executable (EXE) for i386, GUI subsystem"},
+        {Variant("tiny-85.exe"), "PE32 executable (EXE) for i386, unknown subsystem 0"},
+        {Variant("tiny-61.exe"), "PE32 executable (EXE) for i386, unknown subsystem 0"},
+    };
+    for (const auto& [bytes, first] : tiny) {
+        SCOPED_TRACE(bytes.size());
+        std::string text = Scan(bytes);
+        EXPECT_THAT(text, StartsWith(std::string(first) + "\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n" + overlapped + "SizeOfOptionalHeader 4, "));
+        EXPECT_THAT(text, Not(HasSubstr("overlay:")));
+        EXPECT_THAT(text, Not(HasSubstr("truncated")));
+    }
+    EXPECT_EQ(Scan(RequiredFixture("pe/dos-no-new-header.exe")),
+              "MS-DOS MZ executable, not PE\r\n");
+    // The tiny program is one the loader runs: its code returns 42.
+    EXPECT_EQ(RunProgram(Quote(BuiltFixturePath("pe/tiny-97.exe"))).exitCode, 42u);
 }
 
 // A Rich header laid out from its published format in a MinGW program

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Objects of other systems, by the tools that write them: OMF by NASM,
 # XCOFF and ECOFF by binutils' own writers, a Free Pascal unit, LLVM
-# bitcode plain and wrapped, Commodore programs by cc65.
+# bitcode plain and wrapped, Commodore programs by cc65, a program that
+# gzexe compressed.
 #
 #   make_fixtures.sh OUT_FOLDER
 source "$(dirname "$0")/../../fixtures/fixture_script.sh"
@@ -29,3 +30,11 @@ for target in c64 c128 vic20 plus4 pet; do
 done
 printf '\t.byte 1\n' >one.s
 cl65 -t c64 -C c64-asm.cfg -u __EXEHDR__ one.s -o "$out/tiny-c64.prg"
+# A program that gzexe compressed (its sh script and gzip body), at a fixed
+# time; and a script that merely looks like one: "skip=" and "gzip -cd"
+# but no gzip body at that line.
+printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >hello.c
+gcc -O2 -s hello.c -o hello && touch -d "@$SOURCE_DATE_EPOCH" hello
+gzexe hello >/dev/null 2>&1 && cp hello "$out/gzexe-hello"
+printf '#!/bin/sh\nskip=44\n# unpacks nothing: no gzip body at line 44\ngzip -cd "$1"\n' \
+    >"$out/gzexe-near-miss"

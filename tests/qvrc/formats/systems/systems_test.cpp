@@ -188,9 +188,30 @@ TEST(SystemsTest, RealFilesAreNamedOnTheFirstLine) {
          ""},
         {"systems/tiny-c64.prg",
          "Commodore 64 program (PRG), loads at 0x801, BASIC line \"800 SYS 2061\"", ""},
+        {"systems/gzexe-hello", "gzexe compressed program (a sh script that unpacks its gzip body)",
+         "gzip body at 0x39C, "},
     });
     // Cut inside its BASIC line, a program is two bytes of address and no more.
     EXPECT_EQ(FirstLine(Scan(LaidOut("systems/prg-cut-in-basic"))), "unknown binary data, 9 bytes");
+}
+
+// gzexe's program: the gzip member's name and size as its header and
+// trailer state them; not named when "skip=" points at no gzip body (the
+// mark moved by a line, or a script that only mentions gzip).
+TEST(SystemsTest, GzexeProgramsByTheirScriptAndBody) {
+    Bytes packed = RequiredFixture("systems/gzexe-hello");
+    ASSERT_GT(packed.size(), 1000u);
+    std::string text = Scan(packed);
+    EXPECT_NE(text.find("\"hello\", "), std::string::npos) << text;
+    EXPECT_NE(text.find(" bytes unpacked\r\n"), std::string::npos) << text;
+    const std::string skip = "\nskip=49\n";
+    ASSERT_EQ(std::string(packed.begin(), packed.begin() + 20).find(skip), 9u);
+    Bytes moved = packed;
+    moved[9 + skip.size() - 2] = '8';  // skip=48: a line of the script, not the body
+    for (const Bytes& miss : {moved, RequiredFixture("systems/gzexe-near-miss")}) {
+        std::string first = FirstLine(Scan(miss));
+        EXPECT_EQ(first.find("gzexe"), std::string::npos) << first;
+    }
 }
 
 }  // namespace

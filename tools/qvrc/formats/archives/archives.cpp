@@ -12,6 +12,7 @@
 #include "formats/archives/inflate.h"
 #include "formats/archives/warc.h"
 #include "formats/archives/zip.h"
+#include "formats/shared/gzip_member.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -316,49 +317,6 @@ bool IdentifyZip(Reader& file, Report& report) {
     return true;
 }
 
-// gzip's member header; optional fields follow it as its flags say.
-constexpr char GZIP_SIGNATURE[] = "\x1F\x8B";
-constexpr uint8_t GZIP_DEFLATE = 8;
-constexpr uint8_t GZIP_FLAG_HEADER_CRC = 0x02;  // a CRC-16 of the header ends it
-constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;       // a 16-bit length, then the field
-constexpr uint8_t GZIP_FLAG_NAME = 0x08;        // the original name, NUL-terminated
-constexpr uint8_t GZIP_FLAG_COMMENT = 0x10;     // a comment, NUL-terminated
-
-struct GzipHeader {
-    char signature[2];
-    uint8_t method, flags;
-    Le32 modified;
-    uint8_t extraFlags, system;
-};
-static_assert(sizeof(GzipHeader) == 10);
-static_assert(offsetof(GzipHeader, flags) == 3);
-
-// Where the fields after the extra field start.
-uint64_t AfterExtra(Reader& file, uint8_t flags) {
-    uint64_t at = sizeof(GzipHeader);
-    if (flags & GZIP_FLAG_EXTRA) {
-        Le16 extraLength;  // the extra field follows its length
-        file.Read(at, extraLength);
-        at += sizeof extraLength + extraLength.Value();
-    }
-    return at;
-}
-
-// Where the compressed data starts, after the fields the flags announce;
-// 0 when a text field runs out of the file.
-uint64_t GzipData(Reader& file, uint8_t flags) {
-    uint64_t at = AfterExtra(file, flags);
-    for (uint8_t text : {GZIP_FLAG_NAME, GZIP_FLAG_COMMENT}) {
-        if (!(flags & text)) continue;
-        std::vector<uint8_t> tail = file.Block(at, 64 * 1024);
-        size_t end = 0;
-        while (end < tail.size() && tail[end] != 0) ++end;
-        if (end == tail.size()) return 0;
-        at += end + 1;
-    }
-    return at + (flags & GZIP_FLAG_HEADER_CRC ? sizeof(Le16) : 0);
-}
-
 // A web archive compressed a record a member, told by the first member's
 // first bytes, and its first record read from them.
 bool IsCompressedWarc(Reader& file, uint64_t data, Report& report) {
@@ -379,23 +337,16 @@ bool IsCompressedWarc(Reader& file, uint64_t data, Report& report) {
 bool IdentifyGzip(Reader& file, Report& report) {
     if (!file.Matches(0, GZIP_SIGNATURE)) return false;
     std::string line = "gzip compressed data";
-    GzipHeader header;
-    bool whole = file.ReadZeroFilled(0, header) == sizeof header;
-    uint8_t method = header.method, flags = header.flags;
-    uint64_t data = whole && method == GZIP_DEFLATE ? GzipData(file, flags) : 0;
+    GzipMember member = ReadGzipMember(file, 0);
+    uint64_t data = member.whole && member.method == GZIP_DEFLATE ? member.data : 0;
     if (IsCompressedWarc(file, data, report)) return true;
-    if (method != GZIP_DEFLATE) line += ", method " + std::to_string(method);
-    if (!whole) report.Problem("gzip header truncated");
-    if (flags & GZIP_FLAG_NAME) {
-        std::vector<uint8_t> tail = file.Block(AfterExtra(file, flags), ZIP_NAME_LIMIT);
-        std::string name(tail.begin(), tail.end());
-        size_t end = name.find('\0');
-        if (end == std::string::npos)
-            report.Problem("gzip file name not terminated");
-        else
-            line += ", original name " +  // Latin-1, as gzip's format says
-                    Quoted(FileText(report.texts, name.substr(0, end), TextCoding::Latin1, 60));
-    }
+    if (member.method != GZIP_DEFLATE) line += ", method " + std::to_string(member.method);
+    if (!member.whole) report.Problem("gzip header truncated");
+    if (member.named && !member.nameTerminated)
+        report.Problem("gzip file name not terminated");
+    else if (member.named)
+        line += ", original name " +  // Latin-1, as gzip's format says
+                Quoted(FileText(report.texts, member.name, TextCoding::Latin1, 60));
     report.compressedAs = "gzip data";
     report.Add(LineKind::Format, line);
     return true;

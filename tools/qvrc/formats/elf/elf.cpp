@@ -8,6 +8,7 @@
 #include "formats/elf/elf_file.h"
 #include "formats/elf/elf_layout.h"
 #include "formats/elf/elf_machines.h"
+#include "formats/elf/elf_packing.h"
 #include "formats/elf/elf_toolchains.h"
 #include "formats/shared/appended_archive.h"
 
@@ -24,11 +25,14 @@ bool HasInterpreter(const ElfFile& elf) { return elf.FindSegment(PT_INTERP) != n
 
 // A shared object that is a program: marked so by the linker, or (from
 // linkers that do not mark it) one with an interpreter, no library name
-// and the debugger's entry that linkers give programs only. A plug-in
-// module that can also be run (an interpreter, no name, no such entry) is
-// a shared object.
+// and the debugger's entry that linkers give programs only, or one with an
+// entry point and no dynamic table. A plug-in module that can also be run
+// (an interpreter, no name, no such entry) is a shared object.
 bool IsPie(const ElfFile& elf) {
     if (elf.header.type != ET_DYN) return false;
+    // Without a dynamic table no dynamic linker loads it as a library; the
+    // kernel runs it where it likes: a position-independent static program.
+    if (!elf.segments.empty() && !elf.FindSegment(PT_DYNAMIC)) return elf.header.entry != 0;
     if (elf.DynamicValue(DT_FLAGS_1) & DF_1_PIE) return true;
     bool debugEntry = std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
                                   [](const DynamicEntry& d) { return d.tag == DT_DEBUG; });
@@ -92,13 +96,26 @@ void AddAndroidOat(Reader& file, const ElfFile& elf, Report& report) {
     report.Add(LineKind::Detail, "Android OAT file (compiled DEX code), version " + version);
 }
 
+// The interpreter's path, or empty (with a problem) when there is none to
+// show: the kernel runs no program whose path is empty or out of the file.
 std::string Interpreter(Reader& file, const Segment& segment, Report& report) {
+    if (segment.filesz == 0 || !file.Has(segment.offset, 1)) {
+        report.Problem(segment.filesz == 0 ? "interpreter segment holds no bytes"
+                                           : "interpreter path lies past the end of the file");
+        return "";
+    }
     std::vector<uint8_t> bytes =
         file.Block(segment.offset, std::min<uint64_t>(segment.filesz, INTERPRETER_LIMIT));
     auto end = std::find(bytes.begin(), bytes.end(), 0);
-    if (bytes.empty() || end == bytes.end())
-        report.Problem("interpreter path truncated or not terminated");
-    return Printable(report.texts, std::string(bytes.begin(), end), 60);
+    std::string path(bytes.begin(), end);
+    if (path.empty()) {
+        report.Problem("empty interpreter path");
+        return "";
+    }
+    if (end == bytes.end()) report.Problem("interpreter path truncated or not terminated");
+    if (std::any_of(path.begin(), path.end(), [](char c) { return c > 0 && c < 0x20; }))
+        report.Problem("interpreter path holds control characters");
+    return Printable(report.texts, path, 60);
 }
 
 void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
@@ -111,16 +128,22 @@ void AddLinked(Reader& file, const ElfFile& elf, Report& report) {
         if (d.tag == DT_SONAME) soname = Printable(report.texts, TextAt(strings, d.value), 40);
     }
     const Segment* interpreter = elf.FindSegment(PT_INTERP);
+    std::string path = interpreter ? Interpreter(file, *interpreter, report) : "";
+    std::string named = path.empty() ? "" : ", interpreter " + path;
     // A library that needs no others (a Perl module, say) is still loaded
-    // by the dynamic linker: only programs are linked statically.
+    // by the dynamic linker: only programs are linked statically. Without a
+    // dynamic table there is nothing to link at run time.
     bool program = elf.header.type == ET_EXEC || IsPie(elf);
-    if (!interpreter && needed.empty() && soname.empty() && program) {
-        report.Add(LineKind::Linked, IsPie(elf) ? "statically (static PIE)" : "statically");
-        return;
+    bool dynamicTable = elf.FindSegment(PT_DYNAMIC) != nullptr;
+    if (!dynamicTable || (!interpreter && needed.empty() && soname.empty())) {
+        if (program)
+            report.Add(LineKind::Linked,
+                       (IsPie(elf) ? "statically (static PIE)" : "statically") + named);
+        if (program || !dynamicTable) return;
     }
     std::string line = "dynamically";
     if (!soname.empty()) line += " as " + soname;
-    if (interpreter) line += ", interpreter " + Interpreter(file, *interpreter, report);
+    line += named;
     const std::string needs = ", needs ";
     if (!needed.empty() && ListRoom(report.texts, LineKind::Linked, line.size()) > needs.size() + 2)
         line +=
@@ -183,34 +206,63 @@ bool ProvidesStackGuard(const Symbol& symbol) {
            (symbol.name == "__stack_chk_fail" || symbol.name == "__stack_chk_guard");
 }
 
+// A checking function (__memcpy_chk): the form fortified calls take.
+// Names of three underscores or more are the C library's own aliases and
+// helpers (___printf_chk beside __printf_chk, ____longjmp_chk).
+bool IsCheckingFunction(const std::string& name) {
+    return name.size() > 6 && name.rfind("__", 0) == 0 && name[2] != '_' &&
+           name.rfind("__stack_chk_", 0) != 0 && name.compare(name.size() - 4, 4, "_chk") == 0;
+}
+
+// The C library's objects that define a checking function beside the plain
+// one: a static program that calls syslog() links __syslog_chk with it, so
+// in a static program these say nothing either way.
+bool DefinedBesideThePlainFunction(const std::string& name) {
+    return name == "__syslog_chk" || name == "__vsyslog_chk";
+}
+
+// "fortified (N functions)", "no fortified calls", or nothing when a static
+// program holds only checking functions that came in with plain ones.
+void AddFortified(const std::vector<std::string>& fortified, bool unsure,
+                  std::vector<std::string>& items) {
+    if (!fortified.empty())
+        items.push_back("fortified (" + Plural(fortified.size(), "function") + ")");
+    else if (!unsure)
+        items.push_back("no fortified calls");
+}
+
 // Stack protector and fortified calls, from the functions a program
 // imports, or for a static one (a static PIE too, whose dynamic symbols
-// serve its own relocation only) from all its symbols.
+// serve its own relocation only) from the checking functions linked in:
+// the program's calls brought them.
 void AddProtection(Reader& file, const ElfFile& elf, std::vector<std::string>& items,
                    Report& report) {
     bool dynamic = HasInterpreter(elf) ||
                    std::any_of(elf.dynamic.begin(), elf.dynamic.end(),
                                [](const DynamicEntry& d) { return d.tag == DT_NEEDED; });
+    // A dynamic file's checks are its imports in whichever table it keeps:
+    // a debug file's dynamic symbols are gone, its symbol table holds both.
     const Section* table = dynamic ? elf.FindSectionOfType(SHT_DYNSYM) : nullptr;
-    bool importsOnly = table != nullptr;
+    bool importsOnly = dynamic;
     if (!table) table = elf.FindSectionOfType(SHT_SYMTAB);
     if (!table) table = elf.FindSectionOfType(SHT_DYNSYM);
     if (!table) return;
-    bool protector = false;
+    bool protector = false, unsure = false;
     std::vector<std::string> fortified;
     for (const Symbol& s : ReadSymbols(file, elf, *table, report)) {
         protector |= ProvidesStackGuard(s);
         if (importsOnly && s.defined) continue;
-        bool stack = s.name.rfind("__stack_chk_", 0) == 0;
-        protector |= stack;
-        bool checked = !stack && s.name.size() > 6 && s.name.rfind("__", 0) == 0 &&
-                       s.name.compare(s.name.size() - 4, 4, "_chk") == 0;
-        if (checked && std::find(fortified.begin(), fortified.end(), s.name) == fortified.end())
+        protector |= s.name.rfind("__stack_chk_", 0) == 0;
+        if (!IsCheckingFunction(s.name)) continue;
+        if (!importsOnly && DefinedBesideThePlainFunction(s.name)) {
+            unsure = true;
+            continue;
+        }
+        if (std::find(fortified.begin(), fortified.end(), s.name) == fortified.end())
             fortified.push_back(s.name);
     }
     items.push_back(protector ? "stack protector" : "no stack protector");
-    items.push_back(fortified.empty() ? "no fortified calls"
-                                      : "fortified (" + Plural(fortified.size(), "function") + ")");
+    AddFortified(fortified, unsure, items);
 }
 
 void AddHardening(Reader& file, const ElfFile& elf, Report& report) {
@@ -272,6 +324,7 @@ bool IdentifyElf(Reader& file, Report& report) {
     if (!IsProgramOrLibrary(elf) || elf.segments.empty()) return true;
     AddHardening(file, elf, report);
     AddLinked(file, elf, report);
+    ReportPacking(file, elf, report);
     return true;
 }
 

@@ -45,8 +45,8 @@ uint64_t CheckedCount(Reader& file, const char* what, uint64_t offset, uint64_t 
 template <typename C>
 Header ToHeader(const typename C::Header& h, bool big) {
     auto o = [big](const auto& field) { return field.Value(big); };
-    return {o(h.e_type),  o(h.e_machine),   o(h.e_phoff), o(h.e_shoff),   o(h.e_phentsize),
-            o(h.e_phnum), o(h.e_shentsize), o(h.e_shnum), o(h.e_shstrndx)};
+    return {o(h.e_type),  o(h.e_machine),   o(h.e_phoff), o(h.e_shoff),    o(h.e_phentsize),
+            o(h.e_phnum), o(h.e_shentsize), o(h.e_shnum), o(h.e_shstrndx), o(h.e_entry)};
 }
 
 template <typename C>
@@ -59,7 +59,7 @@ void ReadSegments(Reader& file, ElfFile& elf, Report& report) {
         if (!file.Read(h.phoff + i * sizeof s, s)) break;
         auto o = [&elf](const auto& field) { return field.Value(elf.Big()); };
         elf.segments.push_back(
-            {o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz)});
+            {o(s.p_type), o(s.p_flags), o(s.p_offset), o(s.p_vaddr), o(s.p_filesz), o(s.p_memsz)});
     }
 }
 
@@ -90,7 +90,8 @@ void ReadSections(Reader& file, ElfFile& elf, Report& report) {
         typename C::Section s;
         if (!file.Read(h.shoff + i * sizeof s, s)) break;
         auto o = [&elf](const auto& field) { return field.Value(elf.Big()); };
-        elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link)});
+        elf.sections.push_back({"", o(s.sh_type), o(s.sh_offset), o(s.sh_size), o(s.sh_link),
+                                o(s.sh_flags), o(s.sh_addr)});
         nameOffsets.push_back(o(s.sh_name));
     }
     if (elf.sections.empty()) return;

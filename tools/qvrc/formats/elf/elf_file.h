@@ -24,11 +24,13 @@ struct Header {
     uint16_t type = 0, machine = 0;
     uint64_t phoff = 0, shoff = 0;
     uint16_t phentsize = 0, phnum = 0, shentsize = 0, shnum = 0, shstrndx = 0;
+    uint64_t entry = 0;  // the entry point's address
 };
 
 struct Segment {
     uint32_t type, flags;
     uint64_t offset, vaddr, filesz;
+    uint64_t memsz = 0;
 };
 
 struct Section {
@@ -36,6 +38,7 @@ struct Section {
     uint32_t type;
     uint64_t offset, size;
     uint32_t link;
+    uint64_t flags = 0, addr = 0;
 };
 
 struct DynamicEntry {

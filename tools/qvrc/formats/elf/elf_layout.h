@@ -31,12 +31,14 @@ constexpr uint32_t PT_PHDR = 6;
 constexpr uint32_t PT_GNU_STACK = 0x6474E551;
 constexpr uint32_t PT_GNU_RELRO = 0x6474E552;
 constexpr uint32_t PF_X = 1;
+constexpr uint32_t PF_W = 2;
 
 // sh_type
 constexpr uint32_t SHT_SYMTAB = 2;
 constexpr uint32_t SHT_NOTE = 7;
 constexpr uint32_t SHT_NOBITS = 8;
 constexpr uint32_t SHT_DYNSYM = 11;
+constexpr uint64_t SHF_ALLOC = 0x2;  // sh_flags: occupies memory when the program runs
 constexpr uint16_t SHN_UNDEF = 0;
 constexpr uint16_t SHN_XINDEX = 0xFFFF;  // the real index lies in section 0
 constexpr uint16_t PN_XNUM = 0xFFFF;     // the real count lies in section 0

@@ -9,6 +9,7 @@
 #include "fields/text.h"
 #include "formats/macho/macho.h"
 #include "formats/macho/macho_layout.h"
+#include "formats/macho/macho_packing.h"
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 #include "formats/shared/runtime_marks.h"
@@ -73,7 +74,7 @@ struct MappedSegment {
 
 // What one thin Mach-O file (or slice) holds.
 struct Facts {
-    uint32_t fileType = 0;
+    uint32_t fileType = 0, cpuType = 0;
     std::string type, cpu;  // "executable", "ARM64"
     std::string platform;   // "macOS 11.0+ (SDK 12.0)"
     std::vector<std::string> tools, dylibs;
@@ -83,6 +84,7 @@ struct Facts {
     std::string uuid, id;
     bool commands = false, signature = false;
     uint32_t signatureSize = 0;
+    MachShape shape;  // for the packing verdict
 };
 
 // X.Y.Z in nibbles xxxx.yy.zz; the patch only when there is one.
@@ -185,11 +187,16 @@ void ReadSegment(Reader& file, uint64_t base, uint64_t at, uint32_t size, bool b
                               segment.filesize.Value(big)});
     uint32_t room = (size - uint32_t(sizeof segment)) / uint32_t(sizeof(Section));
     uint32_t count = std::min({segment.nsects.Value(big), room, SECTION_LIMIT});
+    facts.shape.segments.push_back({std::string(segment.segname, strnlen(segment.segname, 16)),
+                                    segment.vmaddr.Value(big), segment.vmsize.Value(big),
+                                    segment.fileoff.Value(big), segment.filesize.Value(big),
+                                    segment.initprot.Value(big)});
     for (uint32_t i = 0; i < count; ++i) {
         Section section;
         if (!file.Read(at + sizeof segment + i * sizeof section, section)) break;
         std::string name(section.sectname, strnlen(section.sectname, 16));
         std::string segmentName(section.segname, strnlen(section.segname, 16));
+        facts.shape.sections.push_back({section.addr.Value(big), section.size.Value(big)});
         facts.sectionNames.push_back(name);
         if (IsMarkSection(segmentName, name) && section.offset.Value(big) != 0)
             facts.sections.push_back(
@@ -242,6 +249,13 @@ void ReadCommand(Reader& file, uint64_t base, uint64_t at, uint32_t cmd, uint32_
         case LC_SEGMENT_64:
             ReadSegment<SegmentCommand64, Section64>(file, base, at, size, big, facts);
             break;
+        case LC_SYMTAB:
+            facts.shape.symbolTable = true;
+            break;
+        case LC_MAIN:
+        case LC_UNIXTHREAD:
+            ReadEntry(file, at, size, cmd, facts.cpuType, big, facts.shape);
+            break;
         default:
             break;
     }
@@ -293,7 +307,8 @@ bool ReadThin(Reader& file, uint64_t base, Facts& facts, int& bits, Report& repo
     }
     facts.fileType = header.filetype.Value(big);
     facts.type = MachFileType(facts.fileType);
-    facts.cpu = MachCpu(header.cputype.Value(big));
+    facts.cpuType = header.cputype.Value(big);
+    facts.cpu = MachCpu(facts.cpuType);
     ReadCommands(file, base, commands, header, big, facts, report);
     return true;
 }
@@ -474,6 +489,7 @@ bool IdentifyMachO(Reader& file, Report& report) {
     if (!facts.platform.empty()) line += ", " + facts.platform;
     report.Add(LineKind::Format, line);
     AddThinLines(file, facts, report);
+    ReportPacking(file, facts.fileType, facts.shape, report);
     return true;
 }
 

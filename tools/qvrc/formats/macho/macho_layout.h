@@ -23,6 +23,8 @@ constexpr uint32_t CPU_ARCH_ABI64 = 0x01000000;
 constexpr uint32_t CPU_ARCH_ABI64_32 = 0x02000000;
 
 constexpr uint32_t LC_SEGMENT = 0x1;
+constexpr uint32_t LC_SYMTAB = 0x2;
+constexpr uint32_t LC_UNIXTHREAD = 0x5;
 constexpr uint32_t LC_LOAD_DYLIB = 0xC;
 constexpr uint32_t LC_ID_DYLIB = 0xD;
 constexpr uint32_t LC_LOAD_WEAK_DYLIB = 0x18;
@@ -37,6 +39,11 @@ constexpr uint32_t LC_VERSION_MIN_IPHONEOS = 0x25;
 constexpr uint32_t LC_VERSION_MIN_TVOS = 0x2F;
 constexpr uint32_t LC_VERSION_MIN_WATCHOS = 0x30;
 constexpr uint32_t LC_BUILD_VERSION = 0x32;
+constexpr uint32_t LC_MAIN = 0x28;  // with LC_REQ_DYLD set
+
+// A segment's initial protection.
+constexpr uint32_t VM_PROT_WRITE = 0x2;
+constexpr uint32_t VM_PROT_EXECUTE = 0x4;
 
 struct MachHeader {
     Either32 magic, cputype, cpusubtype, filetype, ncmds, sizeofcmds, flags;
@@ -87,6 +94,13 @@ struct Section64 {
     Either64 addr, size;
     Either32 offset, align, reloff, nreloc, flags, reserved1, reserved2, reserved3;
 };
+struct EntryPointCommand {  // LC_MAIN
+    Either32 cmd, cmdsize;
+    Either64 entryoff, stacksize;  // entryoff: the file offset of main() in __TEXT
+};
+struct ThreadCommand {  // LC_UNIXTHREAD; the thread state of `count` words follows
+    Either32 cmd, cmdsize, flavor, count;
+};
 struct FatHeader {
     Be32 magic, nfat_arch;
 };
@@ -119,6 +133,8 @@ static_assert(sizeof(Section32) == 68);
 static_assert(offsetof(Section32, offset) == 40);
 static_assert(sizeof(Section64) == 80);
 static_assert(offsetof(Section64, offset) == 48);
+static_assert(sizeof(EntryPointCommand) == 24 && offsetof(EntryPointCommand, entryoff) == 8);
+static_assert(sizeof(ThreadCommand) == 16);
 static_assert(sizeof(FatHeader) == 8);
 static_assert(sizeof(FatArch) == 20);
 static_assert(offsetof(FatArch, offset) == 8);

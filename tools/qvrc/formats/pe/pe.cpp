@@ -21,10 +21,11 @@ namespace {
 
 std::string MachineName(uint16_t machine) {
     const char* name = CoffMachineName(machine);
-    return name ? name : "machine " + Hex(machine);
+    return name ? name : "unknown machine " + Hex(machine);
 }
 
-std::string SubsystemName(uint16_t subsystem) {
+// "console subsystem", or "unknown subsystem 65535": the word said once.
+std::string SubsystemText(uint16_t subsystem) {
     static const std::map<uint16_t, const char*> names = {
         {1, "native"},
         {2, "GUI"},
@@ -40,7 +41,8 @@ std::string SubsystemName(uint16_t subsystem) {
         {16, "boot application"},
     };
     auto found = names.find(subsystem);
-    return found != names.end() ? found->second : "subsystem " + std::to_string(subsystem);
+    return found != names.end() ? std::string(found->second) + " subsystem"
+                                : "unknown subsystem " + std::to_string(subsystem);
 }
 
 // Raw data of each section, clipped to the file, for its entropy.
@@ -56,11 +58,34 @@ void ReportRegions(Reader& file, const PeImage& image, Report& report) {
     }
 }
 
-// What lies behind the last section, but for a certificate table that the
-// security directory places there: it belongs to the signature.
+// The bytes of a COFF symbol table that starts at `end`, with the string
+// table behind it, as GNU ld leaves them behind the sections of a program
+// not stripped; 0 when there is none, or it does not fit the file.
+uint64_t CoffSymbolsAt(Reader& file, const PeImage& image, uint64_t end, Report& report) {
+    uint32_t count = image.file.numberOfSymbols.Value();
+    if (image.file.pointerToSymbolTable.Value() != end || count == 0) return 0;
+    if (!file.Holds(end, count, coff::SYMBOL_SIZE)) {
+        report.Problem("COFF symbol table of " + Plural(count, "symbol") +
+                       " runs past the end of the file");
+        return 0;
+    }
+    uint64_t strings = end + uint64_t(count) * coff::SYMBOL_SIZE;
+    uint32_t stringsSize = file.Has(strings, 4) ? file.U32(strings) : 0;
+    if (stringsSize < 4 || !file.Has(strings, stringsSize)) stringsSize = 0;  // no names
+    uint64_t size = strings - end + stringsSize;
+    report.Add(LineKind::Detail,
+               "COFF symbol table after the sections: " + Plural(count, "symbol") + ", " +
+                   Plural(size, "byte") + (stringsSize ? " with their names" : ""));
+    return size;
+}
+
+// What lies behind the last section, but for a COFF symbol table there and
+// a certificate table that the security directory places there: it belongs
+// to the signature.
 void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     if (image.rawEnd == 0) return;
     uint64_t end = std::max(image.rawEnd, image.headersEnd);
+    end += CoffSymbolsAt(file, image, end, report);
     if (file.Size() <= end) return;
     uint64_t overlay = file.Size() - end;
     PeDirectory certificates = image.Directory(pe::IMAGE_DIRECTORY_ENTRY_SECURITY);
@@ -86,7 +111,7 @@ std::string FormatLine(const PeImage& image) {
     std::string role = image.IsDll() ? "DLL" : executable ? "EXE" : "object";
     std::string line =
         kind + " executable (" + role + ") for " + MachineName(image.file.machine.Value());
-    if (image.hasWindowsFields) line += ", " + SubsystemName(image.subsystem) + " subsystem";
+    if (image.hasWindowsFields) line += ", " + SubsystemText(image.subsystem);
     if (image.IsManaged()) line += ", .NET assembly";
     return line;
 }
@@ -135,8 +160,10 @@ void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {
 
 bool IdentifyMz(Reader& file, Report& report) {
     if (!file.Matches(0, "MZ")) return false;
+    // The loader maps the file into zeroed memory: a header cut short
+    // within e_lfanew reads as zeros from there on.
     pe::DosHeader dos;
-    if (!file.Read(0, dos)) {
+    if (file.ReadZeroFilled(0, dos) <= offsetof(pe::DosHeader, newHeader)) {
         report.Add(LineKind::Format, "MS-DOS MZ executable");
         report.Problem("MZ header truncated");
         return true;
@@ -153,7 +180,9 @@ bool IdentifyMz(Reader& file, Report& report) {
     } else {
         if (!IdentifyDosSelfExtractor(file, DosImageEnd(file, dos), report)) {
             report.Add(LineKind::Format, "MS-DOS MZ executable, not PE");
-            if (header >= file.Size())
+            // A relocation table that starts inside the 64-byte header leaves
+            // no room for a new header: e_lfanew's bytes are the program's.
+            if (header >= file.Size() && dos.relocationTable.Value() >= sizeof dos)
                 report.Problem("new header offset " + Hex(header) +
                                " lies past the end of the file");
         }

@@ -7,6 +7,7 @@
 
 #include "fields/text.h"
 #include "formats/pe/pe_detections.h"
+#include "formats/pe/pe_manifest.h"
 #include "formats/pe/pe_resources.h"
 
 namespace qvrc {
@@ -72,12 +73,7 @@ bool AsksForAdministrator(Reader& file, const PeImage& image) {
     for (const PeResource& manifest : ResourcesOf(image, pe::RT_MANIFEST)) {
         std::string text = ManifestText(
             file.Block(manifest.offset, std::min<size_t>(manifest.size, MANIFEST_LIMIT)));
-        size_t element = text.find("requestedExecutionLevel");
-        if (element == std::string::npos) continue;
-        std::string rest = text.substr(element, text.find('>', element) - element);
-        if (rest.find("\"requireAdministrator\"") != std::string::npos ||
-            rest.find("'requireAdministrator'") != std::string::npos)
-            return true;
+        if (RequestedExecutionLevel(text) == "requireAdministrator") return true;
     }
     return false;
 }

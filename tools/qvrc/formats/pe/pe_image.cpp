@@ -127,6 +127,19 @@ bool ReadClrHeader(Reader& file, PeImage& image, Report& report) {
     return false;
 }
 
+// A section table that starts inside the optional header's fixed fields
+// makes the same bytes both: the loader takes the table where the header's
+// size puts it (the smallest programs it runs are made so), but the fields
+// under it are no longer what they say.
+void ReportOverlappedFields(const PeImage& image, Report& report) {
+    size_t fixed = image.plus ? sizeof(pe::OptionalHeader64) : sizeof(pe::OptionalHeader32);
+    uint16_t declared = image.file.sizeOfOptionalHeader.Value();
+    if (!image.hasWindowsFields || image.sections.empty() || declared >= fixed) return;
+    report.Problem("section table overlaps the optional header: SizeOfOptionalHeader " +
+                   std::to_string(declared) + ", its fields take " + std::to_string(fixed) +
+                   " bytes");
+}
+
 }  // namespace
 
 std::string PeImage::LinkerVersion() const {
@@ -193,10 +206,15 @@ bool ReadPeImage(Reader& file, uint64_t newHeader, PeImage& image, Report& repor
         report.Problem("unknown optional header magic " + Hex(image.magic));
     uint64_t table = optional + image.file.sizeOfOptionalHeader.Value();
     ReadSections(file, table, image, report);
+    ReportOverlappedFields(image, report);
     image.managed = ReadClrHeader(file, image, report);
-    // Headers placed behind the sections are no overlay.
-    image.headersEnd =
-        std::min(table + image.sections.size() * sizeof(pe::SectionHeader), file.Size());
+    // Headers placed behind the sections are no overlay; nor is an optional
+    // header (its directories too) that the section table does not cover.
+    uint64_t directoriesEnd =
+        image.directoriesOffset + image.directories.size() * sizeof(pe::DataDirectory);
+    image.headersEnd = std::min(std::max(table + image.sections.size() * sizeof(pe::SectionHeader),
+                                         image.hasWindowsFields ? directoriesEnd : 0),
+                                file.Size());
     for (const PeSection& s : image.sections)
         if (s.rawSize != 0)
             image.rawEnd = std::max(

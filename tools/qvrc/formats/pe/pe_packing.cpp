@@ -29,6 +29,7 @@ std::string ResourceTypeName(const PeResource& r) {
 
 void RecordPlaces(Reader& file, const PeImage& image, Report& report) {
     Places& places = report.places;
+    places.pe = true;
     for (const PeSection& s : image.sections) {
         uint64_t start = std::min<uint64_t>(s.rawOffset, file.Size());
         uint64_t stop = std::min<uint64_t>(uint64_t(s.rawOffset) + s.rawSize, file.Size());

@@ -87,7 +87,9 @@ std::u16string TrimmedText(const std::u16string& text) {
 
 using Strings16 = std::vector<std::pair<std::u16string, std::u16string>>;
 
-// The first string table's strings, key and value, in their order.
+// The strings of the first string table that has any, key and value, in
+// their order: a resource may hold an empty table (language-neutral, say)
+// before its real one.
 Strings16 StringTable(const std::vector<uint8_t>& bytes, Report& report) {
     Strings16 strings;
     Block root;
@@ -97,11 +99,11 @@ Strings16 StringTable(const std::vector<uint8_t>& bytes, Report& report) {
     }
     for (const Block& info : Children(bytes, root)) {
         if (info.key != u"StringFileInfo") continue;
-        std::vector<Block> tables = Children(bytes, info);
-        if (tables.empty()) continue;
-        for (const Block& s : Children(bytes, tables[0]))
-            strings.emplace_back(s.key, TrimmedText(ValueText(bytes, s)));
-        break;
+        for (const Block& table : Children(bytes, info)) {
+            for (const Block& s : Children(bytes, table))
+                strings.emplace_back(s.key, TrimmedText(ValueText(bytes, s)));
+            if (!strings.empty()) return strings;
+        }
     }
     return strings;
 }

@@ -14,6 +14,7 @@ bool IdentifyAmigaHunk(Reader& file, Report& report);        // executables and 
 bool IdentifyPascalUnit(Reader& file, Report& report);       // Free Pascal .ppu
 bool IdentifyXbe(Reader& file, Report& report);              // Xbox executables
 bool IdentifyPef(Reader& file, Report& report);              // classic Mac OS code fragments
+bool IdentifyGzexe(Reader& file, Report& report);            // gzexe's sh script and gzip body
 bool IdentifyCoffVariant(Reader& file, Report& report);      // weak: XCOFF, ECOFF by two bytes
 bool IdentifyOmf(Reader& file, Report& report);              // weak: one byte of record type
 bool IdentifyBareLinear(Reader& file, Report& report);       // weak: "LE"/"LX" without MZ
