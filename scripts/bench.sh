@@ -15,6 +15,10 @@
 #   scripts/bench.sh tree [FOLDER [ROUNDS]] qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
 #                                           every thread against parallel file -b
 #   scripts/bench.sh allocations [QVRC]     calls to the allocator per file (and QVRC's)
+#   scripts/bench.sh holds [BASELINE_NATIVE BASELINE_EXE]
+#                                           1 GiB files and a corpus with and without
+#                                           the entropy (and the search on it), native
+#                                           and under Wine, against another scanner
 # Each ends with the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,9 +87,16 @@ tree)
 allocations)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" allocations "$native" "$build/fixtures" "$@" ;;
+holds)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    cmake --build "$build" --target qvr_fixtures >/dev/null
+    "$root/bench/holds_bench.sh" "$build/tmp/holds" "$build/fixtures" -- "$native" \
+        ${1:+-- "$1"}
+    "$root/bench/holds_bench.sh" "$build/tmp/holds" "$build/fixtures" -- wine "$build/bin/qvrc.exe" \
+        ${2:+-- wine "$2"} ;;
 *)
     echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json|peers|tree|" \
-        "allocations [...]" >&2
+        "allocations|holds [...]" >&2
     exit 2 ;;
 esac
 echo "load: $(uptime)"

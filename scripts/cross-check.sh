@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the scanner and independent tools (readelf, checksec, file, pefile,
-# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, and some
-# formats' own readers) over real files and lists where they disagree; exits
-# 1 when a disagreement is not one of the explained ones in
+# pepack, osslsigncode, llvm-objdump, ffprobe, jxlinfo, exrheader, some
+# formats' own readers, and for what files hold the tool of each format:
+# unzip, 7z, gzip, qpdf, openssl, unsquashfs, ...) over real files and lists
+# where they disagree; exits 1 when a disagreement is not one of the
+# explained ones in
 # scripts/cross_check.py. Without arguments, every real program this
 # machine has: Wine's, the system's programs and libraries (all the files
 # of /usr/bin, /usr/sbin, /usr/libexec and /usr/lib/x86_64-linux-gnu, the
@@ -43,5 +45,10 @@ if [[ ${#paths[@]} -eq 0 ]]; then
             -type f -print0 2>/dev/null
         find /usr/share/nsis /usr/lib/python3 /usr/lib/gcc /usr/i686-w64-mingw32 /usr/x86_64-w64-mingw32 \
             \( -iname '*.exe' -o -iname '*.dll' \) -type f -print0 2>/dev/null)
+    # What files hold is checked over the system's documents and firmware
+    # as well.
+    for folder in /usr/share/doc /usr/share/OVMF /boot; do
+        [[ -d $folder ]] && options+=(--holds-in "$folder")
+    done
 fi
 /usr/bin/python3 "$root/scripts/cross_check.py" "${options[@]}" "${paths[@]}"

@@ -5,11 +5,15 @@ in one of the two until shown otherwise; those shown to be the other tool's
 way of seeing things are in KNOWN below, each with its reason, and are
 counted apart.
 
-    cross_check.py [--scanner CMD] [--jobs N] [--limit N] [--all] [--programs FOLDER]... FOLDER|FILE...
+    cross_check.py [--scanner CMD] [--jobs N] [--limit N] [--all] [--programs FOLDER]...
+                   [--holds-in FOLDER]... FOLDER|FILE...
 
 The scanner is build/bin/qvrc.exe under Wine unless --scanner names another
 command (the native build, say). --programs takes only the ELF, Mach-O and
-PE files of a folder. --all also lists the explained ones.
+PE files of a folder. --all also lists the explained ones. What the files
+hold (the scanner's holds) is checked too, object by object, by the tool
+that reads each format, on the files given and those of the --holds-in
+folders.
 """
 import argparse
 import collections
@@ -967,42 +971,21 @@ def compare_values(path, lines, described, disagree):
             disagree(claim, ours_found.group(1), found.group(1), command[0])
 
 
-# Installers and the archives behind programs: 7-Zip opens NSIS installers
-# and archives behind a program, and says at which offset each starts.
-SEVEN_ZIP_TYPES = {"7z": ("7z",), "ZIP": ("zip",), "CAB": ("Cab",), "RAR": ("Rar", "Rar5")}
-
-
+# Installers: 7-Zip opens NSIS installers. (The archives behind programs
+# are among what files hold, checked below.)
 def seven_zip_opens(path):
-    """The (type, offset) of what 7z opens the file as, outermost first."""
+    """The types 7z opens the file as, outermost first."""
     listing = run(["7z", "l", "-slt", "-p-", path]).split("\n----------\n")[0]
-    opened, kind = [], None
-    for line in listing.splitlines():
-        if line.startswith("Type = "):
-            kind = line[7:]
-            opened.append((kind, 0))
-        elif line.startswith(("Offset = ", "Embedded Stub Size = ")) and kind:
-            # A ZIP whose offsets count from the file's start (zip -A) opens
-            # at 0 with a stub before it: it starts where the stub ends.
-            opened[-1] = (kind, int(line.split(" = ")[1]))
-    return opened
+    return [line[7:] for line in listing.splitlines() if line.startswith("Type = ")]
 
 
 def compare_appended(path, lines, disagree):
     installer = line_with(lines, "installer: ") or ""
-    archive = re.search(r"^archive: (\w+), .* in the overlay at 0x([0-9A-F]+)",
-                        "\n".join(lines), re.M)
-    if "NSIS" not in installer and not archive:
+    if "NSIS" not in installer:
         return
-    opened = seven_zip_opens(path)
-    types = [kind for kind, _ in opened]
-    if "NSIS" in installer and "Nsis" not in types:
+    types = seven_zip_opens(path)
+    if "Nsis" not in types:
         disagree("installer", installer, ", ".join(types) or "nothing", "7z")
-    if archive:
-        name, offset = archive.group(1), int(archive.group(2), 16)
-        if name in SEVEN_ZIP_TYPES and not any(kind in SEVEN_ZIP_TYPES[name] and at == offset
-                                               for kind, at in opened):
-            theirs = ", ".join(f"{kind} at {at:#x}" for kind, at in opened) or "nothing"
-            disagree("archive", f"{name} at {offset:#x}", theirs, "7z")
 
 
 def check(scanner, path):
@@ -1038,6 +1021,138 @@ def check(scanner, path):
             compare_media(path, lines[0], disagree)
         compare_images(path, lines[0], disagree)
     compare_appended(path, lines, disagree)
+    return found
+
+
+# What a file holds: each object the scanner's --json lists, carved out of
+# the file (or, for a second format of the whole file, the file itself),
+# is opened by an independent tool that reads that format; a claim no tool
+# confirms is a disagreement.
+def confirm_tar(path):
+    return run(["tar", "-tf", path]) != ""
+
+
+def confirm_by_output(command, pattern):
+    return lambda path: re.search(pattern, run(command, path)) is not None
+
+
+def confirm_by_status(command, good=(0,)):
+    def confirmed(path):
+        try:
+            done = subprocess.run(command + [path], capture_output=True, timeout=TIMEOUT)
+            return done.returncode in good
+        except (OSError, subprocess.TimeoutExpired):
+            return False
+    return confirmed
+
+
+def confirm_pe(path):
+    script = "import pefile, sys; pefile.PE(sys.argv[1])"
+    return confirm_by_status(["/usr/bin/python3", "-c", script])(path) and \
+        confirm_by_output(["file", "-b"], r"^PE32")(path)
+
+
+def confirm_cpio(path):
+    with open(path, "rb") as archive:
+        try:
+            done = subprocess.run(["cpio", "-t", "--quiet"], stdin=archive, capture_output=True,
+                                  timeout=TIMEOUT)
+        except (OSError, subprocess.TimeoutExpired):
+            return False
+    return done.returncode == 0
+
+
+# By the start of the format the scanner names: the tool, and how it says yes.
+HOLDS_TOOLS = [
+    ("ZIP", "unzip -t", confirm_by_status(["unzip", "-tq"])),
+    ("7z", "7z t", confirm_by_status(["7z", "t", "-bso0", "-bsp0"])),
+    ("RAR", "7z t", confirm_by_status(["7z", "t", "-bso0", "-bsp0"])),
+    ("CAB", "cabextract -t", confirm_by_status(["cabextract", "-q", "-t"])),
+    ("gzip", "gzip -t", confirm_by_status(["gzip", "-t"])),
+    ("xz", "xz -t", confirm_by_status(["xz", "-t"])),
+    ("zstd", "zstd -t", confirm_by_status(["zstd", "-t", "-q"])),
+    ("cpio", "cpio -t", confirm_cpio),
+    ("tar", "tar -t", confirm_tar),
+    ("PNG", "pngtopnm", confirm_by_status(["pngtopnm", "-quiet"])),
+    ("JPEG", "jpegtopnm", confirm_by_status(["jpegtopnm", "-quiet"])),
+    ("PE32", "pefile", confirm_pe),
+    ("ELF", "readelf -h", confirm_by_status(["readelf", "-h"])),
+    ("PDF", "qpdf --check", confirm_by_status(["qpdf", "--check"], (0, 3))),
+    ("OLE", "7z t", confirm_by_status(["7z", "t", "-bso0", "-bsp0"])),
+    ("SQLite", "sqlite3", confirm_by_output(["sqlite3", "-readonly"], r"^ok$")),
+    ("X.509", "openssl x509", confirm_by_status(["openssl", "x509", "-inform", "DER", "-noout",
+                                                 "-in"])),
+    ("PKCS #7", "openssl pkcs7", confirm_by_status(["openssl", "pkcs7", "-inform", "DER",
+                                                    "-noout", "-in"])),
+    ("ISO 9660", "isoinfo -d", confirm_by_output(["isoinfo", "-d", "-i"], r"Volume id:")),
+    ("squashfs", "unsquashfs -s", confirm_by_status(["unsquashfs", "-s"])),
+    ("uImage", "mkimage -l", confirm_by_output(["mkimage", "-l"], r"Image Name:")),
+    ("device tree", "dtc", confirm_by_status(["dtc", "-q", "-I", "dtb", "-O", "dts", "-o",
+                                               "/dev/null"])),
+    ("UEFI firmware volume", "7z l", confirm_by_output(["7z", "l"], r"Type = UEFIf")),
+    ("Linux kernel (bzImage)", "file",
+     confirm_by_output(["file", "-b"], r"^Linux kernel x86 boot executable bzImage")),
+]
+
+
+def carved(path, held):
+    """A temporary file of the object's bytes: to its size, else to the end."""
+    import tempfile
+    with open(path, "rb") as f:
+        f.seek(held["offset"])
+        data = f.read(held["size"]) if held["size"] is not None else f.read()
+    out = tempfile.NamedTemporaryFile(prefix="qvr-held-", delete=False)
+    out.write(data)
+    out.close()
+    return out.name
+
+
+def confirm_held(path, held):
+    """(the tool that confirms it, whether it does)."""
+    # sqlite3 takes its statement after the file's name.
+    for start, tool, confirmed in HOLDS_TOOLS:
+        if not held["format"].startswith(start):
+            continue
+        target = path if held["also"] else carved(path, held)
+        try:
+            if start == "SQLite":
+                return tool, re.search(r"^ok$", run(["sqlite3", "-readonly", target,
+                                                     "pragma integrity_check"]), re.M) is not None
+            return tool, confirmed(target)
+        finally:
+            if target != path:
+                os.unlink(target)
+    return "no tool", False
+
+
+def compare_holds(scanner, files, jobs):
+    """The disagreements on what the files hold, from one --json run over them."""
+    found = []
+    listing = "\n".join(files) + "\n"
+    try:
+        done = subprocess.run(scanner + ["--json", "--jobs=%d" % jobs, "-"], input=listing,
+                              capture_output=True, text=True, errors="replace",
+                              timeout=TIMEOUT * 60)
+    except (OSError, subprocess.TimeoutExpired):
+        return [("(all)", "holds", "no output", "a --json run", "scanner")]
+    checks = []
+    for line in done.stdout.splitlines():
+        try:
+            scanned = json.loads(line)
+        except ValueError:
+            continue
+        for held in scanned.get("holds", []):
+            checks.append((scanned["path"], held))
+
+    def confirm(item):
+        path, held = item
+        tool, confirmed = confirm_held(path, held)
+        text = "%s at 0x%X" % (held["format"], held["offset"])
+        return None if confirmed else (path, "holds", text, "not confirmed", tool)
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        found = [d for d in pool.map(confirm, checks) if d]
+    print(f"{len(checks)} objects held, in {len({p for p, _ in checks})} files", file=sys.stderr)
     return found
 
 
@@ -1081,6 +1196,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--limit", type=int, default=0)
     parser.add_argument("--all", action="store_true")
+    parser.add_argument("--holds-in", action="append", default=[], metavar="FOLDER",
+                        help="also check what the files of FOLDER hold (documents, firmware)")
     args = parser.parse_args()
     scanner = shlex.split(args.scanner)
     files = files_in(args.paths, args.limit, args.programs)
@@ -1088,6 +1205,9 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for found in pool.map(lambda path: check(scanner, path), files):
             results.extend(found)
+    listed = set(files)
+    held = files + [f for f in files_in(args.holds_in, args.limit) if f not in listed]
+    results.extend(compare_holds(scanner, held, args.jobs))
     known, unknown = [], []
     for d in results:
         is_known = explained(d)

@@ -61,6 +61,8 @@ test_packages=(
     mktorrent transmission-cli eot-utils
     # Commodore programs.
     cc65
+    # Firmware: squashfs images, U-Boot images, device trees.
+    squashfs-tools u-boot-tools device-tree-compiler
 )
 # Node.js (any from 18.16, which writes single-executable blobs) and
 # postject, pinned, which injects them: Debian's node and npm where no
@@ -68,7 +70,11 @@ test_packages=(
 npm_packages=(postject@1.0.0-alpha.6)
 test_locales=(ja_JP.UTF-8)
 cross_check_packages=(file python3-pefile pev binutils checksec osslsigncode llvm-14
-    ffmpeg libjxl-tools openexr mdbtools)
+    ffmpeg libjxl-tools openexr mdbtools
+    # What the objects found inside files are checked with (qpdf is a test
+    # package), and real firmware to check: iPXE's bzImage (/boot/ipxe.lkrn),
+    # OVMF's UEFI volumes.
+    cabextract ipxe ovmf)
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

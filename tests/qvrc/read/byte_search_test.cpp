@@ -161,19 +161,24 @@ TEST(ByteSearchTest, ViewIsTheBlockItselfAsText) {
 
 // Every occurrence of every literal, in the order the search reports them:
 // by where they end, the longer first where two end at the same byte; in
-// one search of the bytes or in parts.
+// one search of the bytes or in parts. The later rounds start their
+// literals with more bytes than the byte search takes, each two bytes long
+// at least: passed by their first pairs.
 TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
     std::mt19937 random(17);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<Bytes> literals;
         qvrc::MultiSearch search;
         std::vector<size_t> numbers;
+        bool pairs = round >= 300;
+        int values = pairs ? 6 + round % 3 : 1 + round % 3;
         for (int i = 0; i < 1 + round % 20; ++i) {
-            literals.push_back(RandomBytes(random, 1 + random() % (1 + round % 8), 1 + round % 3));
+            size_t size = (pairs ? 2 : 1) + random() % (1 + round % 8);
+            literals.push_back(RandomBytes(random, size, values));
             numbers.push_back(search.Add(literals.back().data(), literals.back().size()));
         }
         search.Finish();
-        Bytes data = RandomBytes(random, random() % 500, 1 + round % 3);
+        Bytes data = RandomBytes(random, random() % 500, values);
 
         struct Hit {
             size_t end, size, literal;

@@ -37,9 +37,11 @@ KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "
          "first font", "creator", "backing file", "generator", "database format", "names",
          "rule after the last transition", "block map", "lumps", "title", "author", "source",
          "header", "arguments", "key", "first certificate", "content", "encrypted safe", "written by",
-         "system", "hardware", "translator", "first module", "detail", "entropy",
+         "system", "hardware", "translator", "first module", "detail", "holds", "entropy",
          "section entropy", "problem"}
-FILE_KEYS = {"schema", "path", "size", "findings", "entropy"}
+FILE_KEYS = {"schema", "path", "size", "findings", "entropy", "holds", "holds_search"}
+HELD_KEYS = {"offset", "size", "format", "detail", "also"}
+SEARCH_KEYS = {"own", "searched", "complete", "timed_out", "too_many_marks"}
 ERROR_KEYS = {"schema", "path", "error"}
 
 
@@ -203,6 +205,22 @@ def check_object(obj, line):
         printed = [f["value"] for f in obj["findings"] if f["kind"] == "entropy"]
         if len(printed) != 1 or not printed[0].endswith(", " + verdict):
             fail("the verdict %r is not the printed one, %r, in %s" % (verdict, printed, line))
+    check_holds(obj, line)
+
+
+def check_holds(obj, line):
+    """Every object found inside lies inside the file, after its first byte."""
+    if obj["size"] == 0:
+        if "holds" in obj or "holds_search" in obj:
+            fail("an empty file holds nothing: " + line)
+        return
+    if set(obj["holds_search"]) != SEARCH_KEYS or obj["holds_search"]["own"] > obj["size"]:
+        fail("bad holds_search in " + line)
+    for held in obj["holds"]:
+        if set(held) != HELD_KEYS or not 0 < held["offset"] < obj["size"]:
+            fail("bad object held %r in %s" % (held, line))
+        if held["size"] is not None and held["offset"] + held["size"] > obj["size"]:
+            fail("object held past the end %r in %s" % (held, line))
 
 
 # Kinds whose printed label is not their name: the SQLite line's label is
@@ -218,7 +236,11 @@ def labelled(finding):
 def matches(printed, whole):
     """A printed line is its finding, or the finding with parts cut out and
     "..." in their place (the end of a long line, the names of a list or of
-    a signer, the start of a long path)."""
+    a signer, the start of a long path), or a list of the finding's first
+    items and how many more (the objects a file holds)."""
+    more = re.match(r"^(.+), and \d+ more(.*)$", printed)
+    if more and whole.startswith(more.group(1) + ", ") and whole.endswith(more.group(2)):
+        return True
     pieces = printed.split("...")
     if len(pieces) == 1:
         return printed == whole

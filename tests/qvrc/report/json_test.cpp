@@ -128,6 +128,7 @@ TEST(JsonOutputTest, EveryKindHasItsOwnName) {
                                               "translator",
                                               "first module",
                                               "detail",
+                                              "holds",
                                               "entropy",
                                               "section entropy",
                                               "problem",

@@ -356,21 +356,21 @@ const Named NAMED[] = {
     {"7z-sfx-setup-small.exe",
      "installer: 7-Zip small setup SFX " + SEVEN_ZIP + " (signature match)\r\n"},
     // Behind the setup module's config.
-    {"7z-sfx-setup.exe", "archive: 7z, 142 bytes in the overlay at 0x"},
+    {"7z-sfx-setup.exe", "holds: 7z at 0x4654 (142 bytes)\r\n"},
     {"7z-sfx.elf", "installer: 7-Zip console SFX "},
-    {"7z-sfx.elf", "archive: 7z, 192 bytes in the overlay at 0x"},
-    {"7z-behind.exe", "archive: 7z, 192 bytes in the overlay at 0x3A00\r\n"},
+    {"7z-sfx.elf", "holds: 7z at 0x"},
+    {"7z-behind.exe", "holds: 7z at 0x3A00 (192 bytes)\r\n"},
     {"zip-sfx.elf", "installer: Info-ZIP UnZipSFX (signature match)\r\n"},
-    {"zip-sfx.elf", "archive: ZIP, "},
-    {"zip-behind-fixed.exe", "archive: ZIP, 128 bytes in the overlay at 0x3A00\r\n"},
-    {"zip-behind.exe", "archive: ZIP, 128 bytes in the overlay at 0x3A00\r\n"},
-    {"cab-behind.exe", "archive: CAB, 4.8 KiB in the overlay at 0x3A00\r\n"},
-    {"cab-behind-cabarc.exe", "archive: CAB, 92 bytes in the overlay at 0x3A00\r\n"},
+    {"zip-sfx.elf", "holds: also a ZIP archive from 0x"},
+    {"zip-behind-fixed.exe", "holds: also a ZIP archive from 0x3A00 (1 entry)\r\n"},
+    {"zip-behind.exe", "holds: ZIP at 0x3A00 (1 entry, 128 bytes)\r\n"},
+    {"cab-behind.exe", "holds: CAB at 0x3A00 (1 file, 4.8 KiB)\r\n"},
+    {"cab-behind-cabarc.exe", "holds: CAB at 0x3A00 (1 file, 92 bytes)\r\n"},
     {"payload.cab", "Microsoft Cabinet archive, 1 file\r\n"},
     {"product.msi", "OLE compound file: Windows Installer package (MSI)\r\n"},
     {"winzip-sfx-layout.exe", "installer: WinZip Self-Extractor 4.0.12218 (signature match)\r\n"},
     {"iexpress-layout.exe", "installer: IExpress 11.00.17763.1 (signature match)\r\n"},
-    {"iexpress-layout.exe", "archive: CAB, 88 bytes in a resource at 0x"},
+    {"iexpress-layout.exe", "holds: CAB at 0x36B0 (1 file, 88 bytes)\r\n"},
     {"squirrel-layout.exe", "installer: Squirrel (signature match)\r\n"},
     {"autoit-layout.exe", "built with: AutoIt v3 compiled script\r\n"},
     {"autohotkey-layout.exe", "built with: AutoHotkey compiled script\r\n"},
@@ -421,7 +421,7 @@ TEST(DetectionsTest, NearMissesAreNotNamed) {
         {"iexpress-nearmiss-text.exe", nullptr},
         {"winzip-sfx-nearmiss-alone.exe", "product: "},
         {"inno-uninstaller-nearmiss-product.exe", "product: Example 6.3.1"},
-        {"squirrel-nearmiss-id.exe", nullptr},
+        {"squirrel-nearmiss-id.exe", "holds: ZIP at 0x"},  // a ZIP, in another resource
         {"autoit-nearmiss-text.exe", nullptr},
         {"autohotkey-nearmiss-name.exe", nullptr},
         {"launch4j-nearmiss-alone.exe", nullptr},
@@ -440,6 +440,12 @@ TEST(DetectionsTest, NearMissesAreNotNamed) {
         if (c.shows) {
             EXPECT_THAT(text, HasSubstr("\r\n" + std::string(c.shows)));
         }
+    }
+    // An archive's magic behind a program, with no archive behind it, holds nothing.
+    for (const char* file : {"zip-nearmiss-magic.exe", "cab-nearmiss-magic.exe",
+                             "7z-nearmiss-magic.exe", "7z-nearmiss-config-only.exe"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THAT(Scan(ReadFixture(file)), Not(HasSubstr("holds:")));
     }
 }
 
@@ -468,6 +474,7 @@ TEST(DetectionsTest, InstallersWhoseHeaderDoesNotHoldAreNotNamed) {
     ASSERT_GT(cab.size(), 0x3A00u + 12);
     cab[0x3A00 + 11] = 0x40;  // its stated size now beyond the file
     EXPECT_THAT(Scan(cab), Not(HasSubstr("archive:")));
+    EXPECT_THAT(Scan(cab), Not(HasSubstr("holds:")));
 }
 
 constexpr uint32_t SCN_CODE_RWX = 0xE0000020;
@@ -686,7 +693,7 @@ TEST(DetectionsTest, DosSelfExtractingZipIsNamed) {
     dos.insert(dos.end(), zip.begin(), zip.end());
     std::string text = Scan(dos);
     EXPECT_THAT(text, testing::StartsWith("DOS self-extracting ZIP archive\r\n"));
-    EXPECT_THAT(text, HasSubstr("\r\narchive: ZIP, 108 bytes in the overlay at 0x200\r\n"));
+    EXPECT_THAT(text, HasSubstr("\r\nholds: ZIP at 0x200 (1 entry, 108 bytes)\r\n"));
 }
 
 TEST(DetectionsTest, UserRulesApplyBesideTheBuiltInOnesAndBadOnesAreReported) {

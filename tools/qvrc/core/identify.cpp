@@ -7,11 +7,11 @@
 namespace qvrc {
 namespace {
 
-bool TryRecognisers(Strength strength, Reader& file, Report& report) {
+const Recogniser* TryRecognisers(Strength strength, Reader& file, Report& report) {
     for (size_t i = 0; i < RECOGNISER_COUNT; ++i)
         if (RECOGNISERS[i].strength == strength && RECOGNISERS[i].recognise(file, report))
-            return true;
-    return false;
+            return &RECOGNISERS[i];
+    return nullptr;
 }
 
 bool TryFormatRows(Reader& file, Report& report, const RuleMatcher& rows) {
@@ -24,15 +24,18 @@ bool TryFormatRows(Reader& file, Report& report, const RuleMatcher& rows) {
 
 }  // namespace
 
-void Identify(Reader& file, Report& report, const RuleMatcher& rows) {
+Contents Identify(Reader& file, Report& report, const RuleMatcher& rows) {
     if (file.Size() == 0) {  // a file like any other: a folder of them does not fail
         report.Add(LineKind::Format, "empty file");
-        return;
+        return Contents::Own;
     }
-    if (TryRecognisers(Strength::Magic, file, report) || TryFormatRows(file, report, rows) ||
-        TryRecognisers(Strength::Guess, file, report))
-        return;
+    if (const Recogniser* named = TryRecognisers(Strength::Magic, file, report))
+        return named->contents;
+    if (TryFormatRows(file, report, rows)) return Contents::Own;
+    if (const Recogniser* named = TryRecognisers(Strength::Guess, file, report))
+        return named->contents;
     report.Add(LineKind::Format, "unknown binary data, " + Plural(file.Size(), "byte"));
+    return Contents::Listed;
 }
 
 }  // namespace qvrc

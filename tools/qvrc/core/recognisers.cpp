@@ -2,7 +2,9 @@
 // order where a more specific mark comes before one that shares its bytes;
 // guesses last, text at the very end. Adding a parsed format is adding its
 // file and its declaration in its family's folder and its row here; a
-// fixed-magic format is a row of formats/format_rows.cpp instead.
+// fixed-magic format is a row of formats/format_rows.cpp instead. Programs
+// say that the files inside them are listed (Contents::Listed): what lies
+// inside any other format is its own.
 #include "core/recognisers.h"
 
 #include "core/text_kinds.h"
@@ -14,6 +16,7 @@
 #include "formats/disks/disks.h"
 #include "formats/documents/documents.h"
 #include "formats/elf/elf.h"
+#include "formats/firmware/firmware.h"
 #include "formats/macho/macho.h"
 #include "formats/media/media.h"
 #include "formats/objects/objects.h"
@@ -24,9 +27,11 @@
 namespace qvrc {
 
 const Recogniser RECOGNISERS[] = {
-    {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz},
-    {"ELF", Strength::Magic, IdentifyElf},
-    {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO},
+    // Before MZ: a kernel with an EFI stub is a PE image too.
+    {"Linux kernels for x86 (bzImage)", Strength::Magic, IdentifyBzImage, Contents::Listed},
+    {"MZ, PE, NE, LE, LX programs", Strength::Magic, IdentifyMz, Contents::Listed},
+    {"ELF", Strength::Magic, IdentifyElf, Contents::Listed},
+    {"Mach-O, thin and universal", Strength::Magic, IdentifyMachO, Contents::Listed},
     // Before the compressors: a disk image's first chunk may be compressed.
     {"Apple disk images (their trailer)", Strength::Magic, IdentifyDmg},
     {"ZIP and the compressors", Strength::Magic, IdentifyArchive},
@@ -34,7 +39,7 @@ const Recogniser RECOGNISERS[] = {
     {"PDF", Strength::Magic, IdentifyPdf},
     {"PNG, JPEG, GIF, BMP", Strength::Magic, IdentifyImage},
     {"ar archives", Strength::Magic, IdentifyAr},
-    {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff},
+    {"COFF big and import objects", Strength::Magic, IdentifyAnonymousCoff, Contents::Listed},
     {"Zstandard, LZ4", Strength::Magic, IdentifyCompressed},
     {"SQLite, gettext catalogs", Strength::Magic, IdentifyDatabase},
     // Before the bytecode: a pcapng header passes the .pyc magic check.
@@ -73,22 +78,29 @@ const Recogniser RECOGNISERS[] = {
     {"OpenEXR", Strength::Magic, IdentifyOpenExr},
     {"Radiance HDR (its text header)", Strength::Magic, IdentifyRadiance},
     {"FITS (its mandatory cards)", Strength::Magic, IdentifyFits},
-    {"Master System and Game Gear ROMs", Strength::Magic, IdentifySegaTmr},
-    {"PCjr cartridge images", Strength::Magic, IdentifyPcjrCartridge},
+    {"Master System and Game Gear ROMs", Strength::Magic, IdentifySegaTmr, Contents::Listed},
+    {"PCjr cartridge images", Strength::Magic, IdentifyPcjrCartridge, Contents::Listed},
     {"RPM packages", Strength::Magic, IdentifyRpm},
     {"cpio archives", Strength::Magic, IdentifyCpio},
     {"ARJ archives (a CRC-checked header)", Strength::Magic, IdentifyArj},
     {"binary property lists", Strength::Magic, IdentifyBinaryPlist},
+    // Firmware: U-Boot images, device trees, UEFI volumes, squashfs, each by
+    // its magic and a checksum or a header whose fields agree.
+    {"U-Boot images (a header CRC)", Strength::Magic, IdentifyUImage},
+    {"device trees", Strength::Magic, IdentifyDeviceTree},
+    {"UEFI firmware volumes (a header checksum)", Strength::Magic, IdentifyFirmwareVolume},
+    {"squashfs images", Strength::Magic, IdentifySquashfs},
     // Documents and e-books by marks of eight bytes.
     {"DjVu documents", Strength::Magic, IdentifyDjvu},
     {"Mobipocket and PalmDOC e-books (type at 60)", Strength::Magic, IdentifyPalmEbook},
     // Objects and executables of other systems.
-    {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom},
-    {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk},
+    {"HP-UX SOM (a version id and checksum)", Strength::Magic, IdentifySom, Contents::Listed},
+    {"Amiga hunk files", Strength::Magic, IdentifyAmigaHunk, Contents::Listed},
     {"Free Pascal units", Strength::Magic, IdentifyPascalUnit},
-    {"Xbox executables", Strength::Magic, IdentifyXbe},
-    {"Apple PEF code fragments", Strength::Magic, IdentifyPef},
-    {"programs gzexe compressed (a script head, a gzip body)", Strength::Magic, IdentifyGzexe},
+    {"Xbox executables", Strength::Magic, IdentifyXbe, Contents::Listed},
+    {"Apple PEF code fragments", Strength::Magic, IdentifyPef, Contents::Listed},
+    {"programs gzexe compressed (a script head, a gzip body)", Strength::Magic, IdentifyGzexe,
+     Contents::Listed},
     // Windows data and debugging files. The catalog comes before any
     // recogniser of PKCS#7 at large: a catalog is PKCS#7 signed data.
     {"MSVC program databases", Strength::Magic, IdentifyPdb},
@@ -129,15 +141,15 @@ const Recogniser RECOGNISERS[] = {
     {"partition tables", Strength::Guess, IdentifyPartitionTable},
     {"HFS and HFS+ (two bytes of signature)", Strength::Guess, IdentifyHfs},
     {"Netpbm images (two bytes of magic)", Strength::Guess, IdentifyNetpbm},
-    {"Super Nintendo ROMs (a checksum)", Strength::Guess, IdentifySnesRom},
+    {"Super Nintendo ROMs (a checksum)", Strength::Guess, IdentifySnesRom, Contents::Listed},
     {"icons (four bytes of header)", Strength::Guess, IdentifyIcon},
-    {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject},
+    {"COFF objects (a two-byte machine)", Strength::Guess, IdentifyCoffObject, Contents::Listed},
     {"MP3 frames without an ID3v2 tag", Strength::Guess, IdentifyMpegAudio},
     // Media of the same kind by small marks or none, each with a second sign.
     {"AAC in ADTS frames (twelve sync bits)", Strength::Guess, IdentifyAdts},
     {"JPEG XL codestreams (two bytes)", Strength::Guess, IdentifyJpegXlCodestream},
-    {"Mega Drive ROMs (\"SEGA\" at 0x100)", Strength::Guess, IdentifyMegaDrive},
-    {"MSX ROMs (two letters)", Strength::Guess, IdentifyMsxRom},
+    {"Mega Drive ROMs (\"SEGA\" at 0x100)", Strength::Guess, IdentifyMegaDrive, Contents::Listed},
+    {"MSX ROMs (two letters)", Strength::Guess, IdentifyMsxRom, Contents::Listed},
     {"LZMA without a magic", Strength::Guess, IdentifyLzma},
     // Without a magic of their own: a checksum, or lengths and links that must agree.
     {"tar without the ustar magic (a checksum)", Strength::Guess, IdentifyV7Tar},
@@ -146,16 +158,20 @@ const Recogniser RECOGNISERS[] = {
     {"compiled terminfo (two bytes of magic)", Strength::Guess, IdentifyTerminfo},
     {"MIME-info cache (its version alone)", Strength::Guess, IdentifyMimeCache},
     // Objects and executables of other systems, by small marks or none.
-    {"XCOFF and ECOFF (two bytes of magic)", Strength::Guess, IdentifyCoffVariant},
-    {"OMF objects (one byte of record type)", Strength::Guess, IdentifyOmf},
-    {"LE and LX without an MZ stub (two letters)", Strength::Guess, IdentifyBareLinear},
-    {"PDP-11 and Plan 9 a.out (a small number)", Strength::Guess, IdentifySmallMagicAout},
-    {"GameCube and Wii DOL and REL (no magic)", Strength::Guess, IdentifyNintendoProgram},
+    {"XCOFF and ECOFF (two bytes of magic)", Strength::Guess, IdentifyCoffVariant,
+     Contents::Listed},
+    {"OMF objects (one byte of record type)", Strength::Guess, IdentifyOmf, Contents::Listed},
+    {"LE and LX without an MZ stub (two letters)", Strength::Guess, IdentifyBareLinear,
+     Contents::Listed},
+    {"PDP-11 and Plan 9 a.out (a small number)", Strength::Guess, IdentifySmallMagicAout,
+     Contents::Listed},
+    {"GameCube and Wii DOL and REL (no magic)", Strength::Guess, IdentifyNintendoProgram,
+     Contents::Listed},
     {"Racket compiled code (two bytes of text)", Strength::Guess, IdentifyRacket},
     // Documents, keys: marks that other data may hold by chance, with a second sign.
     {"PDF header after other data", Strength::Guess, IdentifyPdfAfterOtherData},
     {"OpenPGP packets", Strength::Guess, IdentifyOpenPgp},
-    {"scripts followed by binary data", Strength::Guess, IdentifyScriptWithData},
+    {"scripts followed by binary data", Strength::Guess, IdentifyScriptWithData, Contents::Listed},
     {"text", Strength::Guess, RecogniseText},
 };
 

@@ -17,10 +17,17 @@ enum class Strength {
 
 using RecogniseFunction = bool (*)(Reader& file, Report& report);
 
+// Whose the other files are that lie inside a file of the format: its own
+// (an archive's members, a stream's bytes, a disk's files: not listed), or
+// to be listed on the holds: line (a program's resources and what is
+// appended to it). Formats are containers of their own unless said.
+enum class Contents { Own, Listed };
+
 struct Recogniser {
     const char* name;
     Strength strength;
     RecogniseFunction recognise;  // false, adding nothing, when not its format
+    Contents contents = Contents::Own;
 };
 
 extern const Recogniser RECOGNISERS[];

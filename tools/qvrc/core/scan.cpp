@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/holds.h"
 #include "core/identify.h"
 #include "fields/text.h"
 #include "formats/format_rows.h"
@@ -70,13 +71,13 @@ std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
 }
 
 // What the parsers and the rules find, before any pass over the whole file,
-// its texts as `texts` says.
-Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
+// its texts as `texts` says; whose the files inside it are, in `contents`.
+Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts, Contents& contents) {
     Reader reader(cache);
     Report report(texts);
     std::shared_ptr<const PreparedRules> rules = options.rules;
     if (!rules) rules = std::make_shared<const PreparedRules>(options);
-    Identify(reader, report, rules->formats);
+    contents = Identify(reader, report, rules->formats);
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
     for (const std::string& problem : rules->user.problems) report.Problem(problem);
     size_t unchecked = 0;
@@ -86,14 +87,21 @@ Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
     return report;
 }
 
-// The one pass over the whole file: its entropy and, when the parsers left
-// a digest to check, that digest's verdict from the same bytes.
-EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs) {
-    if (!report.digest) return MeasureEntropy(source, report.regions, budgetMs);
+// The one pass over the whole file: its entropy, the search for the files
+// inside it and, when the parsers left a digest to check, that digest's
+// verdict, all from the same bytes.
+EntropyResult ReadPass(ByteSource& source, Report& report, uint32_t budgetMs, SpanVisitor* search) {
+    if (!report.digest) return MeasureEntropy(source, report.regions, budgetMs, nullptr, search);
     DigestSink sink(*report.digest);
-    EntropyResult entropy = MeasureEntropy(source, report.regions, budgetMs, &sink);
+    EntropyResult entropy = MeasureEntropy(source, report.regions, budgetMs, &sink, search);
     report.digest->outcome = sink.Outcome(entropy);
     return entropy;
+}
+
+std::string FirstLine(const Report& report) {
+    for (const Line& line : report.lines)
+        if (line.kind == LineKind::Format) return line.text;
+    return "";
 }
 
 struct Scanned {
@@ -108,13 +116,24 @@ bool EntropyShown(const ByteSource& source, const ScanOptions& options) {
 }
 
 // What the parsers and the rules find and then, when the entropy is shown
-// or a digest waits to be checked, the one pass over the whole file.
+// or a digest waits to be checked, the one pass over the whole file, which
+// the search for the files inside it rides on; without the pass, that
+// search takes the bytes the parsers and the rules read.
 Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy texts) {
-    Scanned scanned{Analyse(cache, options, texts), {}};
-    if (EntropyShown(cache, options) || scanned.report.digest) {
+    Contents contents = Contents::Own;
+    Scanned scanned{Analyse(cache, options, texts, contents), {}};
+    if (cache.Size() == 0) return scanned;  // nothing to measure, nothing inside
+    bool pass = EntropyShown(cache, options) || scanned.report.digest;
+    HoldsSearch holds(cache, contents, pass, options.entropyBudgetMs);
+    if (pass) {
         cache.KeepNoMore();
-        scanned.entropy = ReadPass(cache, scanned.report, options.entropyBudgetMs);
+        scanned.entropy = ReadPass(cache, scanned.report, holds.PassBudgetMs(), holds.Visitor());
+    } else {
+        holds.SearchKept(cache);
+        cache.KeepNoMore();
     }
+    scanned.report.holds =
+        holds.Prove(cache, FirstLine(scanned.report), pass && scanned.entropy.timedOut);
     return scanned;
 }
 

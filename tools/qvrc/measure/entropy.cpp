@@ -159,8 +159,9 @@ struct Pass {
     const std::vector<Span>& spans;
     const std::vector<Region>& regions;
     Clock::time_point start, deadline;
-    ByteSink* sink;    // null: none, or the spans are samples
-    uint64_t largest;  // bytes of the largest span
+    ByteSink* sink;        // null: none, or the spans are samples
+    SpanVisitor* visitor;  // null: none
+    uint64_t largest;      // bytes of the largest span
     std::atomic<size_t> next{0};
     std::mutex turnLock{};
     std::condition_variable turnPassed{};
@@ -229,6 +230,7 @@ EntropyResult CountSpans(Pass& pass) {
         } else {
             bytes = Read(pass, span, block, got);
             Count(span, bytes, got, pass.regions, result);
+            if (pass.visitor && span.target < 0) pass.visitor->Visit(span.offset, bytes, got);
             result.complete = got == wanted;
         }
         if (pass.sink) HandToSink(pass, i, bytes, got);
@@ -256,7 +258,7 @@ void SetEntropyThreads(unsigned threads) { threadsAtMost = threads; }
 // come; each span is still read once. Sums do not depend on the order of
 // counting.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
-                             uint32_t budgetMs, ByteSink* sink) {
+                             uint32_t budgetMs, ByteSink* sink, SpanVisitor* visitor) {
     Clock::time_point start = Clock::now(), deadline = start + std::chrono::milliseconds(budgetMs);
     uint64_t size = source.Size();
     bool sampled = size > WHOLE_COUNT_MAX;
@@ -265,7 +267,7 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     for (const Span& span : spans) bytes += span.size, largest = std::max(largest, span.size);
     size_t threads = CountingThreads(bytes, spans.size());
 
-    Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, largest};
+    Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, visitor, largest};
     std::vector<EntropyResult> parts(threads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "read/byte_source.h"
+#include "read/span_visitor.h"
 
 namespace qvrc {
 
@@ -66,8 +67,10 @@ void SetEntropyThreads(unsigned threads);
 // Counts the whole source, or its samples and then each region on its own;
 // large sources on several threads at once, so `source` must allow
 // concurrent reads. A `sink` is handed the whole source's blocks in order,
-// within the same budget.
+// within the same budget; a `visitor` each span counted into the whole (every
+// block, or the samples) as it is counted, on the counting threads.
 EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regions,
-                             uint32_t budgetMs = ENTROPY_BUDGET_MS, ByteSink* sink = nullptr);
+                             uint32_t budgetMs = ENTROPY_BUDGET_MS, ByteSink* sink = nullptr,
+                             SpanVisitor* visitor = nullptr);
 
 }  // namespace qvrc

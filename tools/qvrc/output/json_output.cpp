@@ -79,6 +79,28 @@ std::string EntropyObject(const Report& report, const EntropyResult& entropy) {
            "}";
 }
 
+// Each object found inside: where, how large (null when its structure does
+// not say), what; and how much of the file was searched.
+std::string HoldsObject(const EmbeddedObject& object) {
+    return "{" + Field("offset", std::to_string(object.offset)) + "," +
+           Field("size", object.size ? std::to_string(*object.size) : "null") + "," +
+           Field("format", JsonString(object.format)) + "," +
+           Field("detail", JsonString(object.detail)) + "," + Field("also", Bool(object.also)) +
+           "}";
+}
+
+std::string HoldsFields(const HeldObjects& holds) {
+    std::vector<std::string> objects;
+    for (size_t i = 0; i < holds.objects.size() && i < WHOLE_LIST_LIMIT; ++i)
+        objects.push_back(HoldsObject(holds.objects[i]));
+    return Field("holds", Array(objects)) + "," +
+           Field("holds_search", "{" + Field("own", std::to_string(holds.own)) + "," +
+                                     Field("searched", std::to_string(holds.searched)) + "," +
+                                     Field("complete", Bool(holds.Complete())) + "," +
+                                     Field("timed_out", Bool(holds.timedOut)) + "," +
+                                     Field("too_many_marks", Bool(holds.overfull)) + "}");
+}
+
 }  // namespace
 
 const char* LineKindName(LineKind kind) {
@@ -93,6 +115,7 @@ std::string JsonFileObject(const JsonPath& path, uint64_t size, const Report& re
     std::string object = Start(path) + "," + Field("size", std::to_string(size)) + "," +
                          Field("findings", Array(Findings(report, entropy, problems)));
     if (entropy) object += "," + Field("entropy", EntropyObject(report, *entropy));
+    if (report.holds) object += "," + HoldsFields(*report.holds);
     return object + "}\n";
 }
 

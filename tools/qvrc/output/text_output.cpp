@@ -7,6 +7,7 @@
 
 #include "fields/entropy_text.h"
 #include "fields/text.h"
+#include "output/holds_text.h"
 
 namespace qvrc {
 namespace {
@@ -95,6 +96,8 @@ std::vector<Line> OrderedLines(const Report& report) {
     std::vector<Line> ordered = report.lines;
     if (report.digest)
         ordered.push_back({LineKind::Signature, DigestLine(report.texts, *report.digest)});
+    if (report.holds && !report.holds->objects.empty())
+        ordered.push_back({LineKind::Holds, HoldsLine(report.texts, *report.holds)});
     std::stable_sort(ordered.begin(), ordered.end(), [](const Line& a, const Line& b) {
         return KindRow(a.kind).place < KindRow(b.kind).place;
     });

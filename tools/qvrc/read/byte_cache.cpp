@@ -18,6 +18,17 @@ void ByteCache::KeepNoMore() {
     keeping_ = false;
 }
 
+void ByteCache::VisitKept(SpanVisitor& visitor, size_t piece) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (wholeRead_) {
+        for (size_t at = 0; at < wholeBytes_.size(); at += piece)
+            visitor.Visit(at, wholeBytes_.data() + at, std::min(piece, wholeBytes_.size() - at));
+        return;
+    }
+    for (const auto& [window, bytes] : windows_)
+        if (!bytes.empty()) visitor.Visit(window * CACHE_WINDOW, bytes.data(), bytes.size());
+}
+
 size_t ByteCache::ReadAt(uint64_t offset, void* buffer, size_t count) {
     if (offset >= size_) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));

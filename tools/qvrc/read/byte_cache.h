@@ -17,6 +17,7 @@
 
 #include "read/buffer_pool.h"
 #include "read/byte_source.h"
+#include "read/span_visitor.h"
 
 namespace qvrc {
 
@@ -42,6 +43,10 @@ public:
     // rest read straight into the caller's buffer (the entropy pass, which
     // reads each byte once anyway, on several threads).
     void KeepNoMore();
+    // Hands `visitor` every byte read so far and still kept, in order, in
+    // spans of at most `piece` bytes: what a scan without a pass over the
+    // whole file can search.
+    void VisitKept(SpanVisitor& visitor, size_t piece);
 
 private:
     void ReadWhole();

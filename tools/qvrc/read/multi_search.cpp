@@ -47,6 +47,20 @@ uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
     }
 }
 
+// The first two bytes of every literal, unless one literal is a single
+// byte: then a pair says nothing.
+void MultiSearch::FindPairs() {
+    std::vector<uint32_t> pairs(PAIR_WORDS);
+    for (const Edge& first : building_[ROOT]) {
+        if (states_[first.to].literal != NONE) return;
+        for (const Edge& second : building_[first.to]) {
+            uint32_t pair = first.byte | uint32_t(second.byte) << 8;
+            pairs[pair / 32] |= uint32_t(1) << (pair % 32);
+        }
+    }
+    pairs_ = std::move(pairs);
+}
+
 // Breadth first, so that every shorter state's links are known when a
 // longer one's are worked out.
 void MultiSearch::Finish() {
@@ -64,6 +78,7 @@ void MultiSearch::Finish() {
         bool one = next.size() == 1 && states_[edge.to].literal == NONE;
         rootSecond_.push_back(one ? next[0].byte : -1);
     }
+    FindPairs();
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
     for (size_t head = 0; head < queue.size(); ++head) {
@@ -90,6 +105,7 @@ MultiSearch::RootSkip::RootSkip(const MultiSearch& search, const uint8_t* data, 
 // until passed, so a frequent byte does not make the others search again.
 size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
     const std::vector<uint8_t>& bytes = search_.rootBytes_;
+    if (bytes.size() > SKIP_BYTES_MAX && !search_.pairs_.empty()) return ByPairs(at, end);
     if (bytes.size() > SKIP_BYTES_MAX) {
         while (at < end && search_.rootNext_[data_[at]] == ROOT) ++at;
         return at;
@@ -114,6 +130,28 @@ size_t MultiSearch::RootSkip::Seek(size_t k, size_t at) const {
     size_t found = static_cast<size_t>(FindBytes(data_ + at, data_ + count_, pair, 2) - data_);
     if (found == count_ && count_ > at && data_[count_ - 1] == first) return count_ - 1;
     return found;
+}
+
+// The next place whose byte and the one after it start a literal. The
+// last byte of the data is one when it starts one: the next part of the
+// data may go on with it.
+size_t MultiSearch::RootSkip::ByPairs(size_t at, size_t end) const {
+    const uint32_t* pairs = search_.pairs_.data();
+    auto starts = [pairs](uint32_t first, uint32_t second) {
+        uint32_t pair = first | second << 8;
+        return pairs[pair / 32] >> (pair % 32) & 1;
+    };
+    size_t stop = count_ == 0 ? 0 : std::min(end, count_ - 1);
+    // Four places at a time while none starts a literal: most places do not.
+    for (; at + 4 <= stop; at += 4) {
+        const uint8_t* d = data_ + at;
+        if (starts(d[0], d[1]) | starts(d[1], d[2]) | starts(d[2], d[3]) | starts(d[3], d[4]))
+            break;
+    }
+    for (; at < stop; ++at)
+        if (starts(data_[at], data_[at + 1])) return at;
+    if (at < end && at + 1 == count_ && search_.rootNext_[data_[at]] != ROOT) return at;
+    return end;
 }
 
 }  // namespace qvrc

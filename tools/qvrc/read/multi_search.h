@@ -68,8 +68,11 @@ public:
 private:
     static constexpr uint32_t ROOT = 0, NONE = UINT32_MAX;
     // Up to this many bytes that start a literal are each found by the byte
-    // search; more are passed over one by one through the root's table.
+    // search; more are passed over one by one, by the pair of bytes that
+    // would start a literal when every literal has two (one bit for each of
+    // the 65536 pairs), else by the root's table.
     static constexpr size_t SKIP_BYTES_MAX = 4;
+    static constexpr size_t PAIR_WORDS = 65536 / 32;  // 32-bit words: cheap on every target
 
     // Where the next byte that starts a literal lies, at or after a place.
     class RootSkip {
@@ -79,6 +82,7 @@ private:
 
     private:
         size_t Seek(size_t k, size_t at) const;
+        size_t ByPairs(size_t at, size_t end) const;
 
         const MultiSearch& search_;
         const uint8_t* data_;
@@ -103,6 +107,7 @@ private:
     uint32_t Child(uint32_t state, uint8_t byte) const;
     uint32_t Next(uint32_t state, uint8_t byte) const;
     uint32_t AddChild(uint32_t state, uint8_t byte);
+    void FindPairs();
 
     std::vector<State> states_;
     std::vector<Edge> edges_;
@@ -114,6 +119,7 @@ private:
     // pair, which is far rarer than its first byte (0x55 starts "UPX!" and
     // fills x86 code).
     std::vector<int> rootSecond_;
+    std::vector<uint32_t> pairs_;  // the pairs that start one; empty: not used
     size_t literals_ = 0;
 };
 

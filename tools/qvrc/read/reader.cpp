@@ -4,7 +4,8 @@
 
 namespace qvrc {
 
-Reader::Reader(ByteSource& source) : source_(source), size_(source.Size()) {}
+Reader::Reader(ByteSource& source, size_t window)
+    : source_(source), windowSize_(window), size_(source.Size()) {}
 
 // Small reads come from the bytes the source holds, or from a window
 // copied from it; structures cluster, so most reads cost no call to the
@@ -12,7 +13,7 @@ Reader::Reader(ByteSource& source) : source_(source), size_(source.Size()) {}
 bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
     if (!Has(offset, count)) return false;
     if (count == 0) return true;
-    if (count > WINDOW) return source_.ReadAt(offset, out, count) == count;
+    if (count > windowSize_) return source_.ReadAt(offset, out, count) == count;
     if (!view_ || offset < viewStart_ || offset - viewStart_ + count > viewSize_) {
         if (!Refill(offset, count)) return false;
     }
@@ -28,7 +29,7 @@ bool Reader::Refill(uint64_t offset, size_t count) {
         viewSize_ = held.size;
         return true;
     }
-    size_t span = size_ - offset < WINDOW ? static_cast<size_t>(size_ - offset) : WINDOW;
+    size_t span = size_ - offset < windowSize_ ? static_cast<size_t>(size_ - offset) : windowSize_;
     window_.resize(span);
     window_.resize(source_.ReadAt(offset, window_.data(), span));
     view_ = window_.data();

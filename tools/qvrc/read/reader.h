@@ -15,7 +15,11 @@ namespace qvrc {
 
 class Reader {
 public:
-    explicit Reader(ByteSource& source);
+    // Reads from `source` through a window of `window` bytes: a scan's
+    // parsers read much that lies near together; a proof of an object
+    // inside a file reads its header.
+    explicit Reader(ByteSource& source, size_t window = DEFAULT_WINDOW);
+    static constexpr size_t DEFAULT_WINDOW = 64 * 1024;
 
     uint64_t Size() const { return size_; }
     // True when [offset, offset + count) lies inside the file.
@@ -77,7 +81,7 @@ public:
             if (part.data) {
                 part.size = static_cast<size_t>(std::min<uint64_t>(part.size, left));
             } else {
-                copy.resize(static_cast<size_t>(std::min<uint64_t>(left, WINDOW)));
+                copy.resize(static_cast<size_t>(std::min<uint64_t>(left, windowSize_)));
                 if (source_.ReadAt(offset + done, copy.data(), copy.size()) != copy.size())
                     return false;
                 part = {copy.data(), copy.size()};
@@ -98,8 +102,8 @@ private:
     uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
     bool Refill(uint64_t offset, size_t count);
 
-    static constexpr size_t WINDOW = 64 * 1024;
     ByteSource& source_;
+    size_t windowSize_;
     uint64_t size_;
     // Where small reads come from: the bytes the source holds in memory or,
     // where it holds none, a copy of a window.

@@ -23,7 +23,7 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::Installer, 3, "installer", "",
      "the installer that made the program: its header parsed, or a guess from a rule's match"},
     {LineKind::Archive, 3, "archive", "",
-     "an archive in the overlay or a resource: its header checked, or a guess from a rule's match"},
+     "an archive in the overlay or a resource: a guess, from a rule's match of bytes"},
     {LineKind::Product, 4, "product", "",
      "name, version and maker as the program's version resource states them (unchecked)"},
     {LineKind::Signature, 5, "signature", "",
@@ -91,6 +91,11 @@ const std::vector<LineKindRow> ROWS = {
     {LineKind::FirstModule, 10, "first module", "", "the name of an OMF library's first module"},
     {LineKind::Detail, 10, "", "other lines",
      "more of what the format holds: partitions, volume serials, tags, slices, counts..."},
+    // After every line of the file's own format: its place is theirs, and
+    // it is added after them.
+    {LineKind::Holds, 10, "holds", "",
+     "other files inside, at their offsets, each proved by its structure; \"also\": the file is "
+     "one too"},
     {LineKind::Entropy, 11, "entropy", "",
      "bits per byte, a guess: from 7.20 \"packed or encrypted\", 6.80 \"compressed\""
      " (or \"as JPEG data is\")"},

@@ -61,6 +61,7 @@ enum class LineKind {
     Translator,
     FirstModule,
     Detail,
+    Holds,
     Entropy,
     SectionEntropy,
     Problem,

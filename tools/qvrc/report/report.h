@@ -59,6 +59,32 @@ struct Proven {
     std::string text;
 };
 
+// A file found inside this one, proved by its own structure, or a second
+// format of the whole file ("also").
+struct EmbeddedObject {
+    uint64_t offset = 0;           // its first byte in the file
+    std::optional<uint64_t> size;  // when its structure gives its extent
+    std::string format;            // "ZIP", "PNG", "PE32 DLL"
+    std::string detail;            // "3 entries", "64 x 64"; may be empty
+    bool also = false;             // the whole file is this format too, for its readers
+};
+
+// What the search for files inside this one found, and how much of the
+// file it searched.
+struct HeldObjects {
+    std::vector<EmbeddedObject> objects;  // "also" first, then by offset
+    uint64_t fileSize = 0;
+    uint64_t own = 0;       // the bytes from the start that are the file's own object's
+    uint64_t searched = 0;  // bytes searched for marks (none when its own object is all)
+    bool timedOut = false;  // the search or the proving ran out of time
+    bool overfull = false;  // more marks than are proved: the rest left unproved
+
+    // Every byte outside the file's own object searched, every mark proved.
+    bool Complete() const {
+        return (own >= fileSize || searched >= fileSize) && !timedOut && !overfull;
+    }
+};
+
 struct Report {
     explicit Report(TextPolicy texts = TextPolicy::Cut) : texts(texts) {}
 
@@ -71,6 +97,7 @@ struct Report {
     Places places;
     std::vector<Proven> proven;         // told with the rules' matches, first on their lines
     std::optional<DigestCheck> digest;  // checked, and its line composed, after the parsing
+    std::optional<HeldObjects> holds;   // searched after the parsing; its line composed last
     // "JPEG data": what the format compresses by nature, so that its high
     // entropy is said to be that rather than a sign of packing; empty for
     // executables and data of no known format.

@@ -3,8 +3,10 @@
 // Section names are hints anyone can fake; entry-point code and markers are
 // stronger. A match is reported as a match, never as proof. Toolchains and
 // bundlers (Visual Basic, PyInstaller) are named by the PE parser itself,
-// from what it has parsed, and so are the installers and archives whose
-// structure it walks; users may add rules of kind compiler.
+// from what it has parsed, and so are the installers whose structure it
+// walks; the archives and other files a program holds are proved by their
+// own structure and named on the holds: line. Users may add rules of kind
+// compiler.
 #include "rules/rules.h"
 
 namespace qvrc {
@@ -79,13 +81,10 @@ const char* const BUILTIN_RULES[] = {
     "01",
     "and       | section:.adata |",
     // Armadillo adds these four together; one alone is an ordinary name.
-    "protector | Armadillo    | section:.text1     |",
-    "and       | section:.adata |",
-    "and       | section:.data1 |",
-    "and       | section:.pdata |",
+    "protector | Armadillo    | section:.text1     |", "and       | section:.adata |",
+    "and       | section:.data1 |", "and       | section:.pdata |",
     "protector | SecuROM      | section:.securom   |",
-    "protector | SecuROM      | section:.cms_t     |",
-    "and       | section:.cms_d |",
+    "protector | SecuROM      | section:.cms_t     |", "and       | section:.cms_d |",
     "protector | SafeDisc     | section:stxt774    |",
     "protector | SafeDisc     | section:stxt371    |",
     // .NET obfuscators: the attribute of their own that they apply to the
@@ -167,8 +166,10 @@ const char* const BUILTIN_RULES[] = {
     // and loads them with a class of its own.
     "compiler  | Costura (Fody) | dotnet-type:Costura.AssemblyLoader |",
     "compiler  | Costura (Fody) | dotnet-resource:costura. |",
-    // Archives the parsers do not prove: an MSI behind a bootstrapper.
-    "archive   | OLE compound file | overlay~64K   | D0 CF 11 E0 A1 B1 1A E1",
+    // Archives behind a program or in its resources are not rows: the
+    // search for the files inside a file proves each by its structure (an
+    // MSI behind a bootstrapper too) and names it on the holds: line. The
+    // kind stays for the user's rules.
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // headers a test needs exactly: laid out from their published formats; and
 // real tools' archives damaged.
 #include "damage.h"
+#include "png_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,79 @@ Bytes Gzip(const std::string& name, size_t dataSize) {
         .Text(name)
         .Fill(0x55, dataSize)
         .Done();
+}
+
+// RAR 5 (the RAR 5.0 archive format's technical note): the signature, then
+// headers of a CRC-32 (over the size field and what follows), the size in
+// base-128, and the type, flags and fields in base-128: a main archive
+// header, one stored file and its data, the end of the archive.
+Bytes Rar5Header(const Bytes& body) {
+    Bytes sized = {static_cast<uint8_t>(body.size())};  // every body here is under 128 bytes
+    sized.insert(sized.end(), body.begin(), body.end());
+    uint32_t crc = png::Crc(sized.data(), sized.size());
+    Bytes header = Builder().U32(crc).Done();
+    header.insert(header.end(), sized.begin(), sized.end());
+    return header;
+}
+
+Bytes Rar5Stored() {
+    constexpr uint8_t MAIN = 1, FILE = 2, END = 5, DATA_AREA = 0x02, CRC_PRESENT = 0x04;
+    const std::string data = "hello rar\n", name = "a.txt";
+    Bytes file = Builder()
+                     .U8(FILE)
+                     .U8(DATA_AREA)
+                     .U8(data.size())  // the data area's size
+                     .U8(CRC_PRESENT)
+                     .U8(data.size())  // unpacked size
+                     .U8(0x20)         // attributes
+                     .U32(png::Crc(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+                     .U8(0)  // stored, version 0
+                     .U8(0)  // written on Windows
+                     .U8(name.size())
+                     .Text(name)
+                     .Done();
+    Bytes archive = Text(std::string("Rar!\x1A\x07\x01\x00", 8));
+    for (const Bytes& part :
+         {Rar5Header({MAIN, 0, 0}), Rar5Header(file), Text(data), Rar5Header({END, 0, 0})})
+        archive.insert(archive.end(), part.begin(), part.end());
+    return archive;
+}
+
+// RAR 4 (RAR 3.x's technical note): the marker block, then blocks whose
+// header starts with the low 16 bits of the CRC-32 of the rest of it: the
+// archive header, one stored file's header and data, the end of the archive.
+Bytes Rar4Block(const Bytes& rest) {
+    uint32_t crc = png::Crc(rest.data(), rest.size());
+    Bytes block = Builder().U16(crc & 0xFFFF).Done();
+    block.insert(block.end(), rest.begin(), rest.end());
+    return block;
+}
+
+Bytes Rar4Stored() {
+    constexpr uint8_t ARCHIVE = 0x73, FILE = 0x74, END = 0x7B, STORE = 0x30, VERSION_2_0 = 20;
+    constexpr uint16_t LONG_BLOCK = 0x8000, FILE_HEADER = 32;
+    const std::string data = "hello rar\n", name = "a.txt";
+    Bytes archive = Text(std::string("Rar!\x1A\x07\x00", 7));
+    Bytes main = Builder().U8(ARCHIVE).U16(0).U16(13).U16(0).U32(0).Done();
+    Bytes file = Builder()
+                     .U8(FILE)
+                     .U16(LONG_BLOCK)
+                     .U16(FILE_HEADER + name.size())
+                     .U32(data.size())  // packed
+                     .U32(data.size())  // unpacked
+                     .U8(2)             // written on Win32
+                     .U32(png::Crc(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+                     .U32(0x51232A00)  // an MS-DOS date and time
+                     .U8(VERSION_2_0)
+                     .U8(STORE)
+                     .U16(name.size())
+                     .U32(0x20)
+                     .Text(name)
+                     .Done();
+    Bytes end = Builder().U8(END).U16(0).U16(7).Done();
+    for (const Bytes& part : {Rar4Block(main), Rar4Block(file), Text(data), Rar4Block(end)})
+        archive.insert(archive.end(), part.begin(), part.end());
+    return archive;
 }
 
 // The cabinet header (CFHEADER), padded to `size` bytes.
@@ -239,6 +313,8 @@ std::vector<Fixture> LaidOut(const Made& made) {
         {"7z-6-bytes", Text(std::string("7z\xBC\xAF\x27\x1C", 6))},
         {"rar4", Text(std::string("Rar!\x1A\x07\x00", 7))},
         {"rar5", Text(std::string("Rar!\x1A\x07\x01\x00", 8))},
+        {"rar5-stored.rar", Rar5Stored()},
+        {"rar4-stored.rar", Rar4Stored()},
         {"cab", Cab(36 + 3 * 18, 3)},  // room for three file entries with one-letter names
         {"cab-overfull", Cab(40, 3)},
         // Formats no tool here writes, from their published layouts.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "damage.h"
 #include "expect_lines.h"
 
 namespace {
@@ -48,11 +49,30 @@ TEST(DisksTest, RealFilesAreNamedOnTheFirstLine) {
          "backing file: \"disk.qcow2\""},
         {"disks/disk.vdi",
          "VDI virtual disk (dynamic), version 1.1, virtual size 64 MiB, blocks of 1 MiB", ""},
+        {"disks/real.sqfs", "squashfs file system, version 4.0, xz, 128 KiB blocks, 2 inodes",
+         "made 2020-09-13 12:26:40 UTC"},
         {"disks/classic.hfs",
          "HFS file system, label \"QvrDisk\", 800 KiB, blocks of 512 bytes, 0 files in the root "
          "folder",
          ""},
     });
+}
+
+// A squashfs superblock of another version, or whose tables are out of
+// their order, is not named; one cut short says so.
+TEST(DisksTest, SquashfsNearMissesAndACutImage) {
+    Bytes image = RequiredFixture("disks/real.sqfs");
+    ASSERT_GE(image.size(), 96u);
+    Bytes version3 = image, tables = image;
+    version3[28] = 3;  // s_major
+    // The inode table where the directory table is.
+    std::copy(image.begin() + 72, image.begin() + 80, tables.begin() + 64);
+    for (const Bytes& miss : {version3, tables})
+        EXPECT_EQ(expect::FirstLine(Scan(miss)).find("squashfs"), std::string::npos);
+    size_t used = fixtures::Get(image, 40, 8);  // bytes_used, which mksquashfs pads to 4 KiB
+    std::string cut = Scan(fixtures::Cut(image, used / 2));
+    EXPECT_NE(cut.find("\r\nproblem: squashfs image is shorter than its "), std::string::npos)
+        << cut;
 }
 
 // Partitions that hold file systems the mkfs tools made: the lines after

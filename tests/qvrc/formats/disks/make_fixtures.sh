@@ -51,3 +51,6 @@ for format in vpc vhdx vmdk qcow2 vdi; do
     qemu-img create -q -f $format "$out/disk.$format" 64M
 done
 qemu-img create -q -f qcow2 -b disk.qcow2 -F qcow2 "$out/overlay.qcow2"
+# A squashfs image of the disc's folder, its times the fixed one.
+touch -h -d @"$SOURCE_DATE_EPOCH" disc disc/one.c
+mksquashfs disc "$out/real.sqfs" -quiet -noappend -all-root -comp xz >/dev/null

@@ -3,6 +3,7 @@
 // of its format (it then adds nothing) and true when it identified the file.
 #pragma once
 
+#include "formats/shared/embedded.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -24,5 +25,19 @@ bool IdentifyXar(Reader& file, Report& report);
 bool IdentifyWarc(Reader& file, Report& report);  // web archives, uncompressed
 bool IdentifyInstallShieldCab(Reader& file, Report& report);
 bool IdentifyV7Tar(Reader& file, Report& report);  // weak: no magic, a checksummed header
+
+// Proofs of the family's objects inside other files (formats/shared/embedded.h).
+bool QuickZip(const uint8_t* mark, size_t available);
+bool ProveZip(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool QuickGzip(const uint8_t* mark, size_t available);
+bool ProveGzip(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveXz(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveZstd(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveSevenZip(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveCab(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveRar5(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveRar4(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveCpio(Reader& object, const ProofContext& context, ObjectProof& proof);  // SVR4
+bool ProveTar(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

@@ -219,4 +219,62 @@ bool IdentifyLzma(Reader& file, Report& report) {
     return true;
 }
 
+namespace {
+
+// A Zstandard frame's blocks: each header's type not the reserved one, its
+// size within the frame's largest block, walked by their sizes to the last.
+constexpr uint64_t ZSTD_BLOCK_MAX = 128 * 1024;
+constexpr int ZSTD_WINDOW_EXPONENT_MAX = 21;  // a window of 2^31 bytes, what decoders take
+constexpr uint32_t ZSTD_RLE = 1, ZSTD_RESERVED_TYPE = 3;  // and 0 raw, 2 compressed
+
+bool WalkZstdBlocks(Reader& object, uint64_t& at, uint64_t blockMax, const ProofContext& context) {
+    constexpr uint64_t HEADER = 3;
+    for (uint64_t start = at; at - start <= PROOF_WALK_LIMIT && context.TimeLeft();) {
+        if (!object.Has(at, HEADER)) return false;
+        uint32_t header = object.U8(at) | uint32_t(object.U16(at + 1)) << 8;
+        uint32_t type = header >> 1 & 3, size = header >> 3;
+        if (type == ZSTD_RESERVED_TYPE || size > blockMax) return false;
+        at += HEADER + (type == ZSTD_RLE ? 1 : size);
+        if (header & 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ProveZstd(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    ZstdFrameHead head;
+    if (!object.Read(0, head) || head.magic.Value() != ZSTD_MAGIC ||
+        (head.descriptor & ZSTD_RESERVED))
+        return false;
+    uint8_t descriptor = head.descriptor;
+    bool single = descriptor & ZSTD_SINGLE_SEGMENT;
+    static const int dictionaryBytes[4] = {0, 1, 2, 4};
+    static const int sizeBytes[4] = {0, 2, 4, 8};
+    int sizeFlag = descriptor >> 6,
+        contentBytes = sizeFlag == 0 && single ? 1 : sizeBytes[sizeFlag];
+    uint64_t at = sizeof head, window = 0;
+    if (!single) {
+        uint8_t exponent = object.U8(at) >> 3, mantissa = object.U8(at) & 7;
+        if (exponent > ZSTD_WINDOW_EXPONENT_MAX) return false;
+        uint64_t base = uint64_t(1) << (10 + exponent);
+        window = base + base / 8 * mantissa;
+        ++at;
+    }
+    at += dictionaryBytes[descriptor & 3];
+    uint64_t content = contentBytes == 0   ? 0
+                       : contentBytes == 1 ? object.U8(at)
+                       : contentBytes == 2 ? object.U16(at) + 256ull
+                       : contentBytes == 4 ? object.U32(at)
+                                           : object.U64(at);
+    at += contentBytes;
+    if (single) window = content;
+    if (!WalkZstdBlocks(object, at, std::min(window, ZSTD_BLOCK_MAX), context)) return false;
+    if (descriptor & ZSTD_CHECKSUM) at += 4;
+    if (!object.Has(0, at)) return false;
+    std::string detail = contentBytes ? SizeText(content) + " unpacked" : "";
+    proof = {"zstd", detail, true, at, false};
+    return true;
+}
+
 }  // namespace qvrc

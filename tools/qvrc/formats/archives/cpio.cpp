@@ -1,6 +1,7 @@
 // cpio archives in all four variants: the old binary one (either byte
 // order), the portable ASCII one, and the SVR4 "new" ASCII ones with and
 // without checksums; members counted up to the trailer.
+#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -147,6 +148,46 @@ bool IdentifyCpio(Reader& file, Report& report) {
         report.Problem("cpio member header damaged, or the trailer missing, at offset " +
                        std::to_string(at));
     return true;
+}
+
+namespace {
+
+// Every field of an SVR4 header after its magic is eight hex digits.
+bool AllHex(Reader& object, uint64_t at) {
+    NewcHeader h;
+    if (!object.Read(at, h)) return false;
+    const char* digits = h.inode;
+    for (size_t i = 0; i < sizeof h - sizeof h.magic; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(digits[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+// An SVR4 archive inside another file: every member's header of hex
+// digits, its name ended where its size says and its data inside, walked
+// to the trailer.
+bool ProveCpio(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    Variant variant;
+    bool big;
+    if (!VariantOf(object, variant, big) || (variant != Variant::Newc && variant != Variant::Crc))
+        return false;
+    Member m;
+    uint64_t at = 0;
+    for (uint32_t members = 0; members < MEMBER_LIMIT && context.TimeLeft(); ++members) {
+        if (!ReadMember(object, at, variant, big, m) || !AllHex(object, at) || m.nameSize < 2 ||
+            m.nameSize > NAME_LIMIT)
+            return false;
+        std::string name = TextBeforeNul(object, at + m.header, static_cast<size_t>(m.nameSize));
+        uint64_t next = Next(at, m, variant);
+        if (name.size() != m.nameSize - 1 || next > object.Size()) return false;
+        at = next;
+        if (name == TRAILER) {
+            proof = {"cpio", Plural(members, "member"), true, at, false};
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace qvrc

@@ -180,4 +180,30 @@ bool IdentifyV7Tar(Reader& file, Report& report) {
     return true;
 }
 
+// A tar archive inside another file: its first header a ustar one, every
+// header's checksum, each member's data inside, walked to the zero block
+// that ends the archive.
+bool ProveTar(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    TarHeader header;
+    if (!object.Read(0, header) ||
+        (!HasSignature(header.magic, USTAR_MAGIC) && !HasSignature(header.magic, GNU_MAGIC)))
+        return false;
+    uint64_t at = 0, members = 0;
+    for (; members <= TAR_MEMBER_LIMIT && context.TimeLeft(); ++members) {
+        if (!object.Read(at, header)) return false;
+        if (IsZeroBlock(header)) break;
+        uint64_t size = 0;
+        if (!ChecksumHolds(header) || !MemberSize(header, size)) return false;
+        uint64_t blocks = size / TAR_BLOCK + (size % TAR_BLOCK != 0);
+        if (!object.Holds(at + TAR_BLOCK, blocks, TAR_BLOCK)) return false;
+        at += TAR_BLOCK + blocks * TAR_BLOCK;
+    }
+    if (members == 0 || !IsZeroBlock(header)) return false;
+    TarHeader second;
+    uint64_t end = at + TAR_BLOCK;
+    if (object.Read(end, second) && IsZeroBlock(second)) end += TAR_BLOCK;
+    proof = {"tar", Plural(members, "member"), true, end, false};
+    return true;
+}
+
 }  // namespace qvrc

@@ -9,7 +9,7 @@
 #include "fields/text.h"
 #include "fields/text_encoding.h"
 #include "formats/archives/archives.h"
-#include "formats/archives/inflate.h"
+#include "formats/shared/inflate.h"
 #include "read/layout.h"
 
 namespace qvrc {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/shared/embedded.h"
 #include "formats/shared/text_sample.h"
 #include "read/reader.h"
 #include "report/report.h"
@@ -17,5 +18,9 @@ bool IdentifyOpenPgp(Reader& file, Report& report);    // weak: packets walked t
 // labels, and what the first holds ("PEM block "CERTIFICATE": X.509
 // certificate, ..."); counted only when the sample is the whole text.
 std::string PemTextName(const TextSample& sample, Report& report, TextName& found);
+
+// Certificates and signed data inside another file (formats/shared/embedded.h).
+bool ProveCertificate(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProvePkcs7(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

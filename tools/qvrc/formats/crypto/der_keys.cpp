@@ -97,6 +97,11 @@ std::string CertificateNames(TextPolicy texts, Der element) {
     return ReadCertificate(element, c) ? NamesOf(texts, c) : "";
 }
 
+std::string CertificateSubject(TextPolicy texts, Der element) {
+    Certificate c;
+    return ReadCertificate(element, c) ? NameText(texts, c.subject, DER_NAME_LIMIT) : "";
+}
+
 std::string DescribeCertificate(Der element, Report& report) {
     Certificate c;
     if (!ReadCertificate(element, c)) return "";

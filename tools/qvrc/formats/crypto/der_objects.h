@@ -30,6 +30,8 @@ std::string PublicKeyText(Der publicKeyInfo);
 std::string PrivateKeyText(Der algorithm, Der privateKey);
 // `Subject "x" (issuer "y")` of a certificate; empty when it is not one.
 std::string CertificateNames(TextPolicy texts, Der element);
+// The subject's name of a certificate; empty when it is not one.
+std::string CertificateSubject(TextPolicy texts, Der element);
 
 // PKCS#7, PKCS#8 and PKCS#12 (pkcs.cpp).
 std::string DescribePkcs7(Der element, Report& report);

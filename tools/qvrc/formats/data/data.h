@@ -4,6 +4,7 @@
 // true when it identified the file.
 #pragma once
 
+#include "formats/shared/embedded.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -22,5 +23,8 @@ bool IdentifyEot(Reader& file, Report& report);             // Embedded OpenType
 bool IdentifyTorrent(Reader& file, Report& report);         // BitTorrent metainfo, bencoded
 bool IdentifyKeymanKeyboard(Reader& file, Report& report);  // .kmx
 bool IdentifyDbf(Reader& file, Report& report);  // weak: no magic, lengths that must agree
+
+// An SQLite database inside another file (formats/shared/embedded.h).
+bool ProveSqlite(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

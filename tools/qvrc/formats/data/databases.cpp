@@ -153,4 +153,24 @@ bool IdentifyDatabase(Reader& file, Report& report) {
     return IdentifySqlite(file, report) || IdentifyCatalog(file, report);
 }
 
+// An SQLite database inside another file: its header's fixed bytes, a
+// page size that exists, and a page count the header vouches for (its
+// change counter and the version it is valid for agree), all inside.
+bool ProveSqlite(Reader& object, const ProofContext&, ObjectProof& proof) {
+    constexpr uint8_t MAX_PAYLOAD = 64, MIN_PAYLOAD = 32, LEAF_PAYLOAD = 32;
+    SqliteHeader h;
+    if (!object.Read(0, h)) return false;
+    uint16_t stored = h.pageSize.Value();
+    uint64_t pageSize = stored == SQLITE_PAGE_65536 ? 65536 : stored, pages = h.pages.Value();
+    bool journal = (h.writeVersion == SQLITE_ROLLBACK_JOURNAL || h.writeVersion == SQLITE_WAL) &&
+                   (h.readVersion == SQLITE_ROLLBACK_JOURNAL || h.readVersion == SQLITE_WAL);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || !journal ||
+        h.maxPayload != MAX_PAYLOAD || h.minPayload != MIN_PAYLOAD ||
+        h.leafPayload != LEAF_PAYLOAD || pages == 0 ||
+        h.changeCounter.Value() != h.validFor.Value() || !object.Holds(0, pages, pageSize))
+        return false;
+    proof = {"SQLite database", Plural(pages, "page"), true, pages * pageSize, false};
+    return true;
+}
+
 }  // namespace qvrc

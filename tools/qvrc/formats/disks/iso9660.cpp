@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fields/fields.h"
+#include "formats/disks/disks.h"
 #include "formats/disks/volume_layouts.h"
 #include "formats/disks/volumes.h"
 
@@ -93,6 +94,29 @@ bool HasUdf(Reader& file) {
         if (DescriptorHasIdentifier(file, i, "NSR02") || DescriptorHasIdentifier(file, i, "NSR03"))
             return true;
     return false;
+}
+
+// An ISO 9660 image inside another file: its primary descriptor first,
+// the halves of its both-endian fields the same, a block size that exists,
+// the root directory's record where the standard puts it; its size as the
+// primary descriptor counts it.
+bool ProveIso9660(Reader& object, const ProofContext&, ObjectProof& proof) {
+    constexpr uint8_t ROOT_RECORD = 34, DESCRIPTOR_VERSION = 1;
+    IsoDescriptor d;
+    if (!object.Read(ISO_FIRST_DESCRIPTOR, d) || d.type != ISO_PRIMARY ||
+        !Starts(d.identifier, ISO_STANDARD) || d.version != DESCRIPTOR_VERSION)
+        return false;
+    uint32_t blocks = d.volumeBlocks.Value();
+    uint16_t blockSize = d.blockSize.Value();
+    if (blocks != d.volumeBlocksBig.Value() || blockSize != d.blockSizeBig.Value() ||
+        (blockSize != 512 && blockSize != 1024 && blockSize != ISO_SECTOR) ||
+        d.rootRecord[0] != ROOT_RECORD || uint64_t(blocks) * blockSize <= ISO_FIRST_DESCRIPTOR ||
+        !object.Holds(0, blocks, blockSize))
+        return false;
+    std::string label = FieldText(TextPolicy::Cut, d.volumeId, 32);
+    proof = {"ISO 9660 image", label.empty() ? "" : Quoted(label), true,
+             uint64_t(blocks) * blockSize, false};
+    return true;
 }
 
 }  // namespace qvrc

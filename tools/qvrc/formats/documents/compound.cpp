@@ -1,6 +1,8 @@
 // OLE compound files: what kind of document, from the root entry's class,
 // the names of the streams in the first directory sector, and, for Hangul
-// word processor documents, their own header stream.
+// word processor documents, their own header stream; and their extent when
+// they lie inside another file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -65,6 +67,69 @@ bool IdentifyCompound(Reader& file, Report& report) {
             kind = KindOfDirectory(file, directory, sectorSize);
     }
     report.Add(LineKind::Format, kind.empty() ? "OLE compound file" : "OLE compound file: " + kind);
+    return true;
+}
+
+namespace {
+
+constexpr uint16_t COMPOUND_BYTE_ORDER = 0xFFFE;
+constexpr uint16_t COMPOUND_MINI_SHIFT = 6;
+constexpr uint32_t COMPOUND_MINI_CUTOFF = 4096;
+constexpr uint32_t COMPOUND_FREE = 0xFFFFFFFF;         // a FAT entry of no sector
+constexpr uint32_t COMPOUND_LAST_SECTOR = 0xFFFFFFFA;  // above: the markers
+
+// The header's fixed fields, one of the two versions with its sector size.
+bool CompoundHeaderHolds(const CompoundHeader& header) {
+    uint16_t major = header.majorVersion.Value(), shift = header.sectorShift.Value();
+    bool zeroClass = std::all_of(std::begin(header.classId), std::end(header.classId),
+                                 [](uint8_t b) { return b == 0; });
+    bool zeroReserved = std::all_of(std::begin(header.reserved), std::end(header.reserved),
+                                    [](uint8_t b) { return b == 0; });
+    return zeroClass && zeroReserved && header.byteOrder.Value() == COMPOUND_BYTE_ORDER &&
+           ((major == 3 && shift == SECTOR_SHIFT_V3) || (major == 4 && shift == SECTOR_SHIFT_V4)) &&
+           header.miniSectorShift.Value() == COMPOUND_MINI_SHIFT &&
+           header.miniStreamCutoff.Value() == COMPOUND_MINI_CUTOFF &&
+           header.fatSectors.Value() >= 1 &&
+           header.firstDirectorySector.Value() <= COMPOUND_LAST_SECTOR;
+}
+
+// The last sector the allocation table gives out: the file ends with it.
+// Only the FAT sectors the header lists are read.
+bool LastAllocated(Reader& object, const CompoundHeader& header, uint64_t sectorSize,
+                   uint64_t& last) {
+    uint32_t fatSectors = std::min<uint32_t>(header.fatSectors.Value(), 109);
+    bool any = false;
+    for (uint32_t i = 0; i < fatSectors; ++i) {
+        uint32_t sector = header.difat[i].Value();
+        uint64_t at = (uint64_t(sector) + 1) * sectorSize;
+        if (sector > COMPOUND_LAST_SECTOR || !object.Has(at, sectorSize)) return false;
+        std::vector<uint8_t> fat = object.Block(at, static_cast<size_t>(sectorSize));
+        for (uint64_t entry = 0; entry < sectorSize / 4; ++entry) {
+            uint32_t value = uint32_t(fat[entry * 4]) | uint32_t(fat[entry * 4 + 1]) << 8 |
+                             uint32_t(fat[entry * 4 + 2]) << 16 |
+                             uint32_t(fat[entry * 4 + 3]) << 24;
+            if (value == COMPOUND_FREE) continue;
+            last = uint64_t(i) * (sectorSize / 4) + entry;
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+// A compound file inside another file: its header's fixed fields, and its
+// extent as its allocation table gives it.
+bool ProveCompound(Reader& object, const ProofContext&, ObjectProof& proof) {
+    CompoundHeader header;
+    if (!object.Read(0, header) || !CompoundHeaderHolds(header)) return false;
+    uint64_t sectorSize = uint64_t(1) << header.sectorShift.Value(), last = 0;
+    if (!LastAllocated(object, header, sectorSize, last)) return false;
+    uint64_t end = (last + 2) * sectorSize;
+    uint64_t directory = (uint64_t(header.firstDirectorySector.Value()) + 1) * sectorSize;
+    if (end > object.Size() || !object.Has(directory, sizeof(DirectoryEntry))) return false;
+    std::string kind = KindOfDirectory(object, directory, sectorSize);
+    proof = {"OLE compound file", kind, true, end, false};
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "formats/shared/embedded.h"
 #include "formats/shared/text_sample.h"
 #include "read/reader.h"
 #include "report/report.h"
@@ -41,5 +42,9 @@ std::string PlaylistTextName(const TextSample& sample, Report& report, TextName&
 std::string XpmTextName(const TextSample& sample, Report& report, TextName& found);
 std::string CsvTextName(const TextSample& sample, Report& report, TextName& found);
 std::string TsvTextName(const TextSample& sample, Report& report, TextName& found);
+
+// PDF documents and compound files inside another file (formats/shared/embedded.h).
+bool ProvePdf(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool ProveCompound(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

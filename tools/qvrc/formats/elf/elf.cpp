@@ -10,7 +10,6 @@
 #include "formats/elf/elf_machines.h"
 #include "formats/elf/elf_packing.h"
 #include "formats/elf/elf_toolchains.h"
-#include "formats/shared/appended_archive.h"
 
 namespace qvrc {
 namespace {
@@ -302,7 +301,6 @@ void RecordPlaces(Reader& file, const ElfFile& elf, Report& report) {
     if (end < size) {
         report.places.hasOverlay = true;
         report.places.overlay = end;
-        ReportAppendedArchive(file, report);
     }
 }
 

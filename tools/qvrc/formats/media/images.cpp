@@ -1,8 +1,13 @@
 // Images: PNG (and animated PNG), JPEG, GIF, BMP.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "fields/fields.h"
 #include "fields/text.h"
 #include "formats/media/media.h"
+#include "formats/shared/crc32.h"
+#include "read/byte_search.h"
 #include "read/layout.h"
 
 namespace qvrc {
@@ -255,6 +260,159 @@ bool IdentifyBmp(Reader& file, Report& report) {
 bool IdentifyImage(Reader& file, Report& report) {
     return IdentifyPng(file, report) || IdentifyJpeg(file, report) || IdentifyGif(file, report) ||
            IdentifyBmp(file, report);
+}
+
+// PNG and JPEG found inside another file: a PNG by its header chunk's CRC
+// and its chunks walked to the end chunk, a JPEG (which has no checksum)
+// by every segment before its image data as the format orders them, and
+// its coded data to the end-of-image marker.
+namespace {
+
+constexpr uint32_t PNG_CHUNK_LENGTH_MAX = 0x7FFFFFFF;
+constexpr uint32_t PNG_END_CRC = 0xAE426082;  // of "IEND" and no data
+constexpr uint32_t PNG_CHUNKS_MAX = 1000000;
+
+bool ChunkTypeIsLetters(const char (&type)[4]) {
+    for (char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+// The chunks after the header, by their lengths, to an end chunk whose CRC
+// holds; where it ends.
+bool WalkPngChunks(Reader& object, const ProofContext& context, uint64_t& end) {
+    uint64_t at = sizeof(PNG_SIGNATURE) - 1;
+    for (uint32_t i = 0; i < PNG_CHUNKS_MAX && context.TimeLeft(); ++i) {
+        PngChunkHeader chunk;
+        if (!object.Read(at, chunk) || chunk.length.Value() > PNG_CHUNK_LENGTH_MAX ||
+            !ChunkTypeIsLetters(chunk.type))
+            return false;
+        uint64_t next = at + sizeof chunk + chunk.length.Value() + PNG_CHUNK_CRC;
+        if (std::string(chunk.type, 4) == "IEND") {
+            end = next;
+            return chunk.length.Value() == 0 && object.U32(at + sizeof chunk, true) == PNG_END_CRC;
+        }
+        at = next;
+    }
+    return false;
+}
+
+constexpr uint8_t JPEG_RESTART_FIRST = 0xD0, JPEG_RESTART_LAST = 0xD7, JPEG_TEM = 0x01;
+constexpr uint8_t JPEG_SOF_PRECISIONS[] = {8, 12, 16};
+constexpr int JPEG_COMPONENTS_MAX = 4;
+constexpr uint64_t JPEG_FRAME_COMPONENT = 3, JPEG_SCAN_COMPONENT = 2;
+
+// The markers a JPEG's first segment may have: an application segment,
+// tables, a comment, a frame.
+bool PlausibleFirstMarker(uint8_t marker) {
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xDB || marker == JPEG_DHT ||
+           marker == 0xFE || marker == 0xDD || marker == JPEG_BASELINE ||
+           marker == JPEG_PROGRESSIVE;
+}
+
+bool FrameHolds(Reader& object, uint64_t at, uint16_t length, std::string& size) {
+    JpegFrame frame;
+    if (!object.Read(at, frame)) return false;
+    uint8_t components = object.U8(at + sizeof frame);
+    bool precise = std::find(std::begin(JPEG_SOF_PRECISIONS), std::end(JPEG_SOF_PRECISIONS),
+                             frame.precision) != std::end(JPEG_SOF_PRECISIONS);
+    size = Size(frame.width.Value(), frame.height.Value());
+    return precise && frame.width.Value() && frame.height.Value() && components >= 1 &&
+           components <= JPEG_COMPONENTS_MAX &&
+           length == sizeof frame - 2 + 1 + JPEG_FRAME_COMPONENT * components;
+}
+
+// The coded data after a scan's header: bytes up to the first marker that
+// is neither a stuffed zero, a restart nor fill.
+bool SkipCodedData(Reader& object, uint64_t& at, const ProofContext& context) {
+    constexpr size_t CHUNK = 64 * 1024;
+    for (uint64_t start = at; at - start < context.dataLimit && context.TimeLeft();) {
+        std::vector<uint8_t> bytes = object.Block(at, CHUNK);
+        if (bytes.size() < 2) return false;
+        const uint8_t* end = bytes.data() + bytes.size() - 1;
+        for (const uint8_t* p = bytes.data(); (p = FindByte(p, end, JPEG_PREFIX)) < end; ++p) {
+            uint8_t next = p[1];
+            if (next == 0 || next == JPEG_PREFIX ||
+                (next >= JPEG_RESTART_FIRST && next <= JPEG_RESTART_LAST))
+                continue;
+            at += static_cast<uint64_t>(p - bytes.data());
+            return true;
+        }
+        at += bytes.size() - 1;
+    }
+    return false;
+}
+
+// The segments in the format's order, each of a length that fits: a frame
+// before its scans, every scan's coded data to the next marker, and the
+// end of the image after a scan.
+bool WalkJpeg(Reader& object, const ProofContext& context, uint64_t& end, std::string& size) {
+    bool frame = false, scanned = false;
+    uint64_t at = 2;
+    for (int step = 0; step < JPEG_SEGMENT_LIMIT * 100 && context.TimeLeft(); ++step) {
+        JpegSegment segment;
+        if (!object.Read(at, segment) || segment.prefix != JPEG_PREFIX) return false;
+        uint8_t marker = segment.marker;
+        if (marker == JPEG_PREFIX) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_END_OF_IMAGE) {
+            end = at + 2;
+            return frame && scanned;
+        }
+        if (marker == JPEG_TEM || (marker >= JPEG_RESTART_FIRST && marker <= JPEG_RESTART_LAST))
+            return false;  // no standalone marker lies between segments
+        uint16_t length = segment.length.Value();
+        if (length < sizeof segment.length) return false;
+        if (IsFrameMarker(marker)) {
+            if (frame || !FrameHolds(object, at, length, size)) return false;
+            frame = true;
+        }
+        at += 2ull + length;
+        if (marker == JPEG_START_OF_SCAN) {
+            uint8_t components = object.U8(at - length + 2);
+            if (!frame || components < 1 || components > JPEG_COMPONENTS_MAX ||
+                length != 2 + 1 + JPEG_SCAN_COMPONENT * components + 3 ||
+                !SkipCodedData(object, at, context))
+                return false;
+            scanned = true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ProvePng(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    PngHead head;
+    constexpr uint64_t HEADER_DATA = 13;
+    uint64_t typeAt = offsetof(PngHead, chunkType);
+    std::vector<uint8_t> checked = object.Block(typeAt, 4 + HEADER_DATA);
+    uint64_t end = 0;
+    if (!object.Read(0, head) || !object.Matches(typeAt, "IHDR") ||
+        head.chunkLength.Value() != HEADER_DATA || checked.size() != 4 + HEADER_DATA ||
+        Crc32(checked) != object.U32(typeAt + 4 + HEADER_DATA, true) || head.width.Value() == 0 ||
+        head.height.Value() == 0 || head.width.Value() > PNG_CHUNK_LENGTH_MAX ||
+        head.height.Value() > PNG_CHUNK_LENGTH_MAX || !PngColours(head.colourType) ||
+        !WalkPngChunks(object, context, end))
+        return false;
+    proof = {"PNG", Size(head.width.Value(), head.height.Value()), true, end, false};
+    return true;
+}
+
+bool QuickJpeg(const uint8_t* mark, size_t available) {
+    return available < 4 || PlausibleFirstMarker(mark[3]);
+}
+
+bool ProveJpeg(Reader& object, const ProofContext& context, ObjectProof& proof) {
+    uint64_t end = 0;
+    std::string size;
+    if (!object.Matches(0, JPEG_SIGNATURE) || !PlausibleFirstMarker(object.U8(3)) ||
+        !WalkJpeg(object, context, end, size))
+        return false;
+    proof = {"JPEG", size, true, end, false};
+    return true;
 }
 
 }  // namespace qvrc

@@ -3,6 +3,7 @@
 // of its format (it then adds nothing) and true when it identified the file.
 #pragma once
 
+#include "formats/shared/embedded.h"
 #include "read/reader.h"
 #include "report/report.h"
 
@@ -46,5 +47,10 @@ bool IdentifyAdts(Reader& file, Report& report);              // twelve sync bit
 bool IdentifyJpegXlCodestream(Reader& file, Report& report);  // two bytes
 bool IdentifyMegaDrive(Reader& file, Report& report);         // "SEGA" at 0x100
 bool IdentifyMsxRom(Reader& file, Report& report);            // two letters
+
+// PNG and JPEG inside another file (formats/shared/embedded.h).
+bool ProvePng(Reader& object, const ProofContext& context, ObjectProof& proof);
+bool QuickJpeg(const uint8_t* mark, size_t available);
+bool ProveJpeg(Reader& object, const ProofContext& context, ObjectProof& proof);
 
 }  // namespace qvrc

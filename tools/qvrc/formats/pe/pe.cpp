@@ -13,7 +13,6 @@
 #include "formats/pe/pe_image.h"
 #include "formats/pe/pe_imports.h"
 #include "formats/pe/pe_resources.h"
-#include "formats/shared/appended_archive.h"
 #include "formats/shared/coff_machines.h"
 
 namespace qvrc {
@@ -100,7 +99,6 @@ void ReportOverlay(Reader& file, const PeImage& image, Report& report) {
     // A signed bundle's trailer lies before the certificate table.
     if (image.AppendedDataEnd(file.Size()) < file.Size())
         report.places.overlayEnd = image.AppendedDataEnd(file.Size());
-    ReportAppendedArchive(file, report);
 }
 
 std::string FormatLine(const PeImage& image) {
@@ -133,7 +131,6 @@ void ReportDosOverlay(Reader& file, const pe::DosHeader& dos, Report& report) {
     report.Add(LineKind::Overlay, Plural(file.Size() - image, "byte") + " after the DOS image");
     report.places.hasOverlay = true;
     report.places.overlay = image;
-    ReportAppendedArchive(file, report);
 }
 
 void IdentifyPe(Reader& file, uint64_t newHeader, Report& report) {

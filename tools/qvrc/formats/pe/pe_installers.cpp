@@ -1,6 +1,6 @@
 // Installers proved by the structures their loaders read: NSIS's first
 // header behind the stub, Inno Setup's offset table and the setup data it
-// leads to, and a cabinet kept as a resource (IExpress's and others').
+// leads to. (The archives they carry are on the holds: line.)
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -9,7 +9,6 @@
 #include "fields/text.h"
 #include "formats/pe/pe_detections.h"
 #include "formats/pe/pe_resources.h"
-#include "formats/shared/appended_archive.h"
 #include "formats/shared/crc32.h"
 #include "read/byte_search.h"
 #include "read/layout.h"
@@ -125,25 +124,11 @@ void ReportInno(Reader& file, const PeImage& image, Report& report) {
     }
 }
 
-// A cabinet as an RCDATA resource, whole by its own header.
-void ReportResourceCabinet(Reader& file, const PeImage& image, Report& report) {
-    for (const PeResource& r : ResourcesOf(image, pe::RT_RCDATA)) {
-        ProvedArchive cab;
-        if (!ArchiveAt(file, r.offset, r.offset + r.size, cab) || std::string(cab.name) != "CAB")
-            continue;
-        report.proven.push_back(
-            {LineKind::Archive, "CAB",
-             "CAB, " + SizeText(cab.size) + " in a resource at " + Hex(r.offset)});
-        return;
-    }
-}
-
 }  // namespace
 
 void ReportInstallers(Reader& file, const PeImage& image, Report& report) {
     ReportNsis(file, image, report);
     ReportInno(file, image, report);
-    ReportResourceCabinet(file, image, report);
 }
 
 }  // namespace qvrc

@@ -9,22 +9,8 @@
 namespace qvrc {
 namespace {
 
-// Optional fields follow the fixed header as its flags say.
-constexpr uint8_t GZIP_FLAG_HEADER_CRC = 0x02;  // a CRC-16 of the header ends it
-constexpr uint8_t GZIP_FLAG_EXTRA = 0x04;       // a 16-bit length, then the field
-constexpr uint8_t GZIP_FLAG_NAME = 0x08;        // the original name, NUL-terminated
-constexpr uint8_t GZIP_FLAG_COMMENT = 0x10;     // a comment, NUL-terminated
-constexpr size_t GZIP_NAME_LIMIT = 1024;        // bytes of the name read
-constexpr size_t GZIP_TEXT_LIMIT = 64 * 1024;   // bytes a text field is followed through
-
-struct GzipHeader {
-    char signature[2];
-    uint8_t method, flags;
-    Le32 modified;
-    uint8_t extraFlags, system;
-};
-static_assert(sizeof(GzipHeader) == 10);
-static_assert(offsetof(GzipHeader, flags) == 3);
+constexpr size_t GZIP_NAME_LIMIT = 1024;       // bytes of the name read
+constexpr size_t GZIP_TEXT_LIMIT = 64 * 1024;  // bytes a text field is followed through
 
 // Where the compressed data starts after the text fields from `at`; 0 when
 // one runs out of the file.
