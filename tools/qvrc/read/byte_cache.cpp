@@ -18,6 +18,12 @@ void ByteCache::KeepNoMore() {
     keeping_ = false;
 }
 
+void ByteCache::KeepRest() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (wholeRead_ || size_ > WHOLE_READ_MAX) return;
+    for (uint64_t window = 0; window * CACHE_WINDOW < size_; ++window) Window(window);
+}
+
 void ByteCache::VisitKept(SpanVisitor& visitor, size_t piece) {
     std::lock_guard<std::mutex> guard(lock_);
     if (wholeRead_) {

@@ -43,6 +43,10 @@ public:
     // rest read straight into the caller's buffer (the entropy pass, which
     // reads each byte once anyway, on several threads).
     void KeepNoMore();
+    // Reads and keeps what is not yet read of a file of up to
+    // WHOLE_READ_MAX bytes, window by window, so that all of it can be
+    // visited; each byte is still read once. Nothing for a larger file.
+    void KeepRest();
     // Hands `visitor` every byte read so far and still kept, in order, in
     // spans of at most `piece` bytes: what a scan without a pass over the
     // whole file can search.
