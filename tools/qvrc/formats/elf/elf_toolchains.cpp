@@ -50,10 +50,7 @@ ProgramMarks MarksOf(Reader& file, const ElfFile& elf, Report& report) {
         if (d.tag == DT_NEEDED) marks.libraries.push_back(TextAt(strings, d.value));
     for (const char* name : DATA_SECTIONS)
         if (const Section* s = elf.FindSection(name); s && s->type != SHT_NOBITS)
-            AddSectionData(marks.data, s->size, [&](uint64_t at, size_t size) {
-                std::vector<uint8_t> bytes = file.Block(s->offset + at, size);
-                return std::string(View(bytes));
-            });
+            AddSectionData(marks.data, file, s->offset, s->size);
     if (const Section* info = elf.FindSection(".debug_info")) {
         std::vector<uint8_t> head = SectionBytes(file, *info, DEBUG_INFO_HEAD, report);
         marks.debugInfo = View(head);

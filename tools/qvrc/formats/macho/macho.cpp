@@ -374,10 +374,7 @@ ProgramMarks MarksOf(Reader& file, const Facts& facts) {
     for (const std::string& dylib : facts.dylibs) marks.libraries.push_back(dylib);
     for (const NamedSection& section : facts.sections)
         if (section.name == "__const" || section.name == "__cstring" || section.name == "__rodata")
-            AddSectionData(marks.data, section.size, [&](uint64_t at, size_t size) {
-                std::vector<uint8_t> bytes = file.Block(section.offset + at, size);
-                return std::string(View(bytes));
-            });
+            AddSectionData(marks.data, file, section.offset, section.size);
     uint64_t size = file.Size();
     std::vector<uint8_t> tail =
         file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);

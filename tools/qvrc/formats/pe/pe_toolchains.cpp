@@ -52,11 +52,7 @@ std::string DataSections(Reader& file, const PeImage& image) {
     std::string data;
     for (const char* name : DATA_SECTIONS)
         for (const PeSection& s : image.sections)
-            if (s.name == name)
-                AddSectionData(data, s.rawSize, [&](uint64_t at, size_t size) {
-                    std::vector<uint8_t> bytes = file.Block(s.rawOffset + at, size);
-                    return std::string(View(bytes));
-                });
+            if (s.name == name) AddSectionData(data, file, s.rawOffset, s.rawSize);
     return data;
 }
 
