@@ -78,6 +78,7 @@ json)
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
 peers)
+    export TMPDIR=$build/tmp && mkdir -p "$TMPDIR"
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" process "$native" "$build/fixtures" "${1:-3}"
     python3 "$root/bench/peers_bench.py" batch "$native" "$build/fixtures" "${1:-3}" ;;
@@ -85,6 +86,7 @@ tree)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" ;;
 allocations)
+    export TMPDIR=$build/tmp && mkdir -p "$TMPDIR"
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" allocations "$native" "$build/fixtures" "$@" ;;
 holds)
