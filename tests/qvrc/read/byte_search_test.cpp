@@ -13,6 +13,7 @@
 
 #include "read/byte_search.h"
 #include "read/multi_search.h"
+#include "read/pair_set.h"
 
 namespace {
 
@@ -265,3 +266,30 @@ TEST(MultiSearchTest, TheSameLiteralTwiceIsOneAndTheSearchStopsWhenAsked) {
 }
 
 }  // namespace
+
+// The next pair of a set, through the nibble tables as against the set
+// alone: the same place for sets of the marks' size and for sets too large
+// for the tables, in data of few byte values (where pairs and the pairs
+// the tables let through are common) and of all, up to its last byte.
+TEST(PairSetTest, TablesFindWhatTheSetAloneFinds) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 400; ++round) {
+        qvrc::PairSet set;
+        int values = round % 2 ? 256 : 4 + round % 5;
+        size_t pairs = round % 4 == 3 ? 4000 : 1 + round % 40;
+        for (size_t i = 0; i < pairs; ++i) {
+            Bytes pair = RandomBytes(random, 2, values);
+            set.Add(pair[0], pair[1]);
+        }
+        set.Finish();
+        EXPECT_EQ(set.Filtered(), pairs < 4000) << "round " << round;
+        Bytes data = RandomBytes(random, 1 + random() % 300, values);
+        const uint8_t* last = data.data() + data.size() - 1;
+        for (const uint8_t* at = data.data(); at <= last;) {
+            const uint8_t* words = set.NextByWords(at, last);
+            ASSERT_EQ(set.NextByTables(at, last), words) << "round " << round;
+            ASSERT_TRUE(words == last || set.Has(words[0], words[1]));
+            at = words + 1;
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "read/pair_set.h"
+
 namespace qvrc {
 
 class MultiSearch {
@@ -72,7 +74,6 @@ private:
     // would start a literal when every literal has two (one bit for each of
     // the 65536 pairs), else by the root's table.
     static constexpr size_t SKIP_BYTES_MAX = 4;
-    static constexpr size_t PAIR_WORDS = 65536 / 32;  // 32-bit words: cheap on every target
 
     // Where the next byte that starts a literal lies, at or after a place.
     class RootSkip {
@@ -119,7 +120,8 @@ private:
     // pair, which is far rarer than its first byte (0x55 starts "UPX!" and
     // fills x86 code).
     std::vector<int> rootSecond_;
-    std::vector<uint32_t> pairs_;  // the pairs that start one; empty: not used
+    PairSet pairs_;  // the pairs that start one, when every literal has two
+    bool byPairs_ = false;
     size_t literals_ = 0;
 };
 
