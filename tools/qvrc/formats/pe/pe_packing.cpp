@@ -92,6 +92,7 @@ PackingEvidence Weigh(Reader& file, const PeImage& image) {
     evidence.entryInLastSection = code == &image.sections.back();
     evidence.importsKnown = true;
     evidence.imports = image.imports;
+    if (!VerdictPossible(evidence)) return evidence;  // no sign for an entropy to join
     for (const PeSection& s : image.sections) {
         if (s.rawSize == 0) continue;
         SectionEntropy measured{s.name, SampleEntropy(file, s)};
