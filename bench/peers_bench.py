@@ -3,7 +3,8 @@
 
     peers_bench.py process QVRC FIXTURES [ROUNDS]   a process a file, 80 files a family
     peers_bench.py batch QVRC FIXTURES [ROUNDS]     1,000 files a family in one process
-    peers_bench.py tree QVRC [FOLDER] [ROUNDS]      a whole tree (/usr) on 1 .. all threads
+    peers_bench.py tree QVRC [FOLDER] [ROUNDS] [OPTION...]
+                                                    a whole tree (/usr) on 1 .. all threads
     peers_bench.py allocations QVRC FIXTURES [OTHER_QVRC]
                                                     memory asked for per file, 1,000 a family
 
@@ -20,7 +21,8 @@ its start to its end (wall) and by the processor time the system gives it
 counts, per file for `process`, per run for the others. `tree` times
 `qvrc --json --jobs=N FOLDER` for N = 1, 2, 4, 8 and every core against
 `find FOLDER -type f | xargs -P<cores> -n200 file -b`, with each one's peak
-memory, and checks that one thread and every core give the same bytes.
+memory, and checks that one thread and every core give the same bytes;
+OPTIONs (such as -showentropy:no) go to every qvrc run.
 `allocations` counts the calls to the C library's allocator per file
 (bench/count_allocations.c, preloaded), of QVRC and of another build of
 the scanner to compare with. The load of the machine is printed before and
@@ -191,12 +193,12 @@ def digest_of(argv):
     return digest.hexdigest(), lines
 
 
-def bench_tree(qvrc, folder, rounds):
+def bench_tree(qvrc, folder, rounds, options):
     cores = os.cpu_count()
-    print("qvrc --json --jobs=N %s against find | xargs -P%d -n200 file -b, best of %d; load %s"
-          % (folder, cores, rounds, load()))
-    one, lines = digest_of([qvrc, "--json", "--jobs=1", folder])
-    every, _ = digest_of([qvrc, "--json", folder])
+    print("qvrc --json --jobs=N %s%s against find | xargs -P%d -n200 file -b, best of %d; load %s"
+          % ("".join(o + " " for o in options), folder, cores, rounds, load()))
+    one, lines = digest_of([qvrc, "--json", "--jobs=1"] + options + [folder])
+    every, _ = digest_of([qvrc, "--json"] + options + [folder])
     print("%d objects; --jobs=1 and every core: %s" % (lines, "the same bytes" if one == every
                                                      else "DIFFERENT OUTPUT"))
     peer = ["sh", "-c", "find '%s' -type f -print0 | xargs -0 -P%d -n200 file -b >/dev/null"
@@ -204,7 +206,8 @@ def bench_tree(qvrc, folder, rounds):
     counts = [n for n in (1, 2, 4, 8) if n < cores] + [cores]
     best = {}
     for r in range(rounds):
-        ways = [(n, [qvrc, "--json", "--jobs=%d" % n, folder]) for n in counts] + [("file", peer)]
+        ways = [(n, [qvrc, "--json", "--jobs=%d" % n] + options + [folder]) for n in counts]
+        ways.append(("file", peer))
         for name, argv in (ways if r % 2 == 0 else list(reversed(ways))):
             wall, cpu, peak = run(argv)
             old = best.get(name, (1e9, 1e9, 0))
@@ -260,7 +263,7 @@ def main():
     mode, qvrc = sys.argv[1], os.path.realpath(sys.argv[2])
     if mode == "tree":
         folder = sys.argv[3] if len(sys.argv) > 3 else "/usr"
-        bench_tree(qvrc, folder, int(sys.argv[4]) if len(sys.argv) > 4 else 3)
+        bench_tree(qvrc, folder, int(sys.argv[4]) if len(sys.argv) > 4 else 3, sys.argv[5:])
         return
     fixtures = sys.argv[3]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 and mode != "allocations" else 3

@@ -12,7 +12,8 @@
 #                                           against all, native and under Wine
 #   scripts/bench.sh peers [ROUNDS]         the native scanner against file -b: a process
 #                                           a file and 1,000 files in one, by family
-#   scripts/bench.sh tree [FOLDER [ROUNDS]] qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
+#   scripts/bench.sh tree [FOLDER [ROUNDS [OPTION...]]]
+#                                           qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
 #                                           every thread against parallel file -b
 #   scripts/bench.sh allocations [QVRC]     calls to the allocator per file (and QVRC's)
 #   scripts/bench.sh holds [BASELINE_NATIVE BASELINE_EXE]
@@ -84,7 +85,7 @@ peers)
     python3 "$root/bench/peers_bench.py" batch "$native" "$build/fixtures" "${1:-3}" ;;
 tree)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
-    python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" ;;
+    python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" "${@:3}" ;;
 allocations)
     export TMPDIR=$build/tmp && mkdir -p "$TMPDIR"
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)

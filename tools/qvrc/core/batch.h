@@ -28,7 +28,10 @@ using WriteBatch = std::function<bool(const std::vector<std::string>& batch)>;
 
 namespace ordered {
 
-constexpr size_t AHEAD_PER_JOB = 64;            // files a thread may run ahead of the writing
+// Files a thread may run ahead of the writing: enough that the others go
+// on while one reads a file of hundreds of MiB (at tens of thousands of
+// files a second), about a KiB each while they wait.
+constexpr size_t AHEAD_PER_JOB = 4096;
 constexpr size_t ONE_THREAD_BATCH = 64 * 1024;  // bytes of results kept back on one thread
 
 // What `name` hands its entries to, on the namer's thread: Add is false once
