@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The native scanner against file(1), interleaved in one run.
 
+    peers_bench.py startup QVRC [ROUNDS]            qvrc --version against file --version
     peers_bench.py process QVRC FIXTURES [ROUNDS]   a process a file, 80 files a family
     peers_bench.py batch QVRC FIXTURES [ROUNDS]     1,000 files a family in one process
     peers_bench.py tree QVRC [FOLDER] [ROUNDS] [OPTION...]
@@ -121,6 +122,19 @@ def filled(paths, count):
 
 def ratio(a, b):
     return "%.2f" % (a / b) if b > 0 else "-"
+
+
+def bench_startup(qvrc, rounds):
+    """Start-up alone: each program's --version, in turn, ROUNDS hundred times; the median."""
+    times = {"qvrc": [], "file": []}
+    ways = [("qvrc", [qvrc, "--version"]), ("file", ["file", "--version"])]
+    for r in range(rounds * 100):
+        for name, argv in (ways if r % 2 == 0 else list(reversed(ways))):
+            times[name].append(run(argv)[0])
+    median = {name: sorted(t)[len(t) // 2] for name, t in times.items()}
+    print("start-up, --version, median of %d each: qvrc %.2f ms, file %.2f ms, ratio %s; load %s"
+          % (rounds * 100, median["qvrc"] * 1000, median["file"] * 1000,
+             ratio(median["qvrc"], median["file"]), load()))
 
 
 def bench_process(qvrc, fixtures, rounds):
@@ -258,9 +272,13 @@ def bench_allocations(qvrc, fixtures, other, work):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("process", "batch", "tree", "allocations"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("startup", "process", "batch", "tree",
+                                                 "allocations"):
         sys.exit(__doc__)
     mode, qvrc = sys.argv[1], os.path.realpath(sys.argv[2])
+    if mode == "startup":
+        bench_startup(qvrc, int(sys.argv[3]) if len(sys.argv) > 3 else 5)
+        return
     if mode == "tree":
         folder = sys.argv[3] if len(sys.argv) > 3 else "/usr"
         bench_tree(qvrc, folder, int(sys.argv[4]) if len(sys.argv) > 4 else 3, sys.argv[5:])

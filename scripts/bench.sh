@@ -10,8 +10,8 @@
 #   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
 #   scripts/bench.sh json [COPIES]          qvrc --json's files per second, one core
 #                                           against all, native and under Wine
-#   scripts/bench.sh peers [ROUNDS]         the native scanner against file -b: a process
-#                                           a file and 1,000 files in one, by family
+#   scripts/bench.sh peers [ROUNDS]         the native scanner against file: start-up, a
+#                                           process a file and 1,000 files in one, by family
 #   scripts/bench.sh tree [FOLDER [ROUNDS [OPTION...]]]
 #                                           qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
 #                                           every thread against parallel file -b
@@ -28,6 +28,9 @@ build=${QVR_BUILD_DIR:-$root/build}
 which=${1:-runner}
 shift || true
 wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+# What the benchmarks make lies in the build folder.
+export TMPDIR=$build/tmp
+mkdir -p "$TMPDIR"
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
@@ -79,15 +82,14 @@ json)
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
 peers)
-    export TMPDIR=$build/tmp && mkdir -p "$TMPDIR"
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" startup "$native"
     python3 "$root/bench/peers_bench.py" process "$native" "$build/fixtures" "${1:-3}"
     python3 "$root/bench/peers_bench.py" batch "$native" "$build/fixtures" "${1:-3}" ;;
 tree)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" "${@:3}" ;;
 allocations)
-    export TMPDIR=$build/tmp && mkdir -p "$TMPDIR"
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     python3 "$root/bench/peers_bench.py" allocations "$native" "$build/fixtures" "$@" ;;
 holds)
