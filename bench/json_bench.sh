@@ -6,8 +6,8 @@
 #
 #   bench/json_bench.sh FIXTURES_FOLDER [COPIES] -- QVRC [WRAPPER...]
 #
-# The corpus is the small fixtures (up to 1 MiB; each family's, by their
-# names, which are unique) copied COPIES times (40: some 5000 files) plus
+# The corpus is the small fixtures (up to 1 MiB; each family's in its
+# folder) copied COPIES times (40: some 5000 files) plus
 # the large ones once. Each count of threads runs
 # three times, warm, and the best run counts; "cores busy" is its processor
 # time over its wall time. Other load on the machine shows in the figures.
@@ -26,8 +26,9 @@ trap 'rm -rf "$work"' EXIT
 for ((copy = 0; copy < copies; ++copy)); do
     mkdir -p "$work/corpus/copy$copy"
     size=$((copy == 0 ? 1 << 40 : 1 << 20))
-    find "$fixtures" -type f -size -$((size + 1))c \
-        -exec cp -t "$work/corpus/copy$copy" {} +
+    # Each family's folder kept: two families may have files of one name.
+    (cd "$fixtures" && find . -type f -size -$((size + 1))c \
+        -exec cp --parents -t "$work/corpus/copy$copy" {} +)
 done
 files=$(find "$work/corpus" -type f | wc -l)
 megabytes=$(du -sm --apparent-size "$work/corpus" | cut -f1)

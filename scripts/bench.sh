@@ -10,6 +10,12 @@
 #   scripts/bench.sh search [MiB]           the byte search against a loop and memchr
 #   scripts/bench.sh json [COPIES]          qvrc --json's files per second, one core
 #                                           against all, native and under Wine
+#   scripts/bench.sh peers [ROUNDS]         the native scanner against file: start-up, a
+#                                           process a file and 1,000 files in one, by family
+#   scripts/bench.sh tree [FOLDER [ROUNDS [OPTION...]]]
+#                                           qvrc --json FOLDER (/usr) on 1, 2, 4, 8 and
+#                                           every thread against parallel file -b
+#   scripts/bench.sh allocations [QVRC]     calls to the allocator per file (and QVRC's)
 #   scripts/bench.sh holds [BASELINE_NATIVE BASELINE_EXE]
 #                                           1 GiB files and a corpus with and without
 #                                           the entropy (and the search on it), native
@@ -22,6 +28,9 @@ build=${QVR_BUILD_DIR:-$root/build}
 which=${1:-runner}
 shift || true
 wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+# What the benchmarks make lies in the build folder.
+export TMPDIR=$build/tmp
+mkdir -p "$TMPDIR"
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
@@ -34,11 +43,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # name order so that each kind's range of sizes comes in.
 real_files() {
     cmake --build "$build" --target qvr_fixtures >/dev/null
+    # (awk counts, not head: head ending early would end the pipeline with SIGPIPE)
     {
-        find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1' | head -n 100
-        find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort | awk 'NR % 5 == 1' |
-            head -n 50
-        find "$build/fixtures" -type f -size +0 | sort | head -n 50
+        find "$wine_dlls" -type f | sort | awk 'NR % 7 == 1 && ++n <= 100'
+        find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' | sort |
+            awk 'NR % 5 == 1 && ++n <= 50'
+        find "$build/fixtures" -type f -size +0 | sort | awk '++n <= 50'
     } | while read -r file; do windows_path "$file"; done
 }
 
@@ -71,6 +81,17 @@ json)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- "$native"
     "$root/bench/json_bench.sh" "$build/fixtures" "${1:-40}" -- wine "$build/bin/qvrc.exe" ;;
+peers)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" startup "$native"
+    python3 "$root/bench/peers_bench.py" process "$native" "$build/fixtures" "${1:-3}"
+    python3 "$root/bench/peers_bench.py" batch "$native" "$build/fixtures" "${1:-3}" ;;
+tree)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" tree "$native" "${1:-/usr}" "${2:-3}" "${@:3}" ;;
+allocations)
+    native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
+    python3 "$root/bench/peers_bench.py" allocations "$native" "$build/fixtures" "$@" ;;
 holds)
     native=$("$root/scripts/build-linux.sh" "$build/linux" qvrc)
     cmake --build "$build" --target qvr_fixtures >/dev/null
@@ -79,7 +100,8 @@ holds)
     "$root/bench/holds_bench.sh" "$build/tmp/holds" "$build/fixtures" -- wine "$build/bin/qvrc.exe" \
         ${2:+-- wine "$2"} ;;
 *)
-    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json|holds [...]" >&2
+    echo "usage: $0 runner|scanner|rules|worst-rules|startup|bytes|search|json|peers|tree|" \
+        "allocations|holds [...]" >&2
     exit 2 ;;
 esac
 echo "load: $(uptime)"

@@ -187,9 +187,16 @@ TEST(HoldsTest, MarksAcrossTheJoinsOfThePassesSpansAreFound) {
     EXPECT_NE(holds.find(", PNG at 0x1FFFFB ("), std::string::npos) << holds;
 }
 
-// Without the pass, a file larger than the cache reads whole is searched
-// where the scan read it, and the line says how much.
+// Without the pass, a file the cache may read whole is searched whole,
+// though its parsers read only its start; a larger one is searched where
+// the scan read it, and the line says how much.
 TEST(HoldsTest, WithoutThePassTheBytesTheScanReadAreSearched) {
+    Bytes small(2 * MIB, 0);
+    Place(small, 3 * MIB / 2, RequiredFixture("media/real-rgb.png"));
+    std::string whole = Scan(small);
+    EXPECT_NE(whole.find("\r\nholds: PNG at 0x180000 ("), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("searched"), std::string::npos) << whole;
+
     Bytes png = RequiredFixture("media/real-rgb.png"), bytes(6 * MIB, 0);
     Place(bytes, 0x100, png);
     Place(bytes, 5 * MIB, png);

@@ -71,6 +71,31 @@ TEST(ByteCacheTest, ASmallFileIsReadInOneRead) {
     EXPECT_EQ(source.bytesRead, bytes.size());
 }
 
+// Without a pass over every byte to follow, a small file is read as a
+// large one is: only the windows asked for, each once; and what is held
+// is shown in place.
+TEST(ByteCacheTest, WithoutAPassASmallFileIsReadInTheWindowsAskedFor) {
+    Bytes bytes = RandomBytes(qvrc::WHOLE_READ_MAX / 2, 7);
+    CountingSource source(bytes);
+    qvrc::ByteCache cache(source, false);
+    std::mt19937 random(8);
+    Bytes got(100);
+    for (uint64_t at : {uint64_t(10), uint64_t(20), uint64_t(bytes.size() - 100), uint64_t(30)}) {
+        ASSERT_EQ(cache.ReadAt(at, got.data(), got.size()), got.size());
+        ASSERT_EQ(std::memcmp(got.data(), bytes.data() + at, got.size()), 0) << "at " << at;
+    }
+    EXPECT_EQ(source.reads, 2u) << "the first window and the last";
+    EXPECT_EQ(source.bytesRead, 2 * qvrc::CACHE_WINDOW);
+    qvrc::ByteView held = cache.View(40, 8);
+    ASSERT_NE(held.data, nullptr);
+    EXPECT_EQ(held.size, qvrc::CACHE_WINDOW - 40) << "to the end of its window";
+    EXPECT_EQ(std::memcmp(held.data, bytes.data() + 40, held.size), 0);
+    EXPECT_EQ(cache.View(qvrc::CACHE_WINDOW - 4, 8).data, nullptr) << "across two windows";
+    ExpectSameBytes(cache, bytes, random, 200);
+    cache.KeepNoMore();
+    ExpectSameBytes(cache, bytes, random, 100);
+}
+
 TEST(ByteCacheTest, ALargeFileIsReadOnceInWindowsThatThePassShares) {
     Bytes bytes = RandomBytes(qvrc::WHOLE_READ_MAX + 3 * qvrc::CACHE_WINDOW + 17, 3);
     CountingSource source(bytes);

@@ -8,10 +8,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "read/byte_search.h"
 #include "read/multi_search.h"
+#include "read/pair_set.h"
 
 namespace {
 
@@ -44,8 +46,14 @@ struct Way {
 const Way WAYS[] = {
     {"words", qvrc::byte_search::FindByteWords, qvrc::byte_search::FindBytesWords},
     {"sse2", qvrc::byte_search::FindByteSse2, qvrc::byte_search::FindBytesSse2},
+    {"avx2", qvrc::byte_search::FindByteAvx2, qvrc::byte_search::FindBytesAvx2},
     {"chosen", qvrc::FindByte, qvrc::FindBytes},
 };
+
+// The AVX2 way only where the processor has it.
+bool Runs(const Way& way) {
+    return std::string(way.name) != "avx2" || qvrc::byte_search::Avx2Available();
+}
 
 TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
 #if defined(__i386__) || defined(__x86_64__)
@@ -53,6 +61,7 @@ TEST(ByteSearchTest, FindsWhatAPlainLoopFinds) {
 #endif
     std::mt19937 random(2026);
     for (const Way& way : WAYS) {
+        if (!Runs(way)) continue;
         SCOPED_TRACE(way.name);
         for (int round = 0; round < 3000; ++round) {
             Bytes data = RandomBytes(random, random() % 300, 1 + round % 4);
@@ -76,7 +85,7 @@ TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
     Bytes data(4096, 0);
     const uint8_t needle[] = {0, 0, 7, 0};
     for (const Way& way : WAYS)
-        for (size_t at = 0; at + sizeof needle <= data.size(); at += 37) {
+        for (size_t at = 0; Runs(way) && at + sizeof needle <= data.size(); at += 37) {
             SCOPED_TRACE(testing::Message() << way.name << " at " << at);
             std::memcpy(data.data() + at, needle, sizeof needle);
             const uint8_t* end = data.data() + data.size();
@@ -86,6 +95,38 @@ TEST(ByteSearchTest, FindsAtEveryPlaceOfALongBlock) {
                       static_cast<ptrdiff_t>(at + 2));
             data[at + 2] = 0;
         }
+}
+
+// The words at every fourth byte from the start, whole before the end.
+TEST(ByteSearchTest, FindWordFindsWhatAPlainLoopFinds) {
+    using FindWordFunction = const uint8_t* (*)(const uint8_t*, const uint8_t*, uint32_t, uint32_t);
+    const std::pair<const char*, FindWordFunction> ways[] = {
+        {"words", qvrc::byte_search::FindWordWords},
+        {"sse2", qvrc::byte_search::FindWordSse2},
+        {"avx2", qvrc::byte_search::FindWordAvx2},
+        {"chosen", qvrc::FindWord}};
+    std::mt19937 random(31);
+    for (auto [name, find] : ways) {
+        if (std::string(name) == "avx2" && !qvrc::byte_search::Avx2Available()) continue;
+        SCOPED_TRACE(name);
+        for (int round = 0; round < 2000; ++round) {
+            Bytes data = RandomBytes(random, random() % 200, 1 + round % 3);
+            const uint8_t* begin = data.data() + (data.empty() ? 0 : random() % data.size());
+            const uint8_t* end = data.data() + data.size();
+            uint32_t mask = round % 2 ? 0xFFFFFFF0u : 0xFFFFFFFFu, value = random() & mask;
+            if (end - begin >= 4 && round % 3 == 0) {  // one that is there
+                const uint8_t* w = begin + (random() % ((end - begin) / 4)) * 4;
+                value = (w[0] | w[1] << 8 | w[2] << 16 | uint32_t(w[3]) << 24) & mask;
+            }
+            const uint8_t* expected = begin;
+            for (; end - expected >= 4; expected += 4) {
+                uint32_t w = expected[0] | expected[1] << 8 | expected[2] << 16 |
+                             uint32_t(expected[3]) << 24;
+                if ((w & mask) == value) break;
+            }
+            ASSERT_EQ(find(begin, end, mask, value), expected) << "round " << round;
+        }
+    }
 }
 
 TEST(ByteSearchTest, TextFindAgreesWithTheStandardOne) {
@@ -120,9 +161,10 @@ TEST(ByteSearchTest, ViewIsTheBlockItselfAsText) {
 }
 
 // Every occurrence of every literal, in the order the search reports them:
-// by where they end, the longer first where two end at the same byte. The
-// later rounds start their literals with more bytes than the byte search
-// takes, each two bytes long at least: passed by their first pairs.
+// by where they end, the longer first where two end at the same byte; in
+// one search of the bytes or in parts. The later rounds start their
+// literals with more bytes than the byte search takes, each two bytes long
+// at least: passed by their first pairs.
 TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
     std::mt19937 random(17);
     for (int round = 0; round < 600; ++round) {
@@ -158,17 +200,25 @@ TEST(MultiSearchTest, ReportsWhatSearchingForEachLiteralFinds) {
                       [](const Hit& a, const Hit& b) { return a.size > b.size; });
             expected.insert(expected.end(), here.begin(), here.end());
         }
-        search.Run(
-            data.data(), data.size(),
-            [&](size_t literal, size_t start) {
-                size_t size = 0;
-                for (size_t i = 0; i < literals.size(); ++i)
-                    if (numbers[i] == literal) size = literals[i].size();
-                got.push_back({start + size, size, literal});
-                return true;
-            },
-            [] { return true; });
+        auto found = [&](size_t literal, size_t start) {
+            size_t size = 0;
+            for (size_t i = 0; i < literals.size(); ++i)
+                if (numbers[i] == literal) size = literals[i].size();
+            got.push_back({start + size, size, literal});
+            return true;
+        };
+        search.Run(data.data(), data.size(), found, [] { return true; });
         ASSERT_EQ(got, expected) << "round " << round;
+        // The same bytes in parts, as a file's windows come: what lies
+        // across two parts is found as in one.
+        got.clear();
+        qvrc::MultiSearch::Part part;
+        for (size_t at = 0; at < data.size();) {
+            size_t size = std::min<size_t>(1 + random() % 9, data.size() - at);
+            ASSERT_TRUE(search.RunPart(part, data.data() + at, size, found, [] { return true; }));
+            at += size;
+        }
+        ASSERT_EQ(got, expected) << "round " << round << ", in parts";
     }
 }
 
@@ -216,3 +266,30 @@ TEST(MultiSearchTest, TheSameLiteralTwiceIsOneAndTheSearchStopsWhenAsked) {
 }
 
 }  // namespace
+
+// The next pair of a set, through the nibble tables as against the set
+// alone: the same place for sets of the marks' size and for sets too large
+// for the tables, in data of few byte values (where pairs and the pairs
+// the tables let through are common) and of all, up to its last byte.
+TEST(PairSetTest, TablesFindWhatTheSetAloneFinds) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 400; ++round) {
+        qvrc::PairSet set;
+        int values = round % 2 ? 256 : 4 + round % 5;
+        size_t pairs = round % 4 == 3 ? 4000 : 1 + round % 40;
+        for (size_t i = 0; i < pairs; ++i) {
+            Bytes pair = RandomBytes(random, 2, values);
+            set.Add(pair[0], pair[1]);
+        }
+        set.Finish();
+        EXPECT_EQ(set.Filtered(), pairs < 4000) << "round " << round;
+        Bytes data = RandomBytes(random, 1 + random() % 300, values);
+        const uint8_t* last = data.data() + data.size() - 1;
+        for (const uint8_t* at = data.data(); at <= last;) {
+            const uint8_t* words = set.NextByWords(at, last);
+            ASSERT_EQ(set.NextByTables(at, last), words) << "round " << round;
+            ASSERT_TRUE(words == last || set.Has(words[0], words[1]));
+            at = words + 1;
+        }
+    }
+}

@@ -7,14 +7,18 @@ QVRC is the scanner, after a WRAPPER such as wine when it is the Windows
 program. The corpus is the build's real fixtures copied into many folders
 (the large ones into the first only), an archive made by `ar` with more
 members than a printed line holds, a disk partitioned by `sgdisk` with more
-partitions than the printed lines list, an empty file and, on POSIX, the links,
-pipes and names that a walk must survive. Every line must be strict JSON in
-UTF-8, the objects must follow schema 2, the paths must be every file once
-in byte order, and the output must not depend on the number of threads.
+partitions than the printed lines list, an empty file, names that fall
+between a folder's name and its paths and, on POSIX, the links, pipes and
+names that a walk must survive. Every line must be strict JSON in UTF-8,
+the objects must follow schema 2, the paths must be every file once in
+byte order, and the output must not depend on the number of threads; paths
+handed over one at a time on standard input get each its object before the
+next is sent.
 """
 import json
 import os
 import re
+import select
 import shutil
 import stat
 import subprocess
@@ -26,6 +30,7 @@ SMALL = 1 << 20       # the larger disk images and programs are copied once
 MEMBERS = 80          # more member names than a printed line, or its list, holds
 PARTITIONS = 8        # more than the printed lines list
 WAIT_SECONDS = 600    # a walk that hangs (on a pipe, in a loop) fails, not blocks
+ANSWER_SECONDS = 60   # for the object of a path handed over alone, Wine's start-up included
 KINDS = {"format", "built with", "packer", "protector", "packed", "installer", "archive",
          "product", "signature", "debug file", "build id", "uuid", "hardening", "linked",
          "sections", "overlay", "members", "boxes", "custom sections", "font version",
@@ -89,6 +94,14 @@ def make_corpus(fixtures, corpus, posix):
     new = ["-n%d:0:+512K" % i for i in range(1, PARTITIONS + 1)]
     subprocess.run(["sgdisk", "-o"] + new + [disk], check=True, stdout=subprocess.DEVNULL)
     open(os.path.join(corpus, "empty.bin"), "wb").close()
+    # Names that fall between a folder's name and its paths ("a.b" between
+    # "a" and "a/f"), and one after them on Linux but before them on Windows,
+    # whose separator is "\\": the walk orders each folder as the whole
+    # tree's paths are ordered.
+    order = os.path.join(corpus, "order")
+    for name in ["a/f", "a.b", "a-c", "a.d/g", "a0", "a.d.e/h"]:
+        os.makedirs(os.path.dirname(os.path.join(order, name)), exist_ok=True)
+        shutil.copyfile(sources[0], os.path.join(order, name))
     if posix:
         special = os.path.join(corpus, "special")
         os.makedirs(special)
@@ -101,7 +114,8 @@ def make_corpus(fixtures, corpus, posix):
     return member_names
 
 
-def expected_paths(corpus):
+def expected_paths(corpus, windows):
+    """Every file, in byte order of its path with the system's separator."""
     found = []
     for folder, _, files in os.walk(os.fsencode(corpus)):
         for name in files:
@@ -109,7 +123,8 @@ def expected_paths(corpus):
             mode = os.stat(path).st_mode if os.path.exists(path) else 0
             if stat.S_ISREG(mode):
                 found.append(path)
-    return sorted(found)
+    top = os.fsencode(corpus)
+    return sorted(found, key=lambda p: top + p[len(top):].replace(b"/", b"\\") if windows else p)
 
 
 def run(command, given=b""):
@@ -121,6 +136,34 @@ def run(command, given=b""):
         sys.stderr.buffer.write(err.read())
         out.seek(0)
         return done.returncode, out.read()
+
+
+def check_one_at_a_time(program, paths):
+    """A program that hands over one path and waits for its object before
+    it sends the next (a co-process) gets each at once, on every number of
+    threads."""
+    for jobs in ([], ["--jobs=1"]):
+        child = subprocess.Popen(program + ["--json"] + jobs + ["-"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
+        try:
+            for path in paths:
+                child.stdin.write(path + b"\n")
+                child.stdin.flush()
+                line = b""
+                while not line.endswith(b"\n"):
+                    if not select.select([child.stdout], [], [], ANSWER_SECONDS)[0]:
+                        fail("no object for %r while the input stays open %s" % (path, jobs))
+                    piece = os.read(child.stdout.fileno(), 1 << 16)
+                    if not piece:
+                        fail("the output ended before the object for %r" % path)
+                    line += piece
+                if json.loads(line)["path"].encode("utf-8") != path or line.count(b"\n") != 1:
+                    fail("%r, one at a time, gave %r" % (path, line))
+            child.stdin.close()
+            child.wait(WAIT_SECONDS)
+        finally:
+            child.kill()
+            child.wait()
 
 
 def path_bytes(obj, windows):
@@ -261,7 +304,7 @@ def main():
     corpus = os.path.join(work, "corpus")
     os.makedirs(corpus)
     member_names = make_corpus(fixtures, corpus, posix)
-    expected = expected_paths(corpus)
+    expected = expected_paths(corpus, windows)
     if len(expected) < 2000:  # "a few thousand"
         fail("only %d files in the corpus" % len(expected))
 
@@ -319,6 +362,7 @@ def main():
     empty_line = b'{"schema":2,"path":"","error":"cannot open (an empty line names no file)"}\n'
     if output_in != b"".join(lines[i] + b"\n" for i in picked) + empty_line:
         fail("paths from standard input give other lines:\n" + output_in.decode()[:2000])
+    check_one_at_a_time(program, [json.loads(lines[i])["path"].encode("utf-8") for i in picked[:3]])
     print("%d JSON lines, %d files, identical on one thread and on every core"
           % (len(objects), len(expected)))
     shutil.rmtree(work)  # kept only when a check fails

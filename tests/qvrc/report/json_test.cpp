@@ -262,7 +262,7 @@ TEST(RunInOrderTest, AFailedWriteBeginsNoMoreWork) {
     EXPECT_FALSE(written);
     EXPECT_EQ(writes, 10u);
     // At most the window ahead of the writing was begun, not all 100000.
-    EXPECT_LT(begun.load(), 10u + 4 * 64 + 4);
+    EXPECT_LT(begun.load(), 10u + 4 * qvrc::ordered::AHEAD_PER_JOB + 4);
 }
 
 TEST(RunInOrderTest, AFileThatThrowsGivesItsErrorObject) {

@@ -156,13 +156,14 @@ TEST(LineKindsTest, ReadmeShortLegendIsRowsOfTheTable) {
 TEST(LineKindsTest, ParsersHandOverValuesWithoutLabels) {
     std::vector<std::string> files = BuiltFixtureFiles();
     ASSERT_GE(files.size(), 50u) << "the build's fixtures";
+    const qvrc::RuleMatcher rows({&qvrc::BuiltinFormatRows()}, qvrc::RuleList::Formats);
     for (const std::string& path : files) {
         fixtures::Bytes bytes = ReadFileBytes(path);
         if (bytes.empty()) continue;
         qvrc::MemorySource source(bytes);
         qvrc::Reader reader(source);
         qvrc::Report report;
-        qvrc::Identify(reader, report, {&qvrc::BuiltinFormatRows()});
+        qvrc::Identify(reader, report, rows);
         qvrc::ReportDetections(qvrc::MatchRules(reader, report.places, {&qvrc::BuiltinRules()}),
                                source.Size(), report);
         for (const qvrc::Line& line : report.lines) {

@@ -116,7 +116,9 @@ HoldsSearch::HoldsSearch(ByteSource& file, Contents contents, bool pass, uint32_
 SpanVisitor* HoldsSearch::Visitor() { return search_.get(); }
 
 void HoldsSearch::SearchKept(ByteCache& cache) {
-    if (search_) cache.VisitKept(*search_, READ_BLOCK);
+    if (!search_) return;
+    cache.KeepRest();  // a small file is searched whole
+    cache.VisitKept(*search_, READ_BLOCK);
 }
 
 HeldObjects HoldsSearch::Prove(ByteSource& file, const std::string& firstLine, bool passTimedOut) {

@@ -14,9 +14,9 @@ const Recogniser* TryRecognisers(Strength strength, Reader& file, Report& report
     return nullptr;
 }
 
-bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+bool TryFormatRows(Reader& file, Report& report, const RuleMatcher& rows) {
     RuleMatch match;
-    if (!MatchFormatRow(file, rows, match)) return false;
+    if (!rows.First(file, match)) return false;
     std::string version = match.version.empty() ? "" : ", version " + match.version;
     report.Add(LineKind::Format, Utf8Text(report.texts, match.rule->name) + version);
     return true;
@@ -24,7 +24,7 @@ bool TryFormatRows(Reader& file, Report& report, const std::vector<const RuleSet
 
 }  // namespace
 
-Contents Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows) {
+Contents Identify(Reader& file, Report& report, const RuleMatcher& rows) {
     if (file.Size() == 0) {  // a file like any other: a folder of them does not fail
         report.Add(LineKind::Format, "empty file");
         return Contents::Own;

@@ -3,8 +3,6 @@
 // and a file of no bytes is "empty file".
 #pragma once
 
-#include <vector>
-
 #include "core/recognisers.h"
 #include "read/reader.h"
 #include "report/report.h"
@@ -16,6 +14,6 @@ namespace qvrc {
 // Returns whose the files inside it are: those of the recogniser that named
 // it, the format's own when a row named it, listed when nothing did (data
 // of no known format, such as a firmware image, is what it holds).
-Contents Identify(Reader& file, Report& report, const std::vector<const RuleSet*>& rows);
+Contents Identify(Reader& file, Report& report, const RuleMatcher& rows);
 
 }  // namespace qvrc

@@ -26,8 +26,6 @@ public:
     virtual bool Write(const std::string& text) = 0;
     // All of `text` on standard error, for the messages of bad use.
     virtual void WriteError(const std::string& text) = 0;
-    // All of standard input.
-    virtual std::string ReadInput() = 0;
     // The user's rules file beside the scanner: its bytes, or empty when
     // there is none; `problem` says why one that is there was not read.
     virtual std::string ReadUserRules(std::string& problem) = 0;
@@ -36,17 +34,10 @@ public:
     // opens files and shown as `shown`.
     virtual ScanResult ScanFileText(const std::string& path, const std::string& shown,
                                     const ScanOptions& options) = 0;
-    // The files of one FILE or FOLDER argument (UTF-8), added after those
-    // walked before, for ScanWalkedJson.
-    virtual void Walk(const std::string& argument) = 0;
-    // A path that names no file to open (an empty line, a NUL byte in it),
-    // added as walked with `problem` as its error.
-    virtual void Refuse(const std::string& path, const std::string& problem) = 0;
-    virtual size_t WalkedCount() const = 0;
-    // The JSON object of the walked file `index`, or nothing for what a
-    // folder holds that is not a file (a FIFO, a socket, a device); called
-    // on several threads at once.
-    virtual ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) = 0;
+    // Every FILE and FOLDER of a --json run, and the paths of standard
+    // input for "-", scanned to JSON (core/json_run.h's RunJson over the
+    // system's walk and files); the run's exit code.
+    virtual int ScanJson(const ScanOptions& options) = 0;
 };
 
 }  // namespace qvrc

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/batch.h"
+#include "core/scan.h"
 
 namespace qvrc {
 namespace {
@@ -19,35 +19,6 @@ int BadUse(Platform& platform, const std::string& problem) {
     for (const std::string& line : UsageLines(platform.Ways())) text += line + "\r\n";
     platform.WriteError(platform.WithLineEnds(text));
     return EXIT_USAGE;
-}
-
-// Why an input line names no file to open; empty when it may.
-std::string InputLineProblem(const std::string& path) {
-    if (path.empty()) return "cannot open (an empty line names no file)";
-    if (path.find('\0') != std::string::npos) return "cannot open (a NUL byte in the path)";
-    return "";
-}
-
-// JSON Lines in UTF-8, whatever the code page: they are for programs. Paths
-// from standard input are UTF-8 too, one line in giving one line out.
-int ScanJson(Platform& platform, const ScanOptions& options) {
-    for (const std::string& argument : options.files) {
-        if (argument != PATHS_FROM_INPUT) {
-            platform.Walk(argument);
-            continue;
-        }
-        for (const std::string& path : InputPaths(platform.ReadInput())) {
-            std::string problem = InputLineProblem(path);
-            if (problem.empty())
-                platform.Walk(path);
-            else
-                platform.Refuse(path, problem);
-        }
-    }
-    return ScanAllJson(
-        platform.WalkedCount(), options,
-        [&](size_t i) { return platform.ScanWalkedJson(i, options); },
-        [&](const std::string& text) { return platform.Write(text); });
 }
 
 // One FILE as it always was: its lines alone, in one write. Several as
@@ -84,7 +55,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& version,
                       EXIT_SCANNED);
     options.userRules = platform.ReadUserRules(options.userRulesProblem);
     ParseUserRulesOnce(options);
-    return options.json ? ScanJson(platform, options) : ScanLines(platform, options);
+    return options.json ? platform.ScanJson(options) : ScanLines(platform, options);
 }
 
 }  // namespace qvrc

@@ -75,15 +75,14 @@ std::string CombinationProblem(const ScanOptions& options, bool jobsSeen) {
 Report Analyse(ByteCache& cache, const ScanOptions& options, TextPolicy texts, Contents& contents) {
     Reader reader(cache);
     Report report(texts);
-    RuleSet parsedHere;
-    if (!options.parsedUserRules) parsedHere = ParseRules(options.userRules, options.userRulesName);
-    const RuleSet& userRules = options.parsedUserRules ? *options.parsedUserRules : parsedHere;
-    contents = Identify(reader, report, {&BuiltinFormatRows(), &userRules});
+    std::shared_ptr<const PreparedRules> rules = options.rules;
+    if (!rules) rules = std::make_shared<const PreparedRules>(options);
+    contents = Identify(reader, report, rules->formats);
     if (!options.userRulesProblem.empty()) report.Problem(options.userRulesProblem);
-    for (const std::string& problem : userRules.problems) report.Problem(problem);
+    for (const std::string& problem : rules->user.problems) report.Problem(problem);
     size_t unchecked = 0;
-    ReportDetections(MatchRules(reader, report.places, {&BuiltinRules(), &userRules}, &unchecked),
-                     cache.Size(), report);
+    ReportDetections(rules->detections.Match(reader, report.places, &unchecked), cache.Size(),
+                     report);
     ReportUnchecked(unchecked, report);
     return report;
 }
@@ -140,22 +139,41 @@ Scanned AnalyseAndRead(ByteCache& cache, const ScanOptions& options, TextPolicy 
 
 }  // namespace
 
+// Each made when a scan first needs it: the format rows only when no
+// recogniser with a stronger mark named the file.
+PreparedRules::PreparedRules(const ScanOptions& options)
+    : user(ParseRules(options.userRules, options.userRulesName)),
+      formats(
+          [this] {
+              return RuleMatcher::Sets{&BuiltinFormatRows(), &user};
+          },
+          RuleList::Formats),
+      detections(
+          [this] {
+              return RuleMatcher::Sets{&BuiltinRules(), &user};
+          },
+          RuleList::Detections) {}
+
 void ParseUserRulesOnce(ScanOptions& options) {
-    options.parsedUserRules =
-        std::make_shared<const RuleSet>(ParseRules(options.userRules, options.userRulesName));
+    options.rules = std::make_shared<const PreparedRules>(options);
 }
 
 std::vector<std::string> InputPaths(const std::string& input) {
     std::vector<std::string> paths;
-    for (size_t start = 0; start < input.size();) {
-        size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        std::string path = input.substr(start, end - start);
-        if (!path.empty() && path.back() == '\r') path.pop_back();
+    auto add = [&](const std::string& path) {
         paths.push_back(path);
-        start = end + 1;
-    }
+        return true;
+    };
+    InputLines lines;
+    lines.Feed(input.data(), input.size(), add);
+    lines.Finish(add);
     return paths;
+}
+
+std::string InputLineProblem(const std::string& path) {
+    if (path.empty()) return "cannot open (an empty line names no file)";
+    if (path.find('\0') != std::string::npos) return "cannot open (a NUL byte in the path)";
+    return "";
 }
 
 bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& options,
@@ -193,7 +211,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, ScanOptions& opti
 }
 
 ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOptions& options) {
-    ByteCache cache(source);  // every byte read from `source` once at most
+    ByteCache cache(source, options.showEntropy);  // every byte read from `source` once at most
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Cut);
     if (!EntropyShown(source, options))
         return {OutputText(scanned.report, nullptr, options.showErrors), EXIT_SCANNED};
@@ -203,7 +221,7 @@ ScanResult ScanSource(ByteSource& source, const std::string& name, const ScanOpt
 }
 
 ScanResult ScanSourceJson(ByteSource& source, const JsonPath& path, const ScanOptions& options) {
-    ByteCache cache(source);
+    ByteCache cache(source, options.showEntropy);
     Scanned scanned = AnalyseAndRead(cache, options, TextPolicy::Whole);  // no window to fit
     if (!scanned.entropy.complete) return {JsonErrorObject(path, "cannot read"), EXIT_FILE_ERROR};
     const EntropyResult* shown = EntropyShown(source, options) ? &scanned.entropy : nullptr;

@@ -1,6 +1,7 @@
 // The scanner's command line and its whole output for one file.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,42 @@ constexpr char PATHS_FROM_INPUT[] = "-";
 // ends the input: no empty line follows it.
 std::vector<std::string> InputPaths(const std::string& input);
 
+// The same paths as the input comes, a block at a time: each handed to
+// `line` as soon as its line ends, until `line` returns false.
+class InputLines {
+public:
+    template <typename Line>
+    bool Feed(const char* bytes, size_t count, Line line) {
+        for (const char* end = bytes + count; bytes < end;) {
+            const char* stop = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+            partial_.append(bytes, stop ? stop : end);
+            if (!stop) break;
+            bytes = stop + 1;
+            if (!Hand(line)) return false;
+        }
+        return true;
+    }
+    // The input's end: a last line without its line break.
+    template <typename Line>
+    bool Finish(Line line) {
+        return partial_.empty() || Hand(line);
+    }
+
+private:
+    template <typename Line>
+    bool Hand(Line& line) {
+        if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+        bool going = line(partial_);
+        partial_.clear();
+        return going;
+    }
+
+    std::string partial_;
+};
+
+// Why an input line names no file to open; empty when it may.
+std::string InputLineProblem(const std::string& path);
+
 struct ScanOptions {
     // The FILEs, each scanned to its lines; with --json, one JSON object
     // per file of FILEs and FOLDERs, on `jobs` threads (0: one per core),
@@ -43,13 +80,25 @@ struct ScanOptions {
     std::string userRules;
     std::string userRulesName = USER_RULES_FILE;
     std::string userRulesProblem;  // why a rules file that is there was not read
-    // `userRules` parsed once for many files (ParseUserRulesOnce), read by
-    // every scanning thread at once; without it, each scan parses them.
-    std::shared_ptr<const RuleSet> parsedUserRules;
+    // The rules prepared once for many files (ParseUserRulesOnce), read by
+    // every scanning thread at once; without them, each scan prepares its own.
+    std::shared_ptr<const struct PreparedRules> rules;
 };
 
-// Parses the user's rules into `options.parsedUserRules`, so that many
-// files, on many threads, share one parse.
+// The built-in rules and the user's, parsed and made ready to match once.
+struct PreparedRules {
+    explicit PreparedRules(const ScanOptions& options);
+    PreparedRules(const PreparedRules&) = delete;
+    PreparedRules& operator=(const PreparedRules&) = delete;
+
+    RuleSet user;            // the user's rules, parsed
+    RuleMatcher formats;     // the format rows: the built-in ones, then the user's
+    RuleMatcher detections;  // the detections: the built-in ones, then the user's
+};
+
+// Parses the user's rules and prepares them with the built-in ones into
+// `options.rules`, so that many files, on many threads, share one
+// preparation.
 void ParseUserRulesOnce(ScanOptions& options);
 
 // False, with the reason, for an unknown or repeated option, a missing or

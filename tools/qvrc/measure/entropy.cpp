@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "read/buffer_pool.h"
+
 namespace qvrc {
 
 // Eight tables break the dependency between nearby equal bytes (runs of
@@ -54,10 +56,20 @@ double Histogram::BitsPerByte() const {
 namespace {
 
 constexpr uint64_t PARALLEL_FROM = 8 * READ_BLOCK;  // less to count: one thread
-constexpr uint64_t SAMPLE_ALIGN = 4096;             // samples start on page boundaries
-constexpr uint64_t PACE_FROM = 8 * READ_BLOCK;      // less taken: too soon to judge the sink's pace
+
+constexpr uint64_t SAMPLE_ALIGN = 4096;         // samples start on page boundaries
+constexpr uint64_t PACE_FROM = 8 * READ_BLOCK;  // less taken: too soon to judge the sink's pace
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<unsigned> threadsAtMost{0};
+
+size_t CountingThreads(uint64_t bytes, size_t spans) {
+    if (bytes < PARALLEL_FROM) return 1;
+    size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    if (unsigned most = threadsAtMost.load(); most > 0) threads = std::min<size_t>(threads, most);
+    return std::max<size_t>(std::min(threads, spans), 1);
+}
 
 // A piece of the source to count, at most READ_BLOCK bytes: into the whole
 // and every region it overlaps (a whole count), into the whole only (a
@@ -105,19 +117,37 @@ std::vector<Span> PlanSpans(uint64_t size, const std::vector<Region>& regions, b
     return spans;
 }
 
+// Where the regions begin and end within [from, to), and its ends, in order.
+std::vector<uint64_t> Cuts(uint64_t from, uint64_t to, const std::vector<Region>& regions) {
+    std::vector<uint64_t> cuts = {from, to};
+    for (const Region& region : regions)
+        for (uint64_t at : {region.offset, region.offset + region.size})
+            if (at > from && at < to) cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
+}
+
+// Each byte is counted once: the span is cut where regions begin and end,
+// and each piece's counts go to the whole and to every region it lies in.
 void Count(const Span& span, const uint8_t* bytes, size_t got, const std::vector<Region>& regions,
            EntropyResult& result) {
     if (span.target >= 0) {
         result.regions[span.target].Add(bytes, got);
         return;
     }
-    result.whole.Add(bytes, got);
-    if (span.target == WHOLE_ONLY) return;
-    for (size_t r = 0; r < regions.size(); ++r) {
-        uint64_t from = std::max(regions[r].offset, span.offset);
-        uint64_t to = std::min(regions[r].offset + regions[r].size, span.offset + got);
-        if (from < to)
-            result.regions[r].Add(bytes + (from - span.offset), static_cast<size_t>(to - from));
+    if (span.target == WHOLE_ONLY || regions.empty()) {
+        result.whole.Add(bytes, got);
+        return;
+    }
+    std::vector<uint64_t> cuts = Cuts(span.offset, span.offset + got, regions);
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        Histogram piece;
+        piece.Add(bytes + (cuts[c] - span.offset), static_cast<size_t>(cuts[c + 1] - cuts[c]));
+        Merge(result.whole, piece);
+        for (size_t r = 0; r < regions.size(); ++r)
+            if (regions[r].offset <= cuts[c] && cuts[c + 1] <= regions[r].offset + regions[r].size)
+                Merge(result.regions[r], piece);
     }
 }
 
@@ -170,27 +200,40 @@ bool WholeLeft(const std::vector<Span>& spans, size_t i) {
     return false;
 }
 
+// The span's bytes where the source holds them, else read into `block`;
+// `got` says how many there are.
+const uint8_t* Read(Pass& pass, const Span& span, Buffer& block, size_t& got) {
+    size_t wanted = static_cast<size_t>(span.size);
+    if (ByteView held = pass.source.View(span.offset, wanted); held.data) {
+        got = wanted;
+        return held.data;
+    }
+    if (block.empty()) block = Buffer(static_cast<size_t>(pass.largest));
+    got = pass.source.ReadAt(span.offset, block.data(), wanted);
+    return block.data();
+}
+
 // Counts spans as they come. No span is begun once the deadline has
 // passed, except the source's first one, so that there is a figure at all,
 // nor once a read has failed.
 EntropyResult CountSpans(Pass& pass) {
     EntropyResult result;
     result.regions.resize(pass.regions.size());
-    std::vector<uint8_t> block(static_cast<size_t>(pass.largest));
+    Buffer block;  // for what the source does not hold in memory
     for (size_t i; (i = pass.next++) < pass.spans.size();) {
         const Span& span = pass.spans[i];
         size_t wanted = static_cast<size_t>(span.size), got = 0;
+        const uint8_t* bytes = nullptr;
         bool late = i > 0 && Clock::now() >= pass.deadline;
         if (late) {
             result.timedOut = WholeLeft(pass.spans, i);
         } else {
-            got = pass.source.ReadAt(span.offset, block.data(), wanted);
-            Count(span, block.data(), got, pass.regions, result);
-            if (pass.visitor && span.target < 0)
-                pass.visitor->Visit(span.offset, block.data(), got);
+            bytes = Read(pass, span, block, got);
+            Count(span, bytes, got, pass.regions, result);
+            if (pass.visitor && span.target < 0) pass.visitor->Visit(span.offset, bytes, got);
             result.complete = got == wanted;
         }
-        if (pass.sink) HandToSink(pass, i, block.data(), got);
+        if (pass.sink) HandToSink(pass, i, bytes, got);
         if (late || got < wanted) {
             pass.next = pass.spans.size();  // the other threads take no more
             break;
@@ -208,6 +251,8 @@ void MergeInto(EntropyResult& into, const EntropyResult& part) {
 
 }  // namespace
 
+void SetEntropyThreads(unsigned threads) { threadsAtMost = threads; }
+
 // Counting is slower than reading from the page cache, so when there is
 // much to count the spans are shared out among one thread per core as they
 // come; each span is still read once. Sums do not depend on the order of
@@ -220,8 +265,7 @@ EntropyResult MeasureEntropy(ByteSource& source, const std::vector<Region>& regi
     std::vector<Span> spans = PlanSpans(size, regions, sampled);
     uint64_t bytes = 0, largest = 0;
     for (const Span& span : spans) bytes += span.size, largest = std::max(largest, span.size);
-    size_t threads = bytes < PARALLEL_FROM ? 1 : std::max(std::thread::hardware_concurrency(), 1u);
-    threads = std::max<size_t>(std::min(threads, spans.size()), 1);
+    size_t threads = CountingThreads(bytes, spans.size());
 
     Pass pass{source, spans, regions, start, deadline, sampled ? nullptr : sink, visitor, largest};
     std::vector<EntropyResult> parts(threads);

@@ -58,6 +58,12 @@ public:
     virtual void Take(uint64_t offset, const uint8_t* bytes, size_t count) = 0;
 };
 
+// The threads one pass counts a large source on at most; 0 (as at start):
+// one per core. A run that scans many files on many threads at once gives
+// each file's pass its share of the cores, so that neither the threads nor
+// their blocks multiply with the width of the run.
+void SetEntropyThreads(unsigned threads);
+
 // Counts the whole source, or its samples and then each region on its own;
 // large sources on several threads at once, so `source` must allow
 // concurrent reads. A `sink` is handed the whole source's blocks in order,

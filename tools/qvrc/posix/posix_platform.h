@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/batch.h"
+#include "core/json_run.h"
 #include "core/platform.h"
 #include "fields/unicode.h"
 #include "posix/file_source.h"
@@ -35,17 +36,6 @@ public:
 
     void WriteError(const std::string& text) override { WriteAll(STDERR_FILENO, text); }
 
-    std::string ReadInput() override {
-        std::string input;
-        char block[1 << 16];
-        for (;;) {
-            ssize_t got = read(STDIN_FILENO, block, sizeof block);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return input;
-            input.append(block, static_cast<size_t>(got));
-        }
-    }
-
     std::string ReadUserRules(std::string& problem) override {
         return qvrc::ReadUserRules(problem);
     }
@@ -55,17 +45,27 @@ public:
         return qvrc::ScanFileText<FileSource>(path, shown, options);
     }
 
-    void Walk(const std::string& argument) override { qvrc::Walk(argument, walked_); }
+    int ScanJson(const ScanOptions& options) override { return RunJson(*this, options); }
 
-    void Refuse(const std::string& path, const std::string& problem) override {
-        walked_.push_back({path, problem});
+    // For RunJson (core/json_run.h).
+    using Entry = WalkEntry;
+
+    bool Walk(const std::string& argument, ordered::Feed<Entry>& feed) {
+        return qvrc::Walk(argument, feed);
     }
 
-    size_t WalkedCount() const override { return walked_.size(); }
+    Entry Refused(const std::string& path, const std::string& problem) { return {path, problem}; }
+
+    size_t ReadInput(char* buffer, size_t size) {
+        for (;;) {
+            ssize_t got = read(STDIN_FILENO, buffer, size);
+            if (got < 0 && errno == EINTR) continue;
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        }
+    }
 
     // The path's bytes in the JSON too when they are not UTF-8.
-    ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
-        const WalkEntry& entry = walked_[index];
+    ScanResult ScanEntry(const Entry& entry, const ScanOptions& options) {
         JsonPath shown{entry.path, IsUtf8(entry.path) ? std::string() : entry.path};
         return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, shown, options);
     }
@@ -81,8 +81,6 @@ private:
         }
         return true;
     }
-
-    std::vector<WalkEntry> walked_;
 };
 
 }  // namespace qvrc

@@ -8,21 +8,27 @@ namespace qvrc {
 void ByteCache::ReadWhole() {
     if (wholeRead_) return;
     wholeRead_ = true;
-    whole_.resize(static_cast<size_t>(size_));
-    whole_.resize(source_.ReadAt(0, whole_.data(), whole_.size()));
+    wholeBytes_ = Buffer(static_cast<size_t>(size_));
+    wholeBytes_.shrink(source_.ReadAt(0, wholeBytes_.data(), wholeBytes_.size()));
 }
 
 void ByteCache::KeepNoMore() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (size_ <= WHOLE_READ_MAX) ReadWhole();
+    if (whole_) ReadWhole();
     keeping_ = false;
+}
+
+void ByteCache::KeepRest() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (wholeRead_ || size_ > WHOLE_READ_MAX) return;
+    for (uint64_t window = 0; window * CACHE_WINDOW < size_; ++window) Window(window);
 }
 
 void ByteCache::VisitKept(SpanVisitor& visitor, size_t piece) {
     std::lock_guard<std::mutex> guard(lock_);
     if (wholeRead_) {
-        for (size_t at = 0; at < whole_.size(); at += piece)
-            visitor.Visit(at, whole_.data() + at, std::min(piece, whole_.size() - at));
+        for (size_t at = 0; at < wholeBytes_.size(); at += piece)
+            visitor.Visit(at, wholeBytes_.data() + at, std::min(piece, wholeBytes_.size() - at));
         return;
     }
     for (const auto& [window, bytes] : windows_)
@@ -34,71 +40,81 @@ size_t ByteCache::ReadAt(uint64_t offset, void* buffer, size_t count) {
     count = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
     std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
     if (keeping_) guard.lock();
-    if (size_ <= WHOLE_READ_MAX) {
+    if (whole_) {
         ReadWhole();
-        if (offset >= whole_.size()) return 0;
-        size_t n = std::min<size_t>(count, whole_.size() - static_cast<size_t>(offset));
-        std::memcpy(buffer, whole_.data() + offset, n);
+        if (offset >= wholeBytes_.size()) return 0;
+        size_t n = std::min<size_t>(count, wholeBytes_.size() - static_cast<size_t>(offset));
+        std::memcpy(buffer, wholeBytes_.data() + offset, n);
         return n;
     }
     return FromWindows(offset, static_cast<uint8_t*>(buffer), count);
 }
 
-// Kept windows are copied; each run of windows not kept is read with one
-// call: whole windows while keeping, else only the bytes asked for. A short
-// read ends the copy there.
+ByteView ByteCache::View(uint64_t offset, size_t count) {
+    if (offset >= size_ || count > size_ - offset) return {};
+    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+    if (keeping_) guard.lock();
+    const Buffer* held = nullptr;
+    uint64_t start = 0;
+    if (whole_) {
+        if (keeping_) ReadWhole();
+        if (wholeRead_) held = &wholeBytes_;
+    } else {
+        uint64_t window = offset / CACHE_WINDOW;
+        if (count > 0 && (offset + count - 1) / CACHE_WINDOW != window) return {};
+        held = Window(window);
+        start = window * CACHE_WINDOW;
+    }
+    if (!held || offset - start + count > held->size()) return {};
+    size_t from = static_cast<size_t>(offset - start);
+    return {held->data() + from, held->size() - from};
+}
+
+const Buffer* ByteCache::Kept(uint64_t window) const {
+    auto kept = windows_.find(window);
+    return kept == windows_.end() ? nullptr : &kept->second;
+}
+
+const Buffer* ByteCache::Window(uint64_t window) {
+    if (const Buffer* kept = Kept(window)) return kept;
+    if (!keeping_ || windows_.size() >= CACHE_KEPT_MAX) return nullptr;
+    uint64_t start = window * CACHE_WINDOW;
+    Buffer bytes(static_cast<size_t>(std::min<uint64_t>(CACHE_WINDOW, size_ - start)));
+    bytes.shrink(source_.ReadAt(start, bytes.data(), bytes.size()));
+    return &(windows_[window] = std::move(bytes));
+}
+
+// Kept windows are copied; while there is room, a window not kept is read
+// and kept first; else the bytes up to the next kept window are read
+// straight into `out`, with one call. A short read ends the copy there.
 size_t ByteCache::FromWindows(uint64_t offset, uint8_t* out, size_t count) {
     size_t done = 0;
     while (done < count) {
         uint64_t at = offset + done, window = at / CACHE_WINDOW;
-        size_t from = static_cast<size_t>(at - window * CACHE_WINDOW);
-        auto kept = windows_.find(window);
-        if (kept != windows_.end()) {
-            const std::vector<uint8_t>& bytes = kept->second;
-            if (from >= bytes.size()) break;
-            size_t n = std::min(count - done, bytes.size() - from);
-            std::memcpy(out + done, bytes.data() + from, n);
-            done += n;
-            if (bytes.size() < CACHE_WINDOW) break;  // the end of what could be read
+        const Buffer* bytes = Window(window);
+        if (!bytes) {
+            size_t wanted = UnkeptRun(at, count - done);
+            size_t got = source_.ReadAt(at, out + done, wanted);
+            done += got;
+            if (got < wanted) break;
             continue;
         }
-        uint64_t last = (offset + count - 1) / CACHE_WINDOW, end = window + 1;
-        while (end <= last && windows_.find(end) == windows_.end()) ++end;
-        uint64_t runEnd = std::min(end * CACHE_WINDOW, size_);
-        size_t wanted = static_cast<size_t>(std::min<uint64_t>(count - done, runEnd - at));
-        size_t got = ReadRun(window, runEnd, at, out + done, wanted);
-        done += got;
-        if (got < wanted) break;
+        size_t from = static_cast<size_t>(at - window * CACHE_WINDOW);
+        if (from >= bytes->size()) break;
+        size_t n = std::min(count - done, bytes->size() - from);
+        std::memcpy(out + done, bytes->data() + from, n);
+        done += n;
+        if (bytes->size() < CACHE_WINDOW) break;  // the end of what could be read
     }
     return done;
 }
 
-// Reads the bytes from `window`'s start to `runEnd`, none of them kept,
-// and gives the `count` asked for from `offset`; returns how many it gave.
-size_t ByteCache::ReadRun(uint64_t window, uint64_t runEnd, uint64_t offset, uint8_t* out,
-                          size_t count) {
-    if (!keeping_) return source_.ReadAt(offset, out, count);
-    uint64_t runStart = window * CACHE_WINDOW;
-    std::vector<uint8_t> run(static_cast<size_t>(runEnd - runStart));
-    run.resize(source_.ReadAt(runStart, run.data(), run.size()));
-    size_t from = static_cast<size_t>(offset - runStart);
-    size_t n = run.size() > from ? std::min(count, run.size() - from) : 0;
-    std::memcpy(out, run.data() + from, n);
-    for (size_t begin = 0; begin < run.size(); begin += CACHE_WINDOW) {
-        size_t size = std::min(CACHE_WINDOW, run.size() - begin);
-        Keep(window + begin / CACHE_WINDOW,
-             std::vector<uint8_t>(run.begin() + begin, run.begin() + begin + size));
-    }
-    return n;
-}
-
-void ByteCache::Keep(uint64_t window, std::vector<uint8_t> bytes) {
-    if (kept_.size() >= CACHE_KEPT_MAX) {
-        windows_.erase(kept_.front());
-        kept_.pop_front();
-    }
-    windows_[window] = std::move(bytes);
-    kept_.push_back(window);
+// The bytes to read with one call from `offset` where nothing more is
+// kept: up to the next kept window, at most `count`.
+size_t ByteCache::UnkeptRun(uint64_t offset, size_t count) const {
+    uint64_t last = (offset + count - 1) / CACHE_WINDOW, end = offset / CACHE_WINDOW + 1;
+    while (end <= last && !Kept(end)) ++end;
+    return static_cast<size_t>(std::min(end * CACHE_WINDOW, offset + count) - offset);
 }
 
 }  // namespace qvrc

@@ -8,6 +8,13 @@
 
 namespace qvrc {
 
+// Bytes a source holds in memory: from `data`, `size` of them; none when
+// `data` is null.
+struct ByteView {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -15,6 +22,14 @@ public:
     // Reads up to `count` bytes at `offset` and returns how many it read:
     // fewer only at the end of the source or on a read error.
     virtual size_t ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
+    // The bytes from `offset` on, at least `count` of them, where the source
+    // holds them in memory (or can read them there), to be used in place
+    // rather than copied; none where it does not. Valid while the source
+    // lives: what a source has shown is not let go before.
+    virtual ByteView View(uint64_t offset, size_t count) {
+        (void)offset, (void)count;
+        return {};
+    }
 };
 
 class MemorySource : public ByteSource {
@@ -30,6 +45,10 @@ public:
         size_t n = count < available ? count : available;
         std::memcpy(buffer, data_ + offset, n);
         return n;
+    }
+    ByteView View(uint64_t offset, size_t count) override {
+        if (offset > size_ || count > size_ - offset) return {};
+        return {data_ + offset, static_cast<size_t>(size_ - offset)};
     }
 
 private:

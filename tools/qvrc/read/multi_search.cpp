@@ -50,15 +50,12 @@ uint32_t MultiSearch::Next(uint32_t state, uint8_t byte) const {
 // The first two bytes of every literal, unless one literal is a single
 // byte: then a pair says nothing.
 void MultiSearch::FindPairs() {
-    std::vector<uint32_t> pairs(PAIR_WORDS);
-    for (const Edge& first : building_[ROOT]) {
+    for (const Edge& first : building_[ROOT])
         if (states_[first.to].literal != NONE) return;
-        for (const Edge& second : building_[first.to]) {
-            uint32_t pair = first.byte | uint32_t(second.byte) << 8;
-            pairs[pair / 32] |= uint32_t(1) << (pair % 32);
-        }
-    }
-    pairs_ = std::move(pairs);
+    for (const Edge& first : building_[ROOT])
+        for (const Edge& second : building_[first.to]) pairs_.Add(first.byte, second.byte);
+    pairs_.Finish();
+    byPairs_ = true;
 }
 
 // Breadth first, so that every shorter state's links are known when a
@@ -72,8 +69,12 @@ void MultiSearch::Finish() {
         states_[s].edgeCount = static_cast<uint32_t>(edges.size());
         edges_.insert(edges_.end(), edges.begin(), edges.end());
     }
-    for (const Edge& edge : building_[ROOT])
+    for (const Edge& edge : building_[ROOT]) {
         rootNext_[edge.byte] = edge.to, rootBytes_.push_back(edge.byte);
+        const std::vector<Edge>& next = building_[edge.to];
+        bool one = next.size() == 1 && states_[edge.to].literal == NONE;
+        rootSecond_.push_back(one ? next[0].byte : -1);
+    }
     FindPairs();
     std::vector<uint32_t> queue;
     for (const Edge& edge : building_[ROOT]) queue.push_back(edge.to);
@@ -101,39 +102,44 @@ MultiSearch::RootSkip::RootSkip(const MultiSearch& search, const uint8_t* data, 
 // until passed, so a frequent byte does not make the others search again.
 size_t MultiSearch::RootSkip::From(size_t at, size_t end) {
     const std::vector<uint8_t>& bytes = search_.rootBytes_;
-    if (bytes.size() > SKIP_BYTES_MAX && !search_.pairs_.empty()) return ByPairs(at, end);
+    if (bytes.size() > SKIP_BYTES_MAX && search_.byPairs_) return ByPairs(at, end);
     if (bytes.size() > SKIP_BYTES_MAX) {
         while (at < end && search_.rootNext_[data_[at]] == ROOT) ++at;
         return at;
     }
     size_t nearest = count_;
     for (size_t k = 0; k < bytes.size(); ++k) {
-        if (next_[k] == NOT_SOUGHT || next_[k] < at) {
-            const uint8_t* found = FindByte(data_ + at, data_ + count_, bytes[k]);
-            next_[k] = static_cast<size_t>(found - data_);
-        }
+        if (next_[k] == NOT_SOUGHT || next_[k] < at) next_[k] = Seek(k, at);
         nearest = std::min(nearest, next_[k]);
     }
     return std::min(nearest, end);
 }
 
+// Where start byte `k` next starts a literal, at or after `at`: by the
+// pair of it and the byte after it where only one byte can follow, a last
+// byte of the data alone too (the next part of the data may go on with
+// it).
+size_t MultiSearch::RootSkip::Seek(size_t k, size_t at) const {
+    uint8_t first = search_.rootBytes_[k];
+    int second = search_.rootSecond_[k];
+    if (second < 0) return static_cast<size_t>(FindByte(data_ + at, data_ + count_, first) - data_);
+    const uint8_t pair[2] = {first, static_cast<uint8_t>(second)};
+    size_t found = static_cast<size_t>(FindBytes(data_ + at, data_ + count_, pair, 2) - data_);
+    if (found == count_ && count_ > at && data_[count_ - 1] == first) return count_ - 1;
+    return found;
+}
+
 // The next place whose byte and the one after it start a literal. The
-// last byte of the data starts none: every literal is two bytes or more.
+// last byte of the data is one when it starts one: the next part of the
+// data may go on with it.
 size_t MultiSearch::RootSkip::ByPairs(size_t at, size_t end) const {
-    const uint32_t* pairs = search_.pairs_.data();
-    auto starts = [pairs](uint32_t first, uint32_t second) {
-        uint32_t pair = first | second << 8;
-        return pairs[pair / 32] >> (pair % 32) & 1;
-    };
-    size_t stop = std::min(end, count_ - 1);
-    // Four places at a time while none starts a literal: most places do not.
-    for (; at + 4 <= stop; at += 4) {
-        const uint8_t* d = data_ + at;
-        if (starts(d[0], d[1]) | starts(d[1], d[2]) | starts(d[2], d[3]) | starts(d[3], d[4]))
-            break;
+    size_t stop = count_ == 0 ? 0 : std::min(end, count_ - 1);
+    if (at < stop) {
+        const uint8_t* found = search_.pairs_.Next(data_ + at, data_ + stop);
+        if (found != data_ + stop) return static_cast<size_t>(found - data_);
+        at = stop;
     }
-    for (; at < stop; ++at)
-        if (starts(data_[at], data_[at + 1])) return at;
+    if (at < end && at + 1 == count_ && search_.rootNext_[data_[at]] != ROOT) return at;
     return end;
 }
 

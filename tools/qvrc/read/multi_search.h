@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "read/pair_set.h"
+
 namespace qvrc {
 
 class MultiSearch {
@@ -26,10 +28,26 @@ public:
     // every CHECK_EVERY bytes; the search ends when it says false.
     template <typename Found, typename GoOn>
     void Run(const uint8_t* data, size_t count, Found found, GoOn goOn) const {
+        Part part;
+        RunPart(part, data, count, found, goOn);
+    }
+
+    // Where a search over bytes that come in parts stands between them.
+    class Part {
+        friend class MultiSearch;
         uint32_t state = ROOT;
+        size_t base = 0;  // where the next part starts, from the first byte of the first
+    };
+
+    // Searches the next part of the bytes, each occurrence's start counted
+    // from the first byte of the first part, an occurrence that began in an
+    // earlier part too; false when `found` or `goOn` ended the search.
+    template <typename Found, typename GoOn>
+    bool RunPart(Part& part, const uint8_t* data, size_t count, Found found, GoOn goOn) const {
+        uint32_t state = part.state;
         RootSkip skip(*this, data, count);
         for (size_t chunk = 0; chunk < count; chunk += CHECK_EVERY) {
-            if (chunk > 0 && !goOn()) return;
+            if (chunk > 0 && !goOn()) return false;
             size_t end = count - chunk > CHECK_EVERY ? chunk + CHECK_EVERY : count;
             for (size_t i = chunk; i < end; ++i) {
                 // At the root no literal is under way: the bytes that start
@@ -38,9 +56,13 @@ public:
                 state = Next(state, data[i]);
                 uint32_t s = states_[state].literal != NONE ? state : states_[state].outputLink;
                 for (; s != NONE; s = states_[s].outputLink)
-                    if (!found(size_t(states_[s].literal), i + 1 - states_[s].depth)) return;
+                    if (!found(size_t(states_[s].literal), part.base + i + 1 - states_[s].depth))
+                        return false;
             }
         }
+        part.state = state;
+        part.base += count;
+        return true;
     }
 
     static constexpr size_t CHECK_EVERY = 64 * 1024;
@@ -52,7 +74,6 @@ private:
     // would start a literal when every literal has two (one bit for each of
     // the 65536 pairs), else by the root's table.
     static constexpr size_t SKIP_BYTES_MAX = 4;
-    static constexpr size_t PAIR_WORDS = 65536 / 32;  // 32-bit words: cheap on every target
 
     // Where the next byte that starts a literal lies, at or after a place.
     class RootSkip {
@@ -61,6 +82,7 @@ private:
         size_t From(size_t at, size_t end);
 
     private:
+        size_t Seek(size_t k, size_t at) const;
         size_t ByPairs(size_t at, size_t end) const;
 
         const MultiSearch& search_;
@@ -93,7 +115,13 @@ private:
     std::vector<std::vector<Edge>> building_;  // each state's edges until Finish
     uint32_t rootNext_[256] = {};              // the root's moves, dense: every byte passes it
     std::vector<uint8_t> rootBytes_;           // the bytes that start a literal, after Finish
-    std::vector<uint32_t> pairs_;              // the pairs that start one; empty: not used
+    // Of each of those, the one byte that can follow it in a literal, or
+    // -1 when several can or it ends one: then a start is sought as the
+    // pair, which is far rarer than its first byte (0x55 starts "UPX!" and
+    // fills x86 code).
+    std::vector<int> rootSecond_;
+    PairSet pairs_;  // the pairs that start one, when every literal has two
+    bool byPairs_ = false;
     size_t literals_ = 0;
 };
 

@@ -7,22 +7,34 @@ namespace qvrc {
 Reader::Reader(ByteSource& source, size_t window)
     : source_(source), windowSize_(window), size_(source.Size()) {}
 
-// Small reads come from a cached window; structures cluster, so most reads
-// cost no call to the source.
+// Small reads come from the bytes the source holds, or from a window
+// copied from it; structures cluster, so most reads cost no call to the
+// source.
 bool Reader::Bytes(uint64_t offset, void* out, size_t count) {
     if (!Has(offset, count)) return false;
     if (count == 0) return true;
     if (count > windowSize_) return source_.ReadAt(offset, out, count) == count;
-    if (offset < windowStart_ || offset + count > windowStart_ + window_.size()) {
-        size_t span =
-            size_ - offset < windowSize_ ? static_cast<size_t>(size_ - offset) : windowSize_;
-        window_.resize(span);
-        windowStart_ = offset;
-        window_.resize(source_.ReadAt(offset, window_.data(), span));
-        if (count > window_.size()) return false;
+    if (!view_ || offset < viewStart_ || offset - viewStart_ + count > viewSize_) {
+        if (!Refill(offset, count)) return false;
     }
-    std::memcpy(out, window_.data() + (offset - windowStart_), count);
+    std::memcpy(out, view_ + (offset - viewStart_), count);
     return true;
+}
+
+bool Reader::Refill(uint64_t offset, size_t count) {
+    viewStart_ = offset;
+    ByteView held = source_.View(offset, count);
+    if (held.data) {
+        view_ = held.data;
+        viewSize_ = held.size;
+        return true;
+    }
+    size_t span = size_ - offset < windowSize_ ? static_cast<size_t>(size_ - offset) : windowSize_;
+    window_.resize(span);
+    window_.resize(source_.ReadAt(offset, window_.data(), span));
+    view_ = window_.data();
+    viewSize_ = window_.size();
+    return count <= viewSize_;
 }
 
 uint64_t Reader::ReadValue(uint64_t offset, int width, bool bigEndian) {

@@ -3,6 +3,7 @@
 // the value read is then zero.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -66,14 +67,49 @@ public:
     }
     // Up to `limit` bytes at `offset`, fewer at the end of the file.
     std::vector<uint8_t> Block(uint64_t offset, size_t limit);
+    // Hands `each(bytes, size, at)` the `count` bytes at `offset` in parts,
+    // in order (`at` from `offset`): in place where the source holds them,
+    // else copied; `each` returns false to stop. False when a part could
+    // not be read or the bytes do not lie inside the file.
+    template <typename Each>
+    bool Parts(uint64_t offset, uint64_t count, Each each) {
+        if (!Has(offset, count)) return false;
+        std::vector<uint8_t> copy;
+        for (uint64_t done = 0; done < count;) {
+            uint64_t left = count - done;
+            ByteView part = source_.View(offset + done, 1);
+            if (part.data) {
+                part.size = static_cast<size_t>(std::min<uint64_t>(part.size, left));
+            } else {
+                copy.resize(static_cast<size_t>(std::min<uint64_t>(left, windowSize_)));
+                if (source_.ReadAt(offset + done, copy.data(), copy.size()) != copy.size())
+                    return false;
+                part = {copy.data(), copy.size()};
+            }
+            if (!each(part.data, part.size, done)) return true;
+            done += part.size;
+        }
+        return true;
+    }
+    // The bytes from `offset` on, at least `count`, where the source holds
+    // them in memory, to be searched in place (ByteSource::View); none
+    // where it does not, or they lie outside the file.
+    ByteView View(uint64_t offset, size_t count) {
+        return Has(offset, count) ? source_.View(offset, count) : ByteView{};
+    }
 
 private:
     uint64_t ReadValue(uint64_t offset, int width, bool bigEndian);
+    bool Refill(uint64_t offset, size_t count);
 
     ByteSource& source_;
     size_t windowSize_;
     uint64_t size_;
-    uint64_t windowStart_ = 0;
+    // Where small reads come from: the bytes the source holds in memory or,
+    // where it holds none, a copy of a window.
+    const uint8_t* view_ = nullptr;
+    uint64_t viewStart_ = 0;
+    size_t viewSize_ = 0;
     std::vector<uint8_t> window_;
 };
 

@@ -14,19 +14,27 @@ std::string FunctionOf(const std::string& import) { return import.substr(import.
 // Imports that load libraries and resolve their functions, and little
 // else: what a packer's stub needs to rebuild the real import table. No
 // imports at all is no sign: EFI programs and many drivers have none.
-bool ImportsOnlyALoader(TextPolicy texts, const PackingEvidence& e, std::string& reason) {
+bool OnlyALoader(const PackingEvidence& e) {
     if (!e.importsKnown || e.imports.empty() || e.imports.size() > FEW_IMPORTS) return false;
     bool loads = false, resolves = false;
-    std::vector<std::string> names;
     for (const std::string& import : e.imports) {
         std::string function = FunctionOf(import);
         loads |= function.rfind("LoadLibrary", 0) == 0;
         resolves |= function == "GetProcAddress";
-        names.push_back(function);
     }
-    if (!loads || !resolves) return false;
+    return loads && resolves;
+}
+
+bool ImportsOnlyALoader(TextPolicy texts, const PackingEvidence& e, std::string& reason) {
+    if (!OnlyALoader(e)) return false;
+    std::vector<std::string> names;
+    for (const std::string& import : e.imports) names.push_back(FunctionOf(import));
     reason = Plural(e.imports.size(), "import") + ": " + JoinLimited(texts, names, 60, ", ");
     return true;
+}
+
+bool EntryInLastSection(const PackingEvidence& e) {
+    return e.entryInLastSection && e.sectionCount > 1;
 }
 
 std::string EntropyReason(const SectionEntropy& s) {
@@ -41,8 +49,7 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     bool denseCode = e.codeEntropyKnown && e.code.bits >= PACKED_FROM;
     bool denseBody = e.codeEntropyKnown && e.densest.bits >= PACKED_FROM;
     std::vector<std::string> support;
-    if (e.entryInLastSection && e.sectionCount > 1)
-        support.push_back("entry point in the last section");
+    if (EntryInLastSection(e)) support.push_back("entry point in the last section");
     if (!e.writableExecutable.empty())
         support.push_back(
             e.writableExecutable.size() == 1
@@ -61,6 +68,10 @@ void ReportPackingVerdict(const PackingEvidence& e, Report& report) {
     reasons.insert(reasons.end(), support.begin(), support.end());
     report.Add(LineKind::Packed,
                "likely (" + JoinLimited(report.texts, reasons, REASONS_LIMIT, ", ") + ")");
+}
+
+bool VerdictPossible(const PackingEvidence& e) {
+    return e.judged && (EntryInLastSection(e) || !e.writableExecutable.empty() || OnlyALoader(e));
 }
 
 }  // namespace qvrc

@@ -36,4 +36,9 @@ struct PackingEvidence {
 // compressed-looking; nothing otherwise.
 void ReportPackingVerdict(const PackingEvidence& evidence, Report& report);
 
+// Whether the signs other than entropy (all but the two entropies filled
+// in) leave a verdict possible: without one, the sections need not be
+// measured.
+bool VerdictPossible(const PackingEvidence& evidence);
+
 }  // namespace qvrc

@@ -1,8 +1,10 @@
 // Matches rules against the places a format parser found. Each place's
 // window is read once, as long as the longest rule that names it needs, and
-// searched once for all the rules that name it: each rule's longest run of
-// known bytes is its anchor, every anchor of the place is found in one pass,
-// and the rest of a rule is compared only where its anchor lies. Matching
+// searched once for all the rules that name it, in the bytes the file's
+// cache holds: each rule's longest run of known bytes is its anchor, every
+// anchor of the place is found in one pass, and the rest of a rule is
+// compared only where its anchor lies. The grouping by place and the
+// anchors' automata are made once (RuleMatcher), for every file. Matching
 // keeps to a time budget; the rules it had no time for are counted.
 #include <algorithm>
 #include <cctype>
@@ -20,8 +22,9 @@ namespace qvrc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t CHECKS_PER_CLOCK = 4096;  // comparisons between looks at the clock
-constexpr size_t VERSION_TEXT_LIMIT = 32;  // characters of a version read from a string
+constexpr size_t CHECKS_PER_CLOCK = 4096;       // comparisons between looks at the clock
+constexpr uint64_t WORK_PER_CLOCK = 64 * 1024;  // bytes searched between looks at it
+constexpr size_t VERSION_TEXT_LIMIT = 32;       // characters of a version read from a string
 
 // A stretch of the file, or a text the parser found (a version string, an
 // attribute's argument), which is searched as bytes of its own.
@@ -234,139 +237,238 @@ std::string ReadVersion(Reader& file, const Places& places, const Window& window
     return VersionAtStart(file.Block(static_cast<uint64_t>(start), field.length));
 }
 
-// The rules, in the order of their sets, and what became of each.
-struct Matching {
-    const Places* places = nullptr;
-    std::vector<const Rule*> rules;
-    std::vector<size_t> owner;  // of an "and" row's mark, the index of its rule
-    std::vector<std::optional<RuleMatch>> found;
-    std::vector<bool> decided;  // matched, or its place held no match
-    Clock::time_point deadline;
-    size_t checks = 0;
-
-    bool InTime() { return Clock::now() < deadline; }
-    // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
-    bool Checked() { return ++checks % CHECKS_PER_CLOCK != 0 || InTime(); }
-};
-
-// The rules of one place that search a span, by the anchor each has.
-struct PlaceSearch {
+// Rules of the same place share its window; the rules that search a span
+// are found by their anchors, all at once. Made once for a matcher.
+struct PlacePlan {
+    const RulePlace* place;
+    std::vector<size_t> rules;  // indexes into the plan's rules, in order
+    uint64_t reach = 0;         // bytes the farthest-reaching rule looks at
     MultiSearch anchors;
-    std::vector<std::vector<size_t>> rulesOf;  // of each anchor, indexes into Matching
-    std::vector<size_t> anchorFrom;            // of each rule index, where its anchor starts
+    std::vector<std::vector<size_t>> rulesOf;  // of each anchor, the rules it is the anchor of
 };
 
-PlaceSearch SearchOf(const Matching& m, const std::vector<size_t>& indexes) {
-    PlaceSearch search;
-    search.anchorFrom.resize(m.rules.size());
-    for (size_t index : indexes) {
-        const Rule& rule = *m.rules[index];
-        if (rule.place.span == 0 || rule.pattern.size() == 0) continue;
+// Rules grouped by place: a rule's own marks, or the marks of the "and"
+// rows of every rule (each with the rule it belongs to).
+struct Marks {
+    std::vector<const Rule*> rules;  // in the order of the sets and rules
+    std::vector<size_t> owner;       // of an "and" row's mark, the index of its rule
+    std::vector<size_t> anchorFrom;  // of each rule, where its anchor starts
+    std::vector<size_t> presences;   // rules whose place is present or not
+    std::vector<PlacePlan> places;   // in the order first named
+};
+
+}  // namespace
+
+struct RuleMatcher::Plan {
+    Marks rules, conditions;
+};
+
+namespace {
+
+bool Searches(const Rule& rule) { return rule.place.span != 0 && rule.pattern.size() != 0; }
+
+void PlanSearch(Marks& marks, PlacePlan& place) {
+    for (size_t index : place.rules) {
+        const Rule& rule = *marks.rules[index];
+        place.reach = std::max(place.reach, Reach(rule));
+        if (!Searches(rule)) continue;
         Anchor anchor = AnchorOf(rule.pattern);
-        size_t literal = search.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
-        if (literal >= search.rulesOf.size()) search.rulesOf.resize(literal + 1);
-        search.rulesOf[literal].push_back(index);
-        search.anchorFrom[index] = anchor.from;
+        size_t literal = place.anchors.Add(rule.pattern.bytes.data() + anchor.from, anchor.size);
+        if (literal >= place.rulesOf.size()) place.rulesOf.resize(literal + 1);
+        place.rulesOf[literal].push_back(index);
+        marks.anchorFrom[index] = anchor.from;
     }
-    search.anchors.Finish();
-    return search;
+    place.anchors.Finish();
 }
 
+void PlanPlaces(Marks& marks) {
+    marks.anchorFrom.resize(marks.rules.size());
+    std::map<PlaceKey, size_t> byPlace;  // places in the order first named
+    for (size_t i = 0; i < marks.rules.size(); ++i) {
+        const RulePlace& place = marks.rules[i]->place;
+        if (IsPresence(place)) {
+            marks.presences.push_back(i);
+            continue;
+        }
+        auto [at, added] = byPlace.emplace(KeyOf(place), marks.places.size());
+        if (added) marks.places.emplace_back().place = &place;
+        marks.places[at->second].rules.push_back(i);
+    }
+    for (PlacePlan& place : marks.places) PlanSearch(marks, place);
+}
+
+// What became of each mark of a plan in one file. Only the marks asked
+// for are looked for (the "and" marks of the rules that matched).
+struct Matching {
+    const Marks& marks;
+    const Places& places;
+    std::vector<std::optional<RuleMatch>> found;
+    std::vector<bool> decided;  // matched, or its place held no match
+    std::vector<bool> asked;
+    Clock::time_point deadline;
+    size_t checks = 0;
+    uint64_t work = 0, workAtLook = 0;  // bytes searched and comparisons made
+    bool looked = false, late = false;
+
+    Matching(const Marks& marks, const Places& places, Clock::time_point deadline)
+        : marks(marks),
+          places(places),
+          found(marks.rules.size()),
+          decided(marks.rules.size()),
+          asked(marks.rules.size(), true),
+          deadline(deadline) {
+        // A PE's own marks are not looked for in other files.
+        for (size_t i = 0; i < marks.rules.size(); ++i)
+            if (marks.rules[i]->peOnly && !places.pe) asked[i] = false, decided[i] = true;
+    }
+
+    bool Open(size_t index) const { return asked[index] && !found[index]; }
+    // Whether there is time left: the clock is read again only once there
+    // has been work since (a small file's many places take no time, and a
+    // clock can cost more than they do).
+    bool InTime() {
+        if (late) return false;
+        if (looked && work - workAtLook < WORK_PER_CLOCK) return true;
+        return Look();
+    }
+    bool Look() {
+        looked = true, workAtLook = work;
+        return !(late = Clock::now() >= deadline);
+    }
+    // After every CHECKS_PER_CLOCK comparisons, whether there is time left.
+    bool Checked() {
+        ++work;
+        return ++checks % CHECKS_PER_CLOCK != 0 || (!late && Look());
+    }
+};
+
 void Found(Matching& m, Reader& file, size_t index, const Window& window, uint64_t offset) {
-    const Rule& rule = *m.rules[index];
+    const Rule& rule = *m.marks.rules[index];
     m.found[index] =
-        RuleMatch{&rule, offset, ReadVersion(file, *m.places, window, offset, rule.version)};
+        RuleMatch{&rule, offset, ReadVersion(file, m.places, window, offset, rule.version)};
     m.decided[index] = true;
 }
 
-// Rules that need no search: a presence, or a pattern right at the start.
-void MatchAtStart(Matching& m, Reader& file, const std::vector<size_t>& indexes,
-                  const Window& window, const std::vector<uint8_t>& bytes) {
-    for (size_t index : indexes) {
-        const Rule& rule = *m.rules[index];
-        if (m.found[index] || (rule.place.span != 0 && rule.pattern.size() != 0)) continue;
-        if (rule.pattern.size() <= bytes.size() && MatchesAt(rule.pattern, bytes.data()))
+// A window's bytes as the search takes them: the file's where the cache
+// holds them, in place, part by part (else copied); a text's, whole.
+class WindowBytes {
+public:
+    WindowBytes(Reader& file, const Window& window) : file_(file), window_(window) {}
+
+    // How many bytes the window has from its start, at most `limit`.
+    size_t Length(uint64_t limit) const {
+        uint64_t size = window_.isText                 ? window_.text.size()
+                        : file_.Size() > window_.start ? file_.Size() - window_.start
+                                                       : 0;
+        return static_cast<size_t>(std::min({limit, window_.limit, size}));
+    }
+    // `count` bytes from `at` (from the window's start) into `out`.
+    bool Read(size_t at, uint8_t* out, size_t count) {
+        if (!window_.isText) return file_.Bytes(window_.start + at, out, count);
+        if (at > window_.text.size() || count > window_.text.size() - at) return false;
+        std::memcpy(out, window_.text.data() + at, count);
+        return true;
+    }
+    // The next part from `at`, at most `left` bytes; empty when they cannot be read.
+    ByteView Part(size_t at, size_t left) {
+        if (window_.isText)
+            return {reinterpret_cast<const uint8_t*>(window_.text.data()) + at, left};
+        if (ByteView held = file_.View(window_.start + at, 1); held.data)
+            return {held.data, std::min(held.size, left)};
+        copy_.resize(std::min<size_t>(left, MultiSearch::CHECK_EVERY));
+        if (!file_.Bytes(window_.start + at, copy_.data(), copy_.size())) return {};
+        return {copy_.data(), copy_.size()};
+    }
+
+private:
+    Reader& file_;
+    const Window& window_;
+    std::vector<uint8_t> copy_;
+};
+
+// Rules that need no search: a pattern right at the start.
+void MatchAtStart(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
+                  WindowBytes& bytes, size_t length) {
+    uint8_t start[RULE_PATTERN_MAX];
+    size_t held = std::min(length, sizeof start);
+    if (held > 0 && !bytes.Read(0, start, held)) held = 0;  // an empty pattern matches still
+    for (size_t index : place.rules) {
+        const Rule& rule = *m.marks.rules[index];
+        if (!m.Open(index) || Searches(rule)) continue;
+        if (rule.pattern.size() <= held && MatchesAt(rule.pattern, start))
             Found(m, file, index, window, window.start);
     }
 }
 
-// One pass over the window for every searching rule still without a match;
-// a rule's first match is where its anchor first lies with the rest of it
-// around, within the rule's own span.
-void SearchWindow(Matching& m, Reader& file, PlaceSearch& search, const Window& window,
-                  const std::vector<uint8_t>& bytes) {
+// One pass over the window's first `length` bytes for every searching rule
+// still without a match, part by part; a rule's first match is where its
+// anchor first lies with the rest of it around, within the rule's own span.
+void SearchWindow(Matching& m, Reader& file, const PlacePlan& place, const Window& window,
+                  WindowBytes& bytes, size_t length) {
     size_t open = 0;
     uint64_t reach = 0;
-    for (const std::vector<size_t>& rules : search.rulesOf)
-        for (size_t index : rules) ++open, reach = std::max(reach, m.rules[index]->place.span);
-    size_t length = static_cast<size_t>(std::min<uint64_t>(reach, bytes.size()));
+    for (const std::vector<size_t>& rules : place.rulesOf)
+        for (size_t index : rules)
+            if (m.Open(index)) ++open, reach = std::max(reach, m.marks.rules[index]->place.span);
+    length = static_cast<size_t>(std::min<uint64_t>(reach, length));
+    uint8_t pattern[RULE_PATTERN_MAX];
     auto found = [&](size_t literal, size_t start) {
-        std::vector<size_t>& rules = search.rulesOf[literal];
-        for (size_t i = 0; i < rules.size();) {
-            const Rule& rule = *m.rules[rules[i]];
-            size_t from = search.anchorFrom[rules[i]];
+        for (size_t index : place.rulesOf[literal]) {
+            if (!m.Open(index)) continue;
+            const Rule& rule = *m.marks.rules[index];
+            size_t from = m.marks.anchorFrom[index];
             size_t within = static_cast<size_t>(std::min<uint64_t>(rule.place.span, length));
             bool fits = start >= from && start - from + rule.pattern.size() <= within;
             if (!m.Checked()) return false;
-            if (fits && MatchesAt(rule.pattern, bytes.data() + start - from)) {
-                Found(m, file, rules[i], window, window.start + (start - from));
-                rules[i] = rules.back();
-                rules.pop_back();
+            if (fits && bytes.Read(start - from, pattern, rule.pattern.size()) &&
+                MatchesAt(rule.pattern, pattern)) {
+                Found(m, file, index, window, window.start + (start - from));
                 --open;
-                continue;
             }
-            ++i;
         }
         return open > 0;
     };
-    if (open > 0) search.anchors.Run(bytes.data(), length, found, [&] { return m.InTime(); });
+    MultiSearch::Part part;
+    auto goOn = [&] {
+        m.work += MultiSearch::CHECK_EVERY;
+        return m.InTime();
+    };
+    for (size_t done = 0; open > 0 && done < length;) {
+        if (done > 0 && !m.InTime()) return;
+        ByteView next = bytes.Part(done, length - done);
+        if (!next.data || !place.anchors.RunPart(part, next.data, next.size, found, goOn)) return;
+        done += next.size;
+        m.work += next.size;
+    }
 }
 
 // Every window of one place, read once, for all the rules that name it.
-void MatchPlace(Matching& m, Reader& file, const Places& places,
-                const std::vector<size_t>& indexes) {
-    const RulePlace& place = m.rules[indexes[0]]->place;
-    uint64_t reach = 0;
-    for (size_t index : indexes) reach = std::max(reach, Reach(*m.rules[index]));
-    PlaceSearch search = SearchOf(m, indexes);
-    for (const Window& window : WindowsOf(place, places, file.Size())) {
+void MatchPlace(Matching& m, Reader& file, const PlacePlan& place) {
+    bool asked = false;
+    for (size_t index : place.rules) asked |= m.asked[index];
+    if (!asked) return;
+    for (const Window& window : WindowsOf(*place.place, m.places, file.Size())) {
         if (!m.InTime()) return;
-        size_t length = static_cast<size_t>(std::min(reach, window.limit));
-        std::vector<uint8_t> bytes =
-            window.isText ? TextBytes(window.text, 0, length) : file.Block(window.start, length);
-        MatchAtStart(m, file, indexes, window, bytes);
-        SearchWindow(m, file, search, window, bytes);
+        WindowBytes bytes(file, window);
+        size_t length = bytes.Length(place.reach);
+        MatchAtStart(m, file, place, window, bytes, length);
+        SearchWindow(m, file, place, window, bytes, length);
     }
     if (!m.InTime()) return;
-    for (size_t index : indexes) m.decided[index] = true;
+    for (size_t index : place.rules) m.decided[index] = true;
 }
 
-using RuleLists = std::vector<const std::vector<Rule>*>;
-
-// Every rule of `m`, its place's windows read once for all the rules of that place.
-void Run(Matching& m, Reader& file, const Places& places) {
-    m.found.resize(m.rules.size());
-    m.decided.resize(m.rules.size());
-    // Rules of the same place share its window; places in the order named.
-    std::map<PlaceKey, std::vector<size_t>> byPlace;
-    std::vector<PlaceKey> order;
-    for (size_t i = 0; i < m.rules.size(); ++i) {
-        const Rule& rule = *m.rules[i];
-        if (rule.peOnly && !places.pe) {
-            m.decided[i] = true;
-            continue;
-        }
-        if (IsPresence(rule.place)) {
-            if (Present(rule.place, places)) m.found[i] = RuleMatch{&rule, 0, ""};
-            m.decided[i] = true;
-            continue;
-        }
-        std::vector<size_t>& indexes = byPlace[KeyOf(rule.place)];
-        if (indexes.empty()) order.push_back(KeyOf(rule.place));
-        indexes.push_back(i);
+// Every mark asked for, its place's windows read once for all the marks of
+// that place.
+void Run(Matching& m, Reader& file) {
+    for (size_t index : m.marks.presences) {
+        if (!m.asked[index]) continue;
+        const Rule& rule = *m.marks.rules[index];
+        if (Present(rule.place, m.places)) m.found[index] = RuleMatch{&rule, 0, ""};
+        m.decided[index] = true;
     }
-    for (const PlaceKey& key : order)
-        if (m.InTime()) MatchPlace(m, file, places, byPlace[key]);
+    for (const PlacePlan& place : m.marks.places)
+        if (m.InTime()) MatchPlace(m, file, place);
 }
 
 // A rule matches when its own mark and those of all its "and" rows do; it
@@ -379,37 +481,31 @@ struct Outcome {
 Outcome Conclude(const Matching& rules, size_t top, const Matching& marks) {
     if (!rules.found[top]) return {false, rules.decided[top]};
     bool all = true, failed = false;
-    for (size_t i = 0; i < marks.rules.size(); ++i) {
-        if (marks.owner[i] != top) continue;
+    for (size_t i = 0; i < marks.marks.rules.size(); ++i) {
+        if (marks.marks.owner[i] != top) continue;
         all &= marks.found[i].has_value();
         failed |= marks.decided[i] && !marks.found[i];
     }
     return {all, all || failed};
 }
 
-// Every rule of `lists` that matches, in the order of the lists and rules:
+// Every rule of the plan that matches, in the order of its sets and rules:
 // first each rule's own mark, then the "and" marks of those that matched.
-std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const RuleLists& lists,
-                                  size_t* unchecked, uint32_t budgetMs) {
-    Matching rules, marks;
-    rules.places = marks.places = &places;
-    rules.deadline = marks.deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
-    for (const std::vector<Rule>* list : lists)
-        for (const Rule& rule : *list) rules.rules.push_back(&rule);
-    Run(rules, file, places);
-    for (size_t top = 0; top < rules.rules.size(); ++top)
-        if (rules.found[top])
-            for (const Rule& condition : rules.rules[top]->conditions) {
-                marks.rules.push_back(&condition);
-                marks.owner.push_back(top);
-            }
-    Run(marks, file, places);
+std::vector<RuleMatch> MatchPlan(const RuleMatcher::Plan& plan, Reader& file, const Places& places,
+                                 size_t* unchecked, uint32_t budgetMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    Matching rules(plan.rules, places, deadline), marks(plan.conditions, places, deadline);
+    Run(rules, file);
+    bool any = false;
+    for (size_t i = 0; i < plan.conditions.rules.size(); ++i)
+        any |= marks.asked[i] = rules.found[plan.conditions.owner[i]].has_value();
+    if (any) Run(marks, file);
 
     std::vector<RuleMatch> matches;
     size_t open = 0;
-    for (size_t top = 0; top < rules.rules.size(); ++top) {
+    for (size_t top = 0; top < plan.rules.rules.size(); ++top) {
         Outcome outcome = Conclude(rules, top, marks);
-        if (outcome.matched) matches.push_back(*rules.found[top]);
+        if (outcome.matched) matches.push_back(std::move(*rules.found[top]));
         open += !outcome.checked;
     }
     if (unchecked) *unchecked = open;
@@ -418,22 +514,61 @@ std::vector<RuleMatch> MatchLists(Reader& file, const Places& places, const Rule
 
 }  // namespace
 
-std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
-                                  const std::vector<const RuleSet*>& sets, size_t* unchecked,
-                                  uint32_t budgetMs) {
-    RuleLists lists;
-    for (const RuleSet* set : sets) lists.push_back(&set->rules);
-    return MatchLists(file, places, lists, unchecked, budgetMs);
+namespace {
+
+std::unique_ptr<const RuleMatcher::Plan> MadePlan(const RuleMatcher::Sets& sets, RuleList list) {
+    auto made = std::make_unique<RuleMatcher::Plan>();
+    for (const RuleSet* set : sets)
+        for (const Rule& rule : list == RuleList::Formats ? set->formats : set->rules) {
+            for (const Rule& condition : rule.conditions) {
+                made->conditions.rules.push_back(&condition);
+                made->conditions.owner.push_back(made->rules.rules.size());
+            }
+            made->rules.rules.push_back(&rule);
+        }
+    PlanPlaces(made->rules);
+    PlanPlaces(made->conditions);
+    return made;
 }
 
-bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
+}  // namespace
+
+RuleMatcher::RuleMatcher(const Sets& sets, RuleList list)
+    : RuleMatcher([sets] { return sets; }, list) {
+    Made();
+}
+
+RuleMatcher::RuleMatcher(std::function<Sets()> sets, RuleList list)
+    : sets_(std::move(sets)), list_(list) {}
+
+RuleMatcher::~RuleMatcher() = default;
+
+const RuleMatcher::Plan& RuleMatcher::Made() const {
+    std::call_once(made_, [this] { plan_ = MadePlan(sets_(), list_); });
+    return *plan_;
+}
+
+std::vector<RuleMatch> RuleMatcher::Match(Reader& file, const Places& places, size_t* unchecked,
+                                          uint32_t budgetMs) const {
+    return MatchPlan(Made(), file, places, unchecked, budgetMs);
+}
+
+bool RuleMatcher::First(Reader& file, RuleMatch& match) const {
     // A row has only file places: no parser's places are needed.
-    RuleLists lists;
-    for (const RuleSet* set : sets) lists.push_back(&set->formats);
-    std::vector<RuleMatch> matches = MatchLists(file, Places{}, lists, nullptr, RULES_BUDGET_MS);
+    std::vector<RuleMatch> matches = Match(file, Places{}, nullptr, RULES_BUDGET_MS);
     if (matches.empty()) return false;
     match = matches.front();
     return true;
+}
+
+std::vector<RuleMatch> MatchRules(Reader& file, const Places& places,
+                                  const std::vector<const RuleSet*>& sets, size_t* unchecked,
+                                  uint32_t budgetMs) {
+    return RuleMatcher(sets).Match(file, places, unchecked, budgetMs);
+}
+
+bool MatchFormatRow(Reader& file, const std::vector<const RuleSet*>& sets, RuleMatch& match) {
+    return RuleMatcher(sets, RuleList::Formats).First(file, match);
 }
 
 }  // namespace qvrc

@@ -19,6 +19,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,44 @@ struct RuleMatch {
     const Rule* rule;
     uint64_t offset;      // file offset of the match (the place's, for imports)
     std::string version;  // empty when the rule reads none or found none
+};
+
+enum class RuleList { Detections, Formats };
+
+// The detections (or the format rows) of `sets`, ready to match many files:
+// grouped by the place each names, and each place's anchors linked for its
+// one pass, once. The sets must outlive it; any number of threads may
+// match with one at once.
+class RuleMatcher {
+public:
+    using Sets = std::vector<const RuleSet*>;
+
+    explicit RuleMatcher(const Sets& sets, RuleList list = RuleList::Detections);
+    // The same, made when it first matches: `sets` says then which sets
+    // (a scan that never needs them never parses or prepares them).
+    RuleMatcher(std::function<Sets()> sets, RuleList list);
+    ~RuleMatcher();
+    RuleMatcher(const RuleMatcher&) = delete;
+    RuleMatcher& operator=(const RuleMatcher&) = delete;
+
+    // Every rule that matches, in the order of the sets and rules. Rules
+    // not checked when the budget ran out are left out and counted in
+    // `unchecked`.
+    std::vector<RuleMatch> Match(Reader& file, const Places& places, size_t* unchecked = nullptr,
+                                 uint32_t budgetMs = RULES_BUDGET_MS) const;
+    // The first rule that matches the file itself, in the order of the sets
+    // and rules (a format row's); false when none does.
+    bool First(Reader& file, RuleMatch& match) const;
+
+    struct Plan;
+
+private:
+    const Plan& Made() const;
+
+    std::function<Sets()> sets_;
+    RuleList list_;
+    mutable std::once_flag made_;
+    mutable std::unique_ptr<const Plan> plan_;
 };
 
 // Every rule of `sets` that matches, in the order of the sets and rules.

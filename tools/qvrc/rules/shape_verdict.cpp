@@ -14,9 +14,12 @@ void MeasureSegment(Reader& file, const std::string& name, uint64_t offset, uint
     if (offset >= file.Size()) return;
     uint64_t held = std::min({size, file.Size() - offset, SHAPE_SAMPLE_MAX});
     if (held < SHAPE_SAMPLE_MIN) return;
-    std::vector<uint8_t> bytes = file.Block(offset, static_cast<size_t>(held));
     Histogram counted;
-    counted.Add(bytes.data(), bytes.size());
+    auto count = [&counted](const uint8_t* bytes, size_t size, uint64_t) {
+        counted.Add(bytes, size);
+        return true;
+    };
+    if (!file.Parts(offset, held, count)) return;
     double bits = counted.BitsPerByte();
     if (bits <= evidence.bits) return;
     evidence.densest = name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/batch.h"
+#include "core/json_run.h"
 #include "core/platform.h"
 #include "windows/file_source.h"
 #include "windows/folder_walk.h"
@@ -33,16 +34,6 @@ public:
 
     void WriteError(const std::string& text) override { WriteAll(STD_ERROR_HANDLE, text); }
 
-    std::string ReadInput() override {
-        std::string input;
-        char block[1 << 16];
-        DWORD got = 0;
-        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), block, sizeof block, &got, nullptr) &&
-               got > 0)
-            input.append(block, got);
-        return input;
-    }
-
     std::string ReadUserRules(std::string& problem) override {
         return qvrc::ReadUserRules(problem);
     }
@@ -52,19 +43,28 @@ public:
         return qvrc::ScanFileText<FileSource>(Widen(CP_UTF8, path), shown, options);
     }
 
-    void Walk(const std::string& argument) override {
-        qvrc::Walk(Widen(CP_UTF8, argument), walked_);
+    int ScanJson(const ScanOptions& options) override { return RunJson(*this, options); }
+
+    // For RunJson (core/json_run.h).
+    using Entry = WalkEntry;
+
+    bool Walk(const std::string& argument, ordered::Feed<Entry>& feed) {
+        return qvrc::Walk(Widen(CP_UTF8, argument), feed);
     }
 
     // The line as it came, not cut at a NUL as a wide name would be.
-    void Refuse(const std::string& path, const std::string& problem) override {
-        walked_.push_back({Widen(CP_UTF8, path), {path, ""}, problem});
+    Entry Refused(const std::string& path, const std::string& problem) {
+        return {Widen(CP_UTF8, path), {path, ""}, problem};
     }
 
-    size_t WalkedCount() const override { return walked_.size(); }
+    size_t ReadInput(char* buffer, size_t size) {
+        DWORD got = 0;
+        bool read = ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, static_cast<DWORD>(size), &got,
+                             nullptr);
+        return read ? got : 0;
+    }
 
-    ScanResult ScanWalkedJson(size_t index, const ScanOptions& options) override {
-        const WalkEntry& entry = walked_[index];
+    ScanResult ScanEntry(const Entry& entry, const ScanOptions& options) {
         return ScanFileJson<FileSource>(entry.path, entry.problem, entry.inFolder, entry.shown,
                                         options);
     }
@@ -76,8 +76,6 @@ private:
                          &written, nullptr) &&
                written == text.size();
     }
-
-    std::vector<WalkEntry> walked_;
 };
 
 }  // namespace qvrc

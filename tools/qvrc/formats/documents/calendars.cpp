@@ -66,9 +66,29 @@ bool Unfolded(const TextSample& sample, std::vector<std::string>& lines) {
     return true;
 }
 
+// Whether the sample's first line that is not blank may begin "BEGIN", in
+// any case (a folded line may go on on the next): a text whose first line
+// cannot is no calendar and no card, told without its lines copied one by
+// one. A last line that the sample's end may cut is left to the reading.
+bool MayBegin(const TextSample& sample) {
+    const std::string& text = sample.text;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) return true;
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!TrimmedLine(line).empty()) {
+            std::string start = Upper(line.substr(0, 5));
+            return start == std::string("BEGIN").substr(0, start.size());
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
 bool Read(const TextSample& sample, const std::string& outer, CalendarObject& object) {
     std::vector<std::string> lines, open;
-    if (!Unfolded(sample, lines)) return false;
+    if (!MayBegin(sample) || !Unfolded(sample, lines)) return false;
     for (const std::string& raw : lines) {
         ContentLine line;
         if (!Parse(raw, line)) return false;

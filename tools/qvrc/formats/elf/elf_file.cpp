@@ -5,6 +5,7 @@
 
 #include "fields/text.h"
 #include "formats/elf/elf_layout.h"
+#include "read/byte_search.h"
 
 namespace qvrc::elf {
 namespace {
@@ -146,6 +147,8 @@ std::vector<Symbol> Symbols(Reader& file, const ElfFile& elf, const Section& tab
     std::vector<uint8_t> names =
         SectionBytes(file, elf.sections[table.link], NAME_TABLE_LIMIT, report);
     uint64_t count = std::min<uint64_t>(table.size / sizeof(typename C::Symbol), SYMBOL_LIMIT);
+    if (file.Holds(table.offset, count, sizeof(typename C::Symbol)))
+        symbols.reserve(static_cast<size_t>(count));
     for (uint64_t i = 1; i < count; ++i) {  // entry 0 is the null symbol
         typename C::Symbol s;
         if (!file.Read(table.offset + i * sizeof s, s)) break;
@@ -200,10 +203,10 @@ ElfFile LoadElf(Reader& file, Report& report) {
 }
 
 std::string TextAt(const std::vector<uint8_t>& table, uint64_t offset) {
-    std::string text;
-    for (uint64_t i = offset; i < table.size() && table[i] != 0 && text.size() < NAME_LIMIT; ++i)
-        text += static_cast<char>(table[i]);
-    return text;
+    if (offset >= table.size()) return "";
+    const uint8_t* start = table.data() + offset;
+    const uint8_t* end = start + std::min<uint64_t>(table.size() - offset, NAME_LIMIT);
+    return std::string(reinterpret_cast<const char*>(start), FindByte(start, end, 0) - start);
 }
 
 std::vector<Symbol> ReadSymbols(Reader& file, const ElfFile& elf, const Section& table,

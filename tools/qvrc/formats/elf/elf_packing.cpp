@@ -56,15 +56,16 @@ std::vector<std::string> ShapeSigns(Reader& file, const ElfFile& elf, Report& re
 
 void ReportPacking(Reader& file, const ElfFile& elf, Report& report) {
     ShapeEvidence evidence;
+    // A problem found again here was told when the tables were read.
+    Report quiet(report.texts);
+    evidence.signs = ShapeSigns(file, elf, quiet);
+    // Without a sign there is no verdict: the segments are not read for one.
+    if (evidence.signs.empty()) return;
     for (size_t i = 0; i < elf.segments.size(); ++i) {
         const Segment& s = elf.segments[i];
         if (s.type == PT_LOAD)
             MeasureSegment(file, "segment " + std::to_string(i), s.offset, s.filesz, evidence);
     }
-    if (evidence.bits == 0) return;
-    // A problem found again here was told when the tables were read.
-    Report quiet(report.texts);
-    evidence.signs = ShapeSigns(file, elf, quiet);
     ReportShapeVerdict(evidence, report);
 }
 

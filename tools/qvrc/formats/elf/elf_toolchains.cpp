@@ -10,6 +10,7 @@
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 #include "formats/shared/runtime_marks.h"
+#include "read/byte_search.h"
 
 namespace qvrc::elf {
 namespace {
@@ -49,18 +50,15 @@ ProgramMarks MarksOf(Reader& file, const ElfFile& elf, Report& report) {
         if (d.tag == DT_NEEDED) marks.libraries.push_back(TextAt(strings, d.value));
     for (const char* name : DATA_SECTIONS)
         if (const Section* s = elf.FindSection(name); s && s->type != SHT_NOBITS)
-            AddSectionData(marks.data, s->size, [&](uint64_t at, size_t size) {
-                std::vector<uint8_t> bytes = file.Block(s->offset + at, size);
-                return std::string(bytes.begin(), bytes.end());
-            });
+            AddSectionData(marks.data, file, s->offset, s->size);
     if (const Section* info = elf.FindSection(".debug_info")) {
         std::vector<uint8_t> head = SectionBytes(file, *info, DEBUG_INFO_HEAD, report);
-        marks.debugInfo.assign(head.begin(), head.end());
+        marks.debugInfo = View(head);
     }
     uint64_t size = file.Size();
     std::vector<uint8_t> tail =
         file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);
-    marks.tail.assign(tail.begin(), tail.end());
+    marks.tail = View(tail);
     return marks;
 }
 

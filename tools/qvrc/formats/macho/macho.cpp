@@ -13,6 +13,7 @@
 #include "formats/shared/go_marks.h"
 #include "formats/shared/language_markers.h"
 #include "formats/shared/runtime_marks.h"
+#include "read/byte_search.h"
 
 namespace qvrc {
 namespace {
@@ -373,14 +374,11 @@ ProgramMarks MarksOf(Reader& file, const Facts& facts) {
     for (const std::string& dylib : facts.dylibs) marks.libraries.push_back(dylib);
     for (const NamedSection& section : facts.sections)
         if (section.name == "__const" || section.name == "__cstring" || section.name == "__rodata")
-            AddSectionData(marks.data, section.size, [&](uint64_t at, size_t size) {
-                std::vector<uint8_t> bytes = file.Block(section.offset + at, size);
-                return std::string(bytes.begin(), bytes.end());
-            });
+            AddSectionData(marks.data, file, section.offset, section.size);
     uint64_t size = file.Size();
     std::vector<uint8_t> tail =
         file.Block(size > RUNTIME_TAIL ? size - RUNTIME_TAIL : 0, RUNTIME_TAIL);
-    marks.tail.assign(tail.begin(), tail.end());
+    marks.tail = View(tail);
     return marks;
 }
 

@@ -96,11 +96,12 @@ void ReadEntry(Reader& file, uint64_t at, uint32_t size, uint32_t cmd, uint32_t 
 void ReportPacking(Reader& file, uint32_t fileType, const MachShape& shape, Report& report) {
     if (fileType != MH_EXECUTE && fileType != MH_DYLIB && fileType != MH_BUNDLE) return;
     ShapeEvidence evidence;
+    evidence.signs = ShapeSigns(shape, fileType);
+    // Without a sign there is no verdict: the segments are not read for one.
+    if (evidence.signs.empty()) return;
     for (const LoadedSegment& s : shape.segments)
         MeasureSegment(file, Printable(report.texts, s.name, SEGMENT_NAME_LIMIT), s.fileoff,
                        s.filesize, evidence);
-    if (evidence.bits == 0) return;
-    evidence.signs = ShapeSigns(shape, fileType);
     ReportShapeVerdict(evidence, report);
 }
 

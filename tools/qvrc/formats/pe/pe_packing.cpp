@@ -56,11 +56,17 @@ const PeSection* EntrySection(const PeImage& image) {
     return nullptr;
 }
 
+// Counted where the file's bytes are held, not in a copy; a sample that
+// cannot be read whole is not counted.
 double SampleEntropy(Reader& file, const PeSection& s) {
     Histogram counted;
-    std::vector<uint8_t> bytes = file.Block(s.rawOffset, std::min<size_t>(s.rawSize, CODE_SAMPLE));
-    counted.Add(bytes.data(), bytes.size());
-    return counted.BitsPerByte();
+    uint64_t held = s.rawOffset < file.Size() ? file.Size() - s.rawOffset : 0;
+    uint64_t size = std::min<uint64_t>({s.rawSize, CODE_SAMPLE, held});
+    bool whole = file.Parts(s.rawOffset, size, [&](const uint8_t* bytes, size_t count, uint64_t) {
+        counted.Add(bytes, count);
+        return true;
+    });
+    return whole ? counted.BitsPerByte() : Histogram().BitsPerByte();
 }
 
 // EFI programs and drivers have no imports by design, and no loader to
@@ -86,6 +92,7 @@ PackingEvidence Weigh(Reader& file, const PeImage& image) {
     evidence.entryInLastSection = code == &image.sections.back();
     evidence.importsKnown = true;
     evidence.imports = image.imports;
+    if (!VerdictPossible(evidence)) return evidence;  // no sign for an entropy to join
     for (const PeSection& s : image.sections) {
         if (s.rawSize == 0) continue;
         SectionEntropy measured{s.name, SampleEntropy(file, s)};

@@ -52,11 +52,7 @@ std::string DataSections(Reader& file, const PeImage& image) {
     std::string data;
     for (const char* name : DATA_SECTIONS)
         for (const PeSection& s : image.sections)
-            if (s.name == name)
-                AddSectionData(data, s.rawSize, [&](uint64_t at, size_t size) {
-                    std::vector<uint8_t> bytes = file.Block(s.rawOffset + at, size);
-                    return std::string(bytes.begin(), bytes.end());
-                });
+            if (s.name == name) AddSectionData(data, file, s.rawOffset, s.rawSize);
     return data;
 }
 
@@ -220,7 +216,7 @@ ProgramMarks MarksOf(Reader& file, const PeImage& image) {
     uint64_t tailAt = std::max<uint64_t>(end > RUNTIME_TAIL ? end - RUNTIME_TAIL : 0, image.rawEnd);
     if (image.rawEnd > 0 && end > image.rawEnd) {
         std::vector<uint8_t> tail = file.Block(tailAt, static_cast<size_t>(end - tailAt));
-        marks.tail.assign(tail.begin(), tail.end());
+        marks.tail = View(tail);
     }
     return marks;
 }
@@ -252,29 +248,69 @@ std::string PyInstaller(const std::string& tail) {
 
 // Go's function table lies among a PE program's read-only data (.rdata,
 // or .text where a release kept it there): its header, at an aligned
-// offset, starts with 0xFFFFFFFx. The table's generation and the runtime's version
-// string name the release when the build information is gone.
+// offset, starts with 0xFFFFFFFx (the little-endian word's bits under the
+// mask). The table's generation and the runtime's version string name the
+// release when the build information is gone.
+constexpr uint32_t GO_TABLE_MASK = 0xFFFFFFF0, GO_TABLE_MAGIC = 0xFFFFFFF0;
 constexpr size_t GO_TABLE_ALIGN = 4;
 
-std::string GoFromSection(const std::vector<uint8_t>& data) {
-    for (size_t at = 0; at + GO_TABLE_HEADER <= data.size(); at += GO_TABLE_ALIGN) {
-        if (data[at] < 0xF0 || data[at + 1] != 0xFF || data[at + 2] != 0xFF || data[at + 3] != 0xFF)
-            continue;
-        std::vector<uint8_t> header(data.begin() + at, data.begin() + at + GO_TABLE_HEADER);
-        // A table's header alone is eight bytes that other data may hold
-        // too: the runtime's version string must be there beside it.
-        std::string name = GoFromTable(header, data);
-        if (!name.empty() && name.rfind("Go (", 0) != 0) return name;
+// A table's header alone is eight bytes that other data may hold too: the
+// runtime's version string must be there beside it. The section's bytes
+// are read whole only for a header of a known generation.
+struct GoTableSearch {
+    Reader& file;
+    uint64_t start, size;  // the section's bytes searched
+    std::vector<uint8_t> strings{};
+    bool read = false;
+    std::string name{};
+
+    // False once the table's release is named.
+    bool Candidate(uint64_t at) {
+        std::vector<uint8_t> header = file.Block(start + at, GO_TABLE_HEADER);
+        if (GoFromTable(header, {}).empty()) return true;
+        if (!read) strings = file.Block(start, static_cast<size_t>(size)), read = true;
+        std::string found = GoFromTable(header, strings);
+        if (found.empty() || found.rfind("Go (", 0) == 0) return true;
+        name = found;
+        return false;
     }
-    return "";
+    // The aligned words of one part of the section, the one that runs on
+    // into the next part too; false once the release is named.
+    bool Words(const uint8_t* bytes, size_t count, uint64_t from, uint64_t words) {
+        uint64_t at = (from + GO_TABLE_ALIGN - 1) / GO_TABLE_ALIGN * GO_TABLE_ALIGN;
+        const uint8_t* end = bytes + count;
+        for (const uint8_t* p = bytes + (at - from);;) {
+            p = FindWord(p, end, GO_TABLE_MASK, GO_TABLE_MAGIC);
+            at = from + static_cast<uint64_t>(p - bytes);
+            if (p + GO_TABLE_ALIGN > end) break;
+            if (!Candidate(at)) return false;
+            p += GO_TABLE_ALIGN;
+        }
+        uint8_t word[GO_TABLE_ALIGN];
+        if (at >= from + count || at + sizeof word > words) return true;
+        if (!file.Bytes(start + at, word, sizeof word)) return true;
+        return FindWord(word, word + sizeof word, GO_TABLE_MASK, GO_TABLE_MAGIC) != word ||
+               Candidate(at);
+    }
+};
+
+std::string GoFromSection(Reader& file, const PeSection& s) {
+    uint64_t held = s.rawOffset < file.Size() ? file.Size() - s.rawOffset : 0;
+    uint64_t size = std::min<uint64_t>({s.rawSize, GO_STRINGS_SEARCH, held});
+    if (size < GO_TABLE_HEADER) return "";
+    GoTableSearch search{file, s.rawOffset, size};
+    uint64_t words = size - GO_TABLE_HEADER + GO_TABLE_ALIGN;  // where each header lies whole
+    file.Parts(s.rawOffset, words, [&](const uint8_t* bytes, size_t count, uint64_t from) {
+        return search.Words(bytes, count, from, words);
+    });
+    return search.name;
 }
 
 std::string GoWithoutBuildInfo(Reader& file, const PeImage& image) {
     for (const char* name : {".rdata", ".text"})
         for (const PeSection& s : image.sections)
             if (s.name == name) {
-                std::string go = GoFromSection(
-                    file.Block(s.rawOffset, std::min<size_t>(s.rawSize, GO_STRINGS_SEARCH)));
+                std::string go = GoFromSection(file, s);
                 if (!go.empty()) return go;
             }
     return "";

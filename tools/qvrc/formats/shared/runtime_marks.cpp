@@ -248,6 +248,34 @@ size_t FindText(std::string_view data, std::string_view mark, size_t from) {
     return std::string_view::npos;
 }
 
+namespace {
+
+// Up to `limit` bytes at `offset`, as the file holds them, appended to
+// `data` without a copy in between; nothing when they cannot be read.
+void AppendBytes(std::string& data, Reader& file, uint64_t offset, uint64_t limit) {
+    if (offset >= file.Size()) return;
+    uint64_t count = std::min(limit, file.Size() - offset);
+    size_t before = data.size();
+    auto append = [&data](const uint8_t* bytes, size_t size, uint64_t) {
+        data.append(reinterpret_cast<const char*>(bytes), size);
+        return true;
+    };
+    if (!file.Parts(offset, count, append)) data.resize(before);
+}
+
+}  // namespace
+
+void AddSectionData(std::string& data, Reader& file, uint64_t offset, uint64_t size) {
+    data.push_back('\0');  // no mark runs from one part into the next
+    if (size <= RUNTIME_DATA_HEAD + RUNTIME_DATA_TAIL) {
+        AppendBytes(data, file, offset, size);
+        return;
+    }
+    AppendBytes(data, file, offset, RUNTIME_DATA_HEAD);
+    data.push_back('\0');
+    AppendBytes(data, file, offset + (size - RUNTIME_DATA_TAIL), RUNTIME_DATA_TAIL);
+}
+
 void MergeToolchain(std::vector<std::string>& names, const std::string& name) {
     std::string word = name.substr(0, name.find(' '));
     for (std::string& known : names)

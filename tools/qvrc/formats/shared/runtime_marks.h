@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fields/text_policy.h"
+#include "read/reader.h"
 
 namespace qvrc {
 
@@ -31,20 +32,10 @@ struct ProgramMarks {
                             // compilers of its first units name themselves
 };
 
-// Up to RUNTIME_DATA_HEAD bytes of a section from its start and
-// RUNTIME_DATA_TAIL before its end, for ProgramMarks::data; `read(offset,
-// size)` reads from the section.
-template <typename Read>
-void AddSectionData(std::string& data, uint64_t size, Read read) {
-    data.push_back('\0');  // no mark runs from one part into the next
-    if (size <= RUNTIME_DATA_HEAD + RUNTIME_DATA_TAIL) {
-        data += read(0, static_cast<size_t>(size));
-        return;
-    }
-    data += read(0, RUNTIME_DATA_HEAD);
-    data.push_back('\0');
-    data += read(size - RUNTIME_DATA_TAIL, RUNTIME_DATA_TAIL);
-}
+// Up to RUNTIME_DATA_HEAD bytes of the section of `size` bytes at `offset`
+// in the file from its start and RUNTIME_DATA_TAIL before its end (fewer
+// where the file ends sooner), appended to ProgramMarks::data.
+void AddSectionData(std::string& data, Reader& file, uint64_t offset, uint64_t size);
 
 // The languages, runtimes and bundlers whose marks the program holds, e.g.
 // "Haskell (GHC 9.0.2)", "Ada (GNAT 12.2.0)", "Node.js single executable".
