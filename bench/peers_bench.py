@@ -120,6 +120,18 @@ def filled(paths, count):
     return chosen
 
 
+def batches(fixtures, work):
+    """Each family's PER_BATCH files, as (family, a list of them, one a line, in `work`)."""
+    for family, paths in families(fixtures).items():
+        chosen = filled(paths, PER_BATCH)
+        if not chosen:
+            continue
+        listing = os.path.join(work, "list.txt")
+        with open(listing, "w") as f:
+            f.write("".join(p + "\n" for p in chosen))
+        yield family, listing
+
+
 def ratio(a, b):
     return "%.2f" % (a / b) if b > 0 else "-"
 
@@ -173,13 +185,7 @@ def bench_batch(qvrc, fixtures, rounds, work):
           "file -b -f LIST), best of %d; load %s" % (PER_BATCH, rounds, load()))
     print("%-20s %12s %12s %14s %14s %8s" % ("family", "wall", "cpu", "wall entropy",
                                              "cpu entropy", "qvrc ms"))
-    for family, paths in families(fixtures).items():
-        chosen = filled(paths, PER_BATCH)
-        if not chosen:
-            continue
-        listing = os.path.join(work, "list.txt")
-        with open(listing, "w") as f:
-            f.write("".join(p + "\n" for p in chosen))
+    for family, listing in batches(fixtures, work):
         ways = [("plain", [qvrc, "--json", "--jobs=1", "-showentropy:no", "-"]),
                 ("entropy", [qvrc, "--json", "--jobs=1", "-"]),
                 ("file", ["file", "-b", "-f", listing])]
@@ -257,18 +263,12 @@ def bench_allocations(qvrc, fixtures, other, work):
           "--jobs=1 -)" % PER_BATCH)
     print("%-20s" % "family" + "".join(" %14s %14s" % ("plain", "entropy") for _ in scanners)
           + ("   (this build, then %s)" % other if other else ""))
-    for family, paths in families(fixtures).items():
-        chosen = filled(paths, PER_BATCH)
-        if not chosen:
-            continue
-        listing = os.path.join(work, "list.txt")
-        with open(listing, "w") as f:
-            f.write("".join(p + "\n" for p in chosen))
+    for family, listing in batches(fixtures, work):
         counts = []
         for scanner in scanners:
             counts.append(allocations(scanner, listing, ["-showentropy:no"], work))
             counts.append(allocations(scanner, listing, [], work))
-        print("%-20s" % family + "".join(" %14.0f" % (c / len(chosen)) for c in counts))
+        print("%-20s" % family + "".join(" %14.0f" % (c / PER_BATCH) for c in counts))
 
 
 def main():
