@@ -1,5 +1,5 @@
 // Firmware that no tool here writes small: a UEFI firmware volume, as the
-// Platform Initialization specification (volume 3) lays out its header, and
+// published Platform Initialization documents (volume 3) lay out its header, and
 // an x86 Linux kernel, as the kernel's boot protocol document lays out its
 // real-mode setup header.
 #include "lay_out.h"

@@ -1,4 +1,4 @@
-// DjVu documents (the DjVu v3 specification): "AT&T", then an IFF form of
+// DjVu documents (as the DjVu v3 format document has them): "AT&T", then an IFF form of
 // a page (DJVU), a multi-page document (DJVM), shared data (DJVI) or
 // thumbnails (THUM). A page's INFO chunk gives its size and resolution; a
 // document's directory, DIRM, its components, each a form of its own.

@@ -1,4 +1,4 @@
-// Flattened device trees (.dtb), as the Devicetree Specification lays them
+// Flattened device trees (.dtb), as the published Devicetree format lays them
 // out: a big-endian header placing the memory reservations, the structure
 // block of tokens and the strings; the root node's model named.
 #include <cstddef>
@@ -20,7 +20,7 @@ struct FdtHeader {
 };
 static_assert(sizeof(FdtHeader) == 40);
 static_assert(offsetof(FdtHeader, version) == 20 && offsetof(FdtHeader, structSize) == 36);
-constexpr uint32_t FDT_VERSION_MIN = 16, FDT_VERSION_MAX = 17;  // what the specification defines
+constexpr uint32_t FDT_VERSION_MIN = 16, FDT_VERSION_MAX = 17;  // what the published format defines
 constexpr uint32_t FDT_BEGIN_NODE = 1, FDT_PROP = 3, FDT_NOP = 4, FDT_END = 9;
 constexpr uint32_t FDT_TOKEN = 4, FDT_RESERVATION = 16;
 constexpr int FDT_ROOT_PROPERTIES = 64;

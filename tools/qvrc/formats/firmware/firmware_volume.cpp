@@ -1,4 +1,4 @@
-// UEFI firmware volumes, as the Platform Initialization specification lays
+// UEFI firmware volumes, as the published Platform Initialization documents lay
 // out their header: its length, its 16-bit checksum, the block map that
 // adds up to the volume's length, the file system it holds.
 #include <cstddef>
