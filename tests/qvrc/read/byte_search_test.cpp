@@ -287,7 +287,7 @@ TEST(PairSetTest, TablesFindWhatTheSetAloneFinds) {
         const uint8_t* last = data.data() + data.size() - 1;
         for (const uint8_t* at = data.data(); at <= last;) {
             const uint8_t* words = set.NextByWords(at, last);
-            ASSERT_EQ(set.NextByTables(at, last), words) << "round " << round;
+            ASSERT_EQ(set.Next(at, last), words) << "round " << round;
             ASSERT_TRUE(words == last || set.Has(words[0], words[1]));
             at = words + 1;
         }

@@ -115,21 +115,17 @@ __attribute__((target("avx2"))) const uint8_t* NextAvx2(const PairSet& set, cons
 
 }  // namespace
 
-const uint8_t* PairSet::NextByTables(const uint8_t* begin, const uint8_t* last) const {
+const uint8_t* PairSet::Next(const uint8_t* begin, const uint8_t* last) const {
     if (!filtered_ || !byte_search::Avx2Available()) return NextByWords(begin, last);
     return NextAvx2(*this, tables_, begin, last);
 }
 
 #else
 
-const uint8_t* PairSet::NextByTables(const uint8_t* begin, const uint8_t* last) const {
+const uint8_t* PairSet::Next(const uint8_t* begin, const uint8_t* last) const {
     return NextByWords(begin, last);
 }
 
 #endif
-
-const uint8_t* PairSet::Next(const uint8_t* begin, const uint8_t* last) const {
-    return NextByTables(begin, last);
-}
 
 }  // namespace qvrc

@@ -31,10 +31,9 @@ public:
     // is read too (as the second of the last place's pair).
     const uint8_t* Next(const uint8_t* begin, const uint8_t* last) const;
 
-    // The two ways, for the tests: against the set alone, and through the
-    // tables where the processor has AVX2 (`Filtered`: they were built).
+    // Next against the set alone, for the tests; Next goes through the
+    // tables where the processor has AVX2 and they were built (`Filtered`).
     const uint8_t* NextByWords(const uint8_t* begin, const uint8_t* last) const;
-    const uint8_t* NextByTables(const uint8_t* begin, const uint8_t* last) const;
     bool Filtered() const { return filtered_; }
 
     // Eight buckets of pairs, a bit each: a pair may be in the set only
