@@ -254,6 +254,7 @@ struct Marks {
     std::vector<size_t> owner;       // of an "and" row's mark, the index of its rule
     std::vector<size_t> anchorFrom;  // of each rule, where its anchor starts
     std::vector<size_t> presences;   // rules whose place is present or not
+    std::vector<size_t> peOnly;      // rules matched in PE images only
     std::vector<PlacePlan> places;   // in the order first named
 };
 
@@ -286,6 +287,7 @@ void PlanPlaces(Marks& marks) {
     std::map<PlaceKey, size_t> byPlace;  // places in the order first named
     for (size_t i = 0; i < marks.rules.size(); ++i) {
         const RulePlace& place = marks.rules[i]->place;
+        if (marks.rules[i]->peOnly) marks.peOnly.push_back(i);
         if (IsPresence(place)) {
             marks.presences.push_back(i);
             continue;
@@ -318,8 +320,8 @@ struct Matching {
           asked(marks.rules.size(), true),
           deadline(deadline) {
         // A PE's own marks are not looked for in other files.
-        for (size_t i = 0; i < marks.rules.size(); ++i)
-            if (marks.rules[i]->peOnly && !places.pe) asked[i] = false, decided[i] = true;
+        if (!places.pe)
+            for (size_t i : marks.peOnly) asked[i] = false, decided[i] = true;
     }
 
     bool Open(size_t index) const { return asked[index] && !found[index]; }
